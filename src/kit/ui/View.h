@@ -20,6 +20,7 @@
 namespace kit {
 
 class GestureRecognizer;
+class KeyboardInputs;
 class ViewController;
 class Window;
 
@@ -36,10 +37,15 @@ enum AutoresizingMask : unsigned {
   flexibleBottomMargin = 1 << 5,
 };
 
-// A recorded animation, kept so the shell can draw the motion between the two states.
+// A recorded animation, kept so the shell can draw the motion between the two states: it
+// interpolates from the `from` values to the view's current ones over `duration`.
 struct AnimationRecord {
   double start = 0;     // clock time it began
   double duration = 0;  // seconds
+  Rect fromFrame;
+  double fromAlpha = 1;
+  Transform fromTransform;
+  Color fromBackgroundColor;
 };
 
 class View : public std::enable_shared_from_this<View> {
@@ -66,15 +72,15 @@ class View : public std::enable_shared_from_this<View> {
   Point center() const { return frame_.center(); }
   void setCenter(Point c);
   const Transform& transform() const { return transform_; }
-  void setTransform(Transform t) { transform_ = t; }
+  void setTransform(Transform t);
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
 
   // Look.
   const Color& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(Color c) { backgroundColor_ = std::move(c); }
+  void setBackgroundColor(Color c);
   double alpha() const { return alpha_; }
-  void setAlpha(double a) { alpha_ = a; }
+  void setAlpha(double a);
   bool isHidden() const { return hidden_; }
   void setHidden(bool h) { hidden_ = h; }
   bool clipsToBounds() const { return clipsToBounds_; }
@@ -102,6 +108,8 @@ class View : public std::enable_shared_from_this<View> {
   bool isDescendantOf(const View& ancestor) const;
   // The window this view is in, if any.
   std::shared_ptr<Window> window() const;
+  // A window returns itself here; window() walks up to the first view that does.
+  virtual std::shared_ptr<Window> asWindow() const { return nullptr; }
   // The controller whose root view this is, if any.
   std::shared_ptr<ViewController> owningViewController() const { return viewController_.lock(); }
   void setOwningViewController(std::weak_ptr<ViewController> vc) { viewController_ = std::move(vc); }
@@ -124,7 +132,19 @@ class View : public std::enable_shared_from_this<View> {
   void addGestureRecognizer(std::shared_ptr<GestureRecognizer> g);
   const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
-  // Resigns the first responder inside this view (asking it first when !force).
+  // First responder. There is one for the whole application (Responder::current()); only
+  // views that take text accept the role. Becoming first responder resigns the previous one
+  // and posts the keyboard will-show notification; resigning without a successor posts
+  // will-hide. Defined in Responder.cpp.
+  virtual bool canBecomeFirstResponder() const { return false; }
+  bool becomeFirstResponder();
+  bool resignFirstResponder();  // false when the view refuses to end editing
+  bool isFirstResponder() const;
+  // The keyboard settings of a text-entry view; nullptr for the others.
+  virtual const KeyboardInputs* keyboardInputs() const { return nullptr; }
+
+  // Resigns the first responder inside this view (asking it first when !force). Returns true
+  // when no first responder is left inside this view.
   bool endEditing(bool force);
 
   // Animations apply the end state at once and run `completion(true)` after `duration` seconds
@@ -138,8 +158,19 @@ class View : public std::enable_shared_from_this<View> {
   virtual void didMoveToSuperview() {}
   virtual void didMoveToWindow() {}
   void notifyMovedToWindow();
+  // Called when the bounds size changes (after the frame is stored, before children follow).
+  virtual void boundsDidChange() {}
+
+  // Responder hooks for text-entry views.
+  virtual bool canResignFirstResponder() { return true; }  // asks the delegate
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
 
  private:
+  friend class Responder;
+  void resizeSubviews(Size oldSize);
+  void willChangeAnimatable();  // records the start state inside View::animate
+
   Rect frame_;
   Point boundsOrigin_;
   Transform transform_;
