@@ -1,24 +1,70 @@
 #include "kit/foundation/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "kit/foundation/MainQueue.h"
 
 namespace kit {
 namespace {
 
-std::shared_ptr<Clock>& installed() {
-  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-  return clock;
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
+
+// Readers on any thread take the raw pointer; every clock ever installed stays owned here, so a
+// reference handed out before an install never dangles. Tests install one small clock each.
+struct Installed {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Clock>> owned;
+  std::atomic<Clock*> current{nullptr};
+
+  Installed() {
+    owned.push_back(std::make_shared<SystemClock>());
+    current.store(owned.back().get());
+  }
+};
+
+Installed& installed() {
+  static Installed* i = new Installed();  // never destroyed: threads may read the clock at exit
+  return *i;
+}
+
+int64_t toNanosSinceEpoch(double seconds) {
+  const double whole = std::floor(seconds);
+  return static_cast<int64_t>(whole) * kNanosPerSecond + std::llround((seconds - whole) * 1e9);
 }
 
 }  // namespace
 
-Clock& Clock::current() { return *installed(); }
+int64_t secondsToNanoseconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  constexpr double kCap = 1e9;  // about thirty years
+  return std::llround((seconds < kCap ? seconds : kCap) * 1e9);
+}
+
+double nanosecondsToSeconds(int64_t nanoseconds) {
+  int64_t whole = nanoseconds / kNanosPerSecond;
+  int64_t frac = nanoseconds % kNanosPerSecond;
+  if (frac < 0) {
+    frac += kNanosPerSecond;
+    whole -= 1;
+  }
+  return static_cast<double>(whole) + static_cast<double>(frac) / 1e9;
+}
+
+int64_t Clock::nowNanoseconds() const { return toNanosSinceEpoch(now()); }
+
+Clock& Clock::current() { return *installed().current.load(std::memory_order_acquire); }
 
 void Clock::install(std::shared_ptr<Clock> clock) {
-  installed() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+  auto& i = installed();
+  std::lock_guard lock(i.mutex);
+  if (!clock) clock = i.owned.front();  // the system clock
+  if (std::find(i.owned.begin(), i.owned.end(), clock) == i.owned.end()) i.owned.push_back(clock);
+  i.current.store(clock.get(), std::memory_order_release);
 }
 
 double SystemClock::now() const {
@@ -26,26 +72,39 @@ double SystemClock::now() const {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-ManualClock::ManualClock(double start) : now_(start) {}
+int64_t SystemClock::nowNanoseconds() const {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+ManualClock::ManualClock(double start) : now_(toNanosSinceEpoch(start)) {}
+
+double ManualClock::now() const { return nanosecondsToSeconds(now_); }
+
+void ManualClock::setNow(double t) { now_ = toNanosSinceEpoch(t); }
 
 void ManualClock::advance(double seconds) {
-  const double target = now_ + (seconds > 0 ? seconds : 0);
-  runUntilIdle();
-  for (;;) {
-    auto next = MainQueue::main().nextDueTime();
+  const int64_t target = now_ + secondsToNanoseconds(seconds);
+  bool idle = runUntilIdle();
+  while (idle) {
+    auto next = MainQueue::main().nextDueNanoseconds();
     if (!next || *next > target) break;
     if (*next > now_) now_ = *next;
-    runUntilIdle();
+    // A task that keeps re-posting itself for "now" would hold time still forever; stop
+    // running the queue and let time reach the target instead.
+    idle = runUntilIdle();
   }
   now_ = target;
   runUntilIdle();
 }
 
 bool ManualClock::runUntilIdle(int maxIterations) {
+  auto& queue = MainQueue::main();
   for (int i = 0; i < maxIterations; ++i) {
-    if (!MainQueue::main().runOne()) return true;
+    if (!queue.runOne()) return true;
   }
-  return !MainQueue::main().runOne();
+  auto next = queue.nextDueNanoseconds();
+  return !next || *next > Clock::current().nowNanoseconds();
 }
 
 size_t ManualClock::pendingCount() const { return MainQueue::main().pendingCount(); }

@@ -12,45 +12,57 @@ namespace kit {
 namespace {
 
 // Runs tasks on worker threads. A serial queue has one worker; the global queue a few.
+// The workers share the queue's state, so the queue may be destroyed by one of its own tasks
+// (the last reference to a session let go in its completion): that worker is detached and
+// finishes what is queued on the shared state instead of joining itself.
 class ThreadQueue : public DispatchQueue {
  public:
-  explicit ThreadQueue(int workers) {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  explicit ThreadQueue(int workers) : shared_(std::make_shared<Shared>()) {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([shared = shared_] { work(*shared); });
   }
   ~ThreadQueue() override {
     {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
+      std::lock_guard lock(shared_->mutex);
+      shared_->stopping = true;
     }
-    ready_.notify_all();
-    for (auto& t : threads_) t.join();
+    shared_->ready.notify_all();
+    for (auto& t : threads_) {
+      if (t.get_id() == std::this_thread::get_id()) {
+        t.detach();
+      } else {
+        t.join();
+      }
+    }
   }
   void async(Task task) override {
     {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
+      std::lock_guard lock(shared_->mutex);
+      shared_->tasks.push_back(std::move(task));
     }
-    ready_.notify_one();
+    shared_->ready.notify_one();
   }
 
  private:
-  void work() {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Task> tasks;
+    bool stopping = false;
+  };
+  static void work(Shared& shared) {
     for (;;) {
       Task task;
       {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;  // stopping, and everything queued has run
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+        std::unique_lock lock(shared.mutex);
+        shared.ready.wait(lock, [&] { return shared.stopping || !shared.tasks.empty(); });
+        if (shared.tasks.empty()) return;  // stopping, and everything queued has run
+        task = std::move(shared.tasks.front());
+        shared.tasks.pop_front();
       }
       task();
     }
   }
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<Task> tasks_;
-  bool stopping_ = false;
+  std::shared_ptr<Shared> shared_;
   std::vector<std::thread> threads_;
 };
 
@@ -71,7 +83,9 @@ Registry& registry() {
 }
 
 std::shared_ptr<DispatchQueue> make(const DispatchQueue::Factory& factory, std::string label, bool serial) {
-  if (factory) return factory(std::move(label), serial);
+  if (factory) {
+    if (auto queue = factory(label, serial)) return queue;
+  }
   return std::make_shared<ThreadQueue>(serial ? 1 : 4);
 }
 

@@ -1,5 +1,6 @@
 #include "kit/foundation/MainQueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,7 +14,7 @@ namespace kit {
 namespace {
 
 struct Entry {
-  double due;
+  int64_t due;  // nanoseconds since the epoch on the installed clock
   uint64_t seq;
   MainQueue::Task task;
 };
@@ -25,13 +26,15 @@ struct Later {
   }
 };
 
+using TaskHeap = std::priority_queue<Entry, std::vector<Entry>, Later>;
+
 struct State {
   std::mutex mutex;
   std::condition_variable posted;
-  std::priority_queue<Entry, std::vector<Entry>, Later> tasks;
+  TaskHeap tasks;
   uint64_t nextSeq = 0;
   std::function<void()> wake;
-  std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 };
 
 State& state() {
@@ -39,7 +42,7 @@ State& state() {
   return *s;
 }
 
-void push(double due, MainQueue::Task task) {
+void push(int64_t due, MainQueue::Task task) {
   auto& s = state();
   std::function<void()> wake;
   {
@@ -58,10 +61,10 @@ MainQueue& MainQueue::main() {
   return queue;
 }
 
-void MainQueue::async(Task task) { push(Clock::current().now(), std::move(task)); }
+void MainQueue::async(Task task) { push(Clock::current().nowNanoseconds(), std::move(task)); }
 
 void MainQueue::asyncAfter(double seconds, Task task) {
-  push(Clock::current().now() + (seconds > 0 ? seconds : 0), std::move(task));
+  push(Clock::current().nowNanoseconds() + secondsToNanoseconds(seconds), std::move(task));
 }
 
 bool MainQueue::runOne() {
@@ -69,7 +72,8 @@ bool MainQueue::runOne() {
   Task task;
   {
     std::lock_guard lock(s.mutex);
-    if (s.tasks.empty() || s.tasks.top().due > Clock::current().now()) return false;
+    if (s.tasks.empty() || s.tasks.top().due > Clock::current().nowNanoseconds()) return false;
+    // top() is const only to protect the heap order, which moving the task out leaves alone.
     task = std::move(const_cast<Entry&>(s.tasks.top()).task);
     s.tasks.pop();
   }
@@ -83,11 +87,17 @@ size_t MainQueue::runDue(size_t maxTasks) {
   return ran;
 }
 
-std::optional<double> MainQueue::nextDueTime() const {
+std::optional<int64_t> MainQueue::nextDueNanoseconds() const {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.tasks.empty()) return std::nullopt;
   return s.tasks.top().due;
+}
+
+std::optional<double> MainQueue::nextDueTime() const {
+  auto due = nextDueNanoseconds();
+  if (!due) return std::nullopt;
+  return nanosecondsToSeconds(*due);
 }
 
 size_t MainQueue::pendingCount() const {
@@ -98,7 +108,7 @@ size_t MainQueue::pendingCount() const {
 
 void MainQueue::clear() {
   auto& s = state();
-  std::priority_queue<Entry, std::vector<Entry>, Later> dropped;
+  TaskHeap dropped;
   {
     std::lock_guard lock(s.mutex);
     std::swap(dropped, s.tasks);
@@ -114,16 +124,18 @@ void MainQueue::setWakeHandler(std::function<void()> wake) {
 
 bool MainQueue::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
   using namespace std::chrono;
-  const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
+  const auto deadline = steady_clock::now() + nanoseconds(secondsToNanoseconds(timeoutSeconds));
   auto& s = state();
   while (!done()) {
     if (runOne()) continue;
-    if (steady_clock::now() >= deadline) break;
+    const auto left = deadline - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) break;
     std::unique_lock lock(s.mutex);
-    auto wait = milliseconds(50);
+    steady_clock::duration wait = milliseconds(50);
+    if (left < wait) wait = left;
     if (!s.tasks.empty()) {
-      double until = s.tasks.top().due - Clock::current().now();
-      auto d = duration_cast<milliseconds>(duration<double>(until > 0 ? until : 0));
+      const int64_t until = s.tasks.top().due - Clock::current().nowNanoseconds();
+      const auto d = nanoseconds(until > 0 ? until : 0);
       if (d < wait) wait = d;
     }
     s.posted.wait_for(lock, wait);
@@ -131,12 +143,8 @@ bool MainQueue::runUntil(const std::function<bool()>& done, double timeoutSecond
   return done();
 }
 
-bool MainQueue::isMainThread() { return std::this_thread::get_id() == state().mainThread; }
+bool MainQueue::isMainThread() { return std::this_thread::get_id() == state().mainThread.load(); }
 
-void MainQueue::adoptCurrentThreadAsMain() {
-  auto& s = state();
-  std::lock_guard lock(s.mutex);
-  s.mainThread = std::this_thread::get_id();
-}
+void MainQueue::adoptCurrentThreadAsMain() { state().mainThread.store(std::this_thread::get_id()); }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 // Who turns the queue: tests through ManualClock (advance, runUntilIdle); the desktop shell
 // through its event loop, woken by the wake handler; headless programs through runUntil().
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,8 +29,9 @@ class MainQueue {
   size_t runDue(size_t maxTasks = SIZE_MAX);
   // Runs the single earliest task if it is due now. Returns false when none is due.
   bool runOne();
-  // The due time of the earliest task, if any.
+  // The due time of the earliest task, if any, in seconds and in nanoseconds since the epoch.
   std::optional<double> nextDueTime() const;
+  std::optional<int64_t> nextDueNanoseconds() const;
   size_t pendingCount() const;
   // Drops every pending task (used between tests).
   void clear();
