@@ -114,6 +114,10 @@ class View : public std::enable_shared_from_this<View> {
   std::shared_ptr<ViewController> owningViewController() const { return viewController_.lock(); }
   void setOwningViewController(std::weak_ptr<ViewController> vc) { viewController_ = std::move(vc); }
 
+  // Keeps `object` alive as long as this view: for helpers that attach behaviour to a view
+  // (a delegate object that hides a placeholder). The object must not hold the view strongly.
+  void keepAlive(std::shared_ptr<const void> object) { keptAlive_.push_back(std::move(object)); }
+
   // Coordinates.
   Point convertPoint(Point p, const View* to) const;  // to == nullptr: window coordinates
   Rect convertRect(Rect r, const View* to) const;
@@ -190,6 +194,7 @@ class View : public std::enable_shared_from_this<View> {
   std::weak_ptr<ViewController> viewController_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::optional<AnimationRecord> lastAnimation_;
+  std::vector<std::shared_ptr<const void>> keptAlive_;
 };
 
 }  // namespace kit

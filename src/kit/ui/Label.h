@@ -1,0 +1,58 @@
+#pragma once
+
+// Shows one line (or several) of text. Setting the same value again does nothing, so callers
+// may configure a reused cell unconditionally. sizeThatFits measures with TextMeasurer.
+
+#include <string>
+
+#include "kit/foundation/Color.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+
+enum class TextAlignment { natural, left, center, right, justified };
+enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail,
+                           byTruncatingMiddle };
+
+class Label : public View {
+ public:
+  using View::View;
+  const char* className() const override { return "Label"; }
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  const Font& font() const { return font_; }
+  void setFont(Font font);
+  const Color& textColor() const { return textColor_; }
+  void setTextColor(Color color) { textColor_ = std::move(color); }
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment a) { alignment_ = a; }
+  int numberOfLines() const { return numberOfLines_; }
+  void setNumberOfLines(int lines);  // 0: as many as the text needs
+  LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
+  bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+  void setAdjustsFontSizeToFitWidth(bool a) { adjustsFontSize_ = a; }
+  double minimumScaleFactor() const { return minimumScaleFactor_; }
+  void setMinimumScaleFactor(double f) { minimumScaleFactor_ = f; }
+
+  // The text's size: one line for numberOfLines 1, else wrapped to the given width (limited to
+  // numberOfLines when that is not 0).
+  Size sizeThatFits(Size size) const override;
+  // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth,
+  // never below minimumScaleFactor.
+  Font displayFont() const;
+
+ private:
+  std::string text_;
+  Font font_ = Font::system(17);
+  Color textColor_ = Color::black();
+  TextAlignment alignment_ = TextAlignment::natural;
+  int numberOfLines_ = 1;
+  LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;
+  bool adjustsFontSize_ = false;
+  double minimumScaleFactor_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,72 @@
+#include "kit/ui/TextInput.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace kit::text {
+namespace {
+
+// ICU would turn invalid sequences into replacement characters; such text is split by bytes.
+bool validUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> graphemes(const std::string& s) {
+  std::vector<std::string> out;
+  if (s.empty()) return out;
+  if (!validUtf8(s)) {
+    for (char c : s) out.emplace_back(1, c);
+    return out;
+  }
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !it) {
+    out.push_back(s);
+    return out;
+  }
+  it->setText(u);
+  int32_t start = it->first();
+  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    std::string piece;
+    u.tempSubStringBetween(start, end).toUTF8String(piece);
+    out.push_back(std::move(piece));
+  }
+  return out;
+}
+
+size_t graphemeCount(const std::string& s) { return graphemes(s).size(); }
+
+std::optional<TextRange> lastGraphemeRange(const std::string& s) {
+  auto parts = graphemes(s);
+  if (parts.empty()) return std::nullopt;
+  size_t length = parts.back().size();
+  return TextRange{s.size() - length, length};
+}
+
+bool contains(const std::string& s, TextRange range) {
+  return range.location <= s.size() && range.length <= s.size() - range.location;
+}
+
+std::string replacing(const std::string& s, TextRange range, const std::string& replacement) {
+  if (!contains(s, range)) return s;
+  std::string out = s;
+  out.replace(range.location, range.length, replacement);
+  return out;
+}
+
+}  // namespace kit::text

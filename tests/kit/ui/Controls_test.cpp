@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/ProgressView.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TextMeasurer.h"
+
+namespace kit {
+namespace {
+
+// Control targets
+
+struct Screen {
+  int taps = 0;
+};
+
+TEST(ControlTargets, SameOwnerAndKeyAddedAgainSendsOneActionWithTheNewestClosure) {
+  auto owner = std::make_shared<Screen>();
+  auto button = View::make<Button>();
+  std::vector<int> rows;
+  // A reused cell wires its button on every configure.
+  for (int row : {3, 7}) {
+    button->addTarget(owner, "btnTickAction", [&rows, row] { rows.push_back(row); }, ControlEvent::touchUpInside);
+  }
+  EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 1u);
+  button->sendActions(ControlEvent::touchUpInside);
+  EXPECT_EQ(rows, std::vector<int>{7});
+}
+
+TEST(ControlTargets, DifferentKeysOwnersOrEventsAreSeparateTargetsInOrder) {
+  auto first = std::make_shared<Screen>();
+  auto second = std::make_shared<Screen>();
+  auto button = View::make<Button>();
+  std::vector<std::string> sent;
+  button->addTarget(first, "a", [&] { sent.push_back("first a"); }, ControlEvent::touchUpInside);
+  button->addTarget(first, "b", [&] { sent.push_back("first b"); }, ControlEvent::touchUpInside);
+  button->addTarget(second, "a", [&] { sent.push_back("second a"); }, ControlEvent::touchUpInside);
+  button->addTarget(first, "a", [&] { sent.push_back("first a down"); }, ControlEvent::touchDown);
+  button->addAction("log", [&](Control& sender) { sent.push_back(sender.className()); }, ControlEvent::touchUpInside);
+  button->sendActions(ControlEvent::touchUpInside);
+  EXPECT_EQ(sent, (std::vector<std::string>{"first a", "first b", "second a", "Button"}));
+}
+
+TEST(ControlTargets, ADeadOwnerIsSkippedAndForgotten) {
+  auto owner = std::make_shared<Screen>();
+  auto button = View::make<Button>();
+  int calls = 0;
+  button->addTarget(owner, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
+  owner.reset();
+  EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 0u);
+  button->sendActions(ControlEvent::touchUpInside);
+  EXPECT_EQ(calls, 0);
+  // A new owner (perhaps at the same address) with the same key is a new target.
+  auto next = std::make_shared<Screen>();
+  button->addTarget(next, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
+  button->sendActions(ControlEvent::touchUpInside);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(ControlTargets, RemoveTarget) {
+  auto owner = std::make_shared<Screen>();
+  auto button = View::make<Button>();
+  button->addTarget(owner, "a", [] {}, ControlEvent::touchUpInside);
+  button->addTarget(owner, "b", [] {}, ControlEvent::touchUpInside);
+  button->removeTarget(owner.get(), "a", ControlEvent::touchUpInside);
+  EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 1u);
+  button->removeTarget(owner.get(), "", ControlEvent::touchUpInside);
+  EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 0u);
+}
+
+TEST(ControlTargets, AnActionMayRemoveTheControlWhileItRuns) {
+  auto parent = View::make();
+  auto button = View::make<Button>();
+  parent->addSubview(button);
+  int calls = 0;
+  button->addAction("close", [&, weak = std::weak_ptr<Button>(button)] {
+    ++calls;
+    if (auto b = weak.lock()) b->removeFromSuperview();
+  }, ControlEvent::touchUpInside);
+  button->addAction("after", [&] { ++calls; }, ControlEvent::touchUpInside);
+  std::weak_ptr<Button> weak = button;
+  button.reset();
+  weak.lock()->tap();
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST(ControlTargets, TapNeedsAnEnabledVisibleInteractiveControl) {
+  struct Case {
+    const char* name;
+    std::function<void(Button&)> change;
+    bool sends;
+  };
+  const Case cases[] = {
+      {"plain", [](Button&) {}, true},
+      {"disabled", [](Button& b) { b.setEnabled(false); }, false},
+      {"hidden", [](Button& b) { b.setHidden(true); }, false},
+      {"not interactive", [](Button& b) { b.setUserInteractionEnabled(false); }, false},
+      {"selected", [](Button& b) { b.setSelected(true); }, true},
+  };
+  for (const auto& c : cases) {
+    auto button = View::make<Button>();
+    int taps = 0;
+    button->addAction("tap", [&] { ++taps; }, ControlEvent::touchUpInside);
+    c.change(*button);
+    EXPECT_EQ(button->tap(), c.sends) << c.name;
+    EXPECT_EQ(taps, c.sends ? 1 : 0) << c.name;
+  }
+}
+
+// Button look
+
+TEST(ButtonLook, PerStateValuesFallBackToNormal) {
+  auto button = View::make<Button>(Rect{0, 0, 100, 40});
+  button->setTitle("Accept", ControlState::normal);
+  button->setTitleColor(Color::black(), ControlState::normal);
+  button->setTitle("Accepted", ControlState::selected);
+  button->setImage(Image::named("unchecked.png"), ControlState::normal);
+  button->setImage(Image::named("checked.png"), ControlState::selected);
+
+  EXPECT_EQ(button->currentTitle(), "Accept");
+  EXPECT_EQ(button->titleLabel()->text(), "Accept");
+  EXPECT_EQ(button->imageView()->image()->name, "unchecked.png");
+
+  button->setSelected(true);
+  EXPECT_EQ(button->currentTitle(), "Accepted");
+  EXPECT_EQ(button->titleLabel()->text(), "Accepted");
+  EXPECT_EQ(button->currentTitleColor(), Color::black()) << "no selected colour: the normal one";
+  EXPECT_EQ(button->imageView()->image()->name, "checked.png");
+
+  button->setEnabled(false);
+  EXPECT_EQ(button->state(), ControlState::disabled);
+  EXPECT_EQ(button->currentTitle(), "Accept") << "disabled wins over selected and falls back to normal";
+
+  button->setImage(nullptr, ControlState::normal);
+  EXPECT_EQ(button->currentImage(), nullptr);
+  EXPECT_TRUE(button->imageView()->isHidden());
+}
+
+TEST(ButtonLook, ANamedImageWithAnEmptyNameIsNoImage) {
+  auto button = View::make<Button>();
+  button->setImage(Image::named(""), ControlState::normal);
+  EXPECT_EQ(button->currentImage(), nullptr);
+}
+
+TEST(ButtonLook, TitleAndImageAreSubviewsLaidOutByAlignmentAndInsets) {
+  auto button = View::make<Button>(Rect{0, 0, 200, 40});
+  button->setTitle("Files", ControlState::normal);  // 5 characters of 18 pt: 45 wide
+  button->titleLabel()->setFont(Font::system(18));
+  EXPECT_EQ(button->titleLabel()->superview(), button);
+
+  button->layoutIfNeeded();
+  EXPECT_EQ(button->titleLabel()->frame().x(), (200 - 45) / 2.0);
+
+  button->setContentHorizontalAlignment(ContentHorizontalAlignment::left);
+  button->setTitleEdgeInsets(EdgeInsets{0, 8, 0, 0});
+  button->layoutIfNeeded();
+  EXPECT_EQ(button->titleLabel()->frame().x(), 8);
+
+  button->setImage(Image::named("attach.png"), ControlState::normal);  // 24 x 24
+  button->layoutIfNeeded();
+  EXPECT_EQ(button->imageView()->frame(), (Rect{0, 8, 24, 24}));
+  EXPECT_EQ(button->titleLabel()->frame().x(), 32);
+}
+
+TEST(ButtonLook, BackgroundImageAndTypes) {
+  auto button = View::make<Button>();
+  button->setBackgroundImage(Image::named("location"), ControlState::normal);
+  EXPECT_EQ(button->currentBackgroundImage()->name, "location");
+  EXPECT_EQ(button->currentTitleColor(), Color::white()) << "a custom button's default title colour";
+  auto system = View::make<Button>(ButtonType::system);
+  EXPECT_EQ(system->currentTitleColor(), system->tintColor());
+  auto disclosure = View::make<Button>(ButtonType::detailDisclosure);
+  EXPECT_NE(disclosure->currentImage(), nullptr);
+}
+
+// Label and measuring
+
+TEST(TextMeasuring, DefaultMeasurerIsDeterministic) {
+  const auto& m = TextMeasurer::current();
+  EXPECT_EQ(m.lineSize("Hello", Font::system(10)), (Size{25, 12}));
+  EXPECT_EQ(m.lineSize("", Font::system(10)), (Size{0, 0}));
+  EXPECT_EQ(m.lineSize("é👍🏽", Font::system(10)).width, 10) << "user-perceived characters";
+  // 10 pt: 5 per character, 4 per line at width 20; "\n" starts a paragraph.
+  EXPECT_DOUBLE_EQ(m.heightForWidth("abcdefghi", Font::system(10), 20), 3 * 12);
+  EXPECT_DOUBLE_EQ(m.heightForWidth("ab\n\ncd", Font::system(10), 20), 3 * 12);
+  EXPECT_DOUBLE_EQ(m.heightForWidth("", Font::system(10), 20), 0);
+}
+
+TEST(TextMeasuring, AnInstalledMeasurerIsUsedUntilRemoved) {
+  struct Fixed : TextMeasurer {
+    Size lineSize(const std::string&, const Font&) const override { return {7, 7}; }
+    double heightForWidth(const std::string&, const Font&, double) const override { return 70; }
+  };
+  TextMeasurer::install(std::make_shared<Fixed>());
+  auto label = View::make<Label>();
+  label->setText("anything");
+  EXPECT_EQ(label->sizeThatFits({}), (Size{7, 7}));
+  TextMeasurer::install(nullptr);
+  EXPECT_EQ(label->sizeThatFits({}), (Size{68, 21}));
+}
+
+TEST(LabelSizing, OneLineOrWrappedToTheWidthAndLimitedByNumberOfLines) {
+  auto label = View::make<Label>(Rect{0, 0, 100, 10});
+  label->setFont(Font::system(10));
+  label->setText("abcdefghijklmnopqrstuvwxyz");  // 130 wide on one line
+  EXPECT_EQ(label->sizeThatFits({100, 0}), (Size{130, 12}));
+  label->setNumberOfLines(0);
+  EXPECT_EQ(label->sizeThatFits({100, 0}), (Size{100, 24}));
+  label->setNumberOfLines(0);
+  label->setText("Line one\nTwo");
+  EXPECT_EQ(label->sizeThatFits({0, 0}), (Size{40, 24})) << "natural width: the longest line";
+  label->setText("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
+  label->setNumberOfLines(2);
+  EXPECT_EQ(label->sizeThatFits({100, 0}).height, 24);
+  label->sizeToFit();
+  EXPECT_EQ(label->frame().size, (Size{100, 24}));
+}
+
+TEST(LabelSizing, AdjustsFontSizeToFitWidthShrinksTheDrawnFontOnly) {
+  auto label = View::make<Label>(Rect{0, 0, 50, 20});
+  label->setFont(Font::system(10));
+  label->setText("abcdefghijklmnopqrst");  // 100 wide
+  EXPECT_EQ(label->displayFont().pointSize, 10);
+  label->setAdjustsFontSizeToFitWidth(true);
+  EXPECT_EQ(label->displayFont().pointSize, 5);
+  label->setMinimumScaleFactor(0.8);
+  EXPECT_EQ(label->displayFont().pointSize, 8);
+  EXPECT_EQ(label->font().pointSize, 10);
+}
+
+TEST(Fonts, NamedFontsFallBackWhenMissing) {
+  EXPECT_FALSE(Font::named("Halvetica", 14).has_value());
+  ASSERT_TRUE(Font::named("Helvetica-Bold", 14).has_value());
+  EXPECT_TRUE(Font::named("Helvetica-Bold", 14)->bold);
+}
+
+// Small views
+
+TEST(SmallViews, ActivityIndicatorShowsOnlyWhileAnimating) {
+  auto spinner = View::make<ActivityIndicator>(ActivityIndicatorStyle::gray);
+  EXPECT_TRUE(spinner->isHidden());
+  spinner->startAnimating();
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_FALSE(spinner->isHidden());
+  spinner->stopAnimating();
+  EXPECT_TRUE(spinner->isHidden());
+  spinner->setHidesWhenStopped(false);
+  EXPECT_FALSE(spinner->isHidden());
+  EXPECT_EQ(spinner->color(), Color::gray());
+}
+
+TEST(SmallViews, ProgressIsKeptBetweenZeroAndOne) {
+  auto bar = View::make<ProgressView>(ProgressViewStyle::bar);
+  bar->setProgress(1.5, true);
+  EXPECT_EQ(bar->progress(), 1);
+  EXPECT_TRUE(bar->lastChangeAnimated());
+  bar->setProgress(-1);
+  EXPECT_EQ(bar->progress(), 0);
+}
+
+TEST(SmallViews, ImageViewSizesToItsImageAndIgnoresTouches) {
+  auto image = View::make<ImageView>(Image::named("pin"));
+  EXPECT_EQ(image->frame().size, (Size{24, 24}));
+  EXPECT_FALSE(image->isUserInteractionEnabled());
+  image->setImage(Image::named("pin")->withTemplateRendering());
+  EXPECT_TRUE(image->image()->templateRendering);
+}
+
+TEST(SmallViews, ScrollViewClampsOnlyAUsersScroll) {
+  struct Delegate : ScrollViewDelegate {
+    int scrolls = 0;
+    void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  auto scroll = View::make<ScrollView>(Rect{0, 0, 100, 100});
+  scroll->setDelegate(delegate);
+  scroll->setContentSize({100, 300});
+  scroll->userScrollTo({0, 500});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 200}));
+  scroll->setContentOffset({0, -20});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, -20}));
+  scroll->setContentOffset({0, -20});
+  EXPECT_EQ(delegate->scrolls, 2) << "a setter that changes nothing tells nothing";
+  scroll->scrollRectToVisible(Rect{0, 250, 100, 20});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 170}));
+  scroll->setScrollEnabled(false);
+  scroll->userScrollTo({0, 0});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 170}));
+}
+
+TEST(SmallViews, LayoutConstraintMarksItsViewForLayout) {
+  struct Counting : View {
+    int layouts = 0;
+    void layoutSubviews() override { ++layouts; }
+  };
+  auto view = View::make<Counting>();
+  view->layoutIfNeeded();
+  auto height = std::make_shared<LayoutConstraint>(288);
+  height->setView(view);
+  std::vector<double> seen;
+  height->setChangeHandler([&](const LayoutConstraint& c) { seen.push_back(c.constant()); });
+  height->setConstant(332);
+  height->setConstant(332);
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->layouts, 2);
+  EXPECT_EQ(seen, std::vector<double>{332});
+}
+
+}  // namespace
+}  // namespace kit
