@@ -1,0 +1,161 @@
+#include "kit/foundation/FileManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kit/foundation/AtomicFile.h"
+
+namespace kit {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return false;
+}
+
+bool exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+}  // namespace
+
+FileManager& FileManager::defaultManager() {
+  static FileManager* manager = new FileManager();
+  return *manager;
+}
+
+std::string FileManager::applicationDocumentsDirectory() {
+  std::string base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+    base = data;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.local/share";
+  } else {
+    base = ".";
+  }
+  return base + "/corvane/Documents";
+}
+
+std::string FileManager::documentsDirectory() {
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    if (documents_.empty()) documents_ = applicationDocumentsDirectory();
+    path = documents_;
+  }
+  createDirectory(path);  // the platform's documents folder always exists
+  return path;
+}
+
+void FileManager::setDocumentsDirectory(std::string path) {
+  std::lock_guard lock(mutex_);
+  documents_ = std::move(path);
+}
+
+bool FileManager::fileExists(const std::string& path, bool* isDirectory) const {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  const bool found = !ec && status.type() != fs::file_type::not_found;
+  if (isDirectory) *isDirectory = found && status.type() == fs::file_type::directory;
+  return found;
+}
+
+bool FileManager::createDirectory(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) return fail(error, "cannot create " + path + ": " + ec.message());
+  if (!fs::is_directory(path, ec)) return fail(error, "not a folder: " + path);
+  return true;
+}
+
+bool FileManager::copyItem(const std::string& from, const std::string& to, std::string* error) {
+  std::error_code ec;
+  const auto status = fs::status(from, ec);
+  if (ec || status.type() == fs::file_type::not_found) return fail(error, "no such file: " + from);
+  if (exists(to)) return fail(error, "cannot copy to " + to + ": the file exists");
+  if (status.type() == fs::file_type::directory) {
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+  } else {
+    // copy_options::none refuses an existing target, should one appear after the check above.
+    fs::copy_file(from, to, fs::copy_options::none, ec);
+  }
+  if (ec) return fail(error, "cannot copy " + from + " to " + to + ": " + ec.message());
+  return true;
+}
+
+bool FileManager::moveItem(const std::string& from, const std::string& to, std::string* error) {
+  if (!exists(from)) return fail(error, "no such file: " + from);
+  if (exists(to)) return fail(error, "cannot move to " + to + ": the file exists");
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec == std::errc::cross_device_link) {
+    if (!copyItem(from, to, error)) return false;
+    fs::remove_all(from, ec);
+    return true;
+  }
+  if (ec) return fail(error, "cannot move " + from + " to " + to + ": " + ec.message());
+  return true;
+}
+
+bool FileManager::removeItem(const std::string& path, std::string* error) {
+  if (!exists(path)) return fail(error, "no such file: " + path);
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  if (ec) return fail(error, "cannot remove " + path + ": " + ec.message());
+  return true;
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path,
+                                                                         std::string* error) const {
+  std::error_code ec;
+  fs::directory_iterator it(path, ec);
+  if (ec) {
+    fail(error, "cannot list " + path + ": " + ec.message());
+    return std::nullopt;
+  }
+  std::vector<std::string> entries;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name.front() != '.') entries.push_back(it->path().string());
+  }
+  if (ec) {
+    fail(error, "cannot list " + path + ": " + ec.message());
+    return std::nullopt;
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::optional<Data> FileManager::readData(const std::string& path, std::string* error) const {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    fail(error, "cannot read " + path + ": a folder");
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    fail(error, "cannot read " + path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    fail(error, "cannot read " + path);
+    return std::nullopt;
+  }
+  return data;
+}
+
+bool FileManager::writeData(const Data& data, const std::string& path, std::string* error) {
+  return writeFileAtomically(path, data, error);
+}
+
+}  // namespace kit

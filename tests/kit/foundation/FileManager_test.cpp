@@ -1,0 +1,79 @@
+#include "kit/foundation/FileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+
+namespace {
+
+using kit::FileManager;
+
+class FileManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { files.setDocumentsDirectory(folder / "Documents"); }
+  void TearDown() override { files.setDocumentsDirectory(""); }
+  TempFolder folder;
+  FileManager& files = FileManager::defaultManager();
+};
+
+TEST_F(FileManagerTest, CopyRefusesAnExistingTargetAndLeavesItAlone) {
+  const std::string docs = files.documentsDirectory();
+  EXPECT_TRUE(files.fileExists(docs));
+  ASSERT_TRUE(files.writeData("new report", folder / "download.tmp"));
+  ASSERT_TRUE(files.writeData("old report", docs + "/report.pdf"));
+
+  std::string error;
+  EXPECT_FALSE(files.copyItem(folder / "download.tmp", docs + "/report.pdf", &error));
+  EXPECT_NE(error.find("exists"), std::string::npos) << error;
+  EXPECT_EQ(files.readData(docs + "/report.pdf"), "old report");
+
+  EXPECT_TRUE(files.copyItem(folder / "download.tmp", docs + "/report-2.pdf"));
+  EXPECT_EQ(files.readData(docs + "/report-2.pdf"), "new report");
+  EXPECT_FALSE(files.copyItem(folder / "missing", docs + "/other.pdf", &error));
+  EXPECT_FALSE(files.fileExists(docs + "/other.pdf"));
+
+  EXPECT_FALSE(files.moveItem(folder / "download.tmp", docs + "/report.pdf"));
+  EXPECT_TRUE(files.moveItem(folder / "download.tmp", docs + "/moved.pdf"));
+  EXPECT_FALSE(files.fileExists(folder / "download.tmp"));
+}
+
+TEST_F(FileManagerTest, ListingSkipsHiddenFilesAndIsSortedByName) {
+  const std::string docs = files.documentsDirectory();
+  for (const char* name : {"b.jpg", ".hidden", "a.pdf", ".UserDefaults.json.tmp-x"}) {
+    TempFolder::write(docs + "/" + name, "x");
+  }
+  ASSERT_TRUE(files.createDirectory(docs + "/sub/deeper"));
+  EXPECT_EQ(files.contentsOfDirectory(docs),
+            (std::vector<std::string>{docs + "/a.pdf", docs + "/b.jpg", docs + "/sub"}));
+  std::string error;
+  EXPECT_EQ(files.contentsOfDirectory(folder / "missing", &error), std::nullopt);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(FileManagerTest, DataRoundTripsReplacesWholeAndFailuresSayWhy) {
+  const std::string path = folder / "nested/label.zpl";
+  const kit::Data bytes("^XA\0\xff^XZ", 7);
+  ASSERT_TRUE(files.writeData(bytes, path));  // missing folders are made
+  EXPECT_EQ(files.readData(path), bytes);
+  ASSERT_TRUE(files.writeData("short", path));
+  EXPECT_EQ(files.readData(path), "short");
+  EXPECT_EQ(files.contentsOfDirectory(folder / "nested"), (std::vector<std::string>{path}));  // no temp left
+
+  std::string error;
+  EXPECT_EQ(files.readData(folder / "missing", &error), std::nullopt);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(files.readData(folder / "nested", &error), std::nullopt);
+
+  bool isDirectory = true;
+  EXPECT_TRUE(files.fileExists(path, &isDirectory));
+  EXPECT_FALSE(isDirectory);
+  EXPECT_TRUE(files.removeItem(folder / "nested"));
+  EXPECT_FALSE(files.fileExists(path));
+  EXPECT_FALSE(files.removeItem(folder / "nested", &error));
+}
+
+}  // namespace
