@@ -1,0 +1,148 @@
+#include "kit/ui/TextField.h"
+
+namespace kit {
+
+void TextField::setText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+}
+
+// Side views
+
+bool TextField::shows(const std::shared_ptr<View>& v, TextFieldViewMode mode) const {
+  if (!v) return false;
+  switch (mode) {
+    case TextFieldViewMode::never: return false;
+    case TextFieldViewMode::always: return true;
+    case TextFieldViewMode::whileEditing: return isEditing();
+    case TextFieldViewMode::unlessEditing: return !isEditing();
+  }
+  return false;
+}
+
+void TextField::placeSideViews() {
+  if (!weak_from_this().lock()) return;  // not yet owned: placed when it is used
+  Rect b = bounds();
+  if (leftView_) {
+    if (leftView_->superview().get() != this) addSubview(leftView_);
+    Rect f = leftView_->frame();
+    leftView_->setFrame(Rect{b.minX(), b.minY() + (b.height() - f.height()) / 2, f.width(), f.height()});
+    leftView_->setHidden(!isLeftViewShown());
+  }
+  if (rightView_) {
+    if (rightView_->superview().get() != this) addSubview(rightView_);
+    Rect f = rightView_->frame();
+    rightView_->setFrame(Rect{b.maxX() - f.width(), b.minY() + (b.height() - f.height()) / 2, f.width(), f.height()});
+    rightView_->setHidden(!isRightViewShown());
+  }
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+  if (view == leftView_) return;
+  if (leftView_ && leftView_->superview().get() == this) leftView_->removeFromSuperview();
+  leftView_ = std::move(view);
+  placeSideViews();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode) {
+  leftViewMode_ = mode;
+  placeSideViews();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+  if (view == rightView_) return;
+  if (rightView_ && rightView_->superview().get() == this) rightView_->removeFromSuperview();
+  rightView_ = std::move(view);
+  placeSideViews();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode) {
+  rightViewMode_ = mode;
+  placeSideViews();
+}
+
+Rect TextField::textRect() const {
+  Rect r = bounds();
+  if (isLeftViewShown()) {
+    double w = leftView_->frame().width();
+    r.origin.x += w;
+    r.size.width -= w;
+  }
+  if (isRightViewShown()) r.size.width -= rightView_->frame().width();
+  if (r.size.width < 0) r.size.width = 0;
+  return r;
+}
+
+// Responding
+
+bool TextField::canBecomeFirstResponder() const {
+  if (!isEnabled()) return false;
+  auto d = delegate();
+  return !d || d->textFieldShouldBeginEditing(const_cast<TextField&>(*this));
+}
+
+bool TextField::canResignFirstResponder() {
+  auto d = delegate();
+  return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didBecomeFirstResponder() {
+  placeSideViews();
+  if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+  sendActions(ControlEvent::editingDidBegin);
+}
+
+void TextField::didResignFirstResponder() {
+  placeSideViews();
+  if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+  sendActions(ControlEvent::editingDidEnd);
+}
+
+// Typing
+
+bool TextField::startEditingIfNeeded() {
+  if (isFirstResponder()) return true;
+  if (isHidden() || !isUserInteractionEnabled()) return false;
+  return becomeFirstResponder();
+}
+
+bool TextField::replaceText(TextRange range, const std::string& replacement) {
+  if (!startEditingIfNeeded()) return false;
+  if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement)) return false;
+  // The delegate may have ended editing or changed the text; apply only what still fits.
+  if (!text::contains(text_, range)) return false;
+  text_ = text::replacing(text_, range, replacement);
+  sendActions(ControlEvent::editingChanged);
+  return true;
+}
+
+size_t TextField::typeText(const std::string& typed) {
+  size_t applied = 0;
+  for (const auto& character : text::graphemes(typed)) {
+    if (character == "\n") {
+      pressReturn();
+      continue;
+    }
+    if (replaceText(TextRange{text_.size(), 0}, character)) applied += character.size();
+  }
+  return applied;
+}
+
+bool TextField::paste(const std::string& pasted) { return replaceText(TextRange{text_.size(), 0}, pasted); }
+
+bool TextField::deleteBackward() {
+  if (!startEditingIfNeeded()) return false;
+  auto last = text::lastGraphemeRange(text_);
+  // The platform offers an empty change on an empty field; delegates see it too.
+  return replaceText(last.value_or(TextRange{0, 0}), "");
+}
+
+bool TextField::pressReturn() {
+  if (!isFirstResponder()) return false;
+  auto d = delegate();
+  bool allowed = !d || d->textFieldShouldReturn(*this);
+  if (allowed) sendActions(ControlEvent::editingDidEndOnExit);
+  return allowed;
+}
+
+}  // namespace kit

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Responder.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+
+namespace kit {
+namespace {
+
+// Records every delegate call in order, and answers as configured.
+struct FieldDelegate : TextFieldDelegate {
+  std::vector<std::string> calls;
+  bool allowEnd = true;
+  bool allowReturn = true;
+  size_t limit = SIZE_MAX;  // in user-perceived characters, the way screens limit free text
+  std::function<void(TextField&)> onReturn;
+
+  void textFieldDidBeginEditing(TextField&) override { calls.push_back("begin"); }
+  bool textFieldShouldEndEditing(TextField&) override {
+    calls.push_back("shouldEnd");
+    return allowEnd;
+  }
+  void textFieldDidEndEditing(TextField&) override { calls.push_back("end"); }
+  bool textFieldShouldChangeCharacters(TextField& f, TextRange range, const std::string& replacement) override {
+    calls.push_back("change " + std::to_string(range.location) + "+" + std::to_string(range.length) + " '" +
+                    replacement + "'");
+    if (!text::contains(f.text(), range)) return false;
+    return text::graphemeCount(text::replacing(f.text(), range, replacement)) <= limit;
+  }
+  bool textFieldShouldReturn(TextField& f) override {
+    calls.push_back("return");
+    if (onReturn) onReturn(f);
+    return allowReturn;
+  }
+};
+
+struct KeyboardLog {
+  struct Event {
+    std::string name;
+    Rect frame;
+  };
+  std::vector<Event> events;
+  ObserverToken show, hide;
+  KeyboardLog() {
+    auto record = [this](const Notification& n) {
+      events.push_back({n.name, std::any_cast<Rect>(n.userInfo.at(Responder::keyboardFrameEndKey))});
+    };
+    show = NotificationCenter::defaultCenter().addObserver(Responder::keyboardWillShowNotification, record);
+    hide = NotificationCenter::defaultCenter().addObserver(Responder::keyboardWillHideNotification, record);
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e.name == Responder::keyboardWillShowNotification ? "show" : "hide");
+    return out;
+  }
+};
+
+class TextEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Responder::reset();
+    screen->addSubview(field);
+    screen->addSubview(other);
+    field->setDelegate(delegate);
+  }
+  void TearDown() override { Responder::reset(); }
+
+  std::shared_ptr<View> screen = View::make(Rect{0, 0, 390, 844});
+  std::shared_ptr<TextField> field = View::make<TextField>(Rect{20, 100, 350, 34});
+  std::shared_ptr<TextField> other = View::make<TextField>(Rect{20, 150, 350, 34});
+  std::shared_ptr<FieldDelegate> delegate = std::make_shared<FieldDelegate>();
+};
+
+TEST_F(TextEntry, TypingBeginsEditingAndOffersEachCharacterBeforeApplyingIt) {
+  int changed = 0;
+  field->addAction("changed", [&] { ++changed; }, ControlEvent::editingChanged);
+  EXPECT_EQ(field->typeText("ab"), 2u);
+  EXPECT_EQ(field->text(), "ab");
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(Responder::current(), field);
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "change 0+0 'a'", "change 1+0 'b'"}));
+  EXPECT_EQ(changed, 2);
+}
+
+TEST_F(TextEntry, ARefusedChangeLeavesTheTextAlone) {
+  delegate->limit = 3;
+  field->setText("ab");
+  EXPECT_EQ(field->typeText("cdé"), 1u);
+  EXPECT_EQ(field->text(), "abc");
+  EXPECT_FALSE(field->paste("x"));
+  EXPECT_TRUE(field->deleteBackward());
+  EXPECT_EQ(field->text(), "ab");
+}
+
+TEST_F(TextEntry, CharactersAreUserPerceivedCharacters) {
+  delegate->limit = 2;
+  field->typeText("e\u0301👍🏽x");  // e + combining accent, thumbs up with skin tone
+  EXPECT_EQ(field->text(), "e\u0301👍🏽");
+  field->deleteBackward();
+  EXPECT_EQ(field->text(), "e\u0301");
+  EXPECT_EQ(delegate->calls.back(), "change 3+8 ''");
+}
+
+TEST_F(TextEntry, SetTextInCodeAsksNothing) {
+  field->setText("typed by code");
+  EXPECT_TRUE(delegate->calls.empty());
+  EXPECT_FALSE(field->isEditing());
+}
+
+TEST_F(TextEntry, AChangeOutsideTheTextIsNotApplied) {
+  field->setText("abc");
+  EXPECT_FALSE(field->replaceText(TextRange{2, 5}, "x"));
+  EXPECT_EQ(field->text(), "abc");
+}
+
+TEST_F(TextEntry, ADisabledFieldCannotBeEditedAndANonInteractiveOneCannotBeTyped) {
+  field->setEnabled(false);
+  EXPECT_FALSE(field->becomeFirstResponder());
+  EXPECT_EQ(field->typeText("a"), 0u);
+  field->setEnabled(true);
+  field->setUserInteractionEnabled(false);
+  EXPECT_EQ(field->typeText("a"), 0u) << "nobody can tap into it";
+  EXPECT_TRUE(field->becomeFirstResponder()) << "code may still start editing";
+}
+
+TEST_F(TextEntry, MovingToAnotherFieldEndsTheFirstWithoutHidingTheKeyboard) {
+  KeyboardLog keyboard;
+  field->becomeFirstResponder();
+  other->becomeFirstResponder();
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "shouldEnd", "end"}));
+  EXPECT_EQ(Responder::current(), other);
+  EXPECT_EQ(keyboard.names(), (std::vector<std::string>{"show", "show"}));
+  other->resignFirstResponder();
+  EXPECT_EQ(keyboard.names(), (std::vector<std::string>{"show", "show", "hide"}));
+  EXPECT_EQ(Responder::current(), nullptr);
+}
+
+TEST_F(TextEntry, AFieldThatRefusesToEndKeepsEditing) {
+  delegate->allowEnd = false;
+  field->becomeFirstResponder();
+  EXPECT_FALSE(other->becomeFirstResponder());
+  EXPECT_FALSE(field->resignFirstResponder());
+  EXPECT_FALSE(screen->endEditing(false));
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(screen->endEditing(true)) << "forced: not asked";
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "shouldEnd", "shouldEnd", "shouldEnd", "end"}));
+}
+
+TEST_F(TextEntry, EndEditingReachesOnlyTheViewsOwnSubtree) {
+  auto elsewhere = View::make();
+  EXPECT_TRUE(elsewhere->endEditing(false));
+  field->becomeFirstResponder();
+  EXPECT_TRUE(elsewhere->endEditing(false));
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(screen->endEditing(false));
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "shouldEnd", "end"}));
+}
+
+TEST_F(TextEntry, RemovingTheEditedFieldFromTheTreeEndsEditing) {
+  KeyboardLog keyboard;
+  field->becomeFirstResponder();
+  screen->removeFromSuperview();  // not in a tree: nothing happens
+  EXPECT_TRUE(field->isFirstResponder());
+  auto container = View::make();
+  container->addSubview(screen);
+  screen->removeFromSuperview();
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(delegate->calls.back(), "end");
+  EXPECT_EQ(keyboard.names(), (std::vector<std::string>{"show", "hide"}));
+}
+
+TEST_F(TextEntry, KeyboardFrameFollowsTheInputViews) {
+  KeyboardLog keyboard;
+  field->becomeFirstResponder();
+  EXPECT_EQ(keyboard.events.back().frame, (Rect{0, Screen::height - 336, Screen::width, 336}));
+  auto picker = View::make<PickerView>(Rect{0, 0, Screen::width, 216});
+  auto toolbar = View::make(Rect{0, 0, Screen::width, 44});
+  other->setInputView(picker);
+  other->setInputAccessoryView(toolbar);
+  other->becomeFirstResponder();
+  EXPECT_EQ(keyboard.events.back().frame, (Rect{0, Screen::height - 260, Screen::width, 260}));
+  other->resignFirstResponder();
+  EXPECT_EQ(keyboard.events.back().frame, (Rect{0, Screen::height - 260, Screen::width, 260}));
+}
+
+TEST_F(TextEntry, AnInputViewInstalledWhenEditingBeginsIsInTheKeyboardFrame) {
+  KeyboardLog keyboard;
+  struct Installs : TextFieldDelegate {
+    void textFieldDidBeginEditing(TextField& f) override { f.setInputView(View::make(Rect{0, 0, 390, 216})); }
+  };
+  auto installs = std::make_shared<Installs>();
+  field->setDelegate(installs);
+  field->becomeFirstResponder();
+  EXPECT_EQ(keyboard.events.back().frame.height(), 216);
+}
+
+TEST_F(TextEntry, ReturnKeyAsksTheDelegateWhichMayMoveToTheNextField) {
+  field->setReturnKeyType(ReturnKeyType::next);
+  delegate->onReturn = [this](TextField&) { other->becomeFirstResponder(); };
+  int exits = 0;
+  field->addAction("exit", [&] { ++exits; }, ControlEvent::editingDidEndOnExit);
+  EXPECT_FALSE(field->pressReturn()) << "not editing: no return key";
+  field->typeText("a\n");
+  EXPECT_EQ(Responder::current(), other);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(field->returnKeyType(), ReturnKeyType::next);
+}
+
+TEST_F(TextEntry, ADeadDelegateIsNotCalled) {
+  delegate.reset();
+  EXPECT_EQ(field->typeText("ok"), 2u);
+  EXPECT_TRUE(field->resignFirstResponder());
+}
+
+TEST_F(TextEntry, LeftViewFollowsItsModeAndNarrowsTheText) {
+  auto padding = View::make(Rect{0, 0, 10, field->frame().height()});
+  field->setLeftView(padding);
+  EXPECT_FALSE(field->isLeftViewShown()) << "never, by default";
+  field->setLeftViewMode(TextFieldViewMode::always);
+  EXPECT_TRUE(field->isLeftViewShown());
+  EXPECT_EQ(padding->superview(), field);
+  EXPECT_FALSE(padding->isHidden());
+  EXPECT_EQ(field->textRect(), (Rect{10, 0, 340, 34}));
+  field->setLeftViewMode(TextFieldViewMode::whileEditing);
+  EXPECT_TRUE(padding->isHidden());
+  field->becomeFirstResponder();
+  EXPECT_FALSE(padding->isHidden());
+}
+
+TEST_F(TextEntry, AttributedPlaceholderColour) {
+  field->setPlaceholder("Email");
+  EXPECT_FALSE(field->hasAttributedPlaceholderColor());
+  field->setAttributedPlaceholder("Search", Color::white());
+  EXPECT_EQ(field->placeholder(), "Search");
+  EXPECT_EQ(field->placeholderColor(), Color::white());
+}
+
+// Text view
+
+struct ViewDelegate : TextViewDelegate {
+  std::vector<std::string> calls;
+  bool refuseNewline = false;
+  void textViewDidBeginEditing(TextView&) override { calls.push_back("begin"); }
+  void textViewDidEndEditing(TextView&) override { calls.push_back("end"); }
+  bool textViewShouldChangeText(TextView& v, TextRange, const std::string& replacement) override {
+    calls.push_back("change '" + replacement + "'");
+    if (refuseNewline && replacement == "\n") {
+      v.resignFirstResponder();
+      return false;
+    }
+    return true;
+  }
+  void textViewDidChange(TextView& v) override { calls.push_back("did change '" + v.text() + "'"); }
+};
+
+class TextViewEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Responder::reset();
+    textView->setDelegate(delegate);
+  }
+  void TearDown() override { Responder::reset(); }
+  std::shared_ptr<TextView> textView = View::make<TextView>(Rect{0, 0, 300, 100});
+  std::shared_ptr<ViewDelegate> delegate = std::make_shared<ViewDelegate>();
+};
+
+TEST_F(TextViewEntry, TypingAsksThenAppliesThenTells) {
+  textView->typeText("a\nb");
+  EXPECT_EQ(textView->text(), "a\nb");
+  EXPECT_EQ(delegate->calls,
+            (std::vector<std::string>{"begin", "change 'a'", "did change 'a'", "change '\n'", "did change 'a\n'",
+                                      "change 'b'", "did change 'a\nb'"}));
+}
+
+TEST_F(TextViewEntry, ADelegateMayEndEditingOnReturnAndRefuseIt) {
+  delegate->refuseNewline = true;
+  textView->typeText("hi\n");
+  EXPECT_EQ(textView->text(), "hi");
+  EXPECT_FALSE(textView->isFirstResponder());
+  EXPECT_EQ(delegate->calls.back(), "end");
+}
+
+TEST_F(TextViewEntry, SetTextTellsNothingAndANonEditableViewIsNotTyped) {
+  textView->setText("Notes");
+  EXPECT_TRUE(delegate->calls.empty());
+  textView->setEditable(false);
+  EXPECT_EQ(textView->typeText("x"), 0u);
+  EXPECT_FALSE(textView->becomeFirstResponder());
+}
+
+TEST_F(TextViewEntry, BoundsChangeHookRunsAfterEachChange) {
+  std::vector<Rect> seen;
+  textView->setBoundsChangeHandler([&](TextView& v) { seen.push_back(v.bounds()); });
+  textView->setFrame(Rect{0, 0, 300, 100});  // unchanged
+  textView->setFrame(Rect{10, 10, 300, 100});  // moved only: the bounds are the same
+  textView->setFrame(Rect{10, 10, 200, 100});
+  textView->setContentOffset({0, 5});
+  EXPECT_EQ(seen, (std::vector<Rect>{{0, 0, 200, 100}, {0, 5, 200, 100}}));
+}
+
+TEST_F(TextViewEntry, ContainerDefaultsAndSettings) {
+  EXPECT_EQ(textView->textContainerInset(), (EdgeInsets{8, 0, 8, 0}));
+  EXPECT_EQ(textView->lineFragmentPadding(), 5);
+  textView->setTextContainerInset({3, 8, 4, 5});
+  textView->setLineFragmentPadding(0);
+  EXPECT_EQ(textView->textContainerInset(), (EdgeInsets{3, 8, 4, 5}));
+  EXPECT_EQ(textView->lineFragmentPadding(), 0);
+}
+
+// Search bar
+
+struct SearchDelegate : SearchBarDelegate {
+  std::vector<std::string> calls;
+  void searchBarTextDidBeginEditing(SearchBar& bar) override {
+    calls.push_back("begin");
+    bar.setShowsCancelButton(true, true);
+  }
+  void searchBarTextDidEndEditing(SearchBar& bar) override {
+    calls.push_back("end");
+    bar.setShowsCancelButton(false, true);
+  }
+  void searchBarTextDidChange(SearchBar&, const std::string& text) override { calls.push_back("text '" + text + "'"); }
+  void searchBarSearchButtonClicked(SearchBar& bar) override {
+    calls.push_back("search");
+    bar.resignFirstResponder();
+  }
+  void searchBarCancelButtonClicked(SearchBar& bar) override {
+    calls.push_back("cancel");
+    bar.setText("");
+    bar.setShowsCancelButton(false, false);
+    bar.resignFirstResponder();
+  }
+};
+
+class SearchEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Responder::reset();
+    bar->setDelegate(delegate);
+  }
+  void TearDown() override { Responder::reset(); }
+  std::shared_ptr<SearchBar> bar = View::make<SearchBar>();
+  std::shared_ptr<SearchDelegate> delegate = std::make_shared<SearchDelegate>();
+};
+
+TEST_F(SearchEntry, TypingReportsEachChangeAndTheSearchKey) {
+  bar->typeText("Jo\n");
+  bar->clear();
+  EXPECT_EQ(delegate->calls,
+            (std::vector<std::string>{"begin", "text 'J'", "text 'Jo'", "search", "end", "begin", "text ''"}));
+  EXPECT_TRUE(bar->lastCancelButtonChangeAnimated());
+}
+
+TEST_F(SearchEntry, CancelOnlyWhileShownAndSetTextReportsNothing) {
+  EXPECT_FALSE(bar->clickCancelButton());
+  bar->typeText("x");
+  EXPECT_TRUE(bar->showsCancelButton());
+  EXPECT_TRUE(bar->clickCancelButton());
+  EXPECT_EQ(bar->text(), "");
+  EXPECT_FALSE(bar->showsCancelButton());
+  EXPECT_FALSE(bar->lastCancelButtonChangeAnimated()) << "hidden without animation on cancel";
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "text 'x'", "cancel", "end"}));
+}
+
+}  // namespace
+}  // namespace kit
