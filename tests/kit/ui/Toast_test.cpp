@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Toast.h"
+
+namespace kit {
+namespace {
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clock::install(clock);
+    Toast::hideCurrent();
+    ProgressOverlay::shared().reset();
+  }
+  void TearDown() override {
+    Toast::hideCurrent();
+    ProgressOverlay::shared().reset();
+    MainQueue::main().clear();
+    Clock::install(nullptr);
+  }
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+class Toasts : public ClockTest {
+ protected:
+  void SetUp() override {
+    ClockTest::SetUp();
+    window->addSubview(screen);
+  }
+  std::shared_ptr<View> window = View::make(Rect{0, 0, 390, 844});
+  std::shared_ptr<View> screen = View::make(Rect{0, 0, 390, 844});
+};
+
+TEST_F(Toasts, ShowsOverItsHostWithTheAmberLookAndDefaults) {
+  auto toast = Toast::show(screen, "Please Enter Email");
+  ASSERT_EQ(Toast::current(), toast);
+  EXPECT_EQ(toast->message(), "Please Enter Email");
+  EXPECT_EQ(toast->duration(), 3.0);
+  EXPECT_EQ(toast->position(), ToastPosition::centre);
+  EXPECT_EQ(toast->hostView(), screen);
+  EXPECT_EQ(toast->view()->superview(), screen);
+  EXPECT_EQ(toast->view()->backgroundColor(), Color::rgb(239, 187, 60));
+  auto label = std::dynamic_pointer_cast<Label>(toast->view()->subviews().back());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Please Enter Email");
+  EXPECT_EQ(label->textColor(), Color::white());
+  EXPECT_DOUBLE_EQ(toast->view()->center().y, 422) << "centred";
+}
+
+TEST_F(Toasts, BottomToastsSitNearTheBottomEdge) {
+  auto toast = Toast::show(screen, "Saved", 0.8, ToastPosition::bottom);
+  EXPECT_DOUBLE_EQ(toast->view()->frame().maxY(), 844 - Toast::bottomMargin);
+  EXPECT_DOUBLE_EQ(toast->view()->center().x, 195);
+}
+
+TEST_F(Toasts, LastsItsDurationOnTheClock) {
+  Toast::show(screen, "hi", 0.6);
+  clock->advance(0.59);
+  EXPECT_NE(Toast::current(), nullptr);
+  clock->advance(0.01);
+  EXPECT_EQ(Toast::current(), nullptr);
+  EXPECT_TRUE(screen->subviews().empty()) << "its view is taken away";
+}
+
+TEST_F(Toasts, ANewToastReplacesTheOldAtOnceAndTheOldTimerDoesNotCutTheNewOneShort) {
+  auto first = Toast::show(screen, "first", 0.8);
+  clock->advance(0.5);
+  auto second = Toast::show(screen, "second", 0.8);
+  EXPECT_EQ(Toast::current(), second);
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_EQ(screen->subviews().size(), 1u);
+  clock->advance(0.3);  // the first toast's time is up
+  EXPECT_EQ(Toast::current(), second);
+  clock->advance(0.5);
+  EXPECT_EQ(Toast::current(), nullptr);
+}
+
+TEST_F(Toasts, ATapTakesItAway) {
+  auto toast = Toast::show(screen, "tap me");
+  EXPECT_TRUE(deliverTap(toast->view()));
+  EXPECT_EQ(Toast::current(), nullptr);
+  clock->advance(3);  // the pending timer finds nothing to do
+  EXPECT_EQ(clock->pendingCount(), 0u);
+}
+
+TEST_F(Toasts, LeavesWithAPopUpViewRemovedFromTheScreen) {
+  auto popUp = View::make(Rect{0, 0, 390, 844});
+  screen->addSubview(popUp);
+  Toast::show(popUp, "Please select reason", 0.8);
+  clock->advance(0.25);
+  popUp->removeFromSuperview();
+  EXPECT_EQ(Toast::current(), nullptr);
+  EXPECT_TRUE(popUp->subviews().empty());
+}
+
+TEST_F(Toasts, LeavesWhenItsHostDies) {
+  auto popUp = View::make(Rect{0, 0, 390, 844});
+  Toast::show(popUp, "bye");
+  popUp.reset();
+  EXPECT_EQ(Toast::current(), nullptr);
+}
+
+TEST_F(Toasts, NothingWithoutAHost) {
+  EXPECT_EQ(Toast::show(nullptr, "lost"), nullptr);
+  EXPECT_EQ(Toast::current(), nullptr);
+}
+
+using Overlay = ClockTest;
+
+TEST_F(Overlay, StopShowsTheCompletionMarkThenHidesAfterTheTimeOut) {
+  auto& overlay = ProgressOverlay::shared();
+  overlay.start();
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::spinning);
+  overlay.stop();
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::completed);
+  EXPECT_EQ(overlay.hidesAt(), clock->now() + 2.0);
+  clock->advance(1.99);
+  EXPECT_TRUE(overlay.isVisible());
+  clock->advance(0.01);
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::hidden);
+  EXPECT_FALSE(overlay.hidesAt().has_value());
+}
+
+TEST_F(Overlay, AStartDuringTheTimeOutShowsItAgainAndTheOldHideIsDropped) {
+  auto& overlay = ProgressOverlay::shared();
+  overlay.start();
+  overlay.stop();
+  clock->advance(1.0);
+  overlay.start();
+  clock->advance(1.5);
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::spinning);
+  overlay.stop();
+  clock->advance(2.0);
+  EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(Overlay, TheFirstStopEndsItWhoeverStartedItAndAStopWithNothingShownDoesNothing) {
+  auto& overlay = ProgressOverlay::shared();
+  overlay.stop();
+  EXPECT_FALSE(overlay.isVisible());
+  EXPECT_EQ(clock->pendingCount(), 0u);
+  overlay.start();
+  overlay.start();  // two requests
+  overlay.stop();   // the first reply
+  clock->advance(1.0);
+  overlay.stop();  // the second reply keeps the first one's time-out
+  clock->advance(1.0);
+  EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST_F(Overlay, ProgressShowsTheFractionWithinZeroAndOne) {
+  auto& overlay = ProgressOverlay::shared();
+  overlay.start();
+  overlay.setProgress(0.25);
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::progress);
+  EXPECT_EQ(overlay.progress(), 0.25);
+  overlay.setProgress(7);
+  EXPECT_EQ(overlay.progress(), 1);
+  overlay.stop(0.5);
+  clock->advance(0.5);
+  EXPECT_FALSE(overlay.isVisible());
+}
+
+}  // namespace
+}  // namespace kit
