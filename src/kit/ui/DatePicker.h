@@ -1,12 +1,12 @@
 #pragma once
 
-// A date wheel. Dates are seconds since the Unix epoch, the unit of kit::Clock; the picker
-// starts at the clock's "now". The date always lies between the minimum and the maximum
+// A date wheel. The picker starts at the clock's "now". The date always lies between the minimum and the maximum
 // when they are set: setting either moves the date inside. setDate in code sends nothing;
 // userSelect (the shell's wheels, tests) sends valueChanged.
 
 #include <optional>
 
+#include "kit/foundation/Date.h"
 #include "kit/ui/Control.h"
 
 namespace kit {
@@ -20,12 +20,12 @@ class DatePicker : public Control {
   explicit DatePicker(Rect frame);
   const char* className() const override { return "DatePicker"; }
 
-  double date() const { return date_; }
-  void setDate(double date, bool animated = false);
-  std::optional<double> minimumDate() const { return minimum_; }
-  void setMinimumDate(std::optional<double> date);
-  std::optional<double> maximumDate() const { return maximum_; }
-  void setMaximumDate(std::optional<double> date);
+  Date date() const { return date_; }
+  void setDate(Date date, bool animated = false);
+  std::optional<Date> minimumDate() const { return minimum_; }
+  void setMinimumDate(std::optional<Date> date);
+  std::optional<Date> maximumDate() const { return maximum_; }
+  void setMaximumDate(std::optional<Date> date);
 
   DatePickerMode datePickerMode() const { return mode_; }
   void setDatePickerMode(DatePickerMode mode) { mode_ = mode; }
@@ -35,14 +35,14 @@ class DatePicker : public Control {
 
   // The user turns the wheels to `date` (kept within the limits); valueChanged is sent when
   // the date changed.
-  void userSelect(double date);
+  void userSelect(Date date);
 
  private:
-  double clamped(double date) const;
+  Date clamped(Date date) const;
 
-  double date_;
-  std::optional<double> minimum_;
-  std::optional<double> maximum_;
+  Date date_;
+  std::optional<Date> minimum_;
+  std::optional<Date> maximum_;
   DatePickerMode mode_ = DatePickerMode::dateAndTime;
   DatePickerStyle style_ = DatePickerStyle::automatic;
 };

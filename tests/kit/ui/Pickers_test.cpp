@@ -84,32 +84,33 @@ class DateWheel : public ::testing::Test {
 
 TEST_F(DateWheel, StartsAtNowAndStaysWithinItsLimits) {
   auto picker = View::make<DatePicker>();
-  EXPECT_EQ(picker->date(), 1'000'000);
-  picker->setMaximumDate(999'000);
-  EXPECT_EQ(picker->date(), 999'000) << "a new maximum moves the date inside";
-  picker->setDate(2'000'000);
-  EXPECT_EQ(picker->date(), 999'000);
-  picker->setMinimumDate(998'000);
-  picker->setDate(0);
-  EXPECT_EQ(picker->date(), 998'000);
+  EXPECT_EQ(picker->date(), Date(1'000'000));
+  picker->setMaximumDate(Date(999'000));
+  EXPECT_EQ(picker->date(), Date(999'000)) << "a new maximum moves the date inside";
+  picker->setDate(Date(2'000'000));
+  EXPECT_EQ(picker->date(), Date(999'000));
+  picker->setMinimumDate(Date(998'000));
+  picker->setDate(Date(0));
+  EXPECT_EQ(picker->date(), Date(998'000));
   picker->setMaximumDate(std::nullopt);
-  picker->setDate(5'000'000);
-  EXPECT_EQ(picker->date(), 5'000'000);
+  picker->setDate(Date(5'000'000));
+  EXPECT_EQ(picker->date(), Date(5'000'000));
 }
 
 TEST_F(DateWheel, UserSelectionSendsValueChangedOnlyForAChange) {
   auto picker = View::make<DatePicker>(Rect{0, 0, 390, 216});
   picker->setDatePickerMode(DatePickerMode::date);
   picker->setPreferredDatePickerStyle(DatePickerStyle::wheels);
-  picker->setMaximumDate(clock->now());
-  std::vector<double> seen;
+  Date now = Date::now();
+  picker->setMaximumDate(now);
+  std::vector<Date> seen;
   picker->addAction("changed", [&](Control& c) { seen.push_back(static_cast<DatePicker&>(c).date()); },
                     ControlEvent::valueChanged);
-  picker->setDate(clock->now() - 10);  // code: no action
-  picker->userSelect(clock->now() - 86'400);
-  picker->userSelect(clock->now() + 86'400);  // past the maximum: rests on it
-  picker->userSelect(clock->now() + 5);       // rests on the maximum again: no change
-  EXPECT_EQ(seen, (std::vector<double>{clock->now() - 86'400, clock->now()}));
+  picker->setDate(now.addingTimeInterval(-10));  // code: no action
+  picker->userSelect(now.addingTimeInterval(-86'400));
+  picker->userSelect(now.addingTimeInterval(86'400));  // past the maximum: rests on it
+  picker->userSelect(now.addingTimeInterval(5));       // rests on the maximum again: no change
+  EXPECT_EQ(seen, (std::vector<Date>{now.addingTimeInterval(-86'400), now}));
   EXPECT_EQ(picker->datePickerMode(), DatePickerMode::date);
   EXPECT_EQ(picker->preferredDatePickerStyle(), DatePickerStyle::wheels);
 }
