@@ -30,8 +30,9 @@ struct Layer {
   double cornerRadius = 0;
   bool masksToBounds = false;
   double borderWidth = 0;
-  Color borderColor = Color::black();
-  Color shadowColor = Color::black();
+  // Opaque black until set; none when cleared.
+  std::optional<Color> borderColor = Color::black();
+  std::optional<Color> shadowColor = Color::black();
   double shadowOpacity = 0;
   Size shadowOffset{0, -3};
   double shadowRadius = 3;

@@ -152,6 +152,15 @@ TEST(ViewLook, TintColorIsInheritedUntilSet) {
   EXPECT_EQ(child->tintColor(), Color::white());
 }
 
+TEST(ViewLook, LayerColoursStartBlackAndCanBeCleared) {
+  auto v = viewAt(0, 0, 10, 10);
+  EXPECT_EQ(v->layer().borderColor, Color::black());
+  v->layer().borderColor = std::nullopt;
+  EXPECT_FALSE(v->layer().borderColor.has_value());
+  v->layer().shadowColor = Color::darkGray();
+  EXPECT_EQ(v->layer().shadowColor, Color::darkGray());
+}
+
 class HitTest : public ::testing::Test {
  protected:
   void SetUp() override {
