@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/foundation/Graphemes.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/TextRange.h"
+#include "kit/foundation/TextSearch.h"
+#include "kit/foundation/Trimming.h"
+
+namespace {
+
+struct GraphemeCase {
+  const char* name;
+  std::string text;
+  size_t count;
+};
+
+TEST(Graphemes, CountUserPerceivedCharacters) {
+  const GraphemeCase cases[] = {
+      {"empty", "", 0},
+      {"ascii", "Notes", 5},
+      {"precomposed accent", "Jos\u00E9", 4},
+      {"combining accent", "Jose\u0301", 4},
+      {"two combining marks", "a\u0301\u0323b", 2},
+      {"emoji with skin tone", "\U0001F44D\U0001F3FD", 1},
+      {"family joined by zero-width joiners", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", 1},
+      {"flags", "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},
+      {"keycap", "1\uFE0F\u20E3", 1},
+      {"CR LF is one", "a\r\nb", 3},
+      {"hangul syllable from jamo", "\u1100\u1161\u11A8", 1},
+      {"ill-formed bytes", "a\xff\xfe", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::graphemeCount(c.text), c.count) << c.name;
+  // A 200-character limit counts the 200 emoji a person typed, not their 400 UTF-16 units.
+  std::string thumbs;
+  for (int i = 0; i < 200; ++i) thumbs += "\U0001F44D\U0001F3FD";
+  EXPECT_EQ(kit::graphemeCount(thumbs), 200u);
+}
+
+TEST(TextRange, Utf16RangesMapToBytesAndRefuseWhatCannotApply) {
+  const std::string text = "a\u00E9\U0001F600z";  // 1 + 2 + 4 + 1 bytes; 1 + 1 + 2 + 1 units
+  EXPECT_EQ(kit::utf16Length(text), 5u);
+  EXPECT_EQ(kit::utf8Offset(text, 0), 0u);
+  EXPECT_EQ(kit::utf8Offset(text, 2), 3u);
+  EXPECT_EQ(kit::utf8Offset(text, 3), std::nullopt);  // inside the emoji's surrogate pair
+  EXPECT_EQ(kit::utf8Offset(text, 4), 7u);
+  EXPECT_EQ(kit::utf8Offset(text, 5), 8u);
+  EXPECT_EQ(kit::utf8Offset(text, 6), std::nullopt);
+  EXPECT_EQ(kit::utf16Offset(text, 5), 2u);  // inside the emoji's bytes: its start
+  EXPECT_EQ(kit::utf16Offset(text, 99), 5u);
+
+  EXPECT_EQ(kit::replacingRange(text, {2, 2}, "!"), "a\u00E9!z");
+  EXPECT_EQ(kit::replacingRange(text, {5, 0}, "\n"), text + "\n");
+  EXPECT_EQ(kit::replacingRange(text, {0, 5}, ""), "");
+  EXPECT_EQ(kit::replacingRange(text, {3, 1}, "x"), std::nullopt);
+  EXPECT_EQ(kit::replacingRange(text, {4, 2}, "x"), std::nullopt);
+  EXPECT_EQ(kit::replacingRange(text, {1, SIZE_MAX}, "x"), std::nullopt);
+  EXPECT_EQ(kit::replacingRange("", {0, 0}, "typed"), "typed");
+}
+
+struct SearchCase {
+  const char* haystack;
+  const char* needle;
+  bool found;
+};
+
+TEST(TextSearch, ContainsIgnoresCaseAndAccents) {
+  const SearchCase cases[] = {
+      {"José Núñez", "jose", true},
+      {"José Núñez", "NUNEZ", true},
+      {"jose nunez", "JOSÉ", true},
+      {"Müller-Lüdenscheid", "muller-lud", true},
+      {"Jose\u0301 (combining)", "josé", true},
+      {"Straße 5", "STRASSE", true},
+      {"İstanbul", "istanbul", true},
+      {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
+      {"Øster", "oster", false},
+      {"Room 12", "room 13", false},
+      {"anything", "", false},
+      {"", "a", false},
+      {"accent only", "\u0301", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kit::containsIgnoringCaseAndDiacritics(c.haystack, c.needle), c.found)
+        << c.haystack << " / " << c.needle;
+  }
+}
+
+TEST(Trimming, TrimsUnicodeWhitespaceAndNewlinesOnlyAtTheEnds) {
+  EXPECT_EQ(kit::trimmingWhitespace(" \t\u00A0a b\u3000 "), "a b");
+  EXPECT_EQ(kit::trimmingWhitespace("\na b\n"), "\na b\n");
+  EXPECT_EQ(kit::trimmingWhitespaceAndNewlines("\r\n \u2028a\nb\u0085 \n"), "a\nb");
+  EXPECT_EQ(kit::trimmingWhitespaceAndNewlines("   "), "");
+  EXPECT_EQ(kit::trimmingWhitespaceAndNewlines("\xff "), "\xff");  // ill-formed bytes are kept
+  EXPECT_TRUE(kit::isBlank(" \n\t"));
+  EXPECT_FALSE(kit::isBlank(" . "));
+  EXPECT_EQ(kit::localizedString("Please enable location service"), "Please enable location service");
+}
+
+}  // namespace
