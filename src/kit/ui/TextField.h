@@ -101,6 +101,8 @@ class TextField : public Control, public KeyboardInputs {
   const KeyboardInputs* keyboardInputs() const override { return this; }
 
  protected:
+  void layoutSubviews() override { placeSideViews(); }
+  void didMoveToSuperview() override { placeSideViews(); }
   bool canResignFirstResponder() override;
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;

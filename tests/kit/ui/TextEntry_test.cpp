@@ -232,6 +232,18 @@ TEST_F(TextEntry, LeftViewFollowsItsModeAndNarrowsTheText) {
   EXPECT_FALSE(padding->isHidden());
 }
 
+TEST(TextFieldSideViews, SideViewsStayCentredWhenTheFieldIsResized) {
+  auto field = View::make<TextField>(Rect{0, 0, 200, 30});
+  auto icon = View::make(Rect{0, 0, 20, 20});
+  field->setRightView(icon);
+  field->setRightViewMode(TextFieldViewMode::always);
+  EXPECT_EQ(icon->frame(), (Rect{180, 5, 20, 20}));
+  field->setFrame(Rect{0, 0, 300, 50});
+  field->layoutIfNeeded();
+  EXPECT_EQ(icon->frame(), (Rect{280, 15, 20, 20}));
+  EXPECT_EQ(field->textRect(), (Rect{0, 0, 280, 50}));
+}
+
 TEST_F(TextEntry, AttributedPlaceholderColour) {
   field->setPlaceholder("Email");
   EXPECT_FALSE(field->hasAttributedPlaceholderColor());
