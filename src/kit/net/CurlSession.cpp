@@ -1,0 +1,235 @@
+#include "kit/net/CurlSession.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "kit/net/CurlSupport.h"
+#include "kit/net/CurlWorker.h"
+
+namespace kit {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+void setMethodAndBody(CURL* easy, const URLRequest& request) {
+  if (request.method == "GET" && request.body.empty()) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    return;
+  }
+  // The body is sent from the request itself, which the transfer keeps alive.
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+  if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+}
+
+// What a data task and a download share: the request, the options, the queue its callbacks go
+// to, and how many redirect hops led here.
+class SessionTransfer : public curl::CurlWorker::Transfer {
+ public:
+  SessionTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue,
+                  URLRequest request, int hop)
+      : options_(std::move(options)), queue_(std::move(queue)), request_(std::move(request)), hop_(hop) {}
+
+  CURL* easy() const override { return state_.easy.get(); }
+
+ protected:
+  std::optional<URLError> prepareCommon() {
+    if (auto refused = state_.prepare(*options_, request_.url, request_.headers, curl::ContentTypeRule::asGiven)) {
+      return refused;
+    }
+    setMethodAndBody(state_.easy.get(), request_);
+    return std::nullopt;
+  }
+  // Whether the reply now arriving is a redirect that will be followed rather than the answer.
+  bool redirectsFollowed() const {
+    if (!request_.followsRedirects) return false;
+    long status = 0;
+    curl_easy_getinfo(state_.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  }
+
+  std::shared_ptr<const CurlOptions> options_;
+  std::shared_ptr<DispatchQueue> queue_;
+  URLRequest request_;
+  int hop_;
+  curl::EasyState state_;
+};
+
+class DataTransfer : public SessionTransfer {
+ public:
+  DataTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue, URLRequest request,
+               URLSession::DataCompletion completion, int hop)
+      : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
+        completion_(std::move(completion)) {}
+
+  // Sets the handle up; returns the error when the URL is refused (nothing was called back).
+  std::optional<URLError> prepare() {
+    if (auto refused = prepareCommon()) return refused;
+    CURL* easy = state_.easy.get();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DataTransfer::write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl::applyTotalTimeout(easy, request_.timeoutInterval);
+    return std::nullopt;
+  }
+
+  std::unique_ptr<Transfer> finished(CURLcode result) override {
+    if (result != CURLE_OK) {
+      deliver(std::nullopt, std::nullopt, state_.error(result));
+      return nullptr;
+    }
+    HTTPURLResponse response = state_.response();
+    if (auto next = curl::nextHop(easy(), request_, response.statusCode)) {
+      if (hop_ >= kMaxRedirects) {
+        deliver(std::nullopt, std::nullopt, URLError{URLError::Kind::other, "too many redirects"});
+        return nullptr;
+      }
+      auto transfer = std::make_unique<DataTransfer>(options_, queue_, std::move(*next), std::move(completion_), hop_ + 1);
+      if (auto refused = transfer->prepare()) {
+        transfer->deliver(std::nullopt, std::nullopt, std::move(*refused));
+        return nullptr;
+      }
+      return transfer;
+    }
+    deliver(std::move(body_), std::move(response), std::nullopt);
+    return nullptr;
+  }
+
+  void deliver(std::optional<Data> data, std::optional<HTTPURLResponse> response, std::optional<URLError> error) {
+    queue_->async([completion = std::move(completion_), data = std::move(data), response = std::move(response),
+                   error = std::move(error)]() mutable {
+      if (completion) completion(std::move(data), std::move(response), std::move(error));
+    });
+  }
+
+ private:
+  static size_t write(char* bytes, size_t size, size_t count, void* self) {
+    static_cast<DataTransfer*>(self)->body_.append(bytes, size * count);
+    return size * count;
+  }
+
+  URLSession::DataCompletion completion_;
+  Data body_;
+};
+
+class DownloadTransfer : public SessionTransfer {
+ public:
+  DownloadTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue,
+                   URLRequest request, std::shared_ptr<DownloadDelegate> delegate, int hop)
+      : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
+        delegate_(std::move(delegate)) {}
+
+  ~DownloadTransfer() override {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+
+  std::optional<URLError> prepare() {
+    if (auto refused = prepareCommon()) return refused;
+    std::string problem;
+    path_ = curl::makeTemporaryFile(options_->temporaryDirectory, fd_, problem);
+    if (path_.empty()) return URLError{URLError::Kind::other, problem};
+    CURL* easy = state_.easy.get();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTransfer::write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl::applyIdleTimeout(easy, request_.timeoutInterval);
+    return std::nullopt;
+  }
+
+  std::unique_ptr<Transfer> finished(CURLcode result) override {
+    if (result != CURLE_OK) {
+      complete(state_.error(result));
+      return nullptr;
+    }
+    HTTPURLResponse response = state_.response();
+    if (auto next = curl::nextHop(easy(), request_, response.statusCode)) {
+      if (hop_ >= kMaxRedirects) {
+        complete(URLError{URLError::Kind::other, "too many redirects"});
+        return nullptr;
+      }
+      auto transfer = std::make_unique<DownloadTransfer>(options_, queue_, std::move(*next), delegate_, hop_ + 1);
+      if (auto refused = transfer->prepare()) {
+        transfer->complete(std::move(*refused));
+        return nullptr;
+      }
+      return transfer;
+    }
+    close(fd_);
+    fd_ = -1;
+    // The file now belongs to the delegate's turn on the queue, which deletes it afterwards.
+    queue_->async([delegate = delegate_, path = std::move(path_), response = std::move(response)] {
+      if (delegate->didFinishDownloadingTo) delegate->didFinishDownloadingTo(path, response);
+      std::remove(path.c_str());
+      if (delegate->didCompleteWithError) delegate->didCompleteWithError(std::nullopt);
+    });
+    path_.clear();
+    return nullptr;
+  }
+
+  void complete(URLError error) {
+    queue_->async([delegate = delegate_, error = std::move(error)] {
+      if (delegate->didCompleteWithError) delegate->didCompleteWithError(error);
+    });
+  }
+
+ private:
+  static size_t write(char* bytes, size_t size, size_t count, void* context) {
+    auto* self = static_cast<DownloadTransfer*>(context);
+    const size_t length = size * count;
+    for (size_t done = 0; done < length;) {
+      const ssize_t n = ::write(self->fd_, bytes + done, length - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return 0;  // curl ends the transfer with a write error
+      done += size_t(n);
+    }
+    self->written_ += int64_t(length);
+    // The body of a redirect that is about to be followed is no progress of this download.
+    if (!self->redirectsFollowed() && self->delegate_->didWriteData) {
+      curl_off_t expected = -1;
+      curl_easy_getinfo(self->easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+      self->queue_->async([delegate = self->delegate_, piece = int64_t(length), total = self->written_,
+                           expected = int64_t(expected)] { delegate->didWriteData(piece, total, expected); });
+    }
+    return length;
+  }
+
+  std::shared_ptr<DownloadDelegate> delegate_;
+  std::string path_;
+  int fd_ = -1;
+  int64_t written_ = 0;
+};
+
+}  // namespace
+
+CurlSession::CurlSession(CurlOptions options)
+    : options_(std::make_shared<const CurlOptions>(std::move(options))),
+      queue_(DispatchQueue::makeSerial("kit.net.URLSession")),
+      worker_(std::make_unique<curl::CurlWorker>()) {}
+
+CurlSession::~CurlSession() = default;
+
+void CurlSession::dataTask(URLRequest request, DataCompletion completion) {
+  auto transfer = std::make_unique<DataTransfer>(options_, queue_, std::move(request), std::move(completion), 0);
+  if (auto refused = transfer->prepare()) {
+    transfer->deliver(std::nullopt, std::nullopt, std::move(*refused));
+    return;
+  }
+  worker_->start(std::move(transfer));
+}
+
+void CurlSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
+  auto transfer = std::make_unique<DownloadTransfer>(options_, queue_, std::move(request),
+                                                     std::make_shared<DownloadDelegate>(std::move(delegate)), 0);
+  if (auto refused = transfer->prepare()) {
+    transfer->complete(std::move(*refused));
+    return;
+  }
+  worker_->start(std::move(transfer));
+}
+
+}  // namespace kit

@@ -1,0 +1,170 @@
+#include "kit/net/Reachability.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace kit {
+namespace {
+
+constexpr unsigned long kRouteUp = 0x0001;      // RTF_UP
+constexpr unsigned long kRouteReject = 0x0200;  // RTF_REJECT
+
+struct Installed {
+  std::mutex mutex;
+  std::shared_ptr<Reachability> reachability;
+};
+
+Installed& installed() {
+  static Installed* i = new Installed();
+  return *i;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool usableRoute(const std::string& flagsHex) {
+  unsigned long flags = 0;
+  try {
+    flags = std::stoul(flagsHex, nullptr, 16);
+  } catch (...) {
+    return false;
+  }
+  return (flags & kRouteUp) && !(flags & kRouteReject);
+}
+
+
+}  // namespace
+
+std::shared_ptr<Reachability> Reachability::shared() {
+  auto& i = installed();
+  std::lock_guard lock(i.mutex);
+  if (!i.reachability) i.reachability = std::make_shared<LinuxReachability>();
+  return i.reachability;
+}
+
+void Reachability::install(std::shared_ptr<Reachability> reachability) {
+  auto& i = installed();
+  std::shared_ptr<Reachability> old;
+  std::lock_guard lock(i.mutex);
+  old = std::move(i.reachability);
+  i.reachability = std::move(reachability);
+}
+
+bool LinuxReachability::isConnected() {
+  return reachability::connected(reachability::currentInterfaces(), readFile(procNet_ + "/route"),
+                                 readFile(procNet_ + "/ipv6_route"));
+}
+
+bool FakeReachability::isConnected() {
+  std::lock_guard lock(mutex_);
+  ++calls_;
+  if (!queued_.empty()) {
+    const bool answer = queued_.front();
+    queued_.erase(queued_.begin());
+    return answer;
+  }
+  return connected_;
+}
+
+void FakeReachability::setConnected(bool connected) {
+  std::lock_guard lock(mutex_);
+  connected_ = connected;
+}
+
+void FakeReachability::queueAnswers(std::vector<bool> answers) {
+  std::lock_guard lock(mutex_);
+  queued_.insert(queued_.end(), answers.begin(), answers.end());
+}
+
+int FakeReachability::callCount() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+namespace reachability {
+
+std::vector<std::string> ipv4DefaultRouteInterfaces(std::string_view procNetRoute) {
+  // Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT (hex fields)
+  std::vector<std::string> names;
+  std::istringstream lines{std::string(procNetRoute)};
+  std::string line;
+  std::getline(lines, line);  // the heading
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string iface, destination, gateway, flags, refCount, use, metric, mask;
+    if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask)) continue;
+    if (destination == "00000000" && mask == "00000000" && usableRoute(flags)) names.push_back(iface);
+  }
+  return names;
+}
+
+std::vector<std::string> ipv6DefaultRouteInterfaces(std::string_view procNetIpv6Route) {
+  // destination prefix-length source prefix-length next-hop metric refcount use flags device
+  std::vector<std::string> names;
+  std::istringstream lines{std::string(procNetIpv6Route)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string destination, prefix, source, sourcePrefix, nextHop, metric, refCount, use, flags, device;
+    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCount >> use >> flags >>
+          device)) {
+      continue;
+    }
+    if (destination == std::string(32, '0') && prefix == "00" && usableRoute(flags)) names.push_back(device);
+  }
+  return names;
+}
+
+bool connected(const std::vector<Interface>& interfaces, std::string_view procNetRoute,
+               std::string_view procNetIpv6Route) {
+  auto usable = [&](const std::string& name, bool Interface::*address) {
+    return std::any_of(interfaces.begin(), interfaces.end(), [&](const Interface& i) {
+      return i.name == name && i.up && i.running && !i.loopback && i.*address;
+    });
+  };
+  for (const auto& name : ipv4DefaultRouteInterfaces(procNetRoute)) {
+    if (usable(name, &Interface::hasIPv4)) return true;
+  }
+  for (const auto& name : ipv6DefaultRouteInterfaces(procNetIpv6Route)) {
+    if (usable(name, &Interface::hasRoutableIPv6)) return true;
+  }
+  return false;
+}
+
+std::vector<Interface> currentInterfaces() {
+  std::vector<Interface> all;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return all;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    auto found = std::find_if(all.begin(), all.end(), [&](const Interface& i) { return i.name == entry->ifa_name; });
+    if (found == all.end()) {
+      Interface added;
+      added.name = entry->ifa_name;
+      all.push_back(added);
+      found = all.end() - 1;
+    }
+    found->up = entry->ifa_flags & IFF_UP;
+    found->running = entry->ifa_flags & IFF_RUNNING;
+    found->loopback = entry->ifa_flags & IFF_LOOPBACK;
+    if (!entry->ifa_addr) continue;
+    if (entry->ifa_addr->sa_family == AF_INET) found->hasIPv4 = true;
+    if (entry->ifa_addr->sa_family == AF_INET6) {
+      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+      if (!IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr) && !IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr)) found->hasRoutableIPv6 = true;
+    }
+  }
+  freeifaddrs(list);
+  return all;
+}
+
+}  // namespace reachability
+}  // namespace kit

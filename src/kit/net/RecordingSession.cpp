@@ -1,0 +1,183 @@
+#include "kit/net/RecordingSession.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/MainQueue.h"
+
+namespace kit {
+
+struct RecordingSession::Book {
+  struct Entry {
+    Recorded recorded;
+    DataCompletion completion;
+    std::shared_ptr<DownloadDelegate> delegate;
+  };
+
+  mutable std::mutex mutex;
+  std::vector<Entry> entries;
+
+  // Ends request `id` with `outcome` and hands back its callbacks; nothing when it is unknown
+  // or already over.
+  std::optional<Entry> take(size_t id, State outcome) {
+    std::lock_guard lock(mutex);
+    if (id >= entries.size() || entries[id].recorded.state != State::pending) return std::nullopt;
+    auto& entry = entries[id];
+    entry.recorded.state = outcome;
+    Entry taken{entry.recorded, std::move(entry.completion), std::move(entry.delegate)};
+    return taken;
+  }
+};
+
+namespace {
+
+void runDownload(DispatchQueue& queue, std::shared_ptr<DownloadDelegate> delegate, Data body,
+                 HTTPURLResponse response, RecordingSession::DownloadReply reply) {
+  const int64_t expected = reply.announcesLength ? int64_t(body.size()) : -1;
+  const size_t chunk = reply.chunkSize > 0 ? reply.chunkSize : body.size();
+  int64_t total = 0;
+  for (size_t at = 0; at < body.size(); at += chunk) {
+    const int64_t piece = int64_t(std::min(chunk, body.size() - at));
+    total += piece;
+    queue.async([delegate, piece, total, expected] {
+      if (delegate->didWriteData) delegate->didWriteData(piece, total, expected);
+    });
+  }
+  queue.async([delegate, body = std::move(body), response = std::move(response)] {
+    std::error_code ec;
+    static std::atomic<int> serial = 0;
+    const auto path = std::filesystem::temp_directory_path(ec) /
+                      ("kit-recorded-download-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(body.data(), std::streamsize(body.size()));
+      if (!out) {
+        if (delegate->didCompleteWithError) {
+          delegate->didCompleteWithError(URLError{URLError::Kind::other, "cannot write the downloaded file"});
+        }
+        return;
+      }
+    }
+    if (delegate->didFinishDownloadingTo) delegate->didFinishDownloadingTo(path.string(), response);
+    std::filesystem::remove(path, ec);
+    if (delegate->didCompleteWithError) delegate->didCompleteWithError(std::nullopt);
+  });
+}
+
+// Hands an answer to a data task's completion or a download's delegate, on the delegate queue.
+void deliver(DispatchQueue& queue, URLSession::DataCompletion completion, std::shared_ptr<DownloadDelegate> delegate,
+             const std::string& url, std::optional<Data> data, std::optional<HTTPURLResponse> response,
+             std::optional<URLError> error, RecordingSession::DownloadReply download) {
+  if (delegate) {
+    if (error || !data) {
+      URLError failure = error ? *error : URLError{URLError::Kind::other, "no data"};
+      queue.async([delegate, failure] {
+        if (delegate->didCompleteWithError) delegate->didCompleteWithError(failure);
+      });
+      return;
+    }
+    runDownload(queue, std::move(delegate), std::move(*data), response.value_or(HTTPURLResponse{url, 200, {}}), download);
+    return;
+  }
+  queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
+               error = std::move(error)]() mutable {
+    if (completion) completion(std::move(data), std::move(response), std::move(error));
+  });
+}
+
+}  // namespace
+
+RecordingSession::RecordingSession(std::shared_ptr<DispatchQueue> delegateQueue)
+    : queue_(delegateQueue ? std::move(delegateQueue) : DispatchQueue::makeSerial("kit.net.RecordingSession")),
+      book_(std::make_shared<Book>()) {}
+
+RecordingSession::~RecordingSession() = default;
+
+void RecordingSession::dataTask(URLRequest request, DataCompletion completion) {
+  record(std::move(request), std::move(completion), nullptr);
+}
+
+void RecordingSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
+  record(std::move(request), nullptr, std::make_shared<DownloadDelegate>(std::move(delegate)));
+}
+
+void RecordingSession::record(URLRequest request, DataCompletion completion, std::shared_ptr<DownloadDelegate> delegate) {
+  const double timeout = request.timeoutInterval;
+  size_t id;
+  {
+    std::lock_guard lock(book_->mutex);
+    id = book_->entries.size();
+    Recorded recorded{id, std::move(request), delegate != nullptr, Clock::current().now(), State::pending};
+    book_->entries.push_back(Book::Entry{std::move(recorded), std::move(completion), std::move(delegate)});
+  }
+  if (timeout > 0) {
+    std::weak_ptr<Book> weakBook = book_;
+    std::weak_ptr<DispatchQueue> weakQueue = queue_;
+    MainQueue::main().asyncAfter(timeout, [weakBook, weakQueue, id] {
+      auto book = weakBook.lock();
+      auto queue = weakQueue.lock();
+      if (!book || !queue) return;
+      if (auto entry = book->take(id, State::timedOut)) {
+        deliver(*queue, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::nullopt, std::nullopt,
+                URLError{URLError::Kind::timedOut, "The request timed out."}, {});
+      }
+    });
+  }
+}
+
+std::vector<RecordingSession::Recorded> RecordingSession::requests() const {
+  std::lock_guard lock(book_->mutex);
+  std::vector<Recorded> all;
+  for (const auto& entry : book_->entries) all.push_back(entry.recorded);
+  return all;
+}
+
+size_t RecordingSession::count() const {
+  std::lock_guard lock(book_->mutex);
+  return book_->entries.size();
+}
+
+std::optional<RecordingSession::Recorded> RecordingSession::request(size_t id) const {
+  std::lock_guard lock(book_->mutex);
+  if (id >= book_->entries.size()) return std::nullopt;
+  return book_->entries[id].recorded;
+}
+
+std::vector<size_t> RecordingSession::pending() const {
+  std::lock_guard lock(book_->mutex);
+  std::vector<size_t> ids;
+  for (const auto& entry : book_->entries) {
+    if (entry.recorded.state == State::pending) ids.push_back(entry.recorded.id);
+  }
+  return ids;
+}
+
+bool RecordingSession::respond(size_t id, Data body, int statusCode, HTTPHeaders headers, DownloadReply download) {
+  auto entry = book_->take(id, State::answered);
+  if (!entry) return false;
+  HTTPURLResponse response{entry->recorded.request.url, statusCode, std::move(headers)};
+  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::move(body), std::move(response), std::nullopt, download);
+  return true;
+}
+
+bool RecordingSession::fail(size_t id, URLError error) {
+  auto entry = book_->take(id, State::answered);
+  if (!entry) return false;
+  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::nullopt, std::nullopt, std::move(error), {});
+  return true;
+}
+
+bool RecordingSession::complete(size_t id, std::optional<Data> data, std::optional<HTTPURLResponse> response,
+                                std::optional<URLError> error) {
+  auto entry = book_->take(id, State::answered);
+  if (!entry) return false;
+  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::move(data), std::move(response), std::move(error), {});
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,79 @@
+#pragma once
+
+// The values a URL session speaks: the request as the caller builds it, the response head the
+// server sent, and the transport error that ended a task instead of a response.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/foundation/Data.h"
+
+namespace kit {
+
+struct HTTPHeader {
+  std::string name;
+  std::string value;
+  friend bool operator==(const HTTPHeader&, const HTTPHeader&) = default;
+};
+
+// Header fields in the order they are sent (or were received). Names compare without case.
+using HTTPHeaders = std::vector<HTTPHeader>;
+
+// The value of the first field called `name` (any case), if there is one.
+std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+enum class CachePolicy {
+  useProtocolCachePolicy,  // the protocol's default: kit keeps no cache of its own
+  reloadIgnoringLocalCacheData,
+};
+
+struct URLRequest {
+  std::string url;
+  std::string method = "GET";
+  HTTPHeaders headers;  // exactly these go out, in this order (plus Host and Content-Length)
+  Data body;
+  double timeoutInterval = 60.0;  // seconds
+  CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
+  // A 3xx reply is the answer unless the caller asks for its Location to be fetched instead.
+  bool followsRedirects = false;
+
+  URLRequest() = default;
+  explicit URLRequest(std::string url) : url(std::move(url)) {}
+
+  // Replaces every field called `name` with one field carrying `value` (kept at the place of
+  // the first one, or added at the end).
+  void setValue(std::string value, std::string_view name);
+  // Adds a field, keeping any others of the same name.
+  void addValue(std::string value, std::string name);
+  std::optional<std::string> value(std::string_view name) const { return headerValue(headers, name); }
+};
+
+struct HTTPURLResponse {
+  std::string url;  // the URL that answered (the last one, when redirects were followed)
+  int statusCode = 0;
+  HTTPHeaders headers;
+  std::optional<std::string> value(std::string_view name) const { return headerValue(headers, name); }
+};
+
+struct URLError {
+  enum class Kind {
+    timedOut,
+    cannotConnect,
+    notConnected,
+    badURL,
+    secureConnectionFailed,
+    cancelled,
+    other,
+  };
+  Kind kind = Kind::other;
+  std::string description;
+
+  friend bool operator==(const URLError&, const URLError&) = default;
+};
+
+std::string_view toString(URLError::Kind kind);
+
+}  // namespace kit

@@ -1,0 +1,55 @@
+#pragma once
+
+// HTTP data and download tasks. The application talks to one shared session; tests install a
+// RecordingSession and answer each request when and how they like.
+//
+// Every callback of a session runs on the session's own serial delegate queue, never on the
+// main thread directly: a caller that touches views hands over with MainQueue::main().async.
+// A task starts when it is made and is never cancelled; several may be in flight at once and
+// their callbacks run in the order the transfers finish.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/foundation/Data.h"
+#include "kit/net/URLRequest.h"
+
+namespace kit {
+
+// What a download task reports, in this order: progress as bytes arrive, then (on success)
+// the finished file, then the end of the task. Any member may be left empty.
+struct DownloadDelegate {
+  // Bytes in this piece, bytes so far, and the announced length or -1 when the server gave none.
+  std::function<void(int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpectedToWrite)>
+      didWriteData;
+  // The whole body sits in a temporary file at `location` until this returns; copy or move it
+  // before returning, because the file is deleted afterwards.
+  std::function<void(const std::string& location, const HTTPURLResponse& response)> didFinishDownloadingTo;
+  // The task is over: no error after a finished download, else why it failed.
+  std::function<void(std::optional<URLError> error)> didCompleteWithError;
+};
+
+class URLSession {
+ public:
+  // Exactly one of data+response or error is normally present; a reply with an empty body
+  // still has (empty) data.
+  using DataCompletion =
+      std::function<void(std::optional<Data> data, std::optional<HTTPURLResponse> response,
+                         std::optional<URLError> error)>;
+
+  virtual ~URLSession() = default;
+
+  virtual void dataTask(URLRequest request, DataCompletion completion) = 0;
+  virtual void downloadTask(URLRequest request, DownloadDelegate delegate) = 0;
+
+  // The session in force: the libcurl session until something else is installed. It lives for
+  // the process.
+  static std::shared_ptr<URLSession> shared();
+  // Installs `session` as the shared one; nullptr brings back the libcurl session.
+  static void install(std::shared_ptr<URLSession> session);
+};
+
+}  // namespace kit

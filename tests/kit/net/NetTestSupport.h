@@ -1,0 +1,77 @@
+#pragma once
+
+// Helpers for the network tests that run real transfers on real threads: each runs one task to
+// its end while turning the main queue, the way the application hands results over.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DispatchQueue.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/net/URLSession.h"
+#include "kit/net/Uploader.h"
+
+namespace nettest {
+
+// Real clock, real queues, this thread as the main thread.
+class RealThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::Clock::install(nullptr);
+    kit::DispatchQueue::installFactory(nullptr);
+    kit::MainQueue::adoptCurrentThreadAsMain();
+    kit::MainQueue::main().clear();
+  }
+  void TearDown() override { kit::MainQueue::main().clear(); }
+};
+
+struct DataResult {
+  std::optional<kit::Data> data;
+  std::optional<kit::HTTPURLResponse> response;
+  std::optional<kit::URLError> error;
+  bool ranOnMainThread = true;
+};
+
+// Sends one data task and waits (turning the main queue) for its completion.
+inline std::optional<DataResult> runDataTask(kit::URLSession& session, kit::URLRequest request,
+                                             double waitSeconds = 20) {
+  auto result = std::make_shared<std::optional<DataResult>>();
+  session.dataTask(std::move(request), [result](auto data, auto response, auto error) {
+    DataResult r{std::move(data), std::move(response), std::move(error), kit::MainQueue::isMainThread()};
+    kit::MainQueue::main().async([result, r] { *result = r; });
+  });
+  kit::MainQueue::main().runUntil([&] { return result->has_value(); }, waitSeconds);
+  return *result;
+}
+
+struct UploadRun {
+  std::optional<kit::UploadResult> result;
+  std::vector<double> progress;          // in the order reported
+  bool everythingOnMainThread = true;
+  size_t progressAfterCompletion = 0;    // reports that came after the completion (should be none)
+};
+
+inline UploadRun runUpload(kit::Uploader& uploader, kit::UploadRequest request, double waitSeconds = 30) {
+  auto run = std::make_shared<UploadRun>();
+  uploader.upload(
+      std::move(request),
+      [run](double fraction) {
+        run->everythingOnMainThread = run->everythingOnMainThread && kit::MainQueue::isMainThread();
+        if (run->result) ++run->progressAfterCompletion;
+        run->progress.push_back(fraction);
+      },
+      [run](kit::UploadResult result) {
+        run->everythingOnMainThread = run->everythingOnMainThread && kit::MainQueue::isMainThread();
+        run->result = std::move(result);
+      });
+  kit::MainQueue::main().runUntil([&] { return run->result.has_value(); }, waitSeconds);
+  // Anything still queued behind the completion would show up now.
+  kit::MainQueue::main().runUntil([] { return false; }, 0.05);
+  return *run;
+}
+
+}  // namespace nettest
