@@ -1,0 +1,138 @@
+#include "kit/ui/AlertController.h"
+
+#include <algorithm>
+
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextMeasurer.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+namespace {
+
+constexpr double kAlertWidth = 270;
+constexpr double kButtonHeight = 44;
+constexpr double kMargin = 16;
+
+double textHeight(const std::optional<std::string>& text, const Font& font, double width) {
+  if (!text || text->empty()) return 0;
+  return TextMeasurer::current().heightForWidth(*text, font, width - 2 * kMargin) + 4;
+}
+
+}  // namespace
+
+std::shared_ptr<AlertAction> AlertAction::make(std::string title, AlertActionStyle style, Handler handler) {
+  auto action = std::make_shared<AlertAction>();
+  action->title_ = std::move(title);
+  action->style_ = style;
+  action->handler_ = std::move(handler);
+  return action;
+}
+
+AlertController::AlertController() { setModalPresentationStyle(ModalPresentationStyle::overFullScreen); }
+
+std::shared_ptr<AlertController> AlertController::make(std::optional<std::string> title,
+                                                       std::optional<std::string> message,
+                                                       AlertControllerStyle style) {
+  auto alert = std::make_shared<AlertController>();
+  if (title) alert->setTitle(*title);
+  alert->alertTitle_ = std::move(title);
+  alert->message_ = std::move(message);
+  alert->style_ = style;
+  return alert;
+}
+
+void AlertController::addAction(std::shared_ptr<AlertAction> action) {
+  if (!action) return;
+  actions_.push_back(std::move(action));
+  if (isViewLoaded()) layoutPanel();
+}
+
+std::vector<std::string> AlertController::actionTitles() const {
+  std::vector<std::string> titles;
+  for (const auto& a : actions_) titles.push_back(a->title());
+  return titles;
+}
+
+std::shared_ptr<AlertAction> AlertController::actionTitled(const std::string& title) const {
+  for (const auto& a : actions_) {
+    if (a->title() == title) return a;
+  }
+  return nullptr;
+}
+
+void AlertController::setContentViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == content_) return;
+  if (content_) {
+    if (auto v = content_->viewIfLoaded()) v->removeFromSuperview();
+    content_->willMoveToParentViewController(nullptr);
+    content_->removeFromParentViewController();
+  }
+  content_ = std::move(controller);
+  if (content_) {
+    addChildViewController(content_);
+    if (isViewLoaded()) layoutPanel();
+    content_->didMoveToParentViewController(this);
+  }
+}
+
+bool AlertController::tapAction(const std::string& title) {
+  // Only a shown alert that nothing covers can be tapped.
+  if (!presentingViewController() || presentedViewController()) return false;
+  std::shared_ptr<AlertAction> action;
+  for (const auto& a : actions_) {
+    if (a->title() == title && a->isEnabled()) {
+      action = a;
+      break;
+    }
+  }
+  if (!action) return false;
+  auto keepAlive = shared_from_this();
+  dismissViewController(true, [action] {
+    if (action->handler_) action->handler_(*action);
+  });
+  return true;
+}
+
+void AlertController::loadView() {
+  auto dim = View::make(Screen::bounds());
+  dim->setBackgroundColor(Color::black().withAlpha(0.2));
+  setView(dim);
+  panel_ = View::make();
+  panel_->setBackgroundColor(Color::white(0.97));
+  panel_->layer().cornerRadius = 14;
+  dim->addSubview(panel_);
+  layoutPanel();
+}
+
+void AlertController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  layoutPanel();
+}
+
+void AlertController::layoutPanel() {
+  auto root = viewIfLoaded();
+  if (!root || !panel_) return;
+  Rect area = root->bounds();
+  bool sheet = style_ == AlertControllerStyle::actionSheet;
+  Size contentSize = content_ ? content_->preferredContentSize() : Size{};
+  double width = sheet ? area.width() - 2 * 8 : std::max(kAlertWidth, contentSize.width);
+
+  double y = kMargin;
+  y += textHeight(alertTitle_, Font::boldSystem(17), width);
+  y += textHeight(message_, Font::system(13), width);
+  if (content_) {
+    auto contentView = content_->view();
+    contentView->setFrame(Rect{(width - contentSize.width) / 2, y, contentSize.width, contentSize.height});
+    if (contentView->superview() != panel_) panel_->addSubview(contentView);
+    y += contentSize.height;
+  }
+  y += kMargin;
+  // Two alert actions sit side by side; anything else is one per row.
+  size_t rows = (!sheet && actions_.size() == 2) ? 1 : actions_.size();
+  double height = y + double(rows) * kButtonHeight;
+  double top = sheet ? area.maxY() - height - 8 - Screen::statusBarHeight / 2 : area.midY() - height / 2;
+  panel_->setFrame(Rect{area.midX() - width / 2, top, width, height});
+}
+
+}  // namespace kit

@@ -1,0 +1,87 @@
+#pragma once
+
+// An alert or action sheet: a title, a message, an optional content controller (a wheel) and
+// actions. A person taps an action through tapAction(title): the alert is dismissed first,
+// then the action's handler runs, as on the platform. The shell draws the alert from this
+// data and calls tapAction for a click on a button.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/ui/ViewController.h"
+
+namespace kit {
+
+enum class AlertControllerStyle { actionSheet, alert };
+enum class AlertActionStyle { defaultStyle, cancel, destructive };
+
+class AlertAction {
+ public:
+  using Handler = std::function<void(AlertAction&)>;
+
+  static std::shared_ptr<AlertAction> make(std::string title, AlertActionStyle style, Handler handler = {});
+
+  const std::string& title() const { return title_; }
+  AlertActionStyle style() const { return style_; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  bool hasHandler() const { return static_cast<bool>(handler_); }
+
+ private:
+  friend class AlertController;
+  std::string title_;
+  AlertActionStyle style_ = AlertActionStyle::defaultStyle;
+  bool enabled_ = true;
+  Handler handler_;
+};
+
+class AlertController : public ViewController {
+ public:
+  // A missing title or message is not shown at all; an empty one is shown empty.
+  static std::shared_ptr<AlertController> make(std::optional<std::string> title, std::optional<std::string> message,
+                                               AlertControllerStyle style);
+  AlertController();
+  const char* className() const override { return "AlertController"; }
+
+  const std::optional<std::string>& alertTitle() const { return alertTitle_; }
+  const std::optional<std::string>& message() const { return message_; }
+  void setMessage(std::optional<std::string> message) { message_ = std::move(message); }
+  AlertControllerStyle preferredStyle() const { return style_; }
+
+  void addAction(std::shared_ptr<AlertAction> action);
+  const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
+  std::vector<std::string> actionTitles() const;
+  std::shared_ptr<AlertAction> actionTitled(const std::string& title) const;
+
+  // A controller shown between the message and the actions, sized by its preferredContentSize
+  // (a picker wheel). It becomes a child of the alert.
+  const std::shared_ptr<ViewController>& contentViewController() const { return content_; }
+  void setContentViewController(std::shared_ptr<ViewController> controller);
+
+  // The panel the alert draws in, inside its full-window dimming view.
+  const std::shared_ptr<View>& panel() const { return panel_; }
+
+  // A person taps the first enabled action titled `title`: the alert is dismissed, then the
+  // handler runs. Returns false, and does nothing, when the alert is not presented, is covered
+  // by something it presents, or has no such enabled action.
+  bool tapAction(const std::string& title);
+
+ protected:
+  void loadView() override;
+  void viewWillAppear(bool animated) override;
+
+ private:
+  void layoutPanel();
+
+  std::optional<std::string> alertTitle_;
+  std::optional<std::string> message_;
+  AlertControllerStyle style_ = AlertControllerStyle::alert;
+  std::vector<std::shared_ptr<AlertAction>> actions_;
+  std::shared_ptr<ViewController> content_;
+  std::shared_ptr<View> panel_;
+};
+
+}  // namespace kit
