@@ -42,6 +42,10 @@ State& state() {
   return *s;
 }
 
+// Made during static initialisation, on the process's first thread, so that the main thread is
+// that thread and not whichever thread first happens to ask isMainThread() or to post.
+[[maybe_unused]] const bool kStateMadeOnTheFirstThread = (state(), true);
+
 void push(int64_t due, MainQueue::Task task) {
   auto& s = state();
   std::function<void()> wake;
