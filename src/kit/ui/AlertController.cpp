@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/View.h"
@@ -101,7 +103,17 @@ void AlertController::loadView() {
   panel_ = View::make();
   panel_->setBackgroundColor(Color::white(0.97));
   panel_->layer().cornerRadius = 14;
+  panel_->setClipsToBounds(true);
   dim->addSubview(panel_);
+  titleLabel_ = std::make_shared<Label>();
+  titleLabel_->setFont(Font::boldSystem(17));
+  messageLabel_ = std::make_shared<Label>();
+  messageLabel_->setFont(Font::system(13));
+  for (const auto& label : {titleLabel_, messageLabel_}) {
+    label->setNumberOfLines(0);
+    label->setTextAlignment(TextAlignment::center);
+    panel_->addSubview(label);
+  }
   layoutPanel();
 }
 
@@ -117,10 +129,19 @@ void AlertController::layoutPanel() {
   bool sheet = style_ == AlertControllerStyle::actionSheet;
   Size contentSize = content_ ? content_->preferredContentSize() : Size{};
   double width = sheet ? area.width() - 2 * 8 : std::max(kAlertWidth, contentSize.width);
+  double textWidth = width - 2 * kMargin;
 
   double y = kMargin;
-  y += textHeight(alertTitle_, Font::boldSystem(17), width);
-  y += textHeight(message_, Font::system(13), width);
+  titleLabel_->setText(alertTitle_.value_or(""));
+  titleLabel_->setHidden(!alertTitle_);
+  double titleHeight = textHeight(alertTitle_, titleLabel_->font(), width);
+  titleLabel_->setFrame(Rect{kMargin, y, textWidth, titleHeight});
+  y += titleHeight;
+  messageLabel_->setText(message_.value_or(""));
+  messageLabel_->setHidden(!message_);
+  double messageHeight = textHeight(message_, messageLabel_->font(), width);
+  messageLabel_->setFrame(Rect{kMargin, y, textWidth, messageHeight});
+  y += messageHeight;
   if (content_) {
     auto contentView = content_->view();
     contentView->setFrame(Rect{(width - contentSize.width) / 2, y, contentSize.width, contentSize.height});
@@ -128,8 +149,29 @@ void AlertController::layoutPanel() {
     y += contentSize.height;
   }
   y += kMargin;
-  // Two alert actions sit side by side; anything else is one per row.
-  size_t rows = (!sheet && actions_.size() == 2) ? 1 : actions_.size();
+
+  // One button per action: two alert actions sit side by side, anything else one per row.
+  for (const auto& b : buttons_) b->removeFromSuperview();
+  buttons_.clear();
+  bool sideBySide = !sheet && actions_.size() == 2;
+  std::weak_ptr<ViewController> weakSelf = weak_from_this();
+  for (size_t i = 0; i < actions_.size(); ++i) {
+    const auto& action = actions_[i];
+    Rect frame = sideBySide ? Rect{double(i) * width / 2, y, width / 2, kButtonHeight}
+                            : Rect{0, y + double(i) * kButtonHeight, width, kButtonHeight};
+    auto button = std::make_shared<Button>(frame, ButtonType::system);
+    button->setTitle(action->title(), ControlState::normal);
+    if (action->style() == AlertActionStyle::destructive) button->setTitleColor(Color::systemRed(), ControlState::normal);
+    if (action->style() == AlertActionStyle::cancel) button->titleLabel()->setFont(Font::boldSystem(17));
+    button->setEnabled(action->isEnabled());
+    std::string title = action->title();
+    button->addAction("tapAction", [weakSelf, title] {
+      if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock())) self->tapAction(title);
+    }, ControlEvent::touchUpInside);
+    panel_->addSubview(button);
+    buttons_.push_back(std::move(button));
+  }
+  size_t rows = sideBySide ? 1 : actions_.size();
   double height = y + double(rows) * kButtonHeight;
   double top = sheet ? area.maxY() - height - 8 - Screen::statusBarHeight / 2 : area.midY() - height / 2;
   panel_->setFrame(Rect{area.midX() - width / 2, top, width, height});

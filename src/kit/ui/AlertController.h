@@ -2,8 +2,9 @@
 
 // An alert or action sheet: a title, a message, an optional content controller (a wheel) and
 // actions. A person taps an action through tapAction(title): the alert is dismissed first,
-// then the action's handler runs, as on the platform. The shell draws the alert from this
-// data and calls tapAction for a click on a button.
+// then the action's handler runs, as on the platform. Its view is a dimmed full-window view
+// holding a panel with a label for the title and the message, the content controller's view
+// and one button per action, whose tap goes through tapAction; the shell just draws and clicks.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@
 #include "kit/ui/ViewController.h"
 
 namespace kit {
+
+class Button;
+class Label;
 
 enum class AlertControllerStyle { actionSheet, alert };
 enum class AlertActionStyle { defaultStyle, cancel, destructive };
@@ -61,8 +65,12 @@ class AlertController : public ViewController {
   const std::shared_ptr<ViewController>& contentViewController() const { return content_; }
   void setContentViewController(std::shared_ptr<ViewController> controller);
 
-  // The panel the alert draws in, inside its full-window dimming view.
+  // The panel the alert draws in, inside its full-window dimming view, and its parts (built
+  // with the view).
   const std::shared_ptr<View>& panel() const { return panel_; }
+  const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
+  const std::vector<std::shared_ptr<Button>>& actionButtons() const { return buttons_; }
 
   // A person taps the first enabled action titled `title`: the alert is dismissed, then the
   // handler runs. Returns false, and does nothing, when the alert is not presented, is covered
@@ -82,6 +90,9 @@ class AlertController : public ViewController {
   std::vector<std::shared_ptr<AlertAction>> actions_;
   std::shared_ptr<ViewController> content_;
   std::shared_ptr<View> panel_;
+  std::shared_ptr<Label> titleLabel_;
+  std::shared_ptr<Label> messageLabel_;
+  std::vector<std::shared_ptr<Button>> buttons_;
 };
 
 }  // namespace kit

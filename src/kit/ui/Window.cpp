@@ -1,5 +1,8 @@
 #include "kit/ui/Window.h"
 
+#include <functional>
+#include <vector>
+
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 
@@ -65,6 +68,20 @@ std::shared_ptr<ViewController> Window::topViewController() const {
   auto top = root_;
   while (top && top->presented_) top = top->presented_;
   return top;
+}
+
+void Window::layoutPass() {
+  auto keepAlive = shared_from_this();
+  std::vector<std::shared_ptr<ViewController>> shown;
+  std::function<void(const std::shared_ptr<ViewController>&)> visit = [&](const std::shared_ptr<ViewController>& c) {
+    if (!c->view_ || c->view_->window().get() != this) return;
+    shown.push_back(c);
+    for (const auto& child : c->children_) visit(child);
+  };
+  for (auto c = root_; c; c = c->presented_) visit(c);
+  for (const auto& c : shown) c->viewWillLayoutSubviews();
+  layoutIfNeeded();
+  for (const auto& c : shown) c->viewDidLayoutSubviews();
 }
 
 void Window::layoutSubviews() {

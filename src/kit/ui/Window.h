@@ -37,6 +37,11 @@ class Window : public View {
   // What a person sees on top: the last controller presented from the root, or the root.
   std::shared_ptr<ViewController> topViewController() const;
 
+  // One layout pass, as each refresh of the screen does: every controller whose view is in
+  // this window hears viewWillLayoutSubviews, the tree lays out, then they all hear
+  // viewDidLayoutSubviews. The shell runs it every frame; tests run it when they need it.
+  void layoutPass();
+
  protected:
   void layoutSubviews() override;
 

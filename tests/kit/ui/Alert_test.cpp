@@ -4,6 +4,8 @@
 
 #include "ControllerProbe.h"
 #include "kit/foundation/Console.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -75,6 +77,22 @@ TEST_F(PresentationTest, TappingAnActionDismissesTheAlertThenRunsItsHandler) {
   EXPECT_EQ(alert->view()->superview(), nullptr);
   EXPECT_FALSE(alert->tapAction("Logout")) << "a dismissed alert takes no taps";
   EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(PresentationTest, TheAlertsButtonsAreItsActionsAndATapOnOneIsATapOnTheAction) {
+  std::vector<std::string> handled;
+  auto alert = logoutAlert(&handled);
+  screen->presentViewController(alert, true);
+  EXPECT_EQ(alert->messageLabel()->text(), "Are you sure!! you want to logout?.");
+  EXPECT_FALSE(alert->titleLabel()->isHidden()) << "an empty title is still a title";
+  ASSERT_EQ(alert->actionButtons().size(), 2u);
+  auto logout = alert->actionButtons()[0];
+  EXPECT_EQ(logout->currentTitle(), "Logout");
+  EXPECT_EQ(logout->currentTitleColor(), Color::systemRed());
+  EXPECT_TRUE(logout->frame().minY() > alert->messageLabel()->frame().maxY());
+  EXPECT_TRUE(logout->tap());
+  EXPECT_EQ(handled, (std::vector<std::string>{"Logout"}));
+  EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
 TEST_F(PresentationTest, ActionsAreFoundByTitleAndOnlyWhenEnabled) {

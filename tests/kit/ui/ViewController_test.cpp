@@ -205,6 +205,35 @@ TEST_F(WindowTest, KeyWindowIsWeakAndStyleIsPlainState) {
   EXPECT_EQ(Window::keyWindow(), nullptr);
 }
 
+class LayoutCounter : public ViewController {
+ public:
+  int will = 0;
+  int did = 0;
+  void viewWillLayoutSubviews() override { ++will; }
+  void viewDidLayoutSubviews() override {
+    ++did;
+    EXPECT_EQ(will, did) << "did runs after will, in one pass";
+  }
+};
+
+TEST_F(WindowTest, ALayoutPassReachesEveryControllerOnScreenOnly) {
+  auto window = std::make_shared<Window>();
+  auto covered = std::make_shared<LayoutCounter>();
+  auto top = std::make_shared<LayoutCounter>();
+  auto popup = std::make_shared<LayoutCounter>();
+  auto nav = NavigationController::withRootViewController(covered);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  nav->pushViewController(top, false);
+  top->addChildViewController(popup);
+  top->view()->addSubview(popup->view());
+
+  window->layoutPass();
+  EXPECT_EQ(top->did, 1);
+  EXPECT_EQ(popup->did, 1);
+  EXPECT_EQ(covered->did, 0);
+}
+
 // Storyboard
 
 class StoryboardTest : public ::testing::Test {
