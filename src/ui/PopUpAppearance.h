@@ -1,0 +1,37 @@
+#pragma once
+
+// How every pop-up screen comes and goes. A pop-up is a child screen laid over its opener's
+// view on a black dim; it grows in from a slightly enlarged, transparent state and leaves the
+// same way. Only its view leaves: the controller stays a child of its opener, so work it
+// scheduled before closing (a delayed push) still finds the navigation controller.
+//
+//   auto popup = storyboard.instantiate<RejectOrderPopUp>("RejectOrderPopUp");
+//   popup->orderListArray = ...;             // read when its view loads
+//   addPopUpAsChild(*this, popup);
+//   // in the pop-up's viewDidLoad: dimPopUpBackground(*view()); showPopUpAnimated(*this);
+//   // on Cancel or after success:  dismissPopUpAnimated(*this);
+
+#include <memory>
+
+#include "kit/ui/View.h"
+#include "kit/ui/ViewController.h"
+
+// Seconds the pop-up takes to appear and to leave.
+inline constexpr double kPopUpAnimationDuration = 0.25;
+// The scale a pop-up appears from and leaves to.
+inline constexpr double kPopUpScale = 1.3;
+
+// The full-screen dim behind a pop-up's content: black at alpha 0.6.
+void dimPopUpBackground(kit::View& popUpView);
+
+// The pop-up's view starts at scale 1.3 and alpha 0 and animates to identity and alpha 1.
+void showPopUpAnimated(kit::ViewController& popup);
+
+// The pop-up's view animates to scale 1.3 and alpha 0; when that animation has finished the
+// view is removed from its superview. The controller is not detached from its parent.
+void dismissPopUpAnimated(kit::ViewController& popup);
+
+// Lays `popup` over `opener` the way every opener does: child first, then its view (loading
+// it, so set the pop-up's properties before) gets the opener's view frame and goes on top of
+// the opener's view, then the pop-up hears that it moved to its parent.
+void addPopUpAsChild(kit::ViewController& opener, const std::shared_ptr<kit::ViewController>& popup);
