@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 
 namespace kit {
@@ -84,6 +85,11 @@ double ManualClock::now() const { return nanosecondsToSeconds(now_); }
 void ManualClock::setNow(double t) { now_ = toNanosSinceEpoch(t); }
 
 void ManualClock::advance(double seconds) {
+  if (&Clock::current() != this) {
+    // The main queue reads the installed clock: turning it from here would run tasks by the
+    // wrong time. Say so rather than leave a test puzzling over tasks that run too early.
+    console("ManualClock::advance: this clock is not installed; install it with Clock::install");
+  }
   const int64_t target = now_ + secondsToNanoseconds(seconds);
   bool idle = runUntilIdle();
   while (idle) {
