@@ -154,6 +154,16 @@ TEST_F(TableTest, OnlyRowsInViewHaveCellsAndScrolledOutCellsAreReused) {
   EXPECT_EQ(reused->title->text(), std::to_string(where->row));
 }
 
+TEST_F(TableTest, AButtonInsideACellFindsItsRowThroughConvertPointAlsoWhenScrolled) {
+  feed({numbered(10)});
+  table->setContentOffset(Point{0, 130});
+  auto cell = std::static_pointer_cast<TextCell>(table->cellForRowAtIndexPath(IndexPath::forRow(4, 0)));
+  ASSERT_NE(cell, nullptr);
+  Point inTable = cell->badge->convertPoint(Point{}, table.get());
+  EXPECT_EQ(inTable, (Point{0, 220}));
+  EXPECT_EQ(table->indexPathForRowAtPoint(inTable), IndexPath::forRow(4, 0));
+}
+
 TEST_F(TableTest, AConfigurationThatForgetsToResetAnElementShowsStaleState) {
   rows->forgetfulBadge = true;
   feed({{"5", "4", "4", "4", "4", "4"}});
