@@ -1,0 +1,287 @@
+#include "LabState.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "Args.h"
+
+namespace labserver {
+
+namespace {
+
+std::string formatLocal(std::chrono::system_clock::time_point when, const char* pattern) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char buffer[64];
+  size_t length = std::strftime(buffer, sizeof buffer, pattern, &local);
+  return std::string(buffer, length);
+}
+
+}  // namespace
+
+LabState::LabState(LabData data, Clock clock) : data_(std::move(data)), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+  int64_t highestPatient = 0;
+  for (const ClientStop& stop : data_.stops) {
+    for (const Patient& patient : stop.patients) highestPatient = std::max(highestPatient, patient.id);
+  }
+  nextPatientId_ = highestPatient + 1;
+  int64_t highestThread = 0;
+  for (const Thread& thread : data_.threads) {
+    if (auto id = parseInteger(thread.id)) highestThread = std::max(highestThread, *id);
+  }
+  nextThreadId_ = highestThread + 1;
+}
+
+void LabState::setBaseUrl(std::string baseUrl) {
+  std::lock_guard lock(mutex_);
+  baseUrl_ = std::move(baseUrl);
+}
+
+const std::map<std::string, LabState::Handler>& LabState::endpoints() {
+  static const std::map<std::string, Handler> table = {
+      {"checklogin", &LabState::checklogin},
+      {"dashboardorders", &LabState::dashboardorders},
+      {"startshift", &LabState::startshift},
+      {"track_location", &LabState::track_location},
+      {"servicehub", &LabState::servicehub},
+      {"availabletechnicianlist", &LabState::availabletechnicianlist},
+      {"transferclients", &LabState::transferclients},
+      {"atservicehubupdate", &LabState::atservicehubupdate},
+      {"dashboardacceptedallroute", &LabState::dashboardacceptedallroute},
+      {"dashboardrejectedallroute", &LabState::dashboardrejectedallroute},
+      {"dashboardclientorderstatus", &LabState::dashboardclientorderstatus},
+      {"dashboardclientrejected", &LabState::dashboardclientrejected},
+      {"reject_reasons", &LabState::reject_reasons},
+      {"Endshift", &LabState::Endshift},
+      {"patientslist", &LabState::patientslist},
+      {"patientsorderrecords", &LabState::patientsorderrecords},
+      {"order_records_details", &LabState::order_records_details},
+      {"collectedstatus", &LabState::collectedstatus},
+      {"patientordercollected", &LabState::patientordercollected},
+      {"orderrejected", &LabState::orderrejected},
+      {"patientorderrejected", &LabState::patientorderrejected},
+      {"patientzplfile", &LabState::patientzplfile},
+      {"zplfile", &LabState::zplfile},
+      {"singlezplfile", &LabState::singlezplfile},
+      {"getpatientsdata", &LabState::getpatientsdata},
+      {"collectnewpatientsdata", &LabState::collectnewpatientsdata},
+      {"misseddraworders", &LabState::misseddraworders},
+      {"addpatientdata", &LabState::addpatientdata},
+      {"batchcollectdata", &LabState::batchcollectdata},
+      {"laboratorieslist", &LabState::laboratorieslist},
+      {"delivertolab", &LabState::delivertolab},
+      {"Allcollectedorder", &LabState::Allcollectedorder},
+      {"maproute", &LabState::maproute},
+      {"supplyhub", &LabState::supplyhub},
+      {"fetchmessages", &LabState::fetchmessages},
+      {"fetchorderconversation", &LabState::fetchorderconversation},
+      {"adminlist", &LabState::adminlist},
+      {"storemessage", &LabState::storemessage},
+      {"storeorderconversation", &LabState::storeorderconversation},
+  };
+  return table;
+}
+
+bool LabState::isEndpoint(const std::string& name) { return endpoints().count(name) != 0; }
+
+ApiReply LabState::handle(const ApiRequest& request) {
+  auto entry = endpoints().find(request.endpoint);
+  if (entry == endpoints().end()) {
+    return {Json{{"status", "ERROR"}, {"message", "Unknown endpoint: " + request.endpoint}}, 404};
+  }
+  std::lock_guard lock(mutex_);
+  Args args(request);
+  try {
+    return {(this->*entry->second)(args), 200};
+  } catch (const Failure& failure) {
+    return {Json{{"status", "FAIL"}, {"message", failure.message}}, 200};
+  } catch (const std::exception& e) {
+    return {Json{{"status", "ERROR"}, {"message", std::string("Internal error: ") + e.what()}}, 500};
+  }
+}
+
+std::optional<StoredFile> LabState::file(const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  auto found = data_.files.find(id);
+  if (found == data_.files.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<Place> LabState::addressBook() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Place> places;
+  for (const ClientStop& stop : data_.stops) places.push_back(stop.place);
+  for (const ServiceHub& hub : data_.serviceHubs) places.push_back(hub.place);
+  for (const Laboratory& lab : data_.laboratories) places.push_back(lab.place);
+  for (const SupplyHub& hub : data_.supplyHubs) places.push_back(hub.place);
+  return places;
+}
+
+Json LabState::journal() const {
+  std::lock_guard lock(mutex_);
+  return journal_;
+}
+
+// --- look-ups -------------------------------------------------------------------------------
+
+Technician* LabState::findTechnician(const std::string& id) {
+  for (Technician& tech : data_.technicians) {
+    if (tech.id == id) return &tech;
+  }
+  return nullptr;
+}
+
+Technician& LabState::technician(const Args& args) {
+  Technician* tech = findTechnician(args.required("tech_id"));
+  if (tech == nullptr) throw Failure{"Unknown technician"};
+  return *tech;
+}
+
+ClientStop* LabState::findStop(const std::string& clientId) {
+  for (ClientStop& stop : data_.stops) {
+    if (stop.id == clientId) return &stop;
+  }
+  return nullptr;
+}
+
+ClientStop& LabState::stopOnRoute(const Technician& tech, const std::string& clientId) {
+  ClientStop* stop = findStop(clientId);
+  if (stop == nullptr || stop->techId != tech.id) throw Failure{"Client not found on your route"};
+  return *stop;
+}
+
+Patient& LabState::patientAt(ClientStop& stop, const std::string& patientId) {
+  std::optional<int64_t> id = parseInteger(patientId);
+  for (Patient& patient : stop.patients) {
+    if (id && patient.id == *id) return patient;
+  }
+  throw Failure{"Patient not found at this client"};
+}
+
+LabState::OrderRef LabState::orderOnRoute(const Technician& tech, const std::string& orderId) {
+  std::optional<int64_t> id = parseInteger(orderId);
+  if (!id) throw Failure{"Order not found"};
+  for (ClientStop& stop : data_.stops) {
+    for (Patient& patient : stop.patients) {
+      for (Order& order : patient.orders) {
+        if (order.id != *id) continue;
+        if (stop.techId != tech.id) throw Failure{"Order not found on your route"};
+        return {&stop, &patient, &order};
+      }
+    }
+  }
+  throw Failure{"Order not found"};
+}
+
+std::vector<LabState::OrderRef> LabState::ordersOnRoute(const Technician& tech, const std::string& orderIds) {
+  std::vector<OrderRef> refs;
+  for (const std::string& id : splitList(orderIds)) refs.push_back(orderOnRoute(tech, id));
+  return refs;
+}
+
+// --- status changes -------------------------------------------------------------------------
+
+void LabState::moveOpenOrders(ClientStop& stop, const std::string& newStatus, const std::string& noteKey,
+                              const std::string& note) {
+  for (Patient& patient : stop.patients) {
+    for (Order& order : patient.orders) {
+      if (!order.isOpen()) continue;
+      order.status = newStatus;
+      if (!noteKey.empty()) order.progress[noteKey] = {now(), note};
+    }
+  }
+}
+
+void LabState::collectOrder(Order& order, const std::string& note) {
+  order.status = status::kCollected;
+  order.progress["OrderCollected_Notes"] = {now(), note.empty() ? "Specimens collected" : note};
+}
+
+void LabState::rejectOrder(Order& order, const std::string& note) {
+  order.status = status::kRejected;
+  // Rejections have no progress-note key of their own; the order's notes carry the reason.
+  order.notes = note.empty() ? "Rejected" : "Rejected: " + note;
+}
+
+void LabState::settleStop(ClientStop& stop) {
+  bool anyOpen = false;
+  bool anyCollected = false;
+  for (const Patient& patient : stop.patients) {
+    for (const Order& order : patient.orders) {
+      anyOpen = anyOpen || order.isOpen();
+      anyCollected = anyCollected || order.status == status::kCollected;
+    }
+  }
+  if (anyOpen || stop.totalOrders() == 0) return;
+  stop.status = anyCollected ? status::kCollected : status::kRejected;
+}
+
+// --- reply helpers --------------------------------------------------------------------------
+
+Json LabState::okReply(const std::string& message) const { return Json{{"status", "OK"}, {"message", message}}; }
+
+std::string LabState::now() const { return formatNow("%Y-%m-%d %H:%M:%S"); }
+
+std::string LabState::today() const { return formatNow("%Y-%m-%d"); }
+
+std::string LabState::formatNow(const char* strftimePattern) const { return formatLocal(clock_(), strftimePattern); }
+
+std::string LabState::link(const std::string& fileId) const { return baseUrl_ + "/files/" + fileId; }
+
+std::string LabState::storeFile(const std::string& prefix, StoredFile file) {
+  // Uploaded bytes live in memory under a generated id; the client's file name is only shown.
+  std::string id = prefix + "-" + std::to_string(nextFileNumber_++);
+  data_.files[id] = std::move(file);
+  return id;
+}
+
+std::string LabState::storeLabel(const std::string& id, std::string zpl) {
+  // One file per label subject: asking again replaces the label instead of piling up copies.
+  data_.files[id] = {id + ".zpl", "application/octet-stream", std::move(zpl)};
+  return id;
+}
+
+void LabState::record(const std::string& what, const Args& args, Json details) {
+  Json entry{{"time", now()}, {"what", what}, {"endpoint", args.request().endpoint}};
+  if (const std::string* tech = args.request().find("tech_id")) entry["tech_id"] = *tech;
+  for (auto& [key, value] : details.items()) entry[key] = value;
+  journal_.push_back(std::move(entry));
+}
+
+Json LabState::dashboardRow(const ClientStop& stop) const {
+  std::string statusText = statusName(stop.status);
+  if (stop.status == status::kCollected) {
+    bool allDelivered = true;
+    for (const Patient& patient : stop.patients) {
+      for (const Order& order : patient.orders) {
+        if (order.status == status::kCollected && !order.delivered) allDelivered = false;
+      }
+    }
+    if (allDelivered) statusText = "Delivered";
+  }
+  return Json{
+      {"client_id", stop.id},
+      {"client_name", stop.name},
+      {"client_phone", stop.phone},
+      {"client_type", stop.type},
+      {"client_type_status", stop.typeStatus},
+      {"address", stop.place.shortAddress()},
+      {"client_latitude", stop.place.lat},
+      {"client_longitude", stop.place.lng},
+      {"distance", stop.distance},
+      {"status", stop.status},
+      {"statusname", statusText},
+      {"Total_Orders", stop.totalOrders()},
+      {"Total_collected", stop.collectedOrders()},
+      {"servicehub_name", stop.servicehubName},
+      {"clienttransfer", stop.clienttransfer},
+      {"drawtimepicture", stop.drawtimepicture},
+      {"warningstatus", stop.warningstatus},
+      {"visit_client_id", stop.visitId},
+      {"order_ids", stop.orderIds()},
+  };
+}
+
+}  // namespace labserver

@@ -1,0 +1,140 @@
+#pragma once
+
+// The laboratory's state for one run of the server and every endpoint of the API under
+// /api/tavu/. Thread-safe: the HTTP server calls handle() from its worker threads, and each
+// call runs under one lock, so a technician's changes apply one at a time and in order.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ApiTypes.h"
+#include "Model.h"
+
+namespace labserver {
+
+class Args;
+
+class LabState {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+  LabState(LabData data, Clock clock);
+
+  // Where the server can be reached, for the links it hands out ("http://127.0.0.1:8080").
+  void setBaseUrl(std::string baseUrl);
+
+  // Runs one endpoint. Unknown endpoints, missing fields and refused changes come back as
+  // replies whose status is not "OK"; nothing here throws.
+  ApiReply handle(const ApiRequest& request);
+
+  // A file served at /files/<id>: pictures, attachments, uploads and label files.
+  std::optional<StoredFile> file(const std::string& id) const;
+
+  // Every place of the demo data (stops, hubs, laboratories), for geocoding and directions.
+  std::vector<Place> addressBook() const;
+
+  // What technicians changed during this run, oldest first.
+  Json journal() const;
+
+  static bool isEndpoint(const std::string& name);
+
+ private:
+  using Handler = Json (LabState::*)(const Args&);
+  static const std::map<std::string, Handler>& endpoints();
+
+  // Session and dashboard.
+  Json checklogin(const Args& args);
+  Json dashboardorders(const Args& args);
+  Json startshift(const Args& args);
+  Json track_location(const Args& args);
+  Json servicehub(const Args& args);
+  Json availabletechnicianlist(const Args& args);
+  Json transferclients(const Args& args);
+  Json atservicehubupdate(const Args& args);
+  Json dashboardacceptedallroute(const Args& args);
+  Json dashboardrejectedallroute(const Args& args);
+  Json dashboardclientorderstatus(const Args& args);
+  Json dashboardclientrejected(const Args& args);
+  Json reject_reasons(const Args& args);
+  Json Endshift(const Args& args);
+
+  // Client visit, orders and labels.
+  Json patientslist(const Args& args);
+  Json patientsorderrecords(const Args& args);
+  Json order_records_details(const Args& args);
+  Json collectedstatus(const Args& args);
+  Json patientordercollected(const Args& args);
+  Json orderrejected(const Args& args);
+  Json patientorderrejected(const Args& args);
+  Json patientzplfile(const Args& args);
+  Json zplfile(const Args& args);
+  Json singlezplfile(const Args& args);
+
+  // Collection, drop-off and the route map.
+  Json getpatientsdata(const Args& args);
+  Json collectnewpatientsdata(const Args& args);
+  Json misseddraworders(const Args& args);
+  Json addpatientdata(const Args& args);
+  Json batchcollectdata(const Args& args);
+  Json laboratorieslist(const Args& args);
+  Json delivertolab(const Args& args);
+  Json Allcollectedorder(const Args& args);
+  Json maproute(const Args& args);
+  Json supplyhub(const Args& args);
+
+  // Messaging.
+  Json fetchmessages(const Args& args);
+  Json fetchorderconversation(const Args& args);
+  Json adminlist(const Args& args);
+  Json storemessage(const Args& args);
+  Json storeorderconversation(const Args& args);
+  Json storeMessage(const Args& args, bool perOrder);
+
+  // Look-ups that answer a refusal (a thrown Failure) when the thing is not there.
+  struct OrderRef {
+    ClientStop* stop;
+    Patient* patient;
+    Order* order;
+  };
+  Technician& technician(const Args& args);  // the required, known tech_id
+  Technician* findTechnician(const std::string& id);
+  ClientStop& stopOnRoute(const Technician& tech, const std::string& clientId);
+  ClientStop* findStop(const std::string& clientId);
+  Patient& patientAt(ClientStop& stop, const std::string& patientId);
+  OrderRef orderOnRoute(const Technician& tech, const std::string& orderId);
+  std::vector<OrderRef> ordersOnRoute(const Technician& tech, const std::string& orderIds);
+
+  // Status changes. An order moves with its stop while it is open; a stop whose orders are
+  // all closed becomes collected (or rejected when none was collected).
+  void moveOpenOrders(ClientStop& stop, const std::string& newStatus, const std::string& noteKey,
+                      const std::string& note);
+  void collectOrder(Order& order, const std::string& note);
+  void rejectOrder(Order& order, const std::string& note);
+  void settleStop(ClientStop& stop);
+
+  Json dashboardRow(const ClientStop& stop) const;
+  Json okReply(const std::string& message) const;
+  std::string now() const;    // yyyy-MM-dd HH:mm:ss, local time
+  std::string today() const;  // yyyy-MM-dd
+  std::string formatNow(const char* strftimePattern) const;
+  std::string link(const std::string& fileId) const;
+  std::string storeFile(const std::string& prefix, StoredFile file);
+  std::string storeLabel(const std::string& id, std::string zpl);
+  void record(const std::string& what, const Args& args, Json details = Json::object());
+
+  mutable std::mutex mutex_;
+  LabData data_;
+  Clock clock_;
+  std::string baseUrl_;
+  Json journal_ = Json::array();
+  int64_t nextPatientId_ = 0;
+  int64_t nextThreadId_ = 0;
+  int64_t nextFileNumber_ = 1;
+};
+
+}  // namespace labserver

@@ -1,0 +1,79 @@
+#include "RequestLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace labserver {
+namespace {
+
+constexpr const char* kRedacted = "[redacted]";
+
+bool isSecret(const std::string& name) { return name == "password" || name == "key"; }
+
+Json pairs(const std::vector<FormField>& fields) {
+  Json list = Json::array();
+  for (const FormField& field : fields) {
+    list.push_back(Json::array({field.name, isSecret(field.name) ? std::string(kRedacted) : field.value}));
+  }
+  return list;
+}
+
+std::string utcNow() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
+  return text;
+}
+
+}  // namespace
+
+bool RequestLog::open(const std::filesystem::path& path, std::string& error) {
+  std::lock_guard lock(mutex_);
+  out_.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!out_) {
+    error = "cannot open the log file " + path.string();
+    return false;
+  }
+  return true;
+}
+
+Json RequestLog::toJson(const LogEntry& entry, const std::string& time) {
+  Json files = Json::array();
+  for (const FilePart& file : entry.files) {
+    files.push_back({{"name", file.name},
+                     {"filename", file.fileName},
+                     {"content_type", file.contentType},
+                     {"size", file.data.size()}});
+  }
+  Json line{{"time", time},
+            {"method", entry.method},
+            {"endpoint", entry.endpoint},
+            {"path", entry.path},
+            {"query", pairs(entry.query)},
+            {"fields", pairs(entry.fields)},
+            {"files", std::move(files)},
+            {"content_type", entry.contentType},
+            {"body_bytes", entry.bodyBytes},
+            {"http_status", entry.httpStatus},
+            {"reply_status", entry.replyStatus}};
+  if (!entry.error.empty()) line["error"] = entry.error;
+  return line;
+}
+
+void RequestLog::write(const LogEntry& entry) {
+  // Text that is not valid UTF-8 (a raw query, a file name) is written with replacements
+  // rather than failing the whole line.
+  std::string text = toJson(entry, utcNow()).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::lock_guard lock(mutex_);
+  if (!out_.is_open()) return;
+  out_ << text << '\n';
+  out_.flush();
+}
+
+}  // namespace labserver

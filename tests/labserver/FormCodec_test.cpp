@@ -1,0 +1,204 @@
+#include "FormCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace labserver {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::pair<std::string, std::string>> asPairs(const std::vector<FormField>& fields) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const FormField& field : fields) pairs.emplace_back(field.name, field.value);
+  return pairs;
+}
+
+TEST(UrlEncodedForm, DecodesByTheWhatwgRules) {
+  struct Case {
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+      // An ampersand and an equals sign sent encoded stay inside their value.
+      {"notes=fish%26chips%3Dyes&x=1", {{"notes", "fish&chips=yes"}, {"x", "1"}}},
+      {"subject=two+words%2Bplus", {{"subject", "two words+plus"}}},
+      // Only the first "=" splits; a piece without one is a name with an empty value.
+      {"a=b=c&flag&=v", {{"a", "b=c"}, {"flag", ""}, {"", "v"}}},
+      {"&&a=1&&", {{"a", "1"}}},
+      // The order of the client's fields is kept, repeats included.
+      {"z=1&a=2&z=3", {{"z", "1"}, {"a", "2"}, {"z", "3"}}},
+      // Percent signs without two hex digits are taken literally.
+      {"p=100%&q=%4&r=%zz", {{"p", "100%"}, {"q", "%4"}, {"r", "%zz"}}},
+      {"name=Ren%C3%A9e", {{"name", "Ren\xC3\xA9" "e"}}},
+      // Bytes that are not UTF-8 become U+FFFD rather than failing the form.
+      {"bad=%FF%41", {{"bad", "\xEF\xBF\xBD" "A"}}},
+      {"message_id=+12", {{"message_id", " 12"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(asPairs(parseUrlEncoded(c.body)), c.expected) << c.body;
+  }
+}
+
+TEST(UrlEncodedForm, Utf8DecodingReplacesEachBrokenSequenceOnce) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},          // euro sign
+      {"\xF0\x9F\x92\x89", "\xF0\x9F\x92\x89"},  // syringe, four bytes
+      {"\xE2\x82", r},                           // cut short at the end
+      {"\xE2\x82x", r + "x"},                    // cut short before an ASCII byte, which survives
+      {"\xC0\xAF", r + r},                       // overlong form
+      {"\xED\xA0\x80", r + r + r},               // surrogate
+      {"\x80", r},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decodeUtf8Lossy(c.bytes), c.expected);
+  }
+}
+
+std::string multipartType(const std::string& boundary) { return "multipart/form-data; boundary=" + boundary; }
+
+TEST(MultipartForm, KeepsTextPartsAndFilesInBodyOrder) {
+  std::string body =
+      "--B\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101\r\n"
+      "--B\r\nContent-Disposition: form-data; name=\"attachment[]\"; filename=\"12_img0.jpg\"\r\n"
+      "Content-Type: image/jpg\r\n\r\n\xFF\xD8\r\nbinary\r\n"
+      "--B\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nline one\r\nline two\r\n"
+      "--B\r\nContent-Disposition: form-data; name=\"image\"; filename=\"\"\r\n\r\n\r\n"
+      "--B--\r\nepilogue";
+  MultipartForm form = parseMultipart(multipartType("B"), body);
+  ASSERT_TRUE(form.ok()) << form.error;
+  EXPECT_EQ(asPairs(form.fields), (std::vector<std::pair<std::string, std::string>>{
+                                      {"tech_id", "101"}, {"message", "line one\r\nline two"}}));
+  ASSERT_EQ(form.files.size(), 2u);
+  EXPECT_EQ(form.files[0].name, "attachment[]");
+  EXPECT_EQ(form.files[0].fileName, "12_img0.jpg");
+  EXPECT_EQ(form.files[0].contentType, "image/jpg");
+  EXPECT_EQ(form.files[0].data, "\xFF\xD8\r\nbinary");
+  // A file part with an empty name and no type is still a file part.
+  EXPECT_EQ(form.files[1].fileName, "");
+  EXPECT_EQ(form.files[1].contentType, "application/octet-stream");
+  EXPECT_EQ(form.files[1].data, "");
+}
+
+TEST(MultipartForm, RefusesBodiesThatAreCutShortOrMalformed) {
+  const std::string part = "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nvalue\r\n";
+  struct Case {
+    const char* what;
+    std::string contentType;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"no boundary parameter", "multipart/form-data", part + "--B--"},
+      {"not multipart at all", "text/plain; boundary=B", part + "--B--"},
+      {"no closing delimiter", multipartType("B"), part},
+      {"cut inside a value", multipartType("B"), "--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nval"},
+      {"cut inside the headers", multipartType("B"), "--B\r\nContent-Disposition: form-da"},
+      {"empty body", multipartType("B"), ""},
+      {"another boundary", multipartType("C"), part + "--B--"},
+      {"header line without a colon", multipartType("B"), "--B\r\nContent-Disposition form-data\r\n\r\nx\r\n--B--"},
+      {"garbage after the delimiter", multipartType("B"), "--Bxyz\r\n\r\nx\r\n--B--"},
+  };
+  for (const Case& c : cases) {
+    MultipartForm form = parseMultipart(c.contentType, c.body);
+    EXPECT_FALSE(form.ok()) << c.what;
+  }
+}
+
+TEST(MultipartForm, QuotedBoundaryAndPreambleAreAccepted) {
+  std::string body = "preamble text\r\n--a b\r\nContent-Disposition: form-data; name=x\r\n\r\n1\r\n--a b--";
+  MultipartForm form = parseMultipart("Multipart/Form-Data; boundary=\"a b\"", body);
+  ASSERT_TRUE(form.ok()) << form.error;
+  EXPECT_EQ(asPairs(form.fields), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}}));
+}
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string mimeOnly(const std::string& type) {
+  std::string out = type.substr(0, type.find(';'));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The multipart cases of a widely used parser's test suite: every case it reads without an
+// error must come out part for part the same; every case it fails must fail here too.
+TEST(MultipartForm, AgreesWithAnEstablishedParsersTestSuite) {
+  std::filesystem::path file = std::filesystem::path(CORVANE_SOURCE_DIR) / ".." / "shared" / "reference-data" /
+                               "multipart" / "busboy-multipart-cases.json";
+  std::ifstream in(file);
+  if (!in) GTEST_SKIP() << "reference data not present: " << file;
+  json cases = json::parse(in);
+  int checked = 0;
+  for (const json& c : cases) {
+    if (c.contains("options")) continue;  // cases about that parser's own limits and switches
+    SCOPED_TRACE(c.at("what").get<std::string>());
+    MultipartForm form = parseMultipart(c.at("content_type").get<std::string>(), c.at("body").get<std::string>());
+    bool expectError = false;
+    for (const json& entry : c.at("expected")) expectError = expectError || entry.contains("error");
+    ++checked;
+    if (expectError) {
+      EXPECT_FALSE(form.ok());
+      continue;
+    }
+    ASSERT_TRUE(form.ok()) << form.error;
+    size_t field = 0;
+    size_t fileIndex = 0;
+    for (const json& entry : c.at("expected")) {
+      if (entry.at("type") == "field") {
+        ASSERT_LT(field, form.fields.size());
+        EXPECT_EQ(form.fields[field].name, entry.at("name"));
+        EXPECT_EQ(form.fields[field].value, entry.at("val"));
+        ++field;
+      } else {
+        ASSERT_LT(fileIndex, form.files.size());
+        const FilePart& part = form.files[fileIndex++];
+        EXPECT_EQ(part.name, entry.at("name"));
+        EXPECT_EQ(baseName(part.fileName), entry.at("info").at("filename"));
+        EXPECT_EQ(mimeOnly(part.contentType), entry.at("info").at("mimeType"));
+        EXPECT_EQ(part.data, entry.at("data").at("text"));
+      }
+    }
+    EXPECT_EQ(field, form.fields.size());
+    EXPECT_EQ(fileIndex, form.files.size());
+  }
+  EXPECT_GE(checked, 15);
+}
+
+TEST(FileNames, OnlyTheLastComponentWithoutControlsSurvives) {
+  struct Case {
+    std::string raw;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"someFile.jpg", "someFile.jpg"},
+      {"../../etc/passwd", "passwd"},
+      {"C:\\Users\\dana\\report.pdf", "report.pdf"},
+      {"/tmp/x/", ""},
+      {"..", ""},
+      {".", ""},
+      {"a\nb\x01" "c.txt", "abc.txt"},
+      {"\"quoted\".txt", "quoted.txt"},
+      {"  padded.txt  ", "padded.txt"},
+      {std::string(300, 'x'), std::string(100, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sanitizeFileName(c.raw), c.expected) << c.raw;
+  }
+}
+
+}  // namespace
+}  // namespace labserver

@@ -1,0 +1,147 @@
+#pragma once
+
+// A fresh stand-in laboratory server per test, on a free loopback port, with the demo data of
+// the source tree and its own log file; requests go through a real HTTP client.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "LabServer.h"
+
+namespace labserver::testing {
+
+using nlohmann::json;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+inline std::filesystem::path demoDataDir() { return std::filesystem::path(CORVANE_SOURCE_DIR) / "labserver" / "data"; }
+
+// The demo sign-in comes from the data, as the README tells people to use it.
+struct Credentials {
+  std::string email;
+  std::string password;
+  std::string techId;
+};
+
+inline std::vector<Credentials> demoTechnicians() {
+  std::ifstream in(demoDataDir() / "technicians.json");
+  json data = json::parse(in);
+  std::vector<Credentials> result;
+  for (const json& tech : data.at("technicians")) {
+    result.push_back({tech.at("email"), tech.at("password"), tech.at("id")});
+  }
+  return result;
+}
+
+// Form encoding as the application does it: every byte but unreserved ones percent-encoded,
+// blanks as "+".
+inline std::string formEncode(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// The log's and the query's form of an ordered field list: [["name", "value"], ...].
+inline json pairs(const Fields& fields) {
+  json list = json::array();
+  for (const auto& [name, value] : fields) list.push_back(json::array({name, value}));
+  return list;
+}
+
+inline std::string formBody(const Fields& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += name + "=" + formEncode(value);
+  }
+  return body;
+}
+
+class LabServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    logPath_ = std::filesystem::temp_directory_path() /
+               ("labserver-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".log");
+    std::filesystem::remove(logPath_);
+    LabServerOptions options;
+    options.dataDir = demoDataDir();
+    options.logFile = logPath_;
+    std::string error;
+    server_ = LabServer::create(options, error);
+    ASSERT_NE(server_, nullptr) << error;
+    ASSERT_GT(server_->start(0), 0);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    client_->set_read_timeout(10, 0);
+    client_->set_url_encode(false);  // the tests write their queries encoded already
+  }
+
+  void TearDown() override {
+    client_.reset();
+    if (server_) server_->stop();
+    std::filesystem::remove(logPath_);
+  }
+
+  // POSTs a form to /api/tavu/<endpoint> and returns the JSON reply (null when none came).
+  json post(const std::string& endpoint, const Fields& fields = {}) {
+    auto result = client_->Post(("/api/tavu/" + endpoint).c_str(), formBody(fields), "application/x-www-form-urlencoded");
+    return parse(result);
+  }
+
+  json parse(const httplib::Result& result) {
+    lastStatus_ = result ? result->status : -1;
+    if (!result) return json();
+    return json::parse(result->body, nullptr, false);
+  }
+
+  json signIn(const Credentials& tech) {
+    return post("checklogin", {{"email", tech.email}, {"password", tech.password}, {"player_id", "player-1"}});
+  }
+
+  json dashboardRowOf(const std::string& techId, const std::string& clientId) {
+    json reply = post("dashboardorders", {{"tech_id", techId}});
+    for (const json& row : reply["Client_Details"]) {
+      if (row["client_id"] == clientId) return row;
+    }
+    return json();
+  }
+
+  std::vector<json> logLines() const {
+    std::ifstream in(logPath_);
+    std::vector<json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line, nullptr, false));
+    return lines;
+  }
+
+  std::string logText() const {
+    std::ifstream in(logPath_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::unique_ptr<LabServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+  std::filesystem::path logPath_;
+  int lastStatus_ = 0;
+};
+
+}  // namespace labserver::testing
