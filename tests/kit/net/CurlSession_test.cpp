@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
@@ -28,13 +29,13 @@ class CurlSessionTest : public nettest::RealThreadsTest {};
 
 TEST_F(CurlSessionTest, SendsExactlyTheFormPostItWasGivenAndHandsBackTheReply) {
   LoopbackServer server([](const CapturedRequest&) {
-    return CannedResponse{201, {{"X-Reply", "yes"}}, std::string("{\"status\":\"OK\"}\0\xff", 17)};
+    return CannedResponse{201, {{"X-Reply", "yes"}}, "{\"status\":\"OK\"}\0\xff"s};
   });
   kit::CurlSession session;
   kit::URLRequest request(server.url("/api/tavu/checklogin"));
   request.method = "POST";
   request.setValue("application/x-www-form-urlencoded", "Content-Type");
-  request.body = std::string("email=a+b%26c%40lab.example&password=p%3Dw&raw=\0\r\n\xfe", 51);
+  request.body = "email=a+b%26c%40lab.example&password=p%3Dw&raw=\0\r\n\xfe"s;
 
   auto result = nettest::runDataTask(session, request);
 
@@ -42,7 +43,7 @@ TEST_F(CurlSessionTest, SendsExactlyTheFormPostItWasGivenAndHandsBackTheReply) {
   EXPECT_FALSE(result->error);
   EXPECT_FALSE(result->ranOnMainThread) << "completions run on the session's queue";
   ASSERT_TRUE(result->data);
-  EXPECT_EQ(*result->data, std::string("{\"status\":\"OK\"}\0\xff", 17));
+  EXPECT_EQ(*result->data, "{\"status\":\"OK\"}\0\xff"s);
   ASSERT_TRUE(result->response);
   EXPECT_EQ(result->response->statusCode, 201);
   EXPECT_EQ(result->response->value("x-reply"), "yes");

@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using ::testing::Each;
 using ::testing::Le;
 using ::testing::StartsWith;
@@ -30,7 +31,7 @@ std::string randomBytes(size_t size, unsigned seed) {
 }
 
 // Bytes that look like the framing around them: CRLFs, dashes and a fake delimiter line.
-const std::string kTrickyBytes = std::string("\xff\xd8\xff\xe0\0\0\r\n--\r\n--boundary\r\n\r\nContent-Type: x\r\n\x01", 47);
+const std::string kTrickyBytes = "\xff\xd8\xff\xe0\0\0\r\n--\r\n--boundary\r\n\r\nContent-Type: x\r\n\x01"s;
 
 kit::MultipartFormData collectionForm(const std::string& photo) {
   kit::MultipartFormData form;
