@@ -18,6 +18,7 @@ using namespace std::string_literals;
 using ::testing::Each;
 using ::testing::Le;
 using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
 using kit::URLError;
 using testsupport::CannedResponse;
 using testsupport::CapturedRequest;
@@ -91,11 +92,8 @@ TEST_F(CurlUploaderTest, SendsThePartsInOrderWithTheirNamesFileNamesTypesAndByte
   EXPECT_EQ(seen[0].method, "POST");
   EXPECT_EQ(seen[0].target, "/api/tavu/collectnewpatientsdata");
   EXPECT_EQ(seen[0].header("Accept"), "application/json");
-  EXPECT_FALSE(seen[0].header("Expect"));
-  EXPECT_EQ(std::count_if(seen[0].headers.begin(), seen[0].headers.end(),
-                          [](const auto& h) { return h.first == "Content-Type"; }),
-            1)
-      << "the multipart type takes the place of the caller's";
+  // The multipart type takes the place of the caller's Content-Type; nothing else is added.
+  EXPECT_THAT(seen[0].headerNames(), UnorderedElementsAre("Host", "Accept", "Content-Type", "Content-Length"));
   expectParts(seen[0], {
                            {"attachment[]", "7_img0.jpg", "image/jpg", photo},
                            {"attachment[]", "9_img1.jpg", "image/jpg", kTrickyBytes},
