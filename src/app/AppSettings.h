@@ -1,0 +1,43 @@
+#pragma once
+
+// The deployment's settings, read at start: the server's base address, the map-service key and
+// the push application id. None has a value in the source tree. They come from a settings file
+// (JSON: {"apiBaseURL": "...", "mapServiceApiKey": "...", "pushAppId": "..."}) and from
+// environment variables, which win over the file:
+//
+//   CORVANE_API_BASE_URL, CORVANE_MAP_SERVICE_API_KEY, CORVANE_PUSH_APP_ID
+//
+// The map-service key is a secret of the deployment: nothing here writes it to the console,
+// and describe() shows only whether it is set.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct AppSettings {
+  // The server's base address, ending in "/" ("https://lab.example/api/tavu/"); the endpoint
+  // name is appended to it. Plain http is fetched only from this machine.
+  std::string apiBaseURL;
+  std::string mapServiceApiKey;
+  std::string pushAppId;
+  // Every key of the settings file, for the desktop shell's own settings.
+  nlohmann::json file = nlohmann::json::object();
+
+  // $XDG_CONFIG_HOME/corvane/settings.json, or ~/.config/corvane/settings.json.
+  static std::string defaultFilePath();
+  // The file at `path` (a missing file gives no values; an unreadable one a console line),
+  // then the environment variables. A base address without a final "/" gets one.
+  static AppSettings load(const std::string& path);
+  // load() of the file named by "--settings FILE" among the arguments, else of defaultFilePath().
+  static AppSettings fromArguments(int argc, char** argv);
+
+  // The settings in force (all empty until installed).
+  static const AppSettings& current();
+  static void install(AppSettings settings);
+
+  // What is missing or unsafe, one line each; no line holds the key's value.
+  std::vector<std::string> problems() const;
+  // One line for the console: the address, and whether the key and the push id are set.
+  std::string describe() const;
+};

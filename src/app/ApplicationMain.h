@@ -1,0 +1,13 @@
+#pragma once
+
+// The application's entry. The desktop shell's main() installs its platform adapters, calls
+// applicationMain, and then turns the main queue in its event loop.
+
+// Reads the settings ("--settings FILE", the default settings file, environment variables),
+// opens the stored session, registers the storyboard "Main" and launches the application with
+// a new window. Returns 0 when the application launched.
+int applicationMain(int argc, char** argv);
+
+// Drops the application's shared instances and module-level state and forgets the keys given
+// to the map and place kits, so the next launch starts from nothing (between tests).
+void resetApplicationState();

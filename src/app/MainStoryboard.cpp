@@ -1,0 +1,20 @@
+#include "app/MainStoryboard.h"
+
+#include "app/PlaceholderScreens.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Storyboard.h"
+#include "session/SessionScreens.h"
+
+void registerMainStoryboard() {
+  auto& main = kit::Storyboard::named("Main");
+  registerPlaceholderScreens(main);
+  registerSessionScreens(main);
+  // Each subsystem adds the call of its own registration here, after the placeholders.
+
+  main.registerController("HomeNavigation", [](kit::Storyboard& storyboard) {
+    return kit::NavigationController::withRootViewController(storyboard.instantiate("HomeVC"));
+  });
+  main.registerController("LoginNavigation", [](kit::Storyboard& storyboard) {
+    return kit::NavigationController::withRootViewController(storyboard.instantiate("LoginVC"));
+  });
+}

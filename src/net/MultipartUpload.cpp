@@ -1,0 +1,86 @@
+#include "net/MultipartUpload.h"
+
+#include <memory>
+#include <variant>
+
+#include "kit/foundation/Console.h"
+#include "kit/net/Uploader.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/ViewController.h"
+#include "net/Reachability.h"
+#include "net/ReplyShapes.h"
+
+namespace {
+
+void stopOverlay() { kit::ProgressOverlay::shared().stop(2.0); }
+
+void appendFiles(kit::MultipartFormData& form, std::vector<UploadFilePart>& files) {
+  for (auto& file : files) {
+    form.append(std::move(file.data), std::move(file.name), std::move(file.fileName), std::move(file.mimeType));
+  }
+}
+
+}  // namespace
+
+void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
+                     std::function<void(const UploadReply&)> onSuccess) {
+  if (!isConnectedToNetwork()) {
+    auto alert = kit::AlertController::make("Alert", "Internet Connection not Available!",
+                                            kit::AlertControllerStyle::alert);
+    alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
+    screen.presentViewController(alert, true);
+    return;
+  }
+  kit::ProgressOverlay::shared().start();
+
+  kit::UploadRequest request;
+  request.url = apiBaseURL() + upload.endpoint;
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
+  request.memoryThreshold = kit::kUploadMemoryThreshold;
+  if (upload.filesPlace == FilePartsPlace::beforeParameters) appendFiles(request.form, upload.files);
+  for (auto& parameter : upload.parameters) request.form.append(std::move(parameter.value), std::move(parameter.key));
+  if (upload.filesPlace == FilePartsPlace::afterParameters) appendFiles(request.form, upload.files);
+
+  kit::Uploader::Progress progress;
+  if (upload.showProgress) {
+    progress = [](double fraction) { kit::ProgressOverlay::shared().setProgress(fraction); };
+  }
+
+  auto keep = screen.shared_from_this();
+  kit::Uploader::shared()->upload(
+      std::move(request), std::move(progress),
+      [keep, onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
+       missingMessageText = std::move(upload.missingMessageText)](kit::UploadResult result) {
+        if (auto* encoding = std::get_if<kit::UploadEncodingError>(&result)) {
+          kit::console("multipart upload encodingError: " + encoding->description);
+          stopOverlay();
+          if (toastEncodingFailure) showReplyToast(*keep, encoding->description, {});
+          return;
+        }
+        if (auto* error = std::get_if<kit::URLError>(&result)) {
+          kit::console("multipart upload error: " + error->description);
+          stopOverlay();
+          return;
+        }
+        stopOverlay();
+        auto reply = ServerReply::parse(std::get<kit::Data>(result));
+        if (!reply) return;
+        kit::console("result: " + reply->description());
+        UploadReply answer{reply->status().value_or(""), reply->message().value_or(""), *reply};
+        if (answer.status == "OK") {
+          if (onSuccess) onSuccess(answer);
+          return;
+        }
+        std::string text = reply->message() ? answer.message : missingMessageText;
+        if (!text.empty()) showReplyToast(*keep, text, {});
+      });
+}
+
+void showUploadResultAlert(kit::ViewController& screen, const std::string& message, std::function<void()> onOK) {
+  auto alert = kit::AlertController::make("", message, kit::AlertControllerStyle::alert);
+  kit::AlertAction::Handler handler;
+  if (onOK) handler = [onOK = std::move(onOK)](kit::AlertAction&) { onOK(); };
+  alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle, std::move(handler)));
+  screen.presentViewController(alert, true);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The one road of the uploads with files (a patient's collected orders with a photo, a
+// visit's collection rows with their photos, messages with an attachment): a multipart
+// form-data POST through the platform's uploader.
+//
+// In order: the connectivity check (offline: an alert titled "Alert" with "Internet Connection
+// not Available!" and "OK"; nothing sent); the progress overlay on; the form is built with the
+// file parts before or after the text parts and handed over with the headers "Content-Type:
+// application/x-www-form-urlencoded" (which the multipart type with its boundary replaces) and
+// "Accept: application/json", and the in-memory threshold of 10,000,000 bytes. Then, on the
+// main queue:
+//  - encoding failed: "multipart upload encodingError: " and the error are printed, the overlay
+//    stops, and for the collection uploads the error shows as a toast; nothing was sent;
+//  - progress (when asked for): the overlay shows the fraction sent;
+//  - transport failure: the error is printed and the overlay stops;
+//  - a reply: the overlay stops; a body that is not a JSON object ends it there; otherwise
+//    "result:" and the reply are printed, and "status" "OK" runs onSuccess while any other
+//    status (a missing one included) shows "message" as a toast (3 seconds, centre).
+// The pending upload keeps its screen alive until its reply has been handled.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Data.h"
+#include "net/ServerRequest.h"
+#include "net/ServerReply.h"
+
+namespace kit {
+class ViewController;
+}
+
+struct UploadFilePart {
+  kit::Data data;
+  std::string name;      // the part's name ("iosimage", "attachment[]", "image")
+  std::string fileName;  // "patientName.jpg"
+  std::string mimeType;  // "image/jpg"
+};
+
+enum class FilePartsPlace { beforeParameters, afterParameters };
+
+struct MultipartUpload {
+  std::string endpoint;
+  std::vector<UploadFilePart> files;
+  FilePartsPlace filesPlace = FilePartsPlace::beforeParameters;
+  // The text parts, in this order: name and the value's text as UTF-8, with no file name and
+  // no content type. (The server gives their order no meaning.)
+  FormFields parameters;
+  bool showProgress = false;
+  // The collection uploads show an encoding failure as a toast too.
+  bool toastEncodingFailure = false;
+  // Used in the failure toast when the reply has no text "message" (empty: no toast).
+  std::string missingMessageText;
+};
+
+// What a readable upload reply holds: "status" and "message" as texts (empty when missing or
+// of another kind), and the whole reply.
+struct UploadReply {
+  std::string status;
+  std::string message;
+  ServerReply reply;
+};
+
+void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
+                     std::function<void(const UploadReply&)> onSuccess);
+
+// The success alert of the collection uploads: empty title, the reply's message and one "OK"
+// whose action the caller gives.
+void showUploadResultAlert(kit::ViewController& screen, const std::string& message, std::function<void()> onOK);

@@ -1,0 +1,56 @@
+#pragma once
+
+// The laboratory server's reply: one JSON object, parsed once from the bytes (off the main
+// thread, on the session's queue) and then shared without copying the tree. Two keys are
+// common to every endpoint: "status" (exactly "OK" means success; any other text, failure)
+// and "message" (text meant for the technician). Every other key is the endpoint's payload.
+//
+// Values are read by the kind the reader expects, through JsonValue: a value of another kind
+// counts as missing.
+//
+//   if (reply.isOK()) store(reply["tech_details"]["id"].text());
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "net/JsonValue.h"
+
+class ServerReply {
+ public:
+  // The reply when `bytes` are JSON (a top-level fragment is read too) whose top level is an
+  // object; otherwise nothing, with the reason in `error`: the parser's message, or what the
+  // top level was. Empty bytes are not a reply.
+  static std::optional<ServerReply> parse(std::string_view bytes, std::string* error = nullptr);
+  // A reply made from a value that is already parsed; nothing unless it is an object.
+  static std::optional<ServerReply> fromJson(nlohmann::json value);
+
+  JsonValue operator[](std::string_view key) const { return root()[key]; }
+  JsonValue root() const { return JsonValue(json_.get()); }
+
+  std::optional<std::string> text(std::string_view key) const { return (*this)[key].text(); }
+  std::optional<double> number(std::string_view key) const { return (*this)[key].number(); }
+  std::optional<int64_t> integer(std::string_view key) const { return (*this)[key].integer(); }
+  const nlohmann::json* list(std::string_view key) const { return (*this)[key].list(); }
+  const nlohmann::json* object(std::string_view key) const { return (*this)[key].object(); }
+  bool has(std::string_view key) const { return (*this)[key].exists(); }
+
+  // "status" and "message" when they are text.
+  std::optional<std::string> status() const { return text("status"); }
+  std::optional<std::string> message() const { return text("message"); }
+  // "status" is exactly the text "OK" (case-sensitive, whole value).
+  bool isOK() const;
+
+  // The whole object, for nested reads and for decodeModel.
+  const nlohmann::json& json() const { return *json_; }
+  // Compact JSON text, for the console.
+  std::string description() const;
+
+ private:
+  explicit ServerReply(std::shared_ptr<const nlohmann::json> json) : json_(std::move(json)) {}
+  std::shared_ptr<const nlohmann::json> json_;
+};

@@ -1,0 +1,80 @@
+#include "net/ServerRequest.h"
+
+#include <memory>
+
+#include "app/AppSettings.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/FormEncoding.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/net/URLSession.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/ViewController.h"
+#include "net/Reachability.h"
+#include "net/Utility.h"
+
+namespace {
+
+constexpr double kRequestTimeout = 60.0;
+
+// What the completion carries from the session's queue to the main queue. It holds the screen,
+// so a pending request keeps it alive until the handler has run.
+struct PendingReply {
+  std::shared_ptr<kit::ViewController> screen;
+  std::function<void(const ServerReply&)> onReply;
+  std::function<void()> onUnreadableReply;
+};
+
+}  // namespace
+
+std::string apiBaseURL() { return AppSettings::current().apiBaseURL; }
+
+std::string formRequestBody(const FormFields& fields) {
+  kit::FormFields pairs;
+  pairs.reserve(fields.size());
+  for (const auto& field : fields) pairs.emplace_back(field.key, field.value);
+  return kit::formBody(pairs);
+}
+
+void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
+                     std::function<void(const ServerReply&)> onReply, std::function<void()> onUnreadableReply,
+                     bool checkConnectivity, bool showOverlay) {
+  if (checkConnectivity && !isConnectedToNetwork()) {
+    showNoInternetAlert(screen);
+    return;
+  }
+  if (showOverlay) kit::ProgressOverlay::shared().start();
+
+  kit::URLRequest request(apiBaseURL() + endpoint);
+  request.method = "POST";
+  request.setValue("application/x-www-form-urlencoded", "Content-Type");
+  request.timeoutInterval = kRequestTimeout;
+  request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
+  request.body = formRequestBody(fields);
+
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{screen.shared_from_this(), std::move(onReply), std::move(onUnreadableReply)});
+
+  kit::URLSession::shared()->dataTask(
+      std::move(request), [pending](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
+                                    std::optional<kit::URLError> error) mutable {
+        // On the session's queue: only the parsing happens here.
+        if (error || !data) {
+          kit::MainQueue::main().async([pending = std::move(pending)] {
+            kit::ProgressOverlay::shared().stop();
+          });
+          return;
+        }
+        std::string parseError;
+        auto reply = ServerReply::parse(*data, &parseError);
+        kit::MainQueue::main().async([pending = std::move(pending), reply = std::move(reply),
+                                      parseError = std::move(parseError)] {
+          if (!reply) {
+            kit::console("Json parse error: " + parseError);
+            kit::ProgressOverlay::shared().stop();
+            if (pending->onUnreadableReply) pending->onUnreadableReply();
+            return;
+          }
+          if (pending->onReply) pending->onReply(*reply);
+        });
+      });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The one road of every form request to the laboratory server:
+//
+//   sendFormRequest(*this, "checklogin",
+//                   {{"email", email}, {"password", password}, {"player_id", playerId}},
+//                   [self = sharedAs<LoginVC>()](const ServerReply& reply) { self->handleLoginReply(reply); });
+//
+// In order: the connectivity check (offline: the no-connection alert on the screen, nothing
+// sent, no handler); the progress overlay on; a POST to apiBaseURL() followed by the endpoint
+// text, with the one header "Content-Type: application/x-www-form-urlencoded", a 60-second
+// time-out and the fields form-encoded in the order given; on completion the bytes are parsed
+// on the session's queue and the handler runs on the main queue:
+//  - transport error or no data: the overlay stops, nothing else;
+//  - empty, not JSON, or not a JSON object: the parse error is printed, the overlay stops,
+//    onUnreadableReply runs if given;
+//  - otherwise onReply runs with the ServerReply (the reply shapes in ReplyShapes.h stop the
+//    overlay; a decode-only handler leaves it).
+// The request is never cancelled or retried, and a pending request keeps its screen alive
+// until its handler has run, also after the screen has left the navigation stack.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/ServerReply.h"
+
+namespace kit {
+class ViewController;
+}
+
+// One body pair. The body carries the fields in the order of the list.
+struct FormField {
+  std::string key;
+  std::string value;
+  friend bool operator==(const FormField&, const FormField&) = default;
+};
+
+using FormFields = std::vector<FormField>;
+
+// The server's base address from the settings, ending in "/api/tavu/".
+std::string apiBaseURL();
+
+// The body as sent: each field as key=value, form-encoded, joined by "&"; "" for no fields.
+std::string formRequestBody(const FormFields& fields);
+
+void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
+                     std::function<void(const ServerReply&)> onReply,
+                     std::function<void()> onUnreadableReply = {}, bool checkConnectivity = true,
+                     bool showOverlay = true);

@@ -1,0 +1,18 @@
+#include "net/TechModel.h"
+
+Technicianlist Technicianlist::decode(ModelDecoder& d) {
+  Technicianlist t;
+  t.techId = d.integer("techId");
+  t.techName = d.text("techName");
+  return t;
+}
+
+TechModel TechModel::decode(ModelDecoder& d) {
+  TechModel m;
+  m.status = d.text("status");
+  m.totalRecords = d.integer("totalRecords");
+  m.technicianlist = d.list<Technicianlist>("technicianlist");
+  return m;
+}
+
+std::optional<TechModel> decodeTechModel(const ServerReply& reply) { return decodeModel<TechModel>(reply); }

@@ -1,0 +1,25 @@
+#pragma once
+
+// Alerts shown on behalf of the request convention: the plain one-button alert and the
+// no-connection alert every form request shows when it finds no network.
+
+#include <string>
+
+namespace kit {
+class ViewController;
+}
+
+class Utility {
+ public:
+  static Utility& shared();
+
+  // Presents on `screen`, animated, an alert with `title`, `message` and one "OK" that only
+  // closes it.
+  void showAlert(const std::string& title, const std::string& message, kit::ViewController& screen);
+
+ private:
+  Utility() = default;
+};
+
+// The alert with an empty title, "No internet connection" and "OK", on `screen`.
+void showNoInternetAlert(kit::ViewController& screen);

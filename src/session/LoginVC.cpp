@@ -1,0 +1,119 @@
+#include "session/LoginVC.h"
+
+#include "app/PlaceholderScreens.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/Toast.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "session/StoredSession.h"
+
+namespace {
+
+constexpr ReplyToast kLoginToast{0.6, kit::ToastPosition::centre};
+
+}  // namespace
+
+void LoginVC::loadView() {
+  auto root = kit::View::make<kit::View>(kit::Screen::bounds());
+  root->setBackgroundColor(kit::Color::white());
+  double width = kit::Screen::width - 60;
+
+  txtFieldEmail = kit::View::make<kit::TextField>();
+  txtFieldEmail->setFrame(kit::Rect{30, 300, width, 44});
+  txtFieldEmail->setPlaceholder("Email");
+  txtFieldEmail->setKeyboardType(kit::KeyboardType::emailAddress);
+  txtFieldEmail->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  root->addSubview(txtFieldEmail);
+
+  txtFieldPwsd = kit::View::make<kit::TextField>();
+  txtFieldPwsd->setFrame(kit::Rect{30, 360, width, 44});
+  txtFieldPwsd->setPlaceholder("Password");
+  txtFieldPwsd->setSecureTextEntry(true);
+  txtFieldPwsd->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  root->addSubview(txtFieldPwsd);
+
+  btnLogin = kit::View::make<kit::Button>();
+  btnLogin->setFrame(kit::Rect{30, 440, width, 48});
+  btnLogin->setTitle("Login", kit::ControlState::normal);
+  btnLogin->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  btnLogin->setBackgroundColor(themeCyanColor());
+  root->addSubview(btnLogin);
+
+  setView(root);
+}
+
+void LoginVC::viewDidLoad() {
+  btnLogin->layer().cornerRadius = 10;
+  auto self = sharedAs<LoginVC>();
+  txtFieldEmail->setDelegate(self);
+  txtFieldPwsd->setDelegate(self);
+  btnLogin->addTarget(self, "btnLoginAction", [weak = std::weak_ptr<LoginVC>(self)] {
+    if (auto screen = weak.lock()) screen->btnLoginAction();
+  }, kit::ControlEvent::touchUpInside);
+}
+
+void LoginVC::viewWillAppear(bool) {
+  txtFieldEmail->setText("");
+  txtFieldPwsd->setText("");
+}
+
+bool LoginVC::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
+
+void LoginVC::btnLoginAction() {
+  if (txtFieldEmail->text().empty()) {
+    showReplyToast(*this, "Please Enter Email", {});
+    return;
+  }
+  if (txtFieldPwsd->text().empty()) {
+    showReplyToast(*this, "Please Enter Password", {});
+    return;
+  }
+  postLogin(txtFieldEmail->text(), txtFieldPwsd->text(),
+            userDefaults().stringForKey(SessionKey::playerId).value_or(""));
+}
+
+void LoginVC::postLogin(const std::string& email, const std::string& password, const std::string& playerId) {
+  sendFormRequest(*this, "checklogin", {{"email", email}, {"password", password}, {"player_id", playerId}},
+                  [self = sharedAs<LoginVC>()](const ServerReply& reply) { self->handleLoginReply(reply); });
+}
+
+void LoginVC::handleLoginReply(const ServerReply& reply) {
+  printServerReply(reply);
+  if (auto message = reply.message()) showReplyToast(*this, *message, kLoginToast);
+  kit::ProgressOverlay::shared().stop(2.0);
+  auto status = reply.status();
+  if (!status) return;
+
+  // An "OK" without a technician record that names the technician is no sign-in at all:
+  // nothing is stored, and the technician sees the message as for a refused login.
+  auto session = *status == "OK" ? sessionFromLoginReply(reply) : std::nullopt;
+  if (!session) {
+    kit::ProgressOverlay::shared().stop(2.0);
+    if (auto message = reply.message()) showReplyToast(*this, *message, kLoginToast);
+    return;
+  }
+
+  userDefaults().setString(SessionKey::loggedin, SessionKey::loggedInYes);
+  kit::MainQueue::main().asyncAfter(1.0, [self = sharedAs<LoginVC>()] { self->verificationsScreen(); });
+  userDefaults().setString(SessionKey::deviceId, session->deviceId);
+  userDefaults().setString(SessionKey::techUserId, session->techId);
+  imageURL = session->techImage;
+  userDefaults().setString(SessionKey::userName, session->userName);
+  userDefaults().setString(SessionKey::techContact, session->techContact);
+}
+
+void LoginVC::verificationsScreen() {
+  if (!storyboard()) return;
+  auto home = storyboard()->instantiate("HomeVC");
+  if (!home) return;
+  if (auto placeholderHome = std::dynamic_pointer_cast<placeholder::HomeVC>(home)) {
+    placeholderHome->ProfileImage = imageURL;
+  }
+  if (auto navigation = navigationController()) navigation->pushViewController(home, true);
+}

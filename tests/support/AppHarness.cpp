@@ -1,0 +1,350 @@
+#include "support/AppHarness.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/AppDelegate.h"
+#include "app/AppSettings.h"
+#include "app/ApplicationMain.h"
+#include "app/MainStoryboard.h"
+#include "kit/foundation/DispatchQueue.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/location/Geocoder.h"
+#include "kit/net/URLSession.h"
+#include "kit/net/Uploader.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/DatePicker.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Responder.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "model/SessionKeys.h"
+
+namespace testsupport {
+
+std::ostream& operator<<(std::ostream& os, const ToastSeen& toast) {
+  return os << "toast \"" << toast.message << "\" for " << toast.duration << " s at the "
+            << (toast.position == kit::ToastPosition::centre ? "centre" : "bottom");
+}
+
+std::ostream& operator<<(std::ostream& os, const AlertSeen& alert) {
+  os << "alert title=" << (alert.title ? "\"" + *alert.title + "\"" : std::string("(none)"))
+     << " message=" << (alert.message ? "\"" + *alert.message + "\"" : std::string("(none)")) << " actions=[";
+  for (size_t i = 0; i < alert.actions.size(); ++i) os << (i ? ", " : "") << "\"" << alert.actions[i] << "\"";
+  return os << "]";
+}
+
+namespace {
+
+std::string makeTemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-app-XXXXXX").string();
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// Everything process-wide that a test may have changed, back to a clean state.
+void resetProcessState() {
+  kit::Toast::hideCurrent();
+  kit::ProgressOverlay::shared().reset();
+  kit::Application::shared().reset();
+  kit::Window::resetKeyWindow();
+  kit::Responder::reset();
+  kit::MainQueue::main().clear();
+  kit::NotificationCenter::defaultCenter().removeAll();
+  kit::Storyboard::clearAll();
+  resetApplicationState();
+}
+
+}  // namespace
+
+AppHarness::AppHarness() {
+  resetProcessState();
+  liveControllersAtStart_ = kit::ViewController::liveCount();
+
+  clock_ = std::make_shared<kit::ManualClock>();
+  kit::Clock::install(clock_);
+  kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+  console_ = std::make_unique<kit::ConsoleCapture>();
+
+  defaults_ = kit::UserDefaults::inMemory();
+  kit::UserDefaults::install(defaults_);
+  reachability_ = std::make_shared<kit::FakeReachability>(true);
+  kit::Reachability::install(reachability_);
+  session_ = std::make_shared<kit::RecordingSession>();
+  kit::URLSession::install(session_);
+  uploader_ = std::make_shared<kit::RecordingUploader>();
+  kit::Uploader::install(uploader_);
+  location_ = std::make_shared<kit::FakeLocationProvider>();
+  kit::LocationProvider::install(location_);
+  geocoder_ = std::make_shared<kit::FakeGeocodingService>();
+  kit::GeocodingService::install(geocoder_);
+  documents_ = makeTemporaryFolder();
+  kit::FileManager::defaultManager().setDocumentsDirectory(documents_);
+
+  AppSettings settings;
+  settings.apiBaseURL = kBaseURL;
+  settings.mapServiceApiKey = "test-map-service-key";
+  settings.pushAppId = "00000000-0000-4000-8000-000000000000";
+  AppSettings::install(settings);
+
+  registerMainStoryboard();
+  window_ = std::make_shared<kit::Window>();
+}
+
+AppHarness::~AppHarness() {
+  settle();
+  checkNothingUnanswered();
+
+  // Let go of everything that can hold a screen: the application and its window, pending
+  // tasks, the shared instances, and the fakes that keep pending completions.
+  delegate_.reset();
+  window_.reset();
+  current_ = RequestSeen();
+  lastToastObject_.reset();
+  resetProcessState();
+  kit::URLSession::install(nullptr);
+  kit::Uploader::install(nullptr);
+  session_.reset();
+  uploader_.reset();
+  kit::MainQueue::main().clear();
+
+  if (!allowLeaks_ && kit::ViewController::liveCount() != liveControllersAtStart_) {
+    ADD_FAILURE() << (kit::ViewController::liveCount() - liveControllersAtStart_)
+                  << " view controller(s) outlived the application: a reference cycle keeps them alive "
+                     "(call allowLeaks() if the test means it)";
+  }
+
+  kit::GeocodingService::install(nullptr);
+  kit::LocationProvider::install(nullptr);
+  kit::Reachability::install(nullptr);
+  kit::UserDefaults::install(nullptr);
+  kit::DispatchQueue::installFactory({});
+  kit::Clock::install(nullptr);
+  AppSettings::install({});
+  console_.reset();
+  std::error_code ec;
+  if (!documents_.empty()) std::filesystem::remove_all(documents_, ec);
+}
+
+void AppHarness::failMissing(const std::string& what) {
+  ADD_FAILURE() << what;
+  throw std::runtime_error(what);
+}
+
+// ---- Launch
+
+AppHarness& AppHarness::launchSignedOut() { return launch(); }
+
+AppHarness& AppHarness::launchSignedIn(const std::string& techId, const std::string& userName,
+                                       const std::string& contact) {
+  defaults_->setString(SessionKey::loggedin, SessionKey::loggedInYes);
+  defaults_->setString(SessionKey::techUserId, techId);
+  defaults_->setString(SessionKey::userName, userName);
+  defaults_->setString(SessionKey::techContact, contact);
+  return launch();
+}
+
+AppHarness& AppHarness::launch() {
+  delegate_ = launchApplication(window_);
+  settle();
+  return *this;
+}
+
+AppDelegate& AppHarness::delegate() {
+  if (!delegate_) failMissing("the application has not been launched");
+  return *delegate_;
+}
+
+// ---- What a person sees
+
+std::shared_ptr<kit::NavigationController> AppHarness::navigation() const {
+  return window_ ? std::dynamic_pointer_cast<kit::NavigationController>(window_->rootViewController()) : nullptr;
+}
+
+std::vector<std::shared_ptr<kit::ViewController>> AppHarness::stack() const {
+  auto nav = navigation();
+  return nav ? nav->viewControllers() : std::vector<std::shared_ptr<kit::ViewController>>{};
+}
+
+std::vector<std::string> AppHarness::stackNames() const {
+  std::vector<std::string> names;
+  for (const auto& controller : stack()) names.emplace_back(controller->className());
+  return names;
+}
+
+std::shared_ptr<kit::ViewController> AppHarness::topController() const {
+  auto nav = navigation();
+  if (nav) return nav->topViewController();
+  return window_ ? window_->rootViewController() : nullptr;
+}
+
+std::shared_ptr<kit::ViewController> AppHarness::presented() const {
+  if (!window_ || !window_->rootViewController()) return nullptr;
+  auto top = window_->topViewController();
+  return top == window_->rootViewController() ? nullptr : top;
+}
+
+std::shared_ptr<kit::AlertController> AppHarness::alert() const {
+  return std::dynamic_pointer_cast<kit::AlertController>(presented());
+}
+
+std::optional<AlertSeen> AppHarness::alertSeen() const {
+  auto a = alert();
+  if (!a) return std::nullopt;
+  return AlertSeen{a->alertTitle(), a->message(), a->actionTitles()};
+}
+
+std::optional<ToastSeen> AppHarness::lastToast() const {
+  if (toasts_.empty()) return std::nullopt;
+  return toasts_.back();
+}
+
+std::optional<ToastSeen> AppHarness::toastOnScreen() const {
+  auto toast = kit::Toast::current();
+  if (!toast || !toast->isVisible()) return std::nullopt;
+  return ToastSeen{toast->message(), toast->duration(), toast->position()};
+}
+
+bool AppHarness::overlayRunning() const {
+  auto state = overlay();
+  return state == kit::ProgressOverlay::State::spinning || state == kit::ProgressOverlay::State::progress;
+}
+
+std::vector<std::string> AppHarness::consoleLines() const { return console_->lines(); }
+
+bool AppHarness::consoleContains(const std::string& text) const { return console_->contains(text); }
+
+std::vector<std::string> AppHarness::openedURLs() const { return kit::Application::shared().openedURLs(); }
+
+void AppHarness::sampleToast() {
+  auto toast = kit::Toast::current();
+  if (toast && toast != lastToastObject_) {
+    lastToastObject_ = toast;
+    toasts_.push_back(ToastSeen{toast->message(), toast->duration(), toast->position()});
+  }
+}
+
+// ---- What a person does
+
+void AppHarness::type(kit::TextField& field, const std::string& text) {
+  field.typeText(text);
+  settle();
+}
+
+void AppHarness::type(kit::TextView& view, const std::string& text) {
+  view.typeText(text);
+  settle();
+}
+
+void AppHarness::type(kit::SearchBar& bar, const std::string& text) {
+  bar.typeText(text);
+  settle();
+}
+
+void AppHarness::pressReturn(kit::TextField& field) {
+  field.pressReturn();
+  settle();
+}
+
+void AppHarness::tap(kit::Control& control) {
+  if (!tryTap(control)) ADD_FAILURE() << "a " << control.className() << " could not be tapped (hidden or disabled)";
+}
+
+bool AppHarness::tryTap(kit::Control& control) {
+  bool tapped = control.tap();
+  settle();
+  return tapped;
+}
+
+void AppHarness::tap(kit::BarButtonItem& item) {
+  if (!item.sendAction()) ADD_FAILURE() << "the bar button item \"" << item.title() << "\" did nothing";
+  settle();
+}
+
+void AppHarness::tapAlertAction(const std::string& title) {
+  auto a = alert();
+  if (!a) {
+    ADD_FAILURE() << "no alert is presented, so \"" << title << "\" cannot be tapped";
+    return;
+  }
+  if (!a->tapAction(title)) ADD_FAILURE() << "the " << *alertSeen() << " has no action \"" << title << "\"";
+  settle();
+}
+
+void AppHarness::selectRow(kit::TableView& table, int row, int section) {
+  if (!table.selectRow(kit::IndexPath::forRow(row, section))) {
+    ADD_FAILURE() << "row " << row << " of section " << section << " cannot be selected";
+  }
+  settle();
+}
+
+std::shared_ptr<kit::SwipeActionsConfiguration> AppHarness::swipe(kit::TableView& table, int row,
+                                                                  kit::SwipeEdge edge, int section) {
+  auto path = kit::IndexPath::forRow(row, section);
+  auto actions = edge == kit::SwipeEdge::leading ? table.leadingSwipeActions(path) : table.trailingSwipeActions(path);
+  settle();
+  return actions;
+}
+
+void AppHarness::tapSwipeAction(kit::TableView& table, const std::string& title) {
+  if (!table.performSwipeAction(title)) ADD_FAILURE() << "no open swipe action \"" << title << "\"";
+  settle();
+}
+
+void AppHarness::pullToRefresh(kit::TableView& table) {
+  if (!table.userPullToRefresh()) ADD_FAILURE() << "the table has no refresh control to pull";
+  settle();
+}
+
+void AppHarness::tapItem(kit::CollectionView& collection, int item, int section) {
+  if (!collection.selectItem(kit::IndexPath::forItem(item, section))) {
+    ADD_FAILURE() << "item " << item << " of section " << section << " cannot be tapped";
+  }
+  settle();
+}
+
+void AppHarness::turnPicker(kit::PickerView& picker, int row, int component) {
+  picker.userScrollTo(row, component);
+  settle();
+}
+
+void AppHarness::pickDate(kit::DatePicker& picker, kit::Date date) {
+  picker.userSelect(date);
+  settle();
+}
+
+// ---- Time
+
+void AppHarness::settle() {
+  clock_->runUntilIdle();
+  sampleToast();
+}
+
+void AppHarness::advance(double seconds) {
+  const int64_t target = clock_->nowNanoseconds() + kit::secondsToNanoseconds(seconds);
+  settle();
+  // Step from one due task to the next so that every toast shown on the way is seen.
+  // A task that keeps posting itself for "now" cannot hold time still: after a bounded number
+  // of steps in place, time jumps to the target.
+  for (int stepsInPlace = 0; stepsInPlace < 1000;) {
+    auto next = kit::MainQueue::main().nextDueNanoseconds();
+    if (!next || *next > target) break;
+    int64_t step = *next - clock_->nowNanoseconds();
+    if (step <= 0) ++stepsInPlace;
+    clock_->advance(step > 0 ? kit::nanosecondsToSeconds(step) : 0.0);
+    settle();
+  }
+  int64_t rest = target - clock_->nowNanoseconds();
+  if (rest > 0) clock_->advance(kit::nanosecondsToSeconds(rest));
+  settle();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,298 @@
+#pragma once
+
+// The application under test, driven the way a technician drives it.
+//
+//   AppHarness app;
+//   auto& login = app.launchSignedOut().top<LoginVC>();
+//   app.type(*login.txtFieldEmail, "dana@lab.example");
+//   app.type(*login.txtFieldPwsd, "secret");
+//   app.tap(*login.btnLogin);
+//   EXPECT_EQ(app.nextRequest("checklogin").field("email"), "dana@lab.example");
+//   app.reply(R"({"status":"OK","message":"Welcome", ...})"_json);
+//   app.advance(1.0);
+//   EXPECT_TRUE(app.topIs<placeholder::HomeVC>());
+//
+// Construction installs kit's fakes: a manual clock, background queues that run on the main
+// queue, in-memory user defaults, a reachability that says online, recording URL session and
+// uploader, a scripted position source and geocoder, documents in a fresh temporary folder,
+// console capture, a clean notification centre, toast and overlay; it registers the storyboard
+// "Main" and makes a window. Nothing is launched until a launch verb runs.
+//
+// Every verb turns the main queue afterwards (what is due now runs), as the run loop would
+// after a touch. Time moves only through advance().
+//
+// At the end of the test the destructor fails the test when a request or upload is still
+// unanswered, or when a view controller outlives the application (a reference cycle), unless
+// the test said allowUnansweredRequests() / allowLeaks(). Then it puts everything back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/FormEncoding.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/location/FakeGeocodingService.h"
+#include "kit/location/FakeLocationProvider.h"
+#include "kit/net/Reachability.h"
+#include "kit/net/RecordingSession.h"
+#include "kit/net/RecordingUploader.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/Toast.h"
+#include "kit/ui/Window.h"
+
+class AppDelegate;
+
+namespace kit {
+class BarButtonItem;
+class CollectionView;
+class Control;
+class DatePicker;
+class PickerView;
+class SearchBar;
+class TextField;
+class TextView;
+}  // namespace kit
+
+namespace testsupport {
+
+class AppHarness;
+
+struct ToastSeen {
+  std::string message;
+  double duration = 0;
+  kit::ToastPosition position = kit::ToastPosition::centre;
+  friend bool operator==(const ToastSeen&, const ToastSeen&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const ToastSeen& toast);
+
+struct AlertSeen {
+  std::optional<std::string> title;
+  std::optional<std::string> message;
+  std::vector<std::string> actions;
+  friend bool operator==(const AlertSeen&, const AlertSeen&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const AlertSeen& alert);
+
+// A request the application sent, as the server receives it, and the verbs that answer it.
+// An answer turns the main queue, so the reply's handler has run when the verb returns.
+class RequestSeen {
+ public:
+  RequestSeen() = default;
+  RequestSeen(AppHarness* app, kit::RecordingSession::Recorded recorded) : app_(app), recorded_(std::move(recorded)) {}
+
+  bool valid() const { return app_ != nullptr; }
+  size_t id() const { return recorded_.id; }
+  const std::string& url() const { return recorded_.request.url; }
+  // The URL after the base address, without a query: "checklogin", "maproute".
+  std::string endpoint() const;
+  const std::string& method() const { return recorded_.request.method; }
+  const kit::HTTPHeaders& headers() const { return recorded_.request.headers; }
+  std::optional<std::string> header(std::string_view name) const { return recorded_.request.value(name); }
+  double timeout() const { return recorded_.request.timeoutInterval; }
+  // The body bytes, exactly as sent.
+  const std::string& body() const { return recorded_.request.body; }
+  // The body read back as a server reads it: decoded pairs, in order.
+  kit::FormFields fields() const { return kit::parseFormBody(body()); }
+  std::vector<std::string> fieldNames() const;
+  // The first field called `key`, decoded.
+  std::optional<std::string> field(const std::string& key) const;
+  bool isDownload() const { return recorded_.isDownload; }
+
+  void reply(const nlohmann::json& body, int statusCode = 200) const;
+  void replyRaw(const std::string& body, int statusCode = 200) const;
+  void failTransport(kit::URLError::Kind kind = kit::URLError::Kind::cannotConnect) const;
+
+ private:
+  AppHarness* app_ = nullptr;
+  kit::RecordingSession::Recorded recorded_;
+};
+
+// An upload with files, as recorded, and its answers.
+class UploadSeen {
+ public:
+  UploadSeen() = default;
+  UploadSeen(AppHarness* app, kit::RecordingUploader::Recorded recorded) : app_(app), recorded_(std::move(recorded)) {}
+
+  bool valid() const { return app_ != nullptr; }
+  size_t id() const { return recorded_.id; }
+  const std::string& url() const { return recorded_.request.url; }
+  std::string endpoint() const;
+  const kit::HTTPHeaders& headers() const { return recorded_.request.headers; }
+  uint64_t memoryThreshold() const { return recorded_.request.memoryThreshold; }
+  // The parts in the order they go out.
+  const std::vector<kit::MultipartFormData::Part>& parts() const { return recorded_.request.form.parts(); }
+  std::vector<std::string> partNames() const;
+  // The first part called `name`, if any.
+  std::optional<kit::MultipartFormData::Part> part(const std::string& name) const;
+
+  void progress(double fraction) const;
+  void reply(const nlohmann::json& body) const;
+  void replyRaw(const std::string& body) const;
+  void failTransport(kit::URLError::Kind kind = kit::URLError::Kind::cannotConnect) const;
+  void failEncoding(const std::string& description) const;
+
+ private:
+  AppHarness* app_ = nullptr;
+  kit::RecordingUploader::Recorded recorded_;
+};
+
+class AppHarness {
+ public:
+  AppHarness();
+  ~AppHarness();
+  AppHarness(const AppHarness&) = delete;
+  AppHarness& operator=(const AppHarness&) = delete;
+
+  // ---- Launch
+  // With no stored session.
+  AppHarness& launchSignedOut();
+  // With a stored session: "loggedin" "YES" and the technician's keys.
+  AppHarness& launchSignedIn(const std::string& techId = "7", const std::string& userName = "Dana Reyes",
+                             const std::string& contact = "555-0100");
+  // With whatever the defaults hold now.
+  AppHarness& launch();
+
+  // ---- What a person sees
+  kit::Window& window() { return *window_; }
+  AppDelegate& delegate();
+  // The window's root navigation controller, or nullptr.
+  std::shared_ptr<kit::NavigationController> navigation() const;
+  // The navigation stack, root first, and the class names of its controllers.
+  std::vector<std::shared_ptr<kit::ViewController>> stack() const;
+  std::vector<std::string> stackNames() const;
+  // The top of the navigation stack (what is under any presented alert).
+  std::shared_ptr<kit::ViewController> topController() const;
+  template <typename T>
+  bool topIs() const {
+    return std::dynamic_pointer_cast<T>(topController()) != nullptr;
+  }
+  // The top controller as a `T`; fails the test (and throws to end it) when it is not one.
+  template <typename T>
+  T& top() const {
+    auto controller = std::dynamic_pointer_cast<T>(topController());
+    if (!controller) failMissing("the top of the navigation stack is not the expected screen");
+    return *controller;
+  }
+  // What the window presents over its root (the last in the chain), or nullptr.
+  std::shared_ptr<kit::ViewController> presented() const;
+  std::shared_ptr<kit::AlertController> alert() const;
+  // The presented alert as seen, or nothing.
+  std::optional<AlertSeen> alertSeen() const;
+  // The last toast shown (still shown or not), every toast seen in order, the one on screen.
+  std::optional<ToastSeen> lastToast() const;
+  const std::vector<ToastSeen>& toasts() const { return toasts_; }
+  std::optional<ToastSeen> toastOnScreen() const;
+  kit::ProgressOverlay::State overlay() const { return kit::ProgressOverlay::shared().state(); }
+  // Spinning or showing progress (not hidden, and not the completion mark of a stop).
+  bool overlayRunning() const;
+  std::vector<std::string> consoleLines() const;
+  bool consoleContains(const std::string& text) const;
+  std::vector<std::string> openedURLs() const;
+
+  // ---- What a person does (each turns the main queue afterwards)
+  void type(kit::TextField& field, const std::string& text);
+  void type(kit::TextView& view, const std::string& text);
+  void type(kit::SearchBar& bar, const std::string& text);
+  void pressReturn(kit::TextField& field);
+  // Taps a control; fails the test when it cannot be tapped (hidden, disabled).
+  void tap(kit::Control& control);
+  // The same without failing; returns whether the tap went through.
+  bool tryTap(kit::Control& control);
+  void tap(kit::BarButtonItem& item);
+  // Taps the presented alert's action titled `title`; fails when there is none.
+  void tapAlertAction(const std::string& title);
+  void selectRow(kit::TableView& table, int row, int section = 0);
+  // Swipes a row open from the leading or trailing edge; the actions offered, or nullptr.
+  std::shared_ptr<kit::SwipeActionsConfiguration> swipe(kit::TableView& table, int row, kit::SwipeEdge edge,
+                                                        int section = 0);
+  void tapSwipeAction(kit::TableView& table, const std::string& title);
+  void pullToRefresh(kit::TableView& table);
+  void tapItem(kit::CollectionView& collection, int item, int section = 0);
+  void turnPicker(kit::PickerView& picker, int row, int component = 0);
+  void pickDate(kit::DatePicker& picker, kit::Date date);
+
+  // ---- Time
+  // Moves the clock, running each task when it falls due.
+  void advance(double seconds);
+  // Runs what is due now.
+  void settle();
+  kit::ManualClock& clock() { return *clock_; }
+
+  // ---- The server
+  // The oldest unanswered request to `endpoint` ("checklogin"; "transferclients?" matches too).
+  // Fails the test when there is none. The harness's reply()/replyRaw()/failTransport() then
+  // answer it.
+  RequestSeen nextRequest(const std::string& endpoint);
+  // The oldest unanswered download (a GET of a link).
+  RequestSeen nextDownload();
+  // Every request sent so far, in order; those to one endpoint.
+  std::vector<RequestSeen> requests() const;
+  std::vector<RequestSeen> requests(const std::string& endpoint) const;
+  size_t unansweredRequestCount() const;
+  void reply(const nlohmann::json& body, int statusCode = 200);
+  void replyRaw(const std::string& body, int statusCode = 200);
+  void failTransport(kit::URLError::Kind kind = kit::URLError::Kind::cannotConnect);
+
+  UploadSeen nextUpload(const std::string& endpoint);
+  std::vector<UploadSeen> uploads() const;
+
+  // ---- The world around the application
+  void setOnline(bool online) { reachability_->setConnected(online); }
+  kit::FakeReachability& reachability() { return *reachability_; }
+  kit::FakeLocationProvider& location() { return *location_; }
+  kit::FakeGeocodingService& geocoder() { return *geocoder_; }
+  kit::RecordingSession& session() { return *session_; }
+  kit::RecordingUploader& uploader() { return *uploader_; }
+  kit::UserDefaults& defaults() { return *defaults_; }
+  const std::string& documentsPath() const { return documents_; }
+
+  // ---- End-of-test checks the test opts out of
+  void allowUnansweredRequests() { allowUnanswered_ = true; }
+  void allowLeaks() { allowLeaks_ = true; }
+
+  // The base address requests go to in tests.
+  static constexpr const char* kBaseURL = "https://lab.example.test/api/tavu/";
+
+ private:
+  friend class RequestSeen;
+  friend class UploadSeen;
+
+  [[noreturn]] static void failMissing(const std::string& what);
+  void sampleToast();
+  std::string endpointOf(const std::string& url) const;
+  void checkNothingUnanswered();
+
+  std::shared_ptr<kit::ManualClock> clock_;
+  std::shared_ptr<kit::UserDefaults> defaults_;
+  std::shared_ptr<kit::FakeReachability> reachability_;
+  std::shared_ptr<kit::RecordingSession> session_;
+  std::shared_ptr<kit::RecordingUploader> uploader_;
+  std::shared_ptr<kit::FakeLocationProvider> location_;
+  std::shared_ptr<kit::FakeGeocodingService> geocoder_;
+  std::unique_ptr<kit::ConsoleCapture> console_;
+  std::string documents_;
+  std::shared_ptr<kit::Window> window_;
+  std::shared_ptr<AppDelegate> delegate_;
+
+  int liveControllersAtStart_ = 0;
+  bool allowUnanswered_ = false;
+  bool allowLeaks_ = false;
+  RequestSeen current_;
+  std::shared_ptr<kit::Toast> lastToastObject_;
+  std::vector<ToastSeen> toasts_;
+};
+
+}  // namespace testsupport
