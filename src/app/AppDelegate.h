@@ -11,11 +11,13 @@
 #include <string>
 
 #include "app/LocationManagerSingleton.h"
+#include "kit/push/PushKit.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
 
 class AppDelegate : public kit::ApplicationDelegate,
                     public PrLocation,
+                    public kit::SubscriptionObserver,
                     public std::enable_shared_from_this<AppDelegate> {
  public:
   // Set up before launch by the entry point (or the test harness); the delegate only sets its
@@ -33,7 +35,11 @@ class AppDelegate : public kit::ApplicationDelegate,
   // window key and visible. Nothing happens without a window.
   void setRootViewController(const std::string& identifier);
 
+  // The answer to the notification-permission prompt: registers for subscription changes.
   void handlePushPermissionAnswer(bool accepted);
+  // Each subscription change: a new device identifier replaces "Player_ID".
+  void handleSubscriptionChange(const kit::SubscriptionStateChange& change);
+  void onSubscriptionChange(const kit::SubscriptionStateChange& change) override { handleSubscriptionChange(change); }
 
   // The "Tavu" alert with `message`, "Settings" (opens the application's settings page) and
   // "Cancel", presented on the window's root.

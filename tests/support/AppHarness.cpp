@@ -13,7 +13,10 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/accessory/AccessoryManager.h"
 #include "kit/location/Geocoder.h"
+#include "kit/media/ActivityViewController.h"
+#include "kit/media/ImagePickerController.h"
 #include "kit/net/URLSession.h"
 #include "kit/net/Uploader.h"
 #include "kit/ui/Application.h"
@@ -60,6 +63,9 @@ void resetProcessState() {
   kit::MainQueue::main().clear();
   kit::NotificationCenter::defaultCenter().removeAll();
   kit::Storyboard::clearAll();
+  kit::AccessoryManager::shared().reset();
+  kit::ActivityViewController::clearSharedItems();
+  kit::ImagePickerController::resetSourceTypeAvailability();
   resetApplicationState();
 }
 
@@ -86,6 +92,11 @@ AppHarness::AppHarness() {
   kit::LocationProvider::install(location_);
   geocoder_ = std::make_shared<kit::FakeGeocodingService>();
   kit::GeocodingService::install(geocoder_);
+  push_ = std::make_shared<kit::FakePushKit>();
+  kit::PushKit::install(push_);
+  printer_ = kit::FakePrinter::install();
+  bluetooth_ = std::make_shared<kit::FakeBluetoothRadio>();
+  kit::BluetoothRadio::install(bluetooth_);
   documents_ = makeTemporaryFolder();
   kit::FileManager::defaultManager().setDocumentsDirectory(documents_);
 
@@ -122,6 +133,9 @@ AppHarness::~AppHarness() {
                      "(call allowLeaks() if the test means it)";
   }
 
+  kit::BluetoothRadio::install(nullptr);
+  kit::FakePrinter::uninstall();
+  kit::PushKit::install(nullptr);
   kit::GeocodingService::install(nullptr);
   kit::LocationProvider::install(nullptr);
   kit::Reachability::install(nullptr);

@@ -14,7 +14,9 @@
 //
 // Construction installs kit's fakes: a manual clock, background queues that run on the main
 // queue, in-memory user defaults, a reachability that says online, recording URL session and
-// uploader, a scripted position source and geocoder, documents in a fresh temporary folder,
+// uploader, a scripted position source and geocoder, a push kit whose prompts wait for the
+// test, a label printer behind the accessory connections, a Bluetooth radio that is powered on
+// and finds nothing until told, documents in a fresh temporary folder,
 // console capture, a clean notification centre, toast and overlay; it registers the storyboard
 // "Main" and makes a window. Nothing is launched until a launch verb runs.
 //
@@ -44,6 +46,9 @@
 #include "kit/location/FakeGeocodingService.h"
 #include "kit/location/FakeLocationProvider.h"
 #include "kit/net/Reachability.h"
+#include "kit/push/FakePushKit.h"
+#include "kit/accessory/FakePrinter.h"
+#include "kit/bluetooth/FakeBluetoothRadio.h"
 #include "kit/net/RecordingSession.h"
 #include "kit/net/RecordingUploader.h"
 #include "kit/ui/AlertController.h"
@@ -254,6 +259,11 @@ class AppHarness {
   kit::FakeReachability& reachability() { return *reachability_; }
   kit::FakeLocationProvider& location() { return *location_; }
   kit::FakeGeocodingService& geocoder() { return *geocoder_; }
+  kit::FakePushKit& push() { return *push_; }
+  // The label printer every accessory connection reaches (serial number "XXZQ1234"); attach it
+  // as an accessory through kit::AccessoryManager::shared().accessoryConnected.
+  kit::FakePrinter& printer() { return *printer_; }
+  kit::FakeBluetoothRadio& bluetooth() { return *bluetooth_; }
   kit::RecordingSession& session() { return *session_; }
   kit::RecordingUploader& uploader() { return *uploader_; }
   kit::UserDefaults& defaults() { return *defaults_; }
@@ -282,6 +292,9 @@ class AppHarness {
   std::shared_ptr<kit::RecordingUploader> uploader_;
   std::shared_ptr<kit::FakeLocationProvider> location_;
   std::shared_ptr<kit::FakeGeocodingService> geocoder_;
+  std::shared_ptr<kit::FakePushKit> push_;
+  std::shared_ptr<kit::FakePrinter> printer_;
+  std::shared_ptr<kit::FakeBluetoothRadio> bluetooth_;
   std::unique_ptr<kit::ConsoleCapture> console_;
   std::string documents_;
   std::shared_ptr<kit::Window> window_;
