@@ -171,7 +171,8 @@ void addPart(MultipartForm& form, const PartHeaders& headers, std::string_view c
   std::optional<std::string> extendedName;
   if (const std::string* star = disposition.param("filename*")) extendedName = decodeExtendedValue(*star);
   if (fileName == nullptr && !extendedName) {
-    form.fields.push_back({*name, std::string(content)});
+    // Text parts are UTF-8; a stray byte becomes U+FFFD, as in a form body.
+    form.fields.push_back({decodeUtf8Lossy(*name), decodeUtf8Lossy(content)});
     return;
   }
   FilePart file;
