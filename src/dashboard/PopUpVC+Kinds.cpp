@@ -1,0 +1,48 @@
+#include "dashboard/PopUpVC+Kinds.h"
+
+namespace {
+
+// Indexed by the kind's value minus one.
+const PopUpKindDetails kKinds[] = {
+    {PopUpKind::rejectRoute, "Reject Full Route",
+     "Your are selecting to Rejecting your entire route and all orders for today. Please enter your explanation "
+     "below and tap submit",
+     false, "dashboardrejectedallroute", "AllRejected", 0.6},
+    {PopUpKind::acceptRoute, "Accept Full Route",
+     "Your are selecting to Accepting your entire route and all orders for today. Please enter your explanation "
+     "below and tap submit",
+     false, "dashboardacceptedallroute", "Allaccpeted", 0.6},
+    {PopUpKind::acceptClient, "Accept Client",
+     "Your are selecting to ACCEPT this client. please enter your explanation below and tap submit.", false,
+     "dashboardclientorderstatus", "IndividualAccept", 1.3},
+    {PopUpKind::rejectClient, "Reject Client",
+     "Your are selecting to REJECT this client. please enter your explanation below and tap submit.", true,
+     "dashboardclientrejected", "IndividualReject", 1.3},
+    {PopUpKind::enRoute, "En Route",
+     "Your are selecting to change status to EnRoute for this client. please enter your explanation below and tap "
+     "submit.",
+     false, "dashboardclientorderstatus", "Enroute", 1.3},
+    {PopUpKind::arrived, "Arrived",
+     "Your are selecting to change status to Arrived for this client. please enter your explanation below and tap "
+     "submit.",
+     false, "dashboardclientorderstatus", "Arrived", 1.3},
+    {PopUpKind::endShift, "End Shift",
+     "Tavu will mark all uncollected orders on your route for today as Rejected.  Please add your notes and "
+     "confirm.",
+     true, "Endshift", "EndShift", 1.3},
+};
+
+}  // namespace
+
+const PopUpKindDetails& detailsOf(PopUpKind kind) { return kKinds[static_cast<int>(kind) - 1]; }
+
+bool noteChangeAllowed(const std::string& text, kit::TextRange range, const std::string& replacement,
+                       size_t limit) {
+  if (!kit::text::contains(text, range)) return false;
+  return kit::text::graphemeCount(kit::text::replacing(text, range, replacement)) <= limit;
+}
+
+std::string noteToSend(const std::string& text, const std::string& placeholder, bool touched) {
+  if (!touched && text == placeholder) return "";
+  return text;
+}

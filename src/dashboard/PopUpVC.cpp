@@ -1,0 +1,280 @@
+#include "dashboard/PopUpVC.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppDelegate.h"
+#include "dashboard/PopUpVC+Kinds.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "model/SessionKeys.h"
+#include "net/ReplyShapes.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/TargetAction.h"
+
+namespace {
+
+// The card: title, message, the reason row (as high as its constraint says), the explanation
+// and the two buttons, top to bottom.
+class PopUpCardView : public kit::View {
+ public:
+  explicit PopUpCardView(std::weak_ptr<PopUpVC> owner) : owner_(std::move(owner)) {}
+  const char* className() const override { return "PopUpCard"; }
+
+  void layoutSubviews() override {
+    auto owner = owner_.lock();
+    if (!owner) return;
+    const double width = bounds().width();
+    const double inner = width - 32;
+    double y = 20;
+    owner->lblPopUpTitle->setFrame({16, y, inner, 24});
+    y += 32;
+    owner->lblPopUpMessage->setFrame({16, y, inner, 84});
+    y += 92;
+    const double row = owner->heightStackView->constant();
+    owner->viewStack->setFrame({16, y, inner, row});
+    owner->txtFieldSelectReason->setFrame({0, 0, inner, owner->heightTextFieldConstraint->constant()});
+    y += row + (row > 0 ? 8 : 0);
+    owner->txtView->setFrame({16, y, inner, 110});
+    y += 126;
+    const double buttonWidth = (inner - 16) / 2;
+    owner->btnCancel->setFrame({16, y, buttonWidth, 44});
+    owner->btnSubmit->setFrame({32 + buttonWidth, y, buttonWidth, 44});
+  }
+
+ private:
+  std::weak_ptr<PopUpVC> owner_;
+};
+
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(std::move(background));
+  button->setClipsToBounds(true);
+  return button;
+}
+
+std::string storedText(const char* key) { return userDefaults().stringForKey(key).value_or(""); }
+
+}  // namespace
+
+void PopUpVC::loadView() {
+  auto root = kit::View::make(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+
+  auto card = std::make_shared<PopUpCardView>(sharedAs<PopUpVC>());
+  card->setFrame({20, 170, kit::Screen::width - 40, 420});
+  card->setBackgroundColor(kit::Color::white());
+  card->setClipsToBounds(true);
+  card->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin | kit::flexibleTopMargin |
+                            kit::flexibleBottomMargin);
+  viewPopUp = card;
+  root->addSubview(card);
+
+  // The layout's own texts, shown when no kind was asked for.
+  lblPopUpTitle = kit::View::make<kit::Label>();
+  lblPopUpTitle->setText("Status");
+  lblPopUpTitle->setFont(kit::Font::boldSystem(18));
+  lblPopUpTitle->setTextAlignment(kit::TextAlignment::center);
+  lblPopUpMessage = kit::View::make<kit::Label>();
+  lblPopUpMessage->setText("Please enter your explanation below and tap submit.");
+  lblPopUpMessage->setNumberOfLines(0);
+  lblPopUpMessage->setFont(kit::Font::system(14));
+  lblPopUpMessage->setTextAlignment(kit::TextAlignment::center);
+
+  viewStack = kit::View::make();
+  txtFieldSelectReason = kit::View::make<kit::TextField>();
+  txtFieldSelectReason->setPlaceholder("Select Reason");
+  txtFieldSelectReason->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  viewStack->addSubview(txtFieldSelectReason);
+
+  txtView = kit::View::make<kit::TextView>();
+  txtView->layer().borderWidth = 1;
+  txtView->layer().borderColor = kit::Color::lightGray();
+
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnSubmit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+
+  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{
+           lblPopUpTitle, lblPopUpMessage, viewStack, txtView, btnCancel, btnSubmit}) {
+    card->addSubview(view);
+  }
+
+  heightStackView = std::make_shared<kit::LayoutConstraint>(34, "heightStackView");
+  heightTextFieldConstraint = std::make_shared<kit::LayoutConstraint>(34, "heightTextFieldConstraint");
+  heightStackView->setView(card);
+  heightTextFieldConstraint->setView(card);
+
+  // What the layout connects: the two delegates and the two actions.
+  auto self = sharedAs<PopUpVC>();
+  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(self));
+  txtFieldSelectReason->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self));
+  btnSubmit->addTarget(weak_from_this(), "btnSubmitAction:", targetAction(*this, &PopUpVC::btnSubmitAction),
+                       kit::ControlEvent::touchUpInside);
+  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &PopUpVC::btnCancelAction),
+                       kit::ControlEvent::touchUpInside);
+  setView(root);
+}
+
+void PopUpVC::viewDidLoad() {
+  txtView->setText(kExplanationPlaceholder);
+  txtView->setTextColor(kit::Color::lightGray());
+
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+
+  viewPopUp->layer().cornerRadius = 15;
+  btnSubmit->layer().cornerRadius = 10;
+  btnCancel->layer().cornerRadius = 10;
+
+  kind_ = requestedPopUpKind();
+  if (!kind_) return;
+  const auto& details = detailsOf(*kind_);
+  // The reasons are asked for, and the row's visibility applied, once the load has finished:
+  // by then the pop-up's view is on screen, so the no-connection alert can be presented on it.
+  kit::MainQueue::main().async([self = sharedAs<PopUpVC>(), shown = details.showsReasonRow] {
+    if (shown) self->fetchRejectReasons();
+    self->showReasonRow(shown);
+  });
+  lblPopUpTitle->setText(details.title);
+  lblPopUpMessage->setText(details.message);
+}
+
+void PopUpVC::showReasonRow(bool shown) {
+  view()->layoutIfNeeded();
+  viewStack->setHidden(!shown);
+  heightStackView->setConstant(shown ? 34 : 0);
+  heightTextFieldConstraint->setConstant(shown ? 34 : 0);
+  view()->layoutIfNeeded();
+}
+
+bool PopUpVC::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
+                                       const std::string& replacement) {
+  return noteChangeAllowed(textView.text(), range, replacement);
+}
+
+void PopUpVC::textViewDidBeginEditing(kit::TextView& textView) {
+  explanationTouched_ = true;
+  if (textView.text() == kExplanationPlaceholder) textView.setText("");
+}
+
+void PopUpVC::btnSubmitAction() {
+  if (!kind_ || confirmed_) return;
+  const auto kind = *kind_;
+  const std::string techId = storedText(SessionKey::techUserId);
+  const std::string notes = noteToSend(txtView->text(), kExplanationPlaceholder, explanationTouched_);
+  const std::string latitude = appDelegate().Lat;
+  const std::string longitude = appDelegate().Long;
+  switch (kind) {
+    case PopUpKind::rejectRoute:
+      postRejectAllRoute(techId, notes, latitude, longitude);
+      break;
+    case PopUpKind::acceptRoute:
+      postAcceptAllRoute(techId, notes);
+      break;
+    case PopUpKind::acceptClient:
+      postClientAccept(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
+      break;
+    case PopUpKind::rejectClient:
+      postClientReject(techId, storedText(SessionKey::clientId), notes, latitude, longitude, rejectSingleID);
+      break;
+    case PopUpKind::enRoute:
+      postEnRoute(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
+      break;
+    case PopUpKind::arrived:
+      postArrived(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
+      break;
+    case PopUpKind::endShift:
+      postEndShift(techId, notes, rejectSingleID, latitude, longitude);
+      break;
+  }
+}
+
+void PopUpVC::btnCancelAction() {
+  dismissPopUpAnimated(*this);
+  if (popUpRejectClient == valueOf(PopUpKind::rejectClient) || popUpArrived == valueOf(PopUpKind::arrived)) {
+    kit::NotificationCenter::defaultCenter().post("pickerNotifiedCancel");
+  }
+}
+
+void PopUpVC::postAcceptAllRoute(const std::string& techId, const std::string& notes) {
+  sendStatusRequest(PopUpKind::acceptRoute, {{"tech_id", techId}, {"statusnotes", notes}});
+}
+
+void PopUpVC::postRejectAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
+                                 const std::string& longitude) {
+  sendStatusRequest(PopUpKind::rejectRoute,
+                    {{"tech_id", techId}, {"statusnotes", notes}, {"latitude", latitude}, {"longitude", longitude}});
+}
+
+void PopUpVC::postClientAccept(const std::string& techId, const std::string& clientId, const std::string& notes,
+                               const std::string& latitude, const std::string& longitude) {
+  sendStatusRequest(PopUpKind::acceptClient, {{"tech_id", techId},
+                                              {"client_id", clientId},
+                                              {"status", "2"},
+                                              {"statusnotes", notes},
+                                              {"latitude", latitude},
+                                              {"longitude", longitude}});
+}
+
+void PopUpVC::postClientReject(const std::string& techId, const std::string& clientId, const std::string& notes,
+                               const std::string& latitude, const std::string& longitude, int64_t rejectReason) {
+  sendStatusRequest(PopUpKind::rejectClient, {{"tech_id", techId},
+                                              {"client_id", clientId},
+                                              {"status", "1"},
+                                              {"statusnotes", notes},
+                                              {"latitude", latitude},
+                                              {"longitude", longitude},
+                                              {"reject_reason", std::to_string(rejectReason)}});
+}
+
+void PopUpVC::postEnRoute(const std::string& techId, const std::string& clientId, const std::string& notes,
+                          const std::string& latitude, const std::string& longitude) {
+  postClientOrderStatus(PopUpKind::enRoute, "3", techId, clientId, notes, latitude, longitude);
+}
+
+void PopUpVC::postArrived(const std::string& techId, const std::string& clientId, const std::string& notes,
+                          const std::string& latitude, const std::string& longitude) {
+  postClientOrderStatus(PopUpKind::arrived, "4", techId, clientId, notes, latitude, longitude);
+}
+
+void PopUpVC::postClientOrderStatus(PopUpKind kind, const char* status, const std::string& techId,
+                                    const std::string& clientId, const std::string& notes,
+                                    const std::string& latitude, const std::string& longitude) {
+  sendStatusRequest(kind, {{"tech_id", techId},
+                           {"client_id", clientId},
+                           {"status", status},
+                           {"statusnotes", notes},
+                           {"latitude", latitude},
+                           {"longitude", longitude}});
+}
+
+void PopUpVC::postEndShift(const std::string& techId, const std::string& notes, int64_t rejectReason,
+                           const std::string& latitude, const std::string& longitude) {
+  sendStatusRequest(PopUpKind::endShift, {{"tech_id", techId},
+                                          {"statusnotes", notes},
+                                          {"reject_reason", std::to_string(rejectReason)},
+                                          {"latitude", latitude},
+                                          {"longitude", longitude}});
+}
+
+void PopUpVC::sendStatusRequest(PopUpKind kind, FormFields fields) {
+  sendFormRequest(*this, detailsOf(kind).endpoint, std::move(fields),
+                  [self = sharedAs<PopUpVC>(), kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); });
+}
+
+void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply) {
+  const auto& details = detailsOf(kind);
+  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{details.toastDuration}}, [&] {
+    // A second request sent before the first answer came back must not announce twice.
+    if (confirmed_) return;
+    confirmed_ = true;
+    popUpFlag(kind) = "";
+    kit::NotificationCenter::defaultCenter().post(details.notification,
+                                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
+    dismissPopUpAnimated(*this);
+  });
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The confirmation pop-up through which the dashboard reports the seven route and client
+// status changes: reject or accept the whole route, accept or reject one client, en route,
+// arrived, end of shift.
+//
+// The opener sets the kind's flag (requestPopUpKind), stores "Client_ID" for the client
+// kinds, and lays the pop-up over itself (addPopUpAsChild). When its view loads the pop-up
+// takes the first flag that holds its value as its kind, for as long as it lives; with no flag
+// set it has no kind, shows its layout's texts and sends nothing. Client rejection and end of
+// shift also load the server's reasons and show the reason row.
+//
+// Submit sends the kind's request with the explanation (an untouched placeholder goes out
+// empty). The kind's flag stays until the server says "OK", so after an offline or failed
+// attempt Submit can be tried again; on "OK" the flag is emptied, the kind's notification is
+// posted with the pop-up as object and the pop-up closes. Later taps of Submit send nothing.
+// Cancel closes it and, while the reject-client or arrived flag is set, posts
+// "pickerNotifiedCancel" so the dashboard reloads; it changes no flag.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/LayoutConstraint.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
+#include "model/SharedState.h"
+#include "net/ServerReply.h"
+#include "net/ServerRequest.h"
+
+class PopUpVC : public kit::ViewController,
+                public kit::TextViewDelegate,
+                public kit::TextFieldDelegate,
+                public kit::PickerViewDataSource,
+                public kit::PickerViewDelegate {
+ public:
+  const char* className() const override { return "PopUpVC"; }
+
+  // ---- Outlets
+  std::shared_ptr<kit::View> viewPopUp;  // the card
+  std::shared_ptr<kit::Label> lblPopUpTitle;
+  std::shared_ptr<kit::Label> lblPopUpMessage;
+  std::shared_ptr<kit::TextView> txtView;  // the explanation
+  std::shared_ptr<kit::Button> btnSubmit;
+  std::shared_ptr<kit::Button> btnCancel;
+  std::shared_ptr<kit::TextField> txtFieldSelectReason;  // its input view is the reason wheel
+  std::shared_ptr<kit::View> viewStack;                  // the reason row
+  std::shared_ptr<kit::LayoutConstraint> heightStackView;
+  std::shared_ptr<kit::LayoutConstraint> heightTextFieldConstraint;
+
+  // ---- State
+  // The `reasonlist` rows of the last "OK" reasons reply, as the server gave them.
+  nlohmann::json reasonArray = nlohmann::json::array();
+  // Built anew each time the reason field begins editing.
+  std::shared_ptr<kit::PickerView> pickerReason;
+  int64_t rejectSingleID = 0;        // the chosen reason's id, sent as reject_reason
+  std::string selectedPatientValue;  // the chosen reason's text
+
+  // The kind this pop-up acts on, found when its view loaded; nothing when no flag was set.
+  std::optional<PopUpKind> kind() const { return kind_; }
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  // ---- Explanation
+  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
+                                const std::string& replacement) override;
+  void textViewDidBeginEditing(kit::TextView& textView) override;
+
+  // ---- Reason field and wheel (PopUpVC+Reasons.cpp)
+  void textFieldDidBeginEditing(kit::TextField& field) override;
+  void fetchRejectReasons();
+  void setUpReasonPicker();
+  int numberOfComponentsInPickerView(kit::PickerView& picker) override;
+  int pickerViewNumberOfRowsInComponent(kit::PickerView& picker, int component) override;
+  std::string pickerViewTitleForRow(kit::PickerView& picker, int row, int component) override;
+  void pickerViewDidSelectRow(kit::PickerView& picker, int row, int component) override;
+  void PickerCancelPicker();
+  void PickerDonePicker();
+
+  // ---- Requests, one per kind
+  void postAcceptAllRoute(const std::string& techId, const std::string& notes);
+  void postRejectAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
+                          const std::string& longitude);
+  void postClientAccept(const std::string& techId, const std::string& clientId, const std::string& notes,
+                        const std::string& latitude, const std::string& longitude);
+  void postClientReject(const std::string& techId, const std::string& clientId, const std::string& notes,
+                        const std::string& latitude, const std::string& longitude, int64_t rejectReason);
+  void postEnRoute(const std::string& techId, const std::string& clientId, const std::string& notes,
+                   const std::string& latitude, const std::string& longitude);
+  void postArrived(const std::string& techId, const std::string& clientId, const std::string& notes,
+                   const std::string& latitude, const std::string& longitude);
+  void postEndShift(const std::string& techId, const std::string& notes, int64_t rejectReason,
+                    const std::string& latitude, const std::string& longitude);
+
+  // ---- Actions
+  void btnSubmitAction();
+  void btnCancelAction();
+
+ private:
+  // En route and arrived share one body; they differ in status and kind.
+  void postClientOrderStatus(PopUpKind kind, const char* status, const std::string& techId,
+                             const std::string& clientId, const std::string& notes, const std::string& latitude,
+                             const std::string& longitude);
+  void sendStatusRequest(PopUpKind kind, FormFields fields);
+  void handleStatusReply(PopUpKind kind, const ServerReply& reply);
+  void showReasonRow(bool shown);
+  // Takes row `row` of the reasons as the chosen one.
+  void takeReason(int row);
+
+  std::optional<PopUpKind> kind_;
+  bool explanationTouched_ = false;
+  bool confirmed_ = false;  // the server said "OK"
+};
