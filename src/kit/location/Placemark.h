@@ -32,6 +32,15 @@ struct Placemark {
   std::map<std::string, std::string> addressDictionary;
   std::optional<Location> location;
 
+  // A placemark at a coordinate with a given address dictionary (how a map item names a
+  // place); the other parts stay unknown.
+  static Placemark withCoordinate(Coordinate coordinate, std::map<std::string, std::string> addressDictionary = {}) {
+    Placemark p;
+    p.location = Location{coordinate, 0, -1};
+    p.addressDictionary = std::move(addressDictionary);
+    return p;
+  }
+
   // Writes the address dictionary from the parts that are set ("Street" is the house number
   // and the street name), replacing what it held.
   Placemark& fillAddressDictionary();

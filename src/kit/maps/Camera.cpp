@@ -31,7 +31,7 @@ double latitudeOf(double y) { return std::atan(std::sinh(kPi * (1 - 2 * y))) * 1
 }  // namespace
 
 CoordinateBounds::CoordinateBounds(Coordinate a, Coordinate b) {
-  *this = CoordinateBounds().including(a).including(b);
+  *this = CoordinateBounds().includingCoordinate(a).includingCoordinate(b);
 }
 
 double CoordinateBounds::longitudeSpan() const {
@@ -47,7 +47,7 @@ bool CoordinateBounds::contains(Coordinate c) const {
   return west_ <= east_ ? (lng >= west_ && lng <= east_) : (lng >= west_ || lng <= east_);
 }
 
-CoordinateBounds CoordinateBounds::including(Coordinate c) const {
+CoordinateBounds CoordinateBounds::includingCoordinate(Coordinate c) const {
   CoordinateBounds b = *this;
   const double lng = wrapLongitude(c.longitude);
   if (!valid_) {

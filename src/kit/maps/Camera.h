@@ -41,7 +41,7 @@ class CoordinateBounds {
   CoordinateBounds(Coordinate a, Coordinate b);
 
   // A new bounds that also holds `c`.
-  CoordinateBounds including(Coordinate c) const;
+  CoordinateBounds includingCoordinate(Coordinate c) const;
   bool isValid() const { return valid_; }
   bool contains(Coordinate c) const;
   Coordinate northEast() const { return {north_, east_}; }

@@ -123,7 +123,7 @@ class MapViewTest : public DeviceTest {
 TEST_F(MapViewTest, FitShowsEveryCoordinateTightlyInsideThePadding) {
   const std::vector<Coordinate> stops = {{45.07, 7.68}, {45.11, 7.62}, {45.03, 7.70}};
   CoordinateBounds bounds;
-  for (const auto& s : stops) bounds = bounds.including(s);
+  for (const auto& s : stops) bounds = bounds.includingCoordinate(s);
   map->setMinZoom(1, 25);
   map->moveCamera(CameraUpdate::fit(bounds, 50));
   const auto camera = map->camera();
@@ -147,13 +147,14 @@ TEST_F(MapViewTest, FitShowsEveryCoordinateTightlyInsideThePadding) {
 
 TEST_F(MapViewTest, FitIsClampedByTheZoomRangeInForceWhenApplied) {
   // The route map's order: range 1..15, animated fit, range 1..20.
-  CoordinateBounds close = CoordinateBounds().including({45.0700, 7.6800}).including({45.0701, 7.6801});
+  CoordinateBounds close =
+      CoordinateBounds().includingCoordinate({45.0700, 7.6800}).includingCoordinate({45.0701, 7.6801});
   map->setMinZoom(1, 15);
   map->animateWithCameraUpdate(CameraUpdate::fit(close, 50));
   map->setMinZoom(1, 20);
   EXPECT_EQ(map->camera().zoom, 15);
 
-  map->moveCamera(CameraUpdate::fit(CoordinateBounds().including({45, 7}), 50));
+  map->moveCamera(CameraUpdate::fit(CoordinateBounds().includingCoordinate({45, 7}), 50));
   EXPECT_EQ(map->camera().zoom, 20) << "a single point zooms in as far as allowed";
   expectNear(map->camera().target, {45, 7});
 
@@ -163,7 +164,7 @@ TEST_F(MapViewTest, FitIsClampedByTheZoomRangeInForceWhenApplied) {
 }
 
 TEST(CoordinateBounds, GrowsOnTheShorterSideAcrossTheAntimeridian) {
-  auto b = CoordinateBounds().including({10, 179}).including({-10, -179});
+  auto b = CoordinateBounds().includingCoordinate({10, 179}).includingCoordinate({-10, -179});
   EXPECT_NEAR(b.longitudeSpan(), 2, 1e-9);
   EXPECT_TRUE(b.contains({0, 180}));
   EXPECT_FALSE(b.contains({0, 0}));

@@ -104,10 +104,7 @@ TEST(MapItem, OpensThroughTheInstalledOpenerOnly) {
   origin.location = Location{{45, 7}};
   MapItem from(origin);
   from.setName("My Location");
-  Placemark hub;
-  hub.location = Location{{45.2, 7.3}};
-  hub.addressDictionary[kPostalAddressStreetKey] = "Via Roma 1";
-  MapItem to(hub);
+  MapItem to(Placemark::withCoordinate({45.2, 7.3}, {{kPostalAddressStreetKey, "Via Roma 1"}}));
   to.setName("North hub");
   const MapLaunchOptions driving{DirectionsMode::driving};
   EXPECT_TRUE(MapItem::openMaps({from, to}, driving));
