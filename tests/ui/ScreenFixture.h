@@ -1,24 +1,24 @@
 #pragma once
 
-// A navigation stack on screen in a window, on the manual clock, with in-memory user defaults,
-// fresh module state and the storyboard "Main" holding stand-ins for the screens the menu
-// opens, plus the touches a person makes: a tap or a swipe at a point of the window goes to
-// whatever lies on top there.
+// The application on the test harness, with the screens the side menu opens replaced by
+// stand-ins: the real ones load from the server as they appear, and the menu's part ends at
+// the push. "HomeVC" is a side-menu screen of its own, so a signed-in launch starts on one and a
+// dashboard pushed from the menu carries the menu too. The login screen stays the real one.
+//
+// Touches at a point of the window go to whatever lies on top there, as a finger's would.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "ManualClockTest.h"
-#include "kit/foundation/UserDefaults.h"
-#include "kit/ui/AlertController.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Window.h"
 #include "model/SharedState.h"
+#include "support/AppHarness.h"
 #include "ui/SideMenuViewController.h"
 
 // A screen the storyboard hands out, which says which identifier it was made for.
@@ -29,66 +29,64 @@ class StandInScreen : public kit::ViewController {
   std::string identifier;
 };
 
-// The dashboard's stand-in: a side-menu screen of its own, so the menu works on it too.
+// The dashboard's stand-in.
 class MenuScreen : public SideMenuViewController {
  public:
   const char* className() const override { return "HomeVC"; }
 };
 
-class ScreenFixture : public ManualClockTest {
+class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ManualClockTest::SetUp();
-    kit::UserDefaults::install(kit::UserDefaults::inMemory());
-    resetSharedState();
     auto& main = kit::Storyboard::named("Main");
     main.registerController("HomeVC", [](kit::Storyboard&) { return std::make_shared<MenuScreen>(); });
-    for (const char* id : {"CollectedVC", "NearByViewController", "MessageVC", "LoginVC"}) {
+    for (const char* id : {"CollectedVC", "NearByViewController", "MessageVC"}) {
       main.registerController(id, [id](kit::Storyboard&) { return std::make_shared<StandInScreen>(id); });
     }
   }
-  void TearDown() override {
-    window.reset();
-    navigation.reset();
-    kit::Window::resetKeyWindow();
-    kit::Storyboard::clearAll();
-    resetSharedState();
-    kit::UserDefaults::install(nullptr);
-    ManualClockTest::TearDown();
+
+  // Signed in, on the dashboard stand-in at the bottom of the stack.
+  std::shared_ptr<MenuScreen> launchOnDashboard() {
+    app.launchSignedIn();
+    auto screen = std::dynamic_pointer_cast<MenuScreen>(app.topController());
+    if (!screen) ADD_FAILURE() << "the launch did not end on the dashboard";
+    return screen;
+  }
+  // `screen` as the window's root, with no navigation controller.
+  void showWithoutNavigation(const std::shared_ptr<kit::ViewController>& screen) {
+    app.window().setRootViewController(screen);
+    app.window().makeKeyAndVisible();
+    app.settle();
   }
 
-  // Shows `root` at the bottom of a navigation stack in a visible window.
-  template <typename T>
-  std::shared_ptr<T> showInNavigation(std::shared_ptr<T> root) {
-    navigation = kit::NavigationController::withRootViewController(root);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    return root;
-  }
-
-  std::shared_ptr<kit::ViewController> top() const { return navigation->topViewController(); }
-  std::string topName() const { return top() ? top()->className() : ""; }
-  std::shared_ptr<kit::AlertController> alert() const {
-    return std::dynamic_pointer_cast<kit::AlertController>(navigation->presentedViewController());
+  std::string topName() const {
+    auto top = app.topController();
+    return top ? top->className() : "";
   }
 
   // What lies on top at `point` of the window.
-  std::shared_ptr<kit::View> viewAt(kit::Point point) const { return window->hitTest(point); }
-
+  std::shared_ptr<kit::View> viewAt(kit::Point point) { return app.window().hitTest(point); }
+  static bool isInside(const std::shared_ptr<kit::View>& view, const kit::View& container) {
+    return view && (view.get() == &container || view->isDescendantOf(container));
+  }
   // A finger lifted at `point`: a control there is tapped, else the nearest tap recogniser runs.
   bool tapAt(kit::Point point) {
     auto hit = viewAt(point);
-    if (!hit) return false;
-    for (auto v = hit; v; v = v->superview()) {
-      if (auto control = std::dynamic_pointer_cast<kit::Control>(v)) return control->tap();
+    bool handled = false;
+    if (hit) {
+      std::shared_ptr<kit::Control> control;
+      for (auto v = hit; v && !control; v = v->superview()) control = std::dynamic_pointer_cast<kit::Control>(v);
+      handled = control ? control->tap() : kit::deliverTap(hit, app.window().convertPoint(point, hit.get()));
     }
-    return kit::deliverTap(hit, window->convertPoint(point, hit.get()));
+    app.settle();
+    return handled;
   }
   bool swipeAt(kit::Point point, kit::SwipeDirection direction) {
     auto hit = viewAt(point);
-    return hit && kit::deliverSwipe(hit, direction, window->convertPoint(point, hit.get()));
+    bool handled = hit && kit::deliverSwipe(hit, direction, app.window().convertPoint(point, hit.get()));
+    app.settle();
+    return handled;
   }
 
-  std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
-  std::shared_ptr<kit::NavigationController> navigation;
+  testsupport::AppHarness app;
 };

@@ -8,6 +8,7 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/TableView.h"
 #include "model/SharedState.h"
+#include "session/LoginVC.h"
 #include "ui/SidemenuuTableViewCell.h"
 
 namespace {
@@ -20,23 +21,20 @@ const Rect kClosedPanel{-W * 0.75, 0, W * 0.75, H};
 const Rect kOpenPanel{0, 0, W * 0.75, H};
 const Rect kDimStrip{W * 0.75, 0, W * 0.25, H + 100};
 
-// The dashboard stand-in at the bottom of the stack, as after login.
-class SideMenuTest : public ScreenFixture {
+// Signed in, on the dashboard stand-in at the bottom of the stack.
+class SideMenuTest : public ScreenTest {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
-    screen = showInNavigation(std::make_shared<MenuScreen>());
+    ScreenTest::SetUp();
+    screen = launchOnDashboard();
   }
-  void tapMenuItem(SideMenuViewController& s) { s.navigationItem().leftBarButtonItem()->sendAction(); }
+  void tapMenuItem(SideMenuViewController& s) { app.tap(*s.navigationItem().leftBarButtonItem()); }
   void openMenu() {
     tapMenuItem(*screen);
-    clock->advance(0.3);
+    app.advance(0.3);
   }
   // A person's tap on a row of the open panel.
-  void selectRow(SideMenuViewController& s, int row) { s.sidebarView->TableView->selectRow(kit::IndexPath{0, row}); }
-  static bool isInside(const std::shared_ptr<kit::View>& view, const kit::View& container) {
-    return view && (view.get() == &container || view->isDescendantOf(container));
-  }
+  void selectRow(SideMenuViewController& s, int row) { app.selectRow(*s.sidebarView->TableView, row); }
   bool menuIsClosed(const SideMenuViewController& s) const {
     return s.sidebarView->frame() == kClosedPanel && s.blackScreen->isHidden() &&
            s.blackScreen->frame() == s.viewIfLoaded()->bounds();
@@ -54,7 +52,7 @@ TEST_F(SideMenuTest, LoadingReplacesTheBackArrowAndBuildsTheClosedMenuInTheNavig
   EXPECT_EQ(screen->navigationItem().rightBarButtonItem()->image()->name, "dot-bg") << "the settings item stays";
   EXPECT_EQ(screen->topbbarHeight, 47 + 44);
 
-  const auto& nav = navigation->view();
+  const auto& nav = app.navigation()->view();
   EXPECT_EQ(screen->sidebarView->superview(), nav);
   EXPECT_EQ(screen->blackScreen->superview(), nav);
   EXPECT_EQ(screen->Hidebutton->superview(), nav);
@@ -79,9 +77,9 @@ TEST_F(SideMenuTest, MenuItemSlidesThePanelInAndDimsOnlyTheStripBesideItOnceTheA
   EXPECT_EQ(screen->sidebarView->backgroundColor(), kit::Color::patternImageNamed("background-bg"));
   EXPECT_EQ(screen->blackScreen->frame(), (Rect{0, 0, W, H})) << "the whole screen until the animation ends";
 
-  clock->advance(0.29);
+  app.advance(0.29);
   EXPECT_EQ(screen->blackScreen->frame(), (Rect{0, 0, W, H}));
-  clock->advance(0.01);
+  app.advance(0.01);
   EXPECT_EQ(screen->blackScreen->frame(), kDimStrip);
   EXPECT_EQ(viewAt({W * 0.75 + 20, 400}), screen->blackScreen) << "the strip catches touches";
   EXPECT_TRUE(isInside(viewAt({100, 500}), *screen->sidebarView->TableView)) << "the panel takes its own";
@@ -89,7 +87,7 @@ TEST_F(SideMenuTest, MenuItemSlidesThePanelInAndDimsOnlyTheStripBesideItOnceTheA
 
 TEST_F(SideMenuTest, RightActionOpensTheMenuWithoutThePatternBackground) {
   screen->btnRightAction();
-  clock->advance(0.3);
+  app.advance(0.3);
   EXPECT_EQ(screen->sidebarView->frame(), kOpenPanel);
   EXPECT_EQ(screen->sidebarView->backgroundColor(), kit::Color::clear());
   EXPECT_EQ(screen->blackScreen->frame(), kDimStrip);
@@ -101,7 +99,7 @@ TEST_F(SideMenuTest, TapOnTheDimStripClosesTheMenu) {
   EXPECT_TRUE(menuIsClosed(*screen));
   EXPECT_EQ(screen->sidebarView->lastAnimation()->duration, 0.3);
   EXPECT_TRUE(screen->Sidemenushowing) << "only the swipe clears the flag";
-  EXPECT_EQ(top(), screen);
+  EXPECT_EQ(app.topController(), screen);
 }
 
 TEST_F(SideMenuTest, LeftSwipeOnTheStripOrThePanelClosesTheMenuAndARightSwipeDoesNot) {
@@ -128,7 +126,7 @@ TEST_F(SideMenuTest, SwipeDoesNothingOnceTheFlagIsClearedEvenWithTheMenuOpen) {
 
 TEST_F(SideMenuTest, ProfileTapOnTheNameOrATouchOnTheUserImageClosesTheMenu) {
   openMenu();
-  EXPECT_TRUE(screen->sidebarView->UserNameLabel->tap());
+  app.tap(*screen->sidebarView->UserNameLabel);
   EXPECT_TRUE(menuIsClosed(*screen));
 
   openMenu();
@@ -167,7 +165,7 @@ const ItemCase kItems[] = {
 TEST_F(SideMenuTest, EachItemClosesTheMenuThenOpensItsScreenAsTheFlagsSay) {
   for (const auto& c : kItems) {
     SCOPED_TRACE(c.name);
-    navigation->popToRootViewController(false);
+    app.navigation()->popToRootViewController(false);
     menuHomeFromCollected = c.homeFlag;
     menuCollectedFromCollected = c.collectedFlag;
     openMenu();
@@ -178,11 +176,11 @@ TEST_F(SideMenuTest, EachItemClosesTheMenuThenOpensItsScreenAsTheFlagsSay) {
     }
     EXPECT_TRUE(menuIsClosed(*screen));
     EXPECT_EQ(topName(), c.top);
-    const bool pushed = top() != screen;
-    EXPECT_EQ(navigation->viewControllers().size(), pushed ? 2u : 1u) << "pushed on top, nothing popped";
+    const bool pushed = app.topController() != screen;
+    EXPECT_EQ(app.stack().size(), pushed ? 2u : 1u) << "pushed on top, nothing popped";
     EXPECT_EQ(menuHomeFromCollected, c.homeFlagAfter);
     EXPECT_EQ(menuCollectedFromCollected, c.collectedFlagAfter);
-    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(app.alertSeen(), std::nullopt);
   }
 }
 
@@ -191,13 +189,13 @@ TEST_F(SideMenuTest, AfterHomeFromCollectedClientsTheNewDashboardsFirstCollected
   menuCollectedFromCollected = "1";
   openMenu();
   selectRow(*screen, 0);
-  auto dashboard = std::dynamic_pointer_cast<MenuScreen>(top());
+  auto dashboard = std::dynamic_pointer_cast<MenuScreen>(app.topController());
   ASSERT_NE(dashboard, nullptr);
   ASSERT_NE(dashboard, screen);
 
   tapMenuItem(*dashboard);
   selectRow(*dashboard, 1);
-  EXPECT_EQ(top(), dashboard) << "the flag left by the collected-clients screen";
+  EXPECT_EQ(app.topController(), dashboard) << "the flag left by the collected-clients screen";
   EXPECT_EQ(menuCollectedFromCollected, "");
 
   tapMenuItem(*dashboard);
@@ -209,65 +207,63 @@ TEST_F(SideMenuTest, AfterHomeFromCollectedClientsTheNewDashboardsFirstCollected
 }
 
 TEST_F(SideMenuTest, LogOutThenCancelLeavesEverythingButTheClosedMenu) {
-  userDefaults().setString("loggedin", "YES");
+  app.defaults().setString("loggedin", "YES");
   openMenu();
   selectRow(*screen, 4);
   EXPECT_TRUE(menuIsClosed(*screen));
-  ASSERT_NE(alert(), nullptr);
-  EXPECT_EQ(alert()->alertTitle(), "");
-  EXPECT_EQ(alert()->message(), "Are you sure!! you want to logout?.");
-  EXPECT_EQ(alert()->actionTitles(), (std::vector<std::string>{"Logout", "Cancel"}));
-  EXPECT_EQ(alert()->actions()[0]->style(), kit::AlertActionStyle::destructive);
-  EXPECT_EQ(alert()->actions()[1]->style(), kit::AlertActionStyle::cancel);
+  EXPECT_EQ(app.alertSeen(), (testsupport::AlertSeen{"", "Are you sure!! you want to logout?.", {"Logout", "Cancel"}}));
+  EXPECT_EQ(app.alert()->actions()[0]->style(), kit::AlertActionStyle::destructive);
+  EXPECT_EQ(app.alert()->actions()[1]->style(), kit::AlertActionStyle::cancel);
 
-  EXPECT_TRUE(alert()->tapAction("Cancel"));
-  EXPECT_EQ(alert(), nullptr);
-  EXPECT_EQ(top(), screen);
-  EXPECT_EQ(userDefaults().stringForKey("loggedin"), "YES");
-  EXPECT_EQ(userDefaults().stringForKey("isfirsttime"), std::nullopt);
+  app.tapAlertAction("Cancel");
+  EXPECT_EQ(app.alertSeen(), std::nullopt);
+  EXPECT_EQ(app.topController(), screen);
+  EXPECT_EQ(app.defaults().stringForKey("loggedin"), "YES");
+  EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), std::nullopt);
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC"}));
 }
 
 TEST_F(SideMenuTest, LogOutThenLogoutStoresNoUnderBothKeysAndPushesTheLoginScreen) {
-  userDefaults().setString("loggedin", "YES");
-  userDefaults().setString("User_Name", "Ada Byron");
+  app.defaults().setString("loggedin", "YES");
+  app.defaults().setString("User_Name", "Ada Byron");
   openMenu();
   selectRow(*screen, 4);
-  EXPECT_TRUE(alert()->tapAction("Logout"));
-  EXPECT_EQ(userDefaults().stringForKey("loggedin"), "no");
-  EXPECT_EQ(userDefaults().stringForKey("isfirsttime"), "no");
-  EXPECT_EQ(userDefaults().stringForKey("User_Name"), "Ada Byron") << "no key is removed";
-  EXPECT_EQ(topName(), "LoginVC");
-  EXPECT_EQ(navigation->viewControllers().size(), 2u) << "pushed on top of the dashboard";
+  app.tapAlertAction("Logout");
+  EXPECT_EQ(app.defaults().stringForKey("loggedin"), "no");
+  EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), "no");
+  EXPECT_EQ(app.defaults().stringForKey("User_Name"), "Ada Byron") << "no key is removed";
+  EXPECT_TRUE(app.topIs<LoginVC>());
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "LoginVC"})) << "pushed on top of the dashboard";
+  EXPECT_TRUE(app.requests().empty()) << "no server request";
 }
 
 TEST_F(SideMenuTest, SettingsLogoutOfAMenuScreenLeavesItOnTheScreen) {
-  screen->navigationItem().rightBarButtonItem()->sendAction();
-  screen->logoutPopupButton->tap();
-  alert()->tapAction("Logout");
-  EXPECT_EQ(userDefaults().stringForKey("loggedin"), "no");
-  EXPECT_EQ(userDefaults().stringForKey("isfirsttime"), "no");
-  EXPECT_EQ(top(), screen);
+  app.tap(*screen->navigationItem().rightBarButtonItem());
+  app.tap(*screen->logoutPopupButton);
+  app.tapAlertAction("Logout");
+  EXPECT_EQ(app.defaults().stringForKey("loggedin"), "no");
+  EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), "no");
+  EXPECT_EQ(app.topController(), screen);
 }
 
 TEST_F(SideMenuTest, APoppedMenuScreenIsNotKeptAliveByThePanelsItLeftInTheNavigationView) {
   auto pushed = std::make_shared<MenuScreen>();
-  navigation->pushViewController(pushed, false);
+  app.navigation()->pushViewController(pushed, false);
   tapMenuItem(*pushed);
   auto panel = pushed->sidebarView;
-  navigation->popViewController(false);
+  app.navigation()->popViewController(false);
   std::weak_ptr<MenuScreen> weak = pushed;
   pushed.reset();
-  clock->advance(0.3);
+  app.advance(0.3);
   EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(panel->superview(), navigation->view()) << "nothing removes the panel";
+  EXPECT_EQ(panel->superview(), app.navigation()->view()) << "nothing removes the panel";
   panel->TableView->selectRow(kit::IndexPath{0, 2});  // no delegate left: nothing happens
-  EXPECT_EQ(top(), screen);
+  EXPECT_EQ(app.topController(), screen);
 }
 
-TEST_F(ScreenFixture, MenuScreenWithoutNavigationControllerAddsNothingAndItsPushesDoNothing) {
+TEST_F(ScreenTest, MenuScreenWithoutNavigationControllerAddsNothingAndItsPushesDoNothing) {
   auto screen = std::make_shared<MenuScreen>();
-  window->setRootViewController(screen);
-  window->makeKeyAndVisible();
+  showWithoutNavigation(screen);
   EXPECT_EQ(screen->topbbarHeight, 47);
   EXPECT_EQ(screen->sidebarView->superview(), nullptr);
   EXPECT_EQ(screen->blackScreen->superview(), nullptr);
@@ -275,19 +271,19 @@ TEST_F(ScreenFixture, MenuScreenWithoutNavigationControllerAddsNothingAndItsPush
 
   menuHomeFromCollected = "1";
   screen->btnMenuAction();
-  for (int row : {0, 1, 2, 3}) screen->sidebarView->TableView->selectRow(kit::IndexPath{0, row});
-  EXPECT_EQ(window->rootViewController(), screen);
-  EXPECT_EQ(window->topViewController(), screen);
+  for (int row : {0, 1, 2, 3}) app.selectRow(*screen->sidebarView->TableView, row);
+  EXPECT_EQ(app.window().rootViewController(), screen);
+  EXPECT_EQ(app.window().topViewController(), screen);
   EXPECT_EQ(menuHomeFromCollected, "") << "the flag is used up even though nothing could be pushed";
 }
 
 // ---- the panel
 
-class SidebarPanelTest : public ScreenFixture {};
+class SidebarPanelTest : public ScreenTest {};
 
 TEST_F(SidebarPanelTest, ListsTheFiveItemsWithTheirIconsInRowsOfAQuarterOfTheOpenHeightOverTen) {
-  auto screen = showInNavigation(std::make_shared<MenuScreen>());
-  screen->btnMenuAction();
+  auto screen = launchOnDashboard();
+  app.tap(*screen->btnMenu);
   auto& table = *screen->sidebarView->TableView;
   table.layoutIfNeeded();
   ASSERT_EQ(table.numberOfRowsInSection(0), 5);
@@ -325,10 +321,10 @@ TEST_F(SidebarPanelTest, ShowsTheStoredImageAndNameOrTheDefaultsWhenNoTextIsStor
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    userDefaults().removeObject("Tavu_Laboratories");
-    userDefaults().removeObject("User_Name");
-    if (c.image) userDefaults().setObject("Tavu_Laboratories", *c.image);
-    if (c.userName) userDefaults().setObject("User_Name", *c.userName);
+    app.defaults().removeObject("Tavu_Laboratories");
+    app.defaults().removeObject("User_Name");
+    if (c.image) app.defaults().setObject("Tavu_Laboratories", *c.image);
+    if (c.userName) app.defaults().setObject("User_Name", *c.userName);
     auto panel = SidebarView::make(Rect{0, 0, W * 0.75, H});
     ASSERT_NE(panel->userImageView->image(), nullptr);
     EXPECT_EQ(panel->userImageView->image()->name, c.shownImage);

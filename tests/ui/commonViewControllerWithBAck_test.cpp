@@ -12,15 +12,16 @@ namespace {
 
 using kit::Rect;
 
-// A screen of the base class pushed on a stack whose root is a plain screen.
-class CommonScreenTest : public ScreenFixture {
+// A screen of the base class pushed over the dashboard.
+class CommonScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
-    showInNavigation(std::make_shared<StandInScreen>("root"));
-    navigation->pushViewController(screen, false);
+    ScreenTest::SetUp();
+    launchOnDashboard();
+    app.navigation()->pushViewController(screen, false);
+    app.settle();
   }
-  void tapSettingsItem() { screen->navigationItem().rightBarButtonItem()->sendAction(); }
+  void tapSettingsItem() { app.tap(*screen->navigationItem().rightBarButtonItem()); }
   bool panelIsClosed() const {
     return screen->settingPopup->isHidden() && screen->settingPopup->alpha() == 0 &&
            screen->settingPopup->frame() == commonViewControllerWithBAck::closedSettingPopupFrame() &&
@@ -40,8 +41,8 @@ TEST_F(CommonScreenTest, LoadingPutsBackAndSettingsItemsInTheBarAndThePanelOffSc
   EXPECT_EQ(left->tintColor(), kit::Color::white());
   EXPECT_EQ(right->tintColor(), kit::Color::white());
 
-  EXPECT_EQ(screen->settingPopup->superview(), navigation->view()) << "not the screen's own view";
-  EXPECT_EQ(screen->hideSettingPopUpButton->superview(), navigation->view());
+  EXPECT_EQ(screen->settingPopup->superview(), app.navigation()->view()) << "not the screen's own view";
+  EXPECT_EQ(screen->hideSettingPopUpButton->superview(), app.navigation()->view());
   EXPECT_EQ(screen->settingPopup->frame(), (Rect{390, 15, 165, 84.4})) << "just beyond the right edge";
   EXPECT_FALSE(screen->settingPopup->isHidden());
   EXPECT_TRUE(screen->hideSettingPopUpButton->isHidden());
@@ -64,27 +65,27 @@ TEST_F(CommonScreenTest, PanelOpensBelowTheBarOnlyWhenIsFirstTimeHoldsTheTextYes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    userDefaults().removeObject("isfirsttime");
-    if (c.stored) userDefaults().setObject("isfirsttime", *c.stored);
+    app.defaults().removeObject("isfirsttime");
+    if (c.stored) app.defaults().setObject("isfirsttime", *c.stored);
     tapSettingsItem();
     EXPECT_EQ(screen->settingPopup->frame(), (Rect{215, c.y, 165, 84.4}));
     EXPECT_FALSE(screen->settingPopup->isHidden());
     EXPECT_EQ(screen->settingPopup->alpha(), 1);
     EXPECT_FALSE(screen->hideSettingPopUpButton->isHidden());
     EXPECT_EQ(screen->settingPopup->lastAnimation()->duration, 0.3);
-    screen->hideSettingPopUpButtonAction();
-    clock->advance(0.3);
+    app.tap(*screen->hideSettingPopUpButton);
+    app.advance(0.3);
   }
 }
 
 TEST_F(CommonScreenTest, SettingsOnlyClosesThePanel) {
-  userDefaults().setString("loggedin", "YES");
+  app.defaults().setString("loggedin", "YES");
   tapSettingsItem();
-  EXPECT_TRUE(screen->settingPopupButton->tap());
+  app.tap(*screen->settingPopupButton);
   EXPECT_TRUE(panelIsClosed());
-  EXPECT_EQ(alert(), nullptr);
-  EXPECT_EQ(top(), screen);
-  EXPECT_EQ(userDefaults().stringForKey("loggedin"), "YES");
+  EXPECT_EQ(app.alertSeen(), std::nullopt);
+  EXPECT_EQ(app.topController(), screen);
+  EXPECT_EQ(app.defaults().stringForKey("loggedin"), "YES");
 }
 
 TEST_F(CommonScreenTest, ATapAnywhereOutsideTheOpenPanelLandsOnTheFullScreenButtonAndClosesIt) {
@@ -97,71 +98,66 @@ TEST_F(CommonScreenTest, ATapAnywhereOutsideTheOpenPanelLandsOnTheFullScreenButt
 }
 
 TEST_F(CommonScreenTest, ConfirmedLogoutStoresNoUnderBothKeysAndLeavesTheUserOnTheScreen) {
-  userDefaults().setString("loggedin", "YES");
-  userDefaults().setString("Tech_USER_ID", "42");
+  app.defaults().setString("loggedin", "YES");
+  app.defaults().setString("Tech_USER_ID", "42");
   tapSettingsItem();
-  screen->logoutPopupButton->tap();
+  app.tap(*screen->logoutPopupButton);
   EXPECT_TRUE(panelIsClosed());
-  ASSERT_NE(alert(), nullptr);
-  EXPECT_EQ(alert()->alertTitle(), "");
-  EXPECT_EQ(alert()->message(), "Are you sure!! you want to logout?.");
-  ASSERT_EQ(alert()->actions().size(), 2u);
-  EXPECT_EQ(alert()->actions()[0]->title(), "Logout");
-  EXPECT_EQ(alert()->actions()[0]->style(), kit::AlertActionStyle::destructive);
-  EXPECT_EQ(alert()->actions()[1]->title(), "Cancel");
-  EXPECT_EQ(alert()->actions()[1]->style(), kit::AlertActionStyle::cancel);
+  EXPECT_EQ(app.alertSeen(), (testsupport::AlertSeen{"", "Are you sure!! you want to logout?.", {"Logout", "Cancel"}}));
+  EXPECT_EQ(app.alert()->actions()[0]->style(), kit::AlertActionStyle::destructive);
+  EXPECT_EQ(app.alert()->actions()[1]->style(), kit::AlertActionStyle::cancel);
+  EXPECT_FALSE(app.alert()->actions()[1]->hasHandler());
 
-  EXPECT_TRUE(alert()->tapAction("Logout"));
-  EXPECT_EQ(userDefaults().stringForKey("loggedin"), "no");
-  EXPECT_EQ(userDefaults().stringForKey("isfirsttime"), "no");
-  EXPECT_EQ(userDefaults().stringForKey("Tech_USER_ID"), "42") << "no key is removed";
-  EXPECT_EQ(top(), screen);
-  EXPECT_EQ(navigation->viewControllers().size(), 2u);
-  EXPECT_EQ(alert(), nullptr);
+  app.tapAlertAction("Logout");
+  EXPECT_EQ(app.defaults().stringForKey("loggedin"), "no");
+  EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), "no");
+  EXPECT_EQ(app.defaults().stringForKey("Tech_USER_ID"), "42") << "no key is removed";
+  EXPECT_EQ(app.topController(), screen);
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "commonViewControllerWithBAck"}));
+  EXPECT_EQ(app.alertSeen(), std::nullopt);
 }
 
 TEST_F(CommonScreenTest, CancelledLogoutChangesNothingButTheClosedPanel) {
-  userDefaults().setString("loggedin", "YES");
+  app.defaults().setString("loggedin", "YES");
   tapSettingsItem();
-  screen->logoutPopupButton->tap();
-  EXPECT_TRUE(alert()->tapAction("Cancel"));
-  EXPECT_EQ(userDefaults().stringForKey("loggedin"), "YES");
-  EXPECT_EQ(userDefaults().stringForKey("isfirsttime"), std::nullopt);
+  app.tap(*screen->logoutPopupButton);
+  app.tapAlertAction("Cancel");
+  EXPECT_EQ(app.defaults().stringForKey("loggedin"), "YES");
+  EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), std::nullopt);
   EXPECT_TRUE(panelIsClosed());
-  EXPECT_EQ(alert(), nullptr);
+  EXPECT_EQ(app.alertSeen(), std::nullopt);
 }
 
 TEST_F(CommonScreenTest, TheBackArrowPopsTheScreen) {
-  screen->navigationItem().leftBarButtonItem()->sendAction();
-  EXPECT_EQ(topName(), "root");
+  app.tap(*screen->navigationItem().leftBarButtonItem());
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC"}));
   EXPECT_EQ(screen->navigationController(), nullptr);
 }
 
 TEST_F(CommonScreenTest, APoppedScreenIsNotKeptAliveByThePanelItLeftBehind) {
   tapSettingsItem();
-  navigation->popViewController(false);
+  app.navigation()->popViewController(false);
   std::weak_ptr<commonViewControllerWithBAck> weak = screen;
   auto panel = screen->settingPopup;
   auto button = screen->hideSettingPopUpButton;
   screen.reset();
-  clock->advance(0.3);
+  app.advance(0.3);
   EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(panel->superview(), navigation->view()) << "nothing removes the panel";
+  EXPECT_EQ(panel->superview(), app.navigation()->view()) << "nothing removes the panel";
   button->sendActions(kit::ControlEvent::touchUpInside);  // a tap with no screen left does nothing
 }
 
-TEST_F(ScreenFixture, CommonScreenWithoutNavigationControllerBuildsThePanelButAddsItNowhere) {
+TEST_F(ScreenTest, CommonScreenWithoutNavigationControllerBuildsThePanelButAddsItNowhere) {
   auto screen = std::make_shared<commonViewControllerWithBAck>();
-  window->setRootViewController(screen);
-  window->makeKeyAndVisible();
+  showWithoutNavigation(screen);
   ASSERT_NE(screen->settingPopup, nullptr);
   ASSERT_NE(screen->hideSettingPopUpButton, nullptr);
   EXPECT_EQ(screen->settingPopup->superview(), nullptr);
   EXPECT_EQ(screen->hideSettingPopUpButton->superview(), nullptr);
-  screen->navigationItem().leftBarButtonItem()->sendAction();  // back does nothing
-  screen->navigationItem().rightBarButtonItem()->sendAction();
+  app.tap(*screen->navigationItem().leftBarButtonItem());  // back does nothing
+  app.tap(*screen->navigationItem().rightBarButtonItem());
   EXPECT_EQ(screen->settingPopup->window(), nullptr) << "opened, it still appears nowhere";
-  EXPECT_EQ(window->rootViewController(), screen);
+  EXPECT_EQ(app.window().rootViewController(), screen);
 }
 
 }  // namespace
