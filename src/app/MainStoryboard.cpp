@@ -1,6 +1,7 @@
 #include "app/MainStoryboard.h"
 
 #include "app/PlaceholderScreens.h"
+#include "dashboard/DashboardScreens.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "session/SessionScreens.h"
@@ -9,6 +10,7 @@ void registerMainStoryboard() {
   auto& main = kit::Storyboard::named("Main");
   registerPlaceholderScreens(main);
   registerSessionScreens(main);
+  registerDashboardScreens(main);
   // Each subsystem adds the call of its own registration here, after the placeholders.
 
   main.registerController("HomeNavigation", [](kit::Storyboard& storyboard) {

@@ -1,0 +1,194 @@
+// The dashboard's buttons: the status, contact, transfer and drop-off buttons of a row, the
+// route buttons, the map, menu and logout buttons, the status pop-up openings, and the driving
+// directions once the server has confirmed en route.
+
+#include "dashboard/DashboardRows.h"
+#include "dashboard/HomeVC+Internal.h"
+#include "dashboard/HomeVC.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/URL.h"
+#include "kit/location/Geocoder.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Storyboard.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/ToastAndOverlay.h"
+
+#if __has_include("collection/DropOffVC.h")
+#include "collection/DropOffVC.h"
+#define CORVANE_HAS_DROP_OFF_SCREEN 1
+#endif
+
+namespace {
+constexpr double kSideMenuAnimation = 0.3;
+}  // namespace
+
+void HomeVC::openStatusPopUp(PopUpKind kind) {
+  requestPopUpKind(kind);
+  auto popup = kit::Storyboard::named("Main").instantiate("PopUpVC");
+  if (!popup) return;
+  addPopUpAsChild(*this, popup);
+}
+
+void HomeVC::storeClientIdOfRow(const JsonValue& row) {
+  // A row without a client id removes the stored one.
+  if (auto clientId = row["client_id"].text()) {
+    userDefaults().setString(SessionKey::clientId, *clientId);
+  } else {
+    userDefaults().removeObject(SessionKey::clientId);
+  }
+}
+
+// ---- Row buttons
+
+void HomeVC::EnRouteActionWithSender(kit::Control& sender) {
+  auto row = rowAt(sender.tag());
+  if (!row) return;
+  selectedEnRouteTab = sender.tag();
+  if (!row->isObject()) {
+    kit::console("there is no data enRoute");
+    return;
+  }
+  const std::string status = DashboardRow(*row).text("status");
+  if (status == "2") {
+    storeClientIdOfRow(*row);
+    openStatusPopUp(PopUpKind::enRoute);
+  } else if (status == "3") {
+    storeClientIdOfRow(*row);
+    ArrivedAction();
+  }
+  // Other statuses: the button does nothing (a rejected or accepted-only stop shows a pin).
+}
+
+void HomeVC::ArrivedAction() {
+  kit::console("Arrived");
+  openStatusPopUp(PopUpKind::arrived);
+}
+
+void HomeVC::ContactButtonActionWithSender(kit::Control& sender) {
+  auto row = rowAt(sender.tag());
+  if (!row) return;
+  selectedContactTab = sender.tag();
+  if (!row->isObject()) {
+    kit::console("Invalid operation");
+    return;
+  }
+  phoneNumber = DashboardRow(*row).text("client_phone");
+  auto url = kit::URL::fromString(contactLink(phoneNumber));
+  if (!url) return;
+  if (application.canOpenURL(url->string())) {
+    application.openURL(url->string());
+  } else {
+    kit::console("contact pad Not Open");
+  }
+}
+
+void HomeVC::clientTrnsferClickedWithSender(kit::Control& sender) { startTransferRoad(sender.tag()); }
+
+void HomeVC::btnDropOffActionWithSender(kit::Control& sender) { openDropOff(sender.tag()); }
+
+void HomeVC::openDropOff(int index) {
+  auto row = rowAt(index);
+  if (!row || !row->isObject()) {
+    kit::console("INVALID operation");
+    return;
+  }
+  auto dropOff = kit::Storyboard::named("Main").instantiate("DropOffVC");
+  if (!dropOff) return;
+#ifdef CORVANE_HAS_DROP_OFF_SCREEN
+  if (auto screen = std::dynamic_pointer_cast<::DropOffVC>(dropOff)) {
+    DashboardRow values(*row);
+    screen->clientID = values.text("client_id");
+    screen->visitClientID = values.integer("visit_client_id");
+    screen->isFromClientListORDashBoard = "1";
+  }
+#endif
+  addPopUpAsChild(*this, dropOff);
+}
+
+// ---- Route buttons
+
+void HomeVC::btnAcceptAction(kit::Control&) { openStatusPopUp(PopUpKind::acceptRoute); }
+void HomeVC::btnRejectAction(kit::Control&) { openStatusPopUp(PopUpKind::rejectRoute); }
+void HomeVC::btnEndShiftAction(kit::Control&) { openStatusPopUp(PopUpKind::endShift); }
+
+void HomeVC::btnMapViewClicked(kit::Control&) {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto routeMap = homevc::storyboardOf(*this).instantiate("MapViewController");
+  if (routeMap) navigation->pushViewController(routeMap, true);
+}
+
+void HomeVC::btnMenuAction(kit::Control&) {
+  if (!sidebarView || !blackScreen) return;
+  blackScreen->setHidden(false);
+  Sidemenushowing = true;
+  kit::View::animate(
+      kSideMenuAnimation,
+      [this] {
+        sidebarView->setFrame(openSidebarFrame());
+        sidebarView->setBackgroundColor(kit::Color::white());
+        sidebarView->addGestureRecognizer(swipeLeftt1);
+      },
+      [dim = std::weak_ptr<kit::View>(blackScreen), screen = std::weak_ptr<kit::View>(view())](bool) {
+        auto strip = dim.lock();
+        auto screenView = screen.lock();
+        if (!strip || !screenView) return;
+        strip->setFrame(kit::Rect{screenWidth * 0.75, 0, screenWidth * 0.25, screenView->bounds().height() + 100});
+      });
+}
+
+void HomeVC::btnLogOutAction(kit::Control&) {
+  auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
+  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
+                                          [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())](kit::AlertAction&) {
+                                            if (auto self = weak.lock()) self->logoutFromDashboard();
+                                          }));
+  alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
+  presentViewController(alert, true);
+}
+
+void HomeVC::logoutFromDashboard() {
+  userDefaults().setString(SessionKey::loggedin, SessionKey::loggedOutNo);
+  userDefaults().setString(SessionKey::isfirsttime, SessionKey::loggedOutNo);
+  auto login = kit::Storyboard::named("Main").instantiate("LoginVC");
+  if (!login) return;
+  if (auto navigation = navigationController()) navigation->pushViewController(login, true);
+}
+
+// ---- Directions once en route is confirmed
+
+void HomeVC::openEnRouteDirections() {
+  if (selectedEnRouteTab == -1) {
+    refreshDashboard();
+    return;
+  }
+  auto row = rowAt(selectedEnRouteTab);
+  if (!row) return;
+  if (!row->isObject()) {
+    kit::console("there is no data");
+    return;
+  }
+  const std::string address = DashboardRow(*row).text("address");
+  if (address.empty()) {
+    refreshDashboard();
+    showToast(*this, "Address should not be nil", homevc::kToastDuration);
+    return;
+  }
+  kit::Geocoder geocoder;
+  geocoder.geocodeAddressString(address, [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>()), address](
+                                             const std::vector<kit::Placemark>& placemarks,
+                                             const std::optional<kit::GeocodeError>&) {
+    auto self = weak.lock();
+    if (!self) return;
+    // An address the geocoder cannot place opens no directions (rather than directions to 0,0).
+    if (!placemarks.empty() && placemarks.front().location) {
+      const kit::Coordinate destination = placemarks.front().location->coordinate;
+      self->openDirections(address, destination.latitude, destination.longitude);
+    }
+    self->selectedEnRouteTab = -1;
+    self->refreshDashboard();
+  });
+}

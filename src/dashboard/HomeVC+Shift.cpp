@@ -1,0 +1,223 @@
+// The dashboard's own position source: the hidden map, the address label, shift start, and the
+// position upload ("track_location"), one at a time, 720 seconds after the position changes.
+
+#include <string>
+
+#include "dashboard/DashboardRows.h"
+#include "dashboard/HomeVC+Internal.h"
+#include "dashboard/HomeVC.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/DecimalText.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/location/Geocoder.h"
+#include "kit/maps/MapItem.h"
+#include "kit/ui/AlertController.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/ToastAndOverlay.h"
+
+namespace {
+
+// Seconds from the first position change to its upload.
+constexpr double kTrackLocationDelay = 720;
+// Seconds from a position failure to the next look at the authorisation.
+constexpr double kLocationRecheckDelay = 0.4;
+
+void logLastCoordinate(const kit::LocationManager& manager) {
+  auto location = manager.location();
+  if (!location) {
+    kit::console("Current location: none");
+    return;
+  }
+  kit::console("Current location: " + kit::decimalText(location->coordinate.latitude) + ", " +
+               kit::decimalText(location->coordinate.longitude));
+}
+
+}  // namespace
+
+void HomeVC::setUpLocationTracking() {
+  auto hidden = kit::View::make<kit::PinMapView>(kit::Rect{0, 0, 400, 500});
+  if (map) map->removeFromSuperview();
+  map = hidden;
+  map->setDelegate(sharedAs<kit::PinMapViewDelegate>());
+  map->setShowsUserLocation(true);
+  map->setAlpha(0);
+  view()->addSubview(map);
+
+  if (!kit::LocationManager::locationServicesEnabled()) {
+    showLocationSettingsAlert(kit::localizedString("Please enable location service"));
+    return;
+  }
+  // Replacing the manager ends the old one's updates.
+  locationManager = kit::LocationManager::make();
+  locationManager->setDelegate(sharedAs<kit::LocationManagerDelegate>());
+  locationManager->requestAlwaysAuthorization();
+  locationManager->setDesiredAccuracy(kit::kLocationAccuracyBest);
+  locationManager->startUpdatingLocation();
+  locationManager->startMonitoringSignificantLocationChanges();
+
+  if (!kit::LocationManager::locationServicesEnabled()) return;
+  switch (kit::LocationManager::authorizationStatus()) {
+    case kit::AuthorizationStatus::restricted:
+      showLocationSettingsAlert("Please enable location and provide location permission");
+      break;
+    case kit::AuthorizationStatus::denied:
+      showLocationSettingsAlert("Please enable location and provide location permission");
+      kit::console("Denied.");
+      break;
+    case kit::AuthorizationStatus::notDetermined:
+    case kit::AuthorizationStatus::authorizedAlways:
+    case kit::AuthorizationStatus::authorizedWhenInUse:
+      locationManager->startUpdatingLocation();
+      break;
+  }
+}
+
+void HomeVC::checkLocationAuthorization() {
+  const bool enabled = kit::LocationManager::locationServicesEnabled();
+  const auto status = kit::LocationManager::authorizationStatus();
+  if (enabled && (status == kit::AuthorizationStatus::authorizedAlways ||
+                  status == kit::AuthorizationStatus::authorizedWhenInUse)) {
+    locationManager->startUpdatingLocation();
+    logLastCoordinate(*locationManager);
+    return;
+  }
+  if (!enabled) kit::console("Location services are not enabled");
+  showLocationSettingsAlert("Location services are not enabled");
+}
+
+void HomeVC::showLocationSettingsAlert(const std::string& message) {
+  auto alert = kit::AlertController::make("CORVANE", message, kit::AlertControllerStyle::alert);
+  alert->addAction(kit::AlertAction::make("Settings", kit::AlertActionStyle::defaultStyle, [](kit::AlertAction&) {
+    auto& application = kit::Application::shared();
+    if (application.canOpenURL(kit::Application::openSettingsURLString)) {
+      application.openURL(kit::Application::openSettingsURLString);
+    }
+  }));
+  alert->addAction(kit::AlertAction::make(kit::localizedString("cancel"), kit::AlertActionStyle::defaultStyle));
+  presentViewController(alert, true);
+}
+
+void HomeVC::updateCurrentAddress() {
+  currentLocation = locationManager->location().value_or(kit::Location{kit::Coordinate{0, 0}});
+  const kit::Coordinate coordinate = currentLocation.coordinate;
+  lat = kit::decimalText(coordinate.latitude);
+  long_ = kit::decimalText(coordinate.longitude);
+  currentLat = coordinate.latitude;
+  currentLong = coordinate.longitude;
+  kit::Geocoder geocoder;
+  geocoder.reverseGeocodeLocation(
+      kit::Location{coordinate},
+      // The address only matters to a dashboard that is still there.
+      [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())](const std::vector<kit::Placemark>& placemarks,
+                                                          const std::optional<kit::GeocodeError>&) {
+        if (auto self = weak.lock()) self->applyGeocodedAddress(placemarks);
+      });
+}
+
+void HomeVC::applyGeocodedAddress(const std::vector<kit::Placemark>& placemarks) {
+  std::string described;
+  for (const auto& placemark : placemarks) described += (described.empty() ? "" : "; ") + placemark.description();
+  kit::console("Response GeoLocation : " + described);
+  // No placemark (the geocoder failed or found nothing): the label keeps what it shows.
+  if (placemarks.empty()) return;
+  AddressLabel label = addressLabel(placemarks.front().addressDictionary);
+  for (const auto& line : label.consoleLines) kit::console(line);
+  lblLocation->setText(label.text);
+}
+
+void HomeVC::btnRefreshAction(kit::Control&) { updateCurrentAddress(); }
+
+// ---- Position changes and the upload
+
+void HomeVC::locationManagerDidUpdateLocations(kit::LocationManager&, const std::vector<kit::Location>& locations) {
+  if (locations.empty()) return;
+  const kit::Coordinate coordinate = locations.front().coordinate;
+  if (coordinate.latitude == currentLatLong.latitude && coordinate.longitude == currentLatLong.longitude) return;
+  currentLatLong = coordinate;
+  // A pending upload will send this latest position.
+  if (locationUpdating) return;
+  locationUpdating = true;
+  if (lblLocation->text().empty()) updateCurrentAddress();
+  kit::MainQueue::main().asyncAfter(kTrackLocationDelay, [self = sharedAs<HomeVC>()] {
+    kit::MainQueue::main().async([self] { self->postTrackLocation(); });
+  });
+}
+
+void HomeVC::locationManagerDidFailWithError(kit::LocationManager&, const kit::LocationError&) {
+  kit::MainQueue::main().asyncAfter(kLocationRecheckDelay,
+                                    [self = sharedAs<HomeVC>()] { self->checkLocationAuthorization(); });
+}
+
+void HomeVC::postTrackLocation() {
+  auto self = sharedAs<HomeVC>();
+  // Every finished attempt disarms the pending upload, whether the server answered, the answer
+  // could not be read, the transport failed or nothing could be sent, so the next position
+  // change arms the next upload.
+  auto ended = homevc::whenRequestEnds([weak = std::weak_ptr<HomeVC>(self)] {
+    if (auto screen = weak.lock()) screen->locationUpdating = false;
+  });
+  sendFormRequest(
+      *this, "track_location",
+      {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
+       {"latitude", kit::decimalText(currentLatLong.latitude)},
+       {"longitude", kit::decimalText(currentLatLong.longitude)}},
+      [self, ended](const ServerReply& reply) { self->handleTrackLocationReply(reply); }, {},
+      /*checkConnectivity=*/true, /*showOverlay=*/false);
+}
+
+void HomeVC::handleTrackLocationReply(const ServerReply& reply) {
+  printServerReply(reply);
+  progressOverlay::stop();
+  auto status = reply.status();
+  if (!status) return;
+  locationUpdating = false;
+  if (*status == "OK") {
+    showToast(*this, "Location Updated", homevc::kToastDuration, kit::ToastPosition::bottom);
+    return;
+  }
+  progressOverlay::stop();
+  if (auto message = reply.message()) showToast(*this, *message, homevc::kToastDuration, kit::ToastPosition::bottom);
+}
+
+// ---- Shift start
+
+void HomeVC::btnStartShiftAction(kit::Control&) {
+  auto technicianId = userDefaults().stringForKey(SessionKey::techUserId);
+  if (!technicianId) return;
+  kit::MainQueue::main().async(
+      [self = sharedAs<HomeVC>(), id = *technicianId] { self->postStartShift(id); });
+}
+
+void HomeVC::postStartShift(const std::string& technicianId) {
+  sendFormRequest(*this, "startshift", {{"tech_id", technicianId}, {"latitude", lat}, {"longitude", long_}},
+                  [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->handleStartShiftReply(reply); });
+}
+
+void HomeVC::handleStartShiftReply(const ServerReply& reply) {
+  printServerReply(reply);
+  progressOverlay::stop();
+  setUpLocationTracking();
+  viewStartShift->setHidden(true);
+  // A shift the server did not start says why, instead of passing for a started one.
+  auto status = reply.status();
+  auto message = reply.message();
+  if (status && *status != "OK" && message) showToast(*this, *message, homevc::kToastDuration);
+}
+
+// ---- Directions
+
+void HomeVC::openDirections(const std::string& destinationName, double latitude, double longitude) {
+  kit::Placemark origin;
+  origin.location = kit::Location{kit::Coordinate{currentLat, currentLong}};
+  kit::MapItem from(origin);
+  from.setName("My Location");
+  kit::Placemark destination;
+  destination.location = kit::Location{kit::Coordinate{latitude, longitude}};
+  kit::MapItem to(destination);
+  to.setName(destinationName);
+  kit::MapItem::openMaps({from, to}, kit::MapLaunchOptions{kit::DirectionsMode::driving});
+}

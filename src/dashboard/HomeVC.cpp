@@ -1,0 +1,366 @@
+#include "dashboard/HomeVC.h"
+
+#include "app/AppDelegate.h"
+#include "dashboard/HomeCell.h"
+#include "dashboard/HomeVC+Internal.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/URL.h"
+#include "kit/net/JPEG.h"
+#include "kit/net/URLSession.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/TargetAction.h"
+#include "ui/ToastAndOverlay.h"
+
+#if __has_include("client/ClientVC.h")
+#include "client/ClientVC.h"
+#define CORVANE_HAS_CLIENT_SCREEN 1
+#endif
+#include "app/PlaceholderScreens.h"
+
+namespace {
+
+using homevc::kToastDuration;
+
+std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font) {
+  auto label = kit::View::make<kit::Label>(frame);
+  label->setFont(font);
+  return label;
+}
+
+std::shared_ptr<kit::Button> makeButton(kit::Rect frame, const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(frame);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(background);
+  return button;
+}
+
+// What a client screen is told about the row it opens.
+struct ClientHandOver {
+  std::string contactsPerson;
+  std::string selected_patient;
+  std::string latt_client_Value;
+  std::string long_client_Value;
+  int64_t vistorIDs = 0;
+  std::string orderiDss;
+
+  template <typename Screen>
+  void applyTo(Screen& client) const {
+    client.contactsPerson = contactsPerson;
+    client.selected_patient = selected_patient;
+    client.latt_client_Value = latt_client_Value;
+    client.long_client_Value = long_client_Value;
+    client.vistorIDs = vistorIDs;
+    client.orderiDss = orderiDss;
+  }
+};
+
+}  // namespace
+
+// ---- Screen
+
+void HomeVC::loadView() {
+  auto root = kit::View::make(kit::Screen::bounds());
+  root->setBackgroundColor(kit::Color::systemGroupedBackground());
+  setView(root);
+  const double width = kit::Screen::width;
+  const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight + 8;
+
+  imgProfile = kit::View::make<kit::ImageView>(kit::Rect{15, top, 60, 60});
+  imgProfile->setClipsToBounds(true);
+  imgProfile->setContentMode(kit::ContentMode::scaleAspectFill);
+  lblContactName = makeLabel({85, top, 200, 22}, kit::Font::boldSystem(17));
+  lblContactNumber = makeLabel({85, top + 22, 200, 20}, kit::Font::system(14));
+  lblDate = makeLabel({85, top + 42, 200, 18}, kit::Font::system(13));
+  btnLogout = makeButton({width - 90, top, 75, 28}, "Logout", kit::Color::rgb(247, 0, 119));
+  btnMapView = makeButton({width - 90, top + 34, 75, 28}, "Map", kit::Color::rgb(20, 133, 201));
+
+  lblStops = makeLabel({15, top + 68, 110, 20}, kit::Font::system(14));
+  lblOrders = makeLabel({140, top + 68, 110, 20}, kit::Font::system(14));
+  lblPatients = makeLabel({265, top + 68, 110, 20}, kit::Font::system(14));
+
+  viewCurrentLocatin = kit::View::make(kit::Rect{15, top + 94, width - 30, 44});
+  viewCurrentLocatin->setBackgroundColor(kit::Color::white());
+  lblLocation = makeLabel({10, 0, width - 90, 44}, kit::Font::system(12));
+  lblLocation->setNumberOfLines(2);
+  btnRefresh = kit::View::make<kit::Button>(kit::Rect{width - 72, 7, 30, 30});
+  btnRefresh->setImage(kit::Image::named("refresh"), kit::ControlState::normal);
+  viewCurrentLocatin->addSubview(lblLocation);
+  viewCurrentLocatin->addSubview(btnRefresh);
+
+  const double buttonsY = top + 146;
+  const double buttonWidth = (width - 50) / 3;
+  btnAcceptRoute = makeButton({15, buttonsY, buttonWidth, 34}, "Accept Route", kit::Color::rgb(20, 133, 201));
+  btnRejectRoute = makeButton({25 + buttonWidth, buttonsY, buttonWidth, 34}, "Reject Route", kit::Color::rgb(249, 71, 85));
+  btnEndShift = makeButton({35 + 2 * buttonWidth, buttonsY, buttonWidth, 34}, "End Shift", kit::Color::rgb(51, 33, 142));
+  viewStartShift = kit::View::make(kit::Rect{15, buttonsY, width - 30, 34});
+  btnStartShift = makeButton({0, 0, width - 30, 34}, "Start Shift", kit::Color::rgb(52, 199, 89));
+  viewStartShift->addSubview(btnStartShift);
+
+  const double tableY = buttonsY + 42;
+  tblListOrders = kit::View::make<kit::TableView>(kit::Rect{0, tableY, width, kit::Screen::height - tableY});
+  tblListOrders->setRowHeight(HomeCell::height);
+  tblListOrders->setSeparatorStyle(kit::TableViewCellSeparatorStyle::singleLine);
+  tblListOrders->registerClass<HomeCell>(HomeCell::reuseIdentifier);
+  noDataFound = makeLabel({20, tableY + 40, width - 40, 30}, kit::Font::system(16));
+  noDataFound->setTextAlignment(kit::TextAlignment::center);
+
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           imgProfile, lblContactName, lblContactNumber, lblDate, btnLogout, btnMapView, lblStops, lblOrders,
+           lblPatients, viewCurrentLocatin, btnAcceptRoute, btnRejectRoute, btnEndShift, viewStartShift,
+           tblListOrders, noDataFound}) {
+    root->addSubview(part);
+  }
+
+  auto self = weak_from_this();
+  auto wire = [&](kit::Button& button, const char* key, void (HomeVC::*action)(kit::Control&)) {
+    button.addTarget(self, key, targetAction(*this, action), kit::ControlEvent::touchUpInside);
+  };
+  wire(*btnLogout, "btnLogOutAction:", &HomeVC::btnLogOutAction);
+  wire(*btnMapView, "btnMapViewClicked:", &HomeVC::btnMapViewClicked);
+  wire(*btnRefresh, "btnRefreshAction:", &HomeVC::btnRefreshAction);
+  wire(*btnAcceptRoute, "btnAcceptAction:", &HomeVC::btnAcceptAction);
+  wire(*btnRejectRoute, "btnRejectAction:", &HomeVC::btnRejectAction);
+  wire(*btnEndShift, "btnEndShiftAction:", &HomeVC::btnEndShiftAction);
+  wire(*btnStartShift, "btnStartShiftAction:", &HomeVC::btnStartShiftAction);
+}
+
+void HomeVC::viewDidLoad() {
+  SideMenuViewController::viewDidLoad();
+  tblListOrders->setDataSource(sharedAs<kit::TableViewDataSource>());
+  tblListOrders->setDelegate(sharedAs<kit::TableViewDelegate>());
+
+  viewStartShift->setHidden(true);
+  for (kit::View* view : {viewCurrentLocatin.get(), static_cast<kit::View*>(btnRefresh.get()),
+                          static_cast<kit::View*>(btnLogout.get())}) {
+    view->layer().cornerRadius = 5;
+  }
+  auto& panel = viewCurrentLocatin->layer();
+  panel.shadowColor = kit::Color::darkGray();
+  panel.shadowOpacity = 1.0;
+  panel.shadowOffset = kit::Size{0, 0};
+  panel.shadowRadius = 5;
+  lblLocation->setText("");
+
+  kit::MainQueue::main().async([weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())] {
+    if (auto self = weak.lock()) self->registerObservers();
+  });
+
+  refreshControl->setAttributedTitle(kit::AttributedTitle{"Pull to refresh", std::nullopt});
+  refreshControl->addTarget(weak_from_this(), "refresh:", targetAction(*this, &HomeVC::refresh),
+                            kit::ControlEvent::valueChanged);
+  tblListOrders->addSubview(refreshControl);
+}
+
+void HomeVC::viewWillAppear(bool animated) {
+  SideMenuViewController::viewWillAppear(animated);
+  setUpLocationTracking();
+  updateCurrentAddress();
+  if (auto technicianId = userDefaults().stringForKey(SessionKey::techUserId)) reloadDashboard(*technicianId);
+  lblContactName->setText(userDefaults().stringForKey(SessionKey::userName).value_or(""));
+  lblContactNumber->setText(userDefaults().stringForKey(SessionKey::techContact).value_or(""));
+  loadImage(*imgProfile, ProfileImage);
+  imgProfile->layer().cornerRadius = imgProfile->frame().height() / 2;
+}
+
+// ---- The list
+
+void HomeVC::refresh(kit::Control&) { refreshDashboard(); }
+
+void HomeVC::refreshDashboard() {
+  if (auto technicianId = userDefaults().stringForKey(SessionKey::techUserId)) reloadDashboard(*technicianId);
+}
+
+void HomeVC::reloadDashboard(const std::string& technicianId) {
+  // Always a later turn, so a reload asked for by a notification runs after the current work.
+  kit::MainQueue::main().async(
+      [self = sharedAs<HomeVC>(), technicianId] { self->postDashboardOrders(technicianId); });
+}
+
+void HomeVC::postDashboardOrders(const std::string& technicianId) {
+  auto self = sharedAs<HomeVC>();
+  // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
+  auto ended = homevc::whenRequestEnds([weak = std::weak_ptr<HomeVC>(self)] {
+    if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+  });
+  sendFormRequest(
+      *this, "dashboardorders", {{"tech_id", technicianId}},
+      [self, ended](const ServerReply& reply) { self->handleDashboardReply(reply); },
+      [self, ended] { self->noDataFound->setText("No Orders Found"); });
+}
+
+void HomeVC::handleDashboardReply(const ServerReply& reply) {
+  if (auto value = reply.text("tech_background_location_status")) {
+    lblLocation->setFont(kit::Font::system(12));
+    // Whatever the reply's status; a value other than the three changes nothing further.
+    if (auto shift = backgroundLocationStatus(*value)) {
+      switch (*shift) {
+        case BackgroundLocationStatus::shiftOff:
+          viewStartShift->setHidden(true);
+          btnEndShift->setHidden(true);
+          break;
+        case BackgroundLocationStatus::shiftOn:
+          viewStartShift->setHidden(true);
+          btnEndShift->setHidden(false);
+          setUpLocationTracking();
+          break;
+        case BackgroundLocationStatus::locationPrivate:
+          lblLocation->setFont(kit::Font::boldSystem(18));
+          lblLocation->setText("Private");
+          btnEndShift->setHidden(true);
+          viewStartShift->setHidden(true);
+          // Significant-change monitoring goes on, so large moves still arm uploads.
+          locationManager->stopUpdatingLocation();
+          break;
+      }
+    }
+  }
+  refreshControl->endRefreshing();
+  handleStatusFirstReply(
+      *this, reply, ReplyShapeOptions{ReplyToast{kToastDuration, kit::ToastPosition::centre}},
+      [this, &reply] {
+        if (reply["Client_Details"].isList()) {
+          dataReply_ = reply;
+          dataArray = (*dataReply_)["Client_Details"].elements();
+        }
+        noDataFound->setText("");
+        if (auto text = totalText(reply["total_stops"], " Stops")) lblStops->setText(*text);
+        if (auto text = totalText(reply["total_orders"], " Orders")) lblOrders->setText(*text);
+        if (auto text = totalText(reply["total_patients"], " Patients")) lblPatients->setText(*text);
+        lblDate->setText(reply.text("todaydate").value_or(""));
+        tblListOrders->reloadData();
+      },
+      [this] {
+        dataArray.clear();
+        dataReply_.reset();
+        tblListOrders->reloadData();
+        noDataFound->setText("No Orders Found");
+      });
+}
+
+int HomeVC::numberOfRowsInSection(kit::TableView&, int) { return static_cast<int>(dataArray.size()); }
+
+std::optional<JsonValue> HomeVC::rowAt(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= dataArray.size()) return std::nullopt;
+  return dataArray[static_cast<size_t>(index)];
+}
+
+// ---- Opening a client
+
+void HomeVC::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
+  auto row = rowAt(indexPath.row);
+  if (!row || !row->isObject()) return;
+  kit::console(row->description());
+
+  auto client = homevc::storyboardOf(*this).instantiate("ClientVC");
+  if (!client) return;
+  DashboardRow values(*row);
+  ClientHandOver handOver;
+  handOver.contactsPerson = values.text("client_phone");
+  handOver.selected_patient = values.text("client_id");
+  handOver.latt_client_Value = appDelegate().Lat;
+  handOver.long_client_Value = appDelegate().Long;
+  kit::console("Current Lattitude " + handOver.latt_client_Value);
+  kit::console("Current Longitude " + handOver.long_client_Value);
+  handOver.vistorIDs = values.integer("visit_client_id");
+  handOver.orderiDss = values.text("order_ids");
+#ifdef CORVANE_HAS_CLIENT_SCREEN
+  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) handOver.applyTo(*screen);
+#endif
+  if (auto screen = std::dynamic_pointer_cast<placeholder::ClientVC>(client)) handOver.applyTo(*screen);
+
+  if (auto clientId = values.optionalText("client_id")) {
+    userDefaults().setString(SessionKey::selectedClientId, *clientId);
+  } else {
+    userDefaults().removeObject(SessionKey::selectedClientId);
+  }
+  if (auto navigation = navigationController()) navigation->pushViewController(client, true);
+}
+
+// ---- Notifications
+
+void HomeVC::registerObservers() {
+  auto& center = kit::NotificationCenter::defaultCenter();
+  std::weak_ptr<HomeVC> weak = sharedAs<HomeVC>();
+  auto observe = [&](const std::string& name, void (HomeVC::*selector)()) {
+    center.addObserver(weak, name, [weak, selector](const kit::Notification&) {
+      if (auto self = weak.lock()) ((*self).*selector)();
+    });
+  };
+  observe("Allaccpeted", &HomeVC::Allaccepted);
+  observe("AllRejected", &HomeVC::AllRejected);
+  observe("IndividualAccept", &HomeVC::IndividualAccept);
+  observe("IndividualReject", &HomeVC::IndividualReject);
+  observe("Enroute", &HomeVC::EnRoutess);
+  observe("Arrived", &HomeVC::Arrivedss);
+  observe("EndShift", &HomeVC::Endshift);
+  observe(kit::Application::willEnterForegroundNotification, &HomeVC::appMovedToForeground);
+  observe("DropOffReCall", &HomeVC::DropOffReCall);
+  center.addObserver(weak, CustomDetailsView::cancelNotification, [weak](const kit::Notification& notification) {
+    if (auto self = weak.lock()) self->getCancelEventWithNotification(notification);
+  });
+}
+
+void HomeVC::Allaccepted() { refreshDashboard(); }
+void HomeVC::AllRejected() { refreshDashboard(); }
+void HomeVC::IndividualAccept() { refreshDashboard(); }
+void HomeVC::IndividualReject() { refreshDashboard(); }
+void HomeVC::EnRoutess() { openEnRouteDirections(); }
+void HomeVC::Arrivedss() { refreshDashboard(); }
+void HomeVC::Endshift() { refreshDashboard(); }
+void HomeVC::DropOffReCall() { refreshDashboard(); }
+
+void HomeVC::appMovedToForeground() {
+  kit::console("App moved to ForeGround!");
+  refreshDashboard();
+}
+
+void HomeVC::getCancelEventWithNotification(const kit::Notification&) { handlePopUpCancel(); }
+
+void HomeVC::handlePopUpCancel() {
+  // Whatever was cancelled (a status pop-up or the shared picker), a picker road is over.
+  endPickerRoad();
+  refreshDashboard();
+  popUpEndShift = "";
+  popUpAcceptClient = "";
+  popUpRejectClient = "";
+  popUpAcceptRoute = "";
+  popUpRejectRoute = "";
+  popUpEnRoute = "";
+}
+
+// ---- The picture
+
+void loadImage(kit::ImageView& imageView, const std::string& address) {
+  auto frame = imageView.frame();
+  auto indicator = kit::View::make<kit::ActivityIndicator>(kit::Rect{0, 0, frame.width(), frame.height()},
+                                                           kit::ActivityIndicatorStyle::gray);
+  indicator->startAnimating();
+  if (!imageView.image()) imageView.addSubview(indicator);
+
+  auto url = kit::URL::fromString(address);
+  if (!url || !url->isHttpOrHttps()) return;
+
+  auto target = std::static_pointer_cast<kit::ImageView>(imageView.shared_from_this());
+  kit::URLSession::shared()->dataTask(
+      kit::URLRequest(url->string()),
+      [target, indicator](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
+                          std::optional<kit::URLError> error) {
+        if (error || !data) {
+          kit::console("Image download error: " + (error ? error->description : std::string("no data")));
+          return;
+        }
+        auto image = kit::decodeJPEG(*data);
+        kit::MainQueue::main().async([target, indicator, image] {
+          indicator->removeFromSuperview();
+          target->setImage(image);
+        });
+      });
+}
