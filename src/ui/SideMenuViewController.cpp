@@ -75,19 +75,19 @@ void SideMenuViewController::HidebuttonAction() {
   if (Hidebutton) Hidebutton->setHidden(true);
 }
 
-void SideMenuViewController::btnMenuAction() { openSideMenu(true); }
+void SideMenuViewController::btnMenuAction() { openSideMenu(kit::Color::patternImageNamed("background-bg")); }
 
-void SideMenuViewController::btnRightAction() { openSideMenu(false); }
+void SideMenuViewController::btnRightAction() { openSideMenu(std::nullopt); }
 
-void SideMenuViewController::openSideMenu(bool setPatternBackground) {
+void SideMenuViewController::openSideMenu(std::optional<kit::Color> panelBackground) {
   if (!sidebarView || !blackScreen) return;
   blackScreen->setHidden(false);
   Sidemenushowing = true;
   kit::View::animate(
       kSideMenuAnimation,
-      [this, setPatternBackground] {
+      [this, &panelBackground] {
         sidebarView->setFrame(openSidebarFrame());
-        if (setPatternBackground) sidebarView->setBackgroundColor(kit::Color::patternImageNamed("background-bg"));
+        if (panelBackground) sidebarView->setBackgroundColor(*panelBackground);
         sidebarView->addGestureRecognizer(swipeLeftt1);
       },
       // Finished or not, only the strip beside the panel stays dimmed and catches touches.

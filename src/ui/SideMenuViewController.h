@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/foundation/Color.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/GestureRecognizer.h"
@@ -68,13 +69,18 @@ class SideMenuViewController : public commonViewControllerWithBAck, public Sideb
   static kit::Rect openSidebarFrame();
 
  protected:
+  // Opens the menu: the dim shows and Sidemenushowing is set; within 0.3 s the panel slides in,
+  // takes `panelBackground` when given, and gets the left-swipe recogniser; when that animation
+  // ends only the strip beside the panel stays dimmed. A subclass's own menu button (a plain
+  // white panel) opens it with this.
+  void openSideMenu(std::optional<kit::Color> panelBackground);
+  // Closes the menu, leaving Sidemenushowing as it is.
+  void closeSideMenu();
   // The "Logout" answer of the confirmation: the stored session says "no", and the login screen
   // is pushed.
   void logoutFromSidebar();
 
  private:
-  void openSideMenu(bool setPatternBackground);
-  void closeSideMenu();
   void confirmLogout();
   // Instantiates `identifier` from "Main" and pushes it, animated, when there is a navigation
   // controller.

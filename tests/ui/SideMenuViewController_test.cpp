@@ -93,6 +93,24 @@ TEST_F(SideMenuTest, RightActionOpensTheMenuWithoutThePatternBackground) {
   EXPECT_EQ(screen->blackScreen->frame(), kDimStrip);
 }
 
+// A screen with a menu button of its own, as the dashboard has.
+class WhiteMenuScreen : public MenuScreen {
+ public:
+  void ownMenuButton() { openSideMenu(kit::Color::white()); }
+};
+
+TEST_F(SideMenuTest, ASubclassOpensTheSameMenuWithAWhitePanelThatEveryGestureCloses) {
+  auto own = std::make_shared<WhiteMenuScreen>();
+  app.navigation()->pushViewController(own, false);
+  own->ownMenuButton();
+  EXPECT_TRUE(own->Sidemenushowing);
+  EXPECT_EQ(own->sidebarView->backgroundColor(), kit::Color::white());
+  app.advance(0.3);
+  EXPECT_EQ(own->blackScreen->frame(), kDimStrip);
+  EXPECT_TRUE(swipeAt({100, 500}, kit::SwipeDirection::left));
+  EXPECT_TRUE(menuIsClosed(*own));
+}
+
 TEST_F(SideMenuTest, TapOnTheDimStripClosesTheMenu) {
   openMenu();
   EXPECT_TRUE(tapAt({W * 0.75 + 20, 400}));
