@@ -80,7 +80,11 @@ class BatchPopUpVC : public PlaceholderScreen {
 
 // Registers a placeholder under every identifier of a screen of a later subsystem.
 void registerPlaceholderScreens(kit::Storyboard& storyboard);
+// Registers the placeholder of one identifier again, in place of whatever is registered (a test
+// that is about another screen keeps this one out of its way). False for an unknown identifier.
+bool registerPlaceholderScreen(kit::Storyboard& storyboard, const std::string& identifier);
 
 }  // namespace placeholder
 
+using placeholder::registerPlaceholderScreen;
 using placeholder::registerPlaceholderScreens;

@@ -20,6 +20,7 @@ class LaunchByStoredSession : public ::testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchByStoredSession, ChoosesTheNavigationOnlyForExactlyYES) {
   AppHarness app;
+  app.usePlaceholderFor("HomeVC");  // the launch, not the dashboard's first request
   if (GetParam().loggedin) app.defaults().setObject(SessionKey::loggedin, *GetParam().loggedin);
   app.launch();
   ASSERT_NE(app.navigation(), nullptr);

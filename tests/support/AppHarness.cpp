@@ -9,6 +9,7 @@
 #include "app/AppSettings.h"
 #include "app/ApplicationMain.h"
 #include "app/MainStoryboard.h"
+#include "app/PlaceholderScreens.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
@@ -169,6 +170,13 @@ AppHarness& AppHarness::launchSignedIn(const std::string& techId, const std::str
 AppHarness& AppHarness::launch() {
   delegate_ = launchApplication(window_);
   settle();
+  return *this;
+}
+
+AppHarness& AppHarness::usePlaceholderFor(const std::string& identifier) {
+  if (!registerPlaceholderScreen(kit::Storyboard::named("Main"), identifier)) {
+    ADD_FAILURE() << "there is no placeholder for \"" << identifier << "\"";
+  }
   return *this;
 }
 

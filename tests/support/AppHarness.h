@@ -169,6 +169,9 @@ class AppHarness {
                              const std::string& contact = "555-0100");
   // With whatever the defaults hold now.
   AppHarness& launch();
+  // Puts the placeholder of a screen of a later subsystem back under `identifier` (before
+  // launching), so a test about another screen is not driven by that one's requests.
+  AppHarness& usePlaceholderFor(const std::string& identifier);
 
   // ---- What a person sees
   kit::Window& window() { return *window_; }
