@@ -1,0 +1,126 @@
+#include "dashboard/StartShiftMapPopUPVC.h"
+
+#include <utility>
+
+#include "app/AppDelegate.h"
+#include "dashboard/HomeVC.h"
+#include "dashboard/PopUpVC+Kinds.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/TargetAction.h"
+
+namespace {
+
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(std::move(background));
+  button->setClipsToBounds(true);
+  return button;
+}
+
+bool isDashboard(const kit::ViewController& controller) { return dynamic_cast<const HomeVC*>(&controller) != nullptr; }
+
+}  // namespace
+
+void StartShiftMapPopUPVC::loadView() {
+  auto root = kit::View::make(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+
+  const double width = kit::Screen::width - 40;
+  viewStarShiftPopUp = kit::View::make(kit::Rect{20, 250, width, 260});
+  viewStarShiftPopUp->setBackgroundColor(kit::Color::white());
+  viewStarShiftPopUp->setClipsToBounds(true);
+  viewStarShiftPopUp->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin |
+                                          kit::flexibleTopMargin | kit::flexibleBottomMargin);
+  root->addSubview(viewStarShiftPopUp);
+
+  const double inner = width - 32;
+  txtView = kit::View::make<kit::TextView>(kit::Rect{16, 20, inner, 150});
+  txtView->layer().borderWidth = 1;
+  txtView->layer().borderColor = kit::Color::lightGray();
+  const double buttonWidth = (inner - 16) / 2;
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnCancel->setFrame({16, 194, buttonWidth, 44});
+  btnSumbit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  btnSumbit->setFrame({32 + buttonWidth, 194, buttonWidth, 44});
+  viewStarShiftPopUp->addSubview(txtView);
+  viewStarShiftPopUp->addSubview(btnCancel);
+  viewStarShiftPopUp->addSubview(btnSumbit);
+
+  btnSumbit->addTarget(weak_from_this(), "btnSubmitAction:",
+                       targetAction(*this, &StartShiftMapPopUPVC::btnSubmitAction), kit::ControlEvent::touchUpInside);
+  btnCancel->addTarget(weak_from_this(), "btnCancelAction:",
+                       targetAction(*this, &StartShiftMapPopUPVC::btnCancelAction), kit::ControlEvent::touchUpInside);
+  setView(root);
+}
+
+void StartShiftMapPopUPVC::viewDidLoad() {
+  kit::console("lat_startShift_Value: " + lat_startShift_Value);
+  kit::console("long_startShift_Value: " + long_startShift_Value);
+
+  txtView->setText(notePlaceholder);
+  txtView->layer().cornerRadius = 6;
+  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<StartShiftMapPopUPVC>()));
+  txtView->setTextColor(kit::Color::lightGray());
+
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+  viewStarShiftPopUp->layer().cornerRadius = 15;
+  btnSumbit->layer().cornerRadius = 10;
+  btnCancel->layer().cornerRadius = 10;
+}
+
+bool StartShiftMapPopUPVC::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
+                                                    const std::string& replacement) {
+  return noteChangeAllowed(textView.text(), range, replacement);
+}
+
+void StartShiftMapPopUPVC::textViewDidBeginEditing(kit::TextView& textView) {
+  noteTouched_ = true;
+  if (textView.text() == notePlaceholder) textView.setText("");
+}
+
+void StartShiftMapPopUPVC::btnSubmitAction() {
+  postAcceptAllRoute(userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
+                     noteToSend(txtView->text(), notePlaceholder, noteTouched_), appDelegate().Lat,
+                     appDelegate().Long);
+}
+
+void StartShiftMapPopUPVC::btnCancelAction() { dismissPopUpAnimated(*this); }
+
+void StartShiftMapPopUPVC::postAcceptAllRoute(const std::string& techId, const std::string& notes,
+                                              const std::string& latitude, const std::string& longitude) {
+  sendFormRequest(
+      *this, "dashboardacceptedallroute",
+      {{"tech_id", techId}, {"statusnotes", notes}, {"latitude", latitude}, {"longitude", longitude}},
+      [self = sharedAs<StartShiftMapPopUPVC>()](const ServerReply& reply) { self->applyAcceptAllRouteReply(reply); });
+}
+
+void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply) {
+  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [this] {
+    dismissPopUpAnimated(*this);
+    kit::MainQueue::main().asyncAfter(redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] {
+      self->RedirectToSiteList();
+    });
+  });
+}
+
+void StartShiftMapPopUPVC::RedirectToSiteList() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  for (const auto& controller : navigation->viewControllers()) {
+    if (controller && isDashboard(*controller)) {
+      navigation->popToViewController(*controller, true);
+      return;
+    }
+  }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Accepting the whole day's route, with a note, from the route map. The map screen sets the
+// two position texts (only printed when the view loads) and lays the pop-up over itself
+// (addPopUpAsChild). Submit sends "dashboardacceptedallroute" with the application's current
+// position; the reply's message shows for 0.6 s on the pop-up, and on "OK" the pop-up closes
+// and, 0.8 s later, the navigation stack goes back to the first dashboard on it. After a
+// failed reply the pop-up stays open and each Submit sends again. An untouched note
+// placeholder goes out as the empty text.
+
+#include <memory>
+#include <string>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
+#include "net/ServerReply.h"
+
+class StartShiftMapPopUPVC : public kit::ViewController, public kit::TextViewDelegate {
+ public:
+  const char* className() const override { return "StartShiftMapPopUPVC"; }
+
+  // The note's starting text, which doubles as its placeholder.
+  static constexpr const char* notePlaceholder = "Write Notes";
+  // Seconds between the "OK" reply and the way back to the dashboard.
+  static constexpr double redirectDelay = 0.8;
+  static constexpr double toastDuration = 0.6;
+
+  // ---- Outlets
+  std::shared_ptr<kit::View> viewStarShiftPopUp;  // the card
+  std::shared_ptr<kit::TextView> txtView;         // the note
+  std::shared_ptr<kit::Button> btnSumbit;
+  std::shared_ptr<kit::Button> btnCancel;
+
+  // ---- Handed over by the map screen.
+  std::string lat_startShift_Value;
+  std::string long_startShift_Value;
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
+                                const std::string& replacement) override;
+  void textViewDidBeginEditing(kit::TextView& textView) override;
+
+  void btnSubmitAction();
+  void btnCancelAction();
+  void postAcceptAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
+                          const std::string& longitude);
+  // Pops the navigation stack, animated, to the first dashboard from the bottom; nothing when
+  // the stack holds none or the pop-up's parent is in no navigation stack.
+  void RedirectToSiteList();
+
+ private:
+  void applyAcceptAllRouteReply(const ServerReply& reply);
+
+  bool noteTouched_ = false;
+};
