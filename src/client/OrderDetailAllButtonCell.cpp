@@ -1,0 +1,16 @@
+#include "client/OrderDetailAllButtonCell.h"
+
+#include "kit/ui/Font.h"
+
+OrderDetailAllButtonCell::OrderDetailAllButtonCell() : kit::CollectionViewCell(kit::Rect{0, 0, width, height}) {
+  viewBtn = kit::View::make(kit::Rect{0, 0, width, height});
+  viewBtn->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+  imgView = kit::View::make<kit::ImageView>(kit::Rect{8, 11, 22, 22});
+  imgView->setContentMode(kit::ContentMode::scaleAspectFit);
+  lblText = kit::View::make<kit::Label>(kit::Rect{34, 0, width - 40, height});
+  lblText->setFont(kit::Font::boldSystem(14));
+  lblText->setAdjustsFontSizeToFitWidth(true);
+  viewBtn->addSubview(imgView);
+  viewBtn->addSubview(lblText);
+  contentView()->addSubview(viewBtn);
+}

@@ -1,0 +1,163 @@
+// The order detail's action buttons, what each one opens, and what the screen does when an
+// order pop-up reports a change.
+
+#include "client/OrderDetailAllButtonCell.h"
+#include "client/OrderDetailVC+Content.h"
+#include "client/OrderDetailVC.h"
+#include "client/OrderVC+Rows.h"
+#include "client/ClientRows.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Storyboard.h"
+#include "model/SharedState.h"
+#include "net/JsonValue.h"
+#include "printing/LabelRoad.h"
+#include "ui/LayerProperties.h"
+#include "ui/PopUpAppearance.h"
+
+#if __has_include("client/ChangeOrderPopUpVC.h")
+#include "client/ChangeOrderPopUpVC.h"
+#define CORVANE_HAS_COLLECT_POPUP 1
+#endif
+#if __has_include("client/RejectOrderPopUp.h")
+#include "client/RejectOrderPopUp.h"
+#define CORVANE_HAS_REJECT_POPUP 1
+#endif
+
+namespace {
+
+[[maybe_unused]] std::string textOf(const nlohmann::json& section, const char* key) {
+  return JsonValue(&section)[key].text().value_or("");
+}
+
+}  // namespace
+
+// ---- The buttons
+
+void OrderDetailVC::chooseActionButtons() {
+  // A status outside the known ones keeps the buttons of the previous reply.
+  if (auto actions = orderDetailActions(statusCollected)) {
+    TitleArray.clear();
+    ImageArray.clear();
+    uiColourArray.clear();
+    for (const auto& action : *actions) {
+      TitleArray.push_back(action.title);
+      ImageArray.push_back(kit::Image::named(action.imageName));
+      uiColourArray.push_back(action.color);
+    }
+  }
+  AllCollectionButtonList->reloadData();
+}
+
+int OrderDetailVC::numberOfItemsInSection(kit::CollectionView&, int) { return static_cast<int>(TitleArray.size()); }
+
+std::shared_ptr<kit::CollectionViewCell> OrderDetailVC::cellForItemAtIndexPath(kit::CollectionView& collection,
+                                                                               const kit::IndexPath& indexPath) {
+  auto cell = std::static_pointer_cast<OrderDetailAllButtonCell>(
+      collection.dequeueReusableCell(reuseIdentifier, indexPath));
+  if (!cell) return cell;
+  const auto item = static_cast<size_t>(indexPath.item());
+  const std::string& title = TitleArray[item];
+  cell->lblText->setText(title);
+  cell->lblText->setTextColor(orderDetailActionTitleColor(title));
+  cell->imgView->setImage(item < ImageArray.size() ? ImageArray[item] : nullptr);
+  if (item < uiColourArray.size()) cell->viewBtn->setBackgroundColor(uiColourArray[item]);
+  setCornerRadius(*cell->viewBtn, 3);
+  setBorderWidth(*cell->viewBtn, 2);
+  setBorderColor(*cell->viewBtn, kit::Color::lightGray());
+  return cell;
+}
+
+void OrderDetailVC::didSelectItemAtIndexPath(kit::CollectionView&, const kit::IndexPath& indexPath) {
+  handleOrderAction(indexPath);
+}
+
+void OrderDetailVC::handleOrderAction(const kit::IndexPath& indexPath) {
+  const auto item = static_cast<size_t>(indexPath.item());
+  if (item >= TitleArray.size()) return;
+  const std::string title = TitleArray[item];
+  if (auto cell = std::dynamic_pointer_cast<OrderDetailAllButtonCell>(
+          AllCollectionButtonList->cellForItemAtIndexPath(indexPath))) {
+    cell->lblText->setText(title);
+  }
+
+  if (title == "Print") {
+    printOrderLabel();
+  } else if (title == "Collect") {
+    openCollectPopUp();
+  } else if (title == "Reject") {
+    openRejectPopUp();
+  } else if (title == "Message") {
+    kit::console("Message");
+    pushOrderMessages(*this, selected_order, orderRef);
+  }
+  // "Drop Off" has no action on this screen: the drop-off pop-up works on a patient's order
+  // list, which the client screen opens it with.
+}
+
+void OrderDetailVC::printOrderLabel() {
+  kit::console("Print");
+  if (labelRoad::printerReadyForLabel(*this)) labelRoad::fetchLabelFile(*this, selected_order, "");
+}
+
+void OrderDetailVC::openCollectPopUp() {
+  collectOpenedFrom = valueOf(CollectOrigin::orderDetail);
+  kit::console("Collect");
+  auto popup = kit::Storyboard::named("Main").instantiate("ChangeOrderPopUpVC");
+  if (!popup) return;
+  // The pop-up marks collected the order this id names. An id that cannot be read names no
+  // order: it is cleared, so that the pop-up cannot send an earlier screen's id instead.
+  statusChangeTargetId = decimalInteger(selectedOrderIdText);
+#ifdef CORVANE_HAS_COLLECT_POPUP
+  if (auto collect = std::dynamic_pointer_cast<::ChangeOrderPopUpVC>(popup)) {
+    collect->patientName = textOf(patient_Detail, "Patient_name");
+  }
+#endif
+  addPopUpAsChild(*this, popup);
+}
+
+void OrderDetailVC::openRejectPopUp() {
+  kit::console("Reject");
+  rejectOpenedFrom = valueOf(RejectOrigin::orderDetail);
+  auto orderId = JsonValue(&Order_Detail)["Order_id"].numberText();
+  if (!orderId) return;  // no order to reject
+  auto popup = kit::Storyboard::named("Main").instantiate("RejectOrderPopUp");
+  if (!popup) return;
+  rejectedOrderId = *orderId;
+#ifdef CORVANE_HAS_REJECT_POPUP
+  if (auto reject = std::dynamic_pointer_cast<::RejectOrderPopUp>(popup)) {
+    reject->rejectedPatientName = textOf(patient_Detail, "Patient_name");
+    reject->LabTestCode = labTestCodes(LabTest_Array);
+    reject->rejectOrderCode = textOf(Order_Detail, "Order_code");
+  }
+#endif
+  kit::console(jsonDescription(LabTest_Array));
+  addPopUpAsChild(*this, popup);
+}
+
+void OrderDetailVC::btnBackAction(kit::Control&) {
+  if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+void OrderDetailVC::connectionStatusChanged() { isConnected = printManager->isConnected(); }
+
+// ---- Notifications
+
+void OrderDetailVC::registerObservers() {
+  auto& center = kit::NotificationCenter::defaultCenter();
+  auto weak = weak_from_this();
+  center.addObserver(weak, "OrderCollected", [weak](const kit::Notification&) {
+    if (auto self = std::dynamic_pointer_cast<OrderDetailVC>(weak.lock())) self->handleOrderCollected();
+  });
+  center.addObserver(weak, "RejectOrder", [weak](const kit::Notification&) {
+    if (auto self = std::dynamic_pointer_cast<OrderDetailVC>(weak.lock())) self->handleOrderRejected();
+  });
+}
+
+void OrderDetailVC::handleOrderCollected() {
+  if (auto navigation = navigationController()) navigation->popViewController(true);
+  reloadOrderDetails();
+}
+
+void OrderDetailVC::handleOrderRejected() { reloadOrderDetails(); }
