@@ -1,6 +1,7 @@
 #include "app/MainStoryboard.h"
 
 #include "app/PlaceholderScreens.h"
+#include "client/ClientScreens.h"
 #include "dashboard/DashboardScreens.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
@@ -11,6 +12,7 @@ void registerMainStoryboard() {
   registerPlaceholderScreens(main);
   registerSessionScreens(main);
   registerDashboardScreens(main);
+  registerClientScreens(main);
   // Each subsystem adds the call of its own registration here, after the placeholders.
 
   main.registerController("HomeNavigation", [](kit::Storyboard& storyboard) {

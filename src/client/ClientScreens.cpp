@@ -1,0 +1,10 @@
+#include "client/ClientScreens.h"
+
+#include "client/ClientCell.h"
+#include "client/ClientVC.h"
+#include "kit/ui/Storyboard.h"
+
+void registerClientScreens(kit::Storyboard& storyboard) {
+  registerClientCellNibs();
+  storyboard.registerController<ClientVC>("ClientVC");
+}
