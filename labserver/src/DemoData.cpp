@@ -89,7 +89,8 @@ Order readOrder(const json& object, const std::string& techName, const DemoDates
   order.serviceDate = object.value("service_date", dates.today);
   order.atServiceHub = object.value("atservicehub", false);
   order.delivered = object.value("delivered", false);
-  for (const auto& [key, note] : object.value("progress", json::object()).items()) {
+  const json progress = object.value("progress", json::object());
+  for (const auto& [key, note] : progress.items()) {
     order.progress[key] = {note.at("date").get<std::string>(), note.at("message").get<std::string>()};
   }
   // A rejected order went no further than acceptance; every other one up to its status.

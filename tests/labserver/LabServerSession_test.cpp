@@ -126,7 +126,9 @@ TEST_F(Dashboard, AcceptingAClientShowsOnTheNextDashboard) {
   EXPECT_EQ(row["status"], "2");
   EXPECT_EQ(row["statusname"], "Accepted");
   // The stop's patients moved with it.
-  for (const json& patient : post("patientslist", {{"tech_id", "101"}, {"client_id", "2006"}})["Order_Details"]) {
+  json patients = post("patientslist", {{"tech_id", "101"}, {"client_id", "2006"}});
+  ASSERT_FALSE(patients["Order_Details"].empty());
+  for (const json& patient : patients["Order_Details"]) {
     EXPECT_EQ(patient["status"], "2");
   }
 }
