@@ -139,8 +139,6 @@ class OrderScreens {
   OrderScreens() {
     auto& main = kit::Storyboard::named("Main");
     main.registerController<DashboardStandIn>("HomeVC");
-    main.registerController<OrderVC>("OrderVC");
-    main.registerController<OrderDetailVC>("OrderDetailVC");
     app.launchSignedIn("7");
   }
 
