@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "HomeVCFixture.h"
 #include "dashboard/PopUpVC+Kinds.h"
 #include "dashboard/RejectReason.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -553,6 +554,53 @@ TEST_F(PopUpVCTest, ANewOpeningStartsWithNoReasonChosen) {
   EXPECT_EQ(second.rejectSingleID, 0);
   EXPECT_EQ(second.selectedPatientValue, "");
   EXPECT_EQ(second.txtFieldSelectReason->text(), "");
+}
+
+// ---- On the dashboard
+
+// The pop-up the dashboard laid over itself last.
+std::shared_ptr<PopUpVC> popUpOn(HomeVC& home) {
+  return home.children().empty() ? nullptr : std::dynamic_pointer_cast<PopUpVC>(home.children().back());
+}
+
+TEST(PopUpVCOnTheDashboard, AcceptingAClientFromItsRowSendsThatClientAndTheDashboardReloads) {
+  AppHarness app;
+  auto& home = dashboardtest::launchDashboard(
+      app, dashboardtest::dashboard({dashboardtest::stop("C5", "0"), dashboardtest::stop("C6", "0")}));
+  app.delegate().Lat = "45.5";
+  app.delegate().Long = "-73.25";
+  app.swipe(*home.tblListOrders, 1, kit::SwipeEdge::leading);
+  app.tapSwipeAction(*home.tblListOrders, "Accept");
+  auto popUp = popUpOn(home);
+  ASSERT_TRUE(popUp);
+  EXPECT_EQ(popUp->lblPopUpTitle->text(), "Accept Client");
+
+  app.tap(*popUp->btnSubmit);
+  auto request = app.nextRequest("dashboardclientorderstatus");
+  EXPECT_EQ(request.field("client_id"), "C6");
+  EXPECT_EQ(request.field("status"), "2");
+  request.reply({{"status", "OK"}, {"message", "Client accepted"}});
+  app.nextRequest("dashboardorders").reply(dashboardtest::dashboard({dashboardtest::stop("C6", "2")}));
+  app.advance(0.25);
+  EXPECT_FALSE(popUp->view()->superview());
+  EXPECT_EQ(home.tblListOrders->numberOfRowsInSection(0), 1);
+}
+
+TEST(PopUpVCOnTheDashboard, CancellingAClientRejectionReloadsTheDashboardAndClearsTheFlag) {
+  AppHarness app;
+  auto& home = dashboardtest::launchDashboard(app, dashboardtest::dashboard({dashboardtest::stop("C5", "2")}));
+  app.swipe(*home.tblListOrders, 0, kit::SwipeEdge::trailing);
+  app.tapSwipeAction(*home.tblListOrders, "Reject");
+  auto popUp = popUpOn(home);
+  ASSERT_TRUE(popUp);
+  app.nextRequest("reject_reasons").reply(kReasons);
+  EXPECT_FALSE(popUp->viewStack->isHidden());
+
+  app.tap(*popUp->btnCancel);
+  app.nextRequest("dashboardorders").reply(dashboardtest::dashboard({dashboardtest::stop("C5", "2")}));
+  EXPECT_EQ(popUpRejectClient, "");
+  app.advance(0.25);
+  EXPECT_FALSE(popUp->view()->superview());
 }
 
 }  // namespace
