@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "client/ClientVC.h"
 #include "client/OrderVCFixture.h"
 #include "kit/ui/Application.h"
 #include "model/SessionKeys.h"
@@ -15,6 +16,34 @@ using namespace ordertest;
 namespace {
 
 class OrderVCTest : public ::testing::Test, protected OrderScreens {};
+
+TEST_F(OrderVCTest, TheClientScreenOpensTheOrdersOfTheTappedPatient) {
+  auto client = kit::Storyboard::named("Main").instantiate<ClientVC>("ClientVC");
+  ASSERT_TRUE(client);
+  client->selected_patient = "31";
+  client->contactsPerson = "555-0142";
+  app.navigation()->pushViewController(client, false);
+  app.settle();
+  app.nextRequest("patientslist")
+      .reply({{"status", "OK"},
+              {"message", "Patients"},
+              {"client_name", "Sunrise Care"},
+              {"Order_Details",
+               {{{"patient_name", "Ana Lima"}, {"status", "4"}, {"order_type", 1}, {"client_id", "32"},
+                 {"patient_id", "P-7"}, {"order_id", 55}}}}});
+  app.selectRow(*client->tblClientList, 0);
+
+  auto& list = app.top<OrderVC>();
+  EXPECT_EQ(list.selected_client, "32");
+  EXPECT_EQ(list.patient_ID, "P-7");
+  EXPECT_EQ(list.contactss, "555-0142");
+  for (const auto& request : app.requests("patientsorderrecords")) {
+    EXPECT_EQ(request.body(), "tech_id=7&client_id=32&patient_id=P-7");
+  }
+  app.nextRequest("patientsorderrecords").reply(orders({order(55, "ORD-55")}));
+  app.nextRequest("patientsorderrecords").reply(orders({order(55, "ORD-55")}));
+  EXPECT_EQ(displayedCodes(list), (std::vector<std::string>{"ORD-55"}));
+}
 
 TEST_F(OrderVCTest, AsksTwiceOnFirstDisplayWithTheFieldsInOrder) {
   auto& list = openOrders("31", "501");
