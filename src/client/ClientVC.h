@@ -129,7 +129,7 @@ class ClientVC : public kit::ViewController,
   void btnFilterClicked(kit::Control& sender);
   void btnNameAToZ(kit::Control& sender);
   void btnNameZToA(kit::Control& sender);
-  // The actions the layout names btnAscRoom: and btnDscRoom:, renamed beside their outlets.
+  // Named apart from the outlets btnAscRoom and btnDscRoom, which they serve.
   void btnAscRoomAction(kit::Control& sender);
   void btnDscRoomAction(kit::Control& sender);
   void sortPatients(PatientSortKey key, bool ascending);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientVCFixture.h"
+#include "dashboard/HomeVC.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "model/StatusPalette.h"
 
@@ -400,6 +401,30 @@ TEST_F(ClientVCTest, BackPopsTheScreen) {
   openWith({patientRow()});
   app.tap(*client->btnBack);
   EXPECT_EQ(app.topController(), opener);
+}
+
+// The dashboard opens the screen for a tapped client stop, with the stop's values.
+TEST(ClientVCFromDashboard, OpensWithTheStopsValuesAndLoadsItsPatients) {
+  AppHarness app;
+  app.launchSignedIn("7");
+  app.nextRequest("dashboardorders")
+      .reply({{"status", "OK"},
+              {"message", "Orders"},
+              {"Client_Details",
+               {{{"client_id", "31"}, {"client_name", "Sunrise Care"}, {"client_phone", "555-0142"},
+                 {"visit_client_id", 88}, {"order_ids", "501,502"}, {"status", "4"}}}}});
+  auto& home = app.top<HomeVC>();
+  app.selectRow(*home.tblListOrders, 0);
+
+  auto& client = app.top<ClientVC>();
+  EXPECT_EQ(client.selected_patient, "31");
+  EXPECT_EQ(client.contactsPerson, "555-0142");
+  EXPECT_EQ(client.vistorIDs, 88);
+  EXPECT_EQ(client.orderiDss, "501,502");
+  EXPECT_EQ(app.nextRequest("patientslist").body(), "tech_id=7&client_id=31");
+  app.reply(patientsReply({patientRow()}));
+  EXPECT_EQ(client.tblClientList->numberOfRowsInSection(0), 1);
+  EXPECT_EQ(client.orderiDss, "501");
 }
 
 }  // namespace

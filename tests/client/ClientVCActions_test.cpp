@@ -1,0 +1,332 @@
+// The client screen's action strips: what each patient row offers, what each action and the
+// strip's header and footer buttons open with the values they hand over, and "Print".
+
+#include <gtest/gtest.h>
+
+#include "ClientVCFixture.h"
+#include "app/PlaceholderScreens.h"
+#include "kit/accessory/FakePrinter.h"
+#include "kit/foundation/NotificationCenter.h"
+
+#if __has_include("messaging/MessageVC.h")
+#include "messaging/MessageVC.h"
+#endif
+#if __has_include("collection/BatchPopUpVC.h")
+#include "collection/BatchPopUpVC.h"
+#endif
+
+namespace clienttest {
+namespace {
+
+const std::string kHeader = kit::CollectionView::elementKindSectionHeader;
+const std::string kFooter = kit::CollectionView::elementKindSectionFooter;
+
+class ClientVCActionsTest : public ClientVCTest {
+ protected:
+  std::vector<std::string> titlesOf(int row) {
+    auto& strip = stripOf(row);
+    std::vector<std::string> titles;
+    for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
+      auto cell = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
+      titles.push_back(cell ? cell->lbTitle->text() : "(not on screen)");
+    }
+    return titles;
+  }
+
+  std::shared_ptr<CustomStripEndView> endOf(int row, const std::string& kind) {
+    return std::dynamic_pointer_cast<CustomStripEndView>(stripOf(row).supplementaryView(kind, 0));
+  }
+
+  // Taps the action of `row` titled `title`.
+  void tapAction(int row, const std::string& title) {
+    auto titles = titlesOf(row);
+    auto found = std::find(titles.begin(), titles.end(), title);
+    ASSERT_NE(found, titles.end()) << "row " << row << " offers no \"" << title << "\"";
+    app.tapItem(stripOf(row), static_cast<int>(found - titles.begin()));
+  }
+
+  // No status offers "Print"; a strip cell that shows that title is handled like any other.
+  void tapPrint(int row) {
+    auto& strip = stripOf(row);
+    auto cell = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    cell->lbTitle->setText("Print");
+    app.tapItem(strip, 0);
+  }
+
+  std::shared_ptr<kit::ViewController> lastChild() const {
+    return client->children().empty() ? nullptr : client->children().back();
+  }
+};
+
+TEST_F(ClientVCActionsTest, EachRowsStripShowsItsOwnActionsAndButtons) {
+  openWith({patientRow({{"status", "4"}, {"order_type", 2}}), patientRow({{"status", "4"}, {"order_type", 1}}),
+            patientRow({{"status", "5"}, {"order_type", 2}})});
+  struct Case {
+    std::vector<std::string> titles;
+    bool header;
+    bool footer;
+  };
+  const Case cases[] = {
+      {{"Reject", "Message", "Collect", "Batch Collect"}, true, false},
+      {{"Reject", "Message", "Collect"}, true, false},
+      {{"Message", "Drop Off"}, true, true},
+  };
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const auto& c = cases[row];
+    EXPECT_EQ(titlesOf(row), c.titles);
+    EXPECT_EQ(stripOf(row).tag(), row);
+    auto header = std::dynamic_pointer_cast<CustomHeaderView>(endOf(row, kHeader));
+    auto footer = std::dynamic_pointer_cast<CustomFooterView>(endOf(row, kFooter));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(header->btnAction->isHidden(), !c.header);
+    EXPECT_EQ(header->imgProfileCustomer->isHidden(), !c.header);
+    EXPECT_EQ(footer->btnAction->isHidden(), !c.footer);
+    EXPECT_EQ(footer->btnAction->currentTitle(), "");
+    // Header and footer keep their 50-point place when their button is hidden (a strip that
+    // scrolls sideways gives them its whole height).
+    EXPECT_EQ(stripOf(row).frameForSupplementaryView(kHeader, 0).size.width, 50);
+    EXPECT_EQ(stripOf(row).frameForSupplementaryView(kFooter, 0).size.width, 50);
+  }
+}
+
+TEST_F(ClientVCActionsTest, StatusesWithoutActionsShowAnEmptyStrip) {
+  openWith({patientRow({{"status", "7"}}), patientRow({{"status", 4}}), patientRow({{"status", "5"}, {"order_type", 1}})});
+  EXPECT_TRUE(titlesOf(0).empty());
+  EXPECT_TRUE(titlesOf(1).empty()) << "a status that is no text is no status";
+  EXPECT_TRUE(endOf(2, kHeader)->btnAction->isHidden());
+  EXPECT_TRUE(endOf(2, kFooter)->btnAction->isHidden());
+}
+
+TEST_F(ClientVCActionsTest, ActionCellsLook) {
+  openWith({patientRow({{"status", "4"}, {"order_type", 2}})});
+  struct Case {
+    int item;
+    const char* image;
+    kit::Color background;
+    kit::Color text;
+  };
+  const Case cases[] = {
+      {0, "close", kit::Color::red(), kit::Color::white()},
+      {1, "messenger", kit::Color::cyan(), kit::Color::black()},
+      {2, "gestures", kit::Color::rgb(242, 242, 247), kit::Color::black()},
+      {3, "gestures", kit::Color::rgb(255, 128, 0), kit::Color::black()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    auto cell = std::dynamic_pointer_cast<ClientStatusCell>(stripOf(0).cellForItemAtIndexPath(kit::IndexPath::forItem(c.item, 0)));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->imgView->image()->name, c.image);
+    EXPECT_EQ(cell->lbTitle->textColor(), c.text);
+    const auto& background = *cell->viewForBackground;
+    EXPECT_EQ(background.backgroundColor(), c.background);
+    EXPECT_EQ(background.layer().cornerRadius, 5);
+    EXPECT_EQ(background.layer().borderColor, kit::Color::black());
+    EXPECT_EQ(background.layer().borderWidth, 0.5);
+    EXPECT_EQ(background.layer().shadowColor, kit::Color::lightGray());
+    EXPECT_EQ(background.layer().shadowOpacity, 1);
+    EXPECT_EQ(background.layer().shadowOffset, (kit::Size{5, 5}));
+    EXPECT_EQ(background.layer().shadowRadius, 4);
+  }
+}
+
+// Whatever the action, the tapped row's values are kept before it runs.
+TEST_F(ClientVCActionsTest, EveryTapKeepsTheRowsValues) {
+  openWith({patientRow({{"status", "1"}}),
+            patientRow({{"status", "1"}, {"patient_id", "P-22"}, {"order_id", 777}, {"patient_name", "Ben Ode"},
+                        {"order_code", "ORD-777"}, {"client_id", "32"}}),
+            patientRow({{"status", "1"}, {"order_id", nullptr}, {"patient_id", 5}})});
+  messageOpenedFrom = "";
+  tapAction(1, "Message");
+  EXPECT_EQ(client->selectedPatientID, "P-22");
+  EXPECT_EQ(client->selectedOrderID, "777");
+  EXPECT_EQ(client->patientName, "Ben Ode");
+  EXPECT_EQ(client->OrderTitleLabelRefer, "ORD-777");
+  EXPECT_EQ(client->selectedClientID, "32");
+  EXPECT_EQ(clientRowOrderId, 777);
+
+  app.navigation()->popViewController(false);
+  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "1"}}), patientRow({{"status", "1"}}),
+                                                       patientRow({{"status", "1"}, {"order_id", nullptr}, {"patient_id", 5}})}));
+  tapAction(2, "Message");
+  EXPECT_EQ(client->selectedPatientID, "");
+  EXPECT_EQ(client->selectedOrderID, "0");
+  EXPECT_EQ(clientRowOrderId, std::nullopt) << "an order id that cannot be read does not leave the previous one";
+}
+
+TEST_F(ClientVCActionsTest, CollectForANewCollectionOpensTheCollectionScreen) {
+  openWith({patientRow({{"status", "4"}, {"order_type", 2}, {"patient_name", "Ana Lopez"}})});
+  collectOpenedFrom = "0";
+  statusChangeTargetId = 5;
+  tapAction(0, "Collect");
+  EXPECT_EQ(app.stackNames().back(), "NewCollectedScreenVC");
+  EXPECT_EQ(collectOpenedFrom, "0") << "no hand-over value changes";
+  EXPECT_EQ(statusChangeTargetId, 5);
+}
+
+TEST_F(ClientVCActionsTest, CollectForAStatusChangeOpensTheCollectionPopUpWithTheClientAsTarget) {
+  openWith({patientRow({{"status", "4"}, {"order_type", 1}})});
+  collectOpenedFrom = "0";
+  tapAction(0, "Collect");
+  auto popup = lastChild();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->className(), "ChangeOrderPopUpVC");
+  EXPECT_EQ(popup->view()->superview(), client->view());
+  EXPECT_EQ(popup->view()->frame(), client->view()->frame());
+  EXPECT_EQ(collectOpenedFrom, "1");
+  EXPECT_EQ(statusChangeTargetId, 31) << "the client id, not an order id";
+  EXPECT_EQ(app.stackNames().back(), "ClientVC");
+  app.allowUnansweredRequests();  // what the pop-up asks for is its own business
+}
+
+TEST_F(ClientVCActionsTest, AClientIdThatIsNoNumberLeavesNoTargetBehind) {
+  open("C-31");
+  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "4"}, {"order_type", 1}})}));
+  statusChangeTargetId = 99;
+  tapAction(0, "Collect");
+  EXPECT_EQ(statusChangeTargetId, std::nullopt);
+  ASSERT_NE(lastChild(), nullptr);
+  app.allowUnansweredRequests();
+}
+
+TEST_F(ClientVCActionsTest, CollectForAnotherOrderTypeDoesNothing) {
+  openWith({patientRow({{"status", "4"}, {"order_type", 3}})});
+  tapAction(0, "Collect");
+  EXPECT_TRUE(client->children().empty());
+  EXPECT_EQ(app.stackNames().back(), "ClientVC");
+}
+
+TEST_F(ClientVCActionsTest, RejectOpensTheRejectionPopUpForEveryOrderOfThePatient) {
+  openWith({patientRow({{"status", "2"}})});
+  rejectOpenedFrom = "0";
+  rejectScope = "1";
+  rejectedOrderId = "4242";
+  tapAction(0, "Reject");
+  auto popup = lastChild();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->className(), "RejectOrderPopUp");
+  EXPECT_EQ(popup->view()->superview(), client->view());
+  EXPECT_EQ(rejectOpenedFrom, "1");
+  EXPECT_EQ(rejectScope, "0");
+  EXPECT_EQ(rejectedOrderId, "4242") << "untouched";
+  app.allowUnansweredRequests();
+}
+
+TEST_F(ClientVCActionsTest, MessageOpensTheOrdersConversation) {
+  openWith({patientRow({{"status", "3"}, {"order_id", 808}, {"order_code", "ORD-808"}, {"patient_id", "P-3"},
+                        {"client_id", "31"}})});
+  messageOpenedFrom = "0";
+  tapAction(0, "Message");
+  EXPECT_EQ(app.stackNames().back(), "MessageVC");
+  EXPECT_EQ(messageOpenedFrom, "1");
+#if __has_include("messaging/MessageVC.h")
+  auto screen = std::dynamic_pointer_cast<::MessageVC>(app.topController());
+#else
+  auto screen = std::dynamic_pointer_cast<placeholder::MessageVC>(app.topController());
+#endif
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->screenType, "order");
+  EXPECT_EQ(screen->orderID, "808");
+  EXPECT_EQ(screen->orderRef, "ORD-808");
+  [](auto& s) {
+    if constexpr (requires { s.selectedMessagePatientID; }) {
+      EXPECT_EQ(s.selectedMessagePatientID, "P-3");
+      EXPECT_EQ(s.selectedMessageClientID, "31");
+    }
+  }(*screen);
+  app.allowUnansweredRequests();
+}
+
+TEST_F(ClientVCActionsTest, DropOffAndBatchCollectOpenTheirPopUps) {
+  openWith({patientRow({{"status", "5"}}), patientRow({{"status", "4"}, {"order_type", 2}, {"order_id", 615}, {"client_id", "33"}})});
+  tapAction(0, "Drop Off");
+  ASSERT_NE(lastChild(), nullptr);
+  EXPECT_STREQ(lastChild()->className(), "DropOffVC");
+  EXPECT_EQ(lastChild()->view()->superview(), client->view());
+
+  tapAction(1, "Batch Collect");
+  ASSERT_NE(lastChild(), nullptr);
+  EXPECT_STREQ(lastChild()->className(), "BatchPopUpVC");
+#if __has_include("collection/BatchPopUpVC.h")
+  auto batch = std::dynamic_pointer_cast<::BatchPopUpVC>(lastChild());
+#else
+  auto batch = std::dynamic_pointer_cast<placeholder::BatchPopUpVC>(lastChild());
+#endif
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->clientID, "33");
+  EXPECT_EQ(batch->orderID, 615);
+  app.allowUnansweredRequests();
+}
+
+TEST_F(ClientVCActionsTest, HeaderAndFooterButtonsOpenTheMissedDrawAndCollectionScreens) {
+  openWith({patientRow({{"status", "5"}, {"order_type", 2}, {"patient_name", "Cy Park"}}),
+            patientRow({{"status", "4"}, {"order_type", 1}})});
+  app.tap(*endOf(0, kHeader)->btnAction);
+  EXPECT_EQ(app.stackNames().back(), "NewCollectedViewVC");
+  EXPECT_EQ(client->patientName, "Cy Park");
+  app.navigation()->popViewController(false);
+  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}}),
+                                                       patientRow({{"status", "4"}, {"order_type", 1}})}));
+
+  app.tap(*endOf(0, kFooter)->btnAction);
+  EXPECT_EQ(app.stackNames().back(), "NewCollectedScreenVC");
+  app.navigation()->popViewController(false);
+  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}}),
+                                                       patientRow({{"status", "4"}, {"order_type", 1}})}));
+
+  EXPECT_FALSE(app.tryTap(*endOf(1, kFooter)->btnAction)) << "a hidden button cannot be tapped";
+  EXPECT_EQ(app.stackNames().back(), "ClientVC");
+  app.allowUnansweredRequests();
+}
+
+// ---- "Print"
+
+TEST_F(ClientVCActionsTest, PrintWithoutAPrinterShowsTheAlertAndAsksForNothing) {
+  openWith({patientRow()});
+  tapPrint(0);
+  EXPECT_EQ(app.alertSeen(),
+            (AlertSeen{"Alert! Printer Not Connected",
+                       "It seems that your iPhone is not connected to the label printer. Please go to your iPhone's "
+                       "settings, then Bluetooth menu , and make sure that the ZebraZQ610 printer is discovered AND "
+                       "connected. then you can go back and try printing again from Corvane. Thank you!",
+                       {"Ok"}}));
+  EXPECT_TRUE(app.requests("patientzplfile").empty());
+}
+
+TEST_F(ClientVCActionsTest, PrintSendsThePatientsLabelToThePrinter) {
+  attachPrinter();
+  openWith({patientRow({{"client_id", "31"}, {"patient_id", "P-9"}})});
+  tapPrint(0);
+  auto request = app.nextRequest("patientzplfile");
+  EXPECT_EQ(request.fields(), (kit::FormFields{{"tech_id", "7"}, {"client_id", "31"}, {"patient_id", "P-9"}}));
+  request.reply({{"status", "OK"}, {"message", "ok"}, {"link", "https://files.lab.example.test/p/P-9.zpl"}});
+  const kit::Data label("^XA^FDAna Lopez^FS\0^XZ", 20);
+  app.nextRequest("https://files.lab.example.test/p/P-9.zpl").replyRaw(label);
+  ASSERT_EQ(app.alertSeen(), (AlertSeen{"File Download", "File download successfully!", {"Print"}}));
+  app.tapAlertAction("Print");
+  EXPECT_EQ(app.printer().received(), label);
+  EXPECT_EQ(client->isConnected, false) << "the screen's copy is never told";
+}
+
+TEST_F(ClientVCActionsTest, PrintFetchesOnlyWebLinks) {
+  attachPrinter();
+  openWith({patientRow()});
+  tapPrint(0);
+  app.nextRequest("patientzplfile").reply({{"status", "OK"}, {"link", "file:///etc/passwd"}});
+  EXPECT_EQ(app.requests().size(), 2u) << "the list and the label request only";
+  EXPECT_FALSE(app.alertSeen().has_value());
+  EXPECT_FALSE(app.overlayRunning());
+}
+
+TEST_F(ClientVCActionsTest, PrintFailureShowsTheServersMessage) {
+  attachPrinter();
+  openWith({patientRow()});
+  tapPrint(0);
+  app.nextRequest("patientzplfile").reply({{"status", "NO"}, {"message", "No label yet"}});
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"No label yet", 0.8, kit::ToastPosition::centre}));
+}
+
+}  // namespace
+}  // namespace clienttest
