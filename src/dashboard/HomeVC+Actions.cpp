@@ -21,10 +21,6 @@
 #define CORVANE_HAS_DROP_OFF_SCREEN 1
 #endif
 
-namespace {
-constexpr double kSideMenuAnimation = 0.3;
-}  // namespace
-
 void HomeVC::openStatusPopUp(PopUpKind kind) {
   requestPopUpKind(kind);
   auto popup = kit::Storyboard::named("Main").instantiate("PopUpVC");
@@ -121,24 +117,7 @@ void HomeVC::btnMapViewClicked(kit::Control&) {
   if (routeMap) navigation->pushViewController(routeMap, true);
 }
 
-void HomeVC::btnMenuAction(kit::Control&) {
-  if (!sidebarView || !blackScreen) return;
-  blackScreen->setHidden(false);
-  Sidemenushowing = true;
-  kit::View::animate(
-      kSideMenuAnimation,
-      [this] {
-        sidebarView->setFrame(openSidebarFrame());
-        sidebarView->setBackgroundColor(kit::Color::white());
-        sidebarView->addGestureRecognizer(swipeLeftt1);
-      },
-      [dim = std::weak_ptr<kit::View>(blackScreen), screen = std::weak_ptr<kit::View>(view())](bool) {
-        auto strip = dim.lock();
-        auto screenView = screen.lock();
-        if (!strip || !screenView) return;
-        strip->setFrame(kit::Rect{screenWidth * 0.75, 0, screenWidth * 0.25, screenView->bounds().height() + 100});
-      });
-}
+void HomeVC::btnMenuAction(kit::Control&) { openSideMenu(kit::Color::white()); }
 
 void HomeVC::btnLogOutAction(kit::Control&) {
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);

@@ -1,6 +1,8 @@
 #include "dashboard/HomeVC.h"
 
 #include "app/AppDelegate.h"
+#include "app/PlaceholderScreens.h"
+#include "client/ClientVC.h"
 #include "dashboard/HomeCell.h"
 #include "dashboard/HomeVC+Internal.h"
 #include "kit/foundation/Console.h"
@@ -18,11 +20,6 @@
 #include "ui/TargetAction.h"
 #include "ui/ToastAndOverlay.h"
 
-#if __has_include("client/ClientVC.h")
-#include "client/ClientVC.h"
-#define CORVANE_HAS_CLIENT_SCREEN 1
-#endif
-#include "app/PlaceholderScreens.h"
 
 namespace {
 
@@ -271,10 +268,12 @@ void HomeVC::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& inde
   kit::console("Current Longitude " + handOver.long_client_Value);
   handOver.vistorIDs = values.integer("visit_client_id");
   handOver.orderiDss = values.text("order_ids");
-#ifdef CORVANE_HAS_CLIENT_SCREEN
-  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) handOver.applyTo(*screen);
-#endif
-  if (auto screen = std::dynamic_pointer_cast<placeholder::ClientVC>(client)) handOver.applyTo(*screen);
+  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) {
+    handOver.applyTo(*screen);
+  } else if (auto standIn = std::dynamic_pointer_cast<placeholder::ClientVC>(client)) {
+    // The storyboard may still hold the stand-in of the client screen.
+    handOver.applyTo(*standIn);
+  }
 
   if (auto clientId = values.optionalText("client_id")) {
     userDefaults().setString(SessionKey::selectedClientId, *clientId);

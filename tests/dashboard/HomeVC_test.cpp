@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/PlaceholderScreens.h"
+#include "client/ClientVC.h"
 #include "dashboard/HomeVC.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -169,6 +170,7 @@ TEST(HomeVC, PullToRefreshOfflineShowsTheAlertSendsNothingAndStopsTheSpinner) {
 
 TEST(HomeVC, SelectingARowOpensTheClientWithItsIdsAndTheCurrentPosition) {
   AppHarness app;
+  app.usePlaceholderFor("ClientVC");
   auto& home = launchDashboard(app, dashboard({stop("1", "0"), stop("2", "3", {{"visit_client_id", 4242}})}));
   app.delegate().locationUpdated(kit::Coordinate{45, -7.25});
 
@@ -186,8 +188,25 @@ TEST(HomeVC, SelectingARowOpensTheClientWithItsIdsAndTheCurrentPosition) {
   EXPECT_TRUE(app.consoleContains("Current Lattitude 45.0"));
 }
 
+TEST(HomeVC, TheClientScreenItselfGetsTheRow) {
+  AppHarness app;
+  auto& home = launchDashboard(app, dashboard({stop("3", "4", {{"visit_client_id", 77}})}));
+  app.selectRow(*home.tblListOrders, 0);
+  auto& client = app.top<ClientVC>();
+  EXPECT_EQ(client.selected_patient, "3");
+  EXPECT_EQ(client.contactsPerson, "555-013");
+  EXPECT_EQ(client.vistorIDs, 77);
+  // The client screen's own requests are not this test's business.
+  for (auto& request : app.requests()) {
+    if (app.session().request(request.id())->state == kit::RecordingSession::State::pending) {
+      request.reply({{"status", "FAIL"}});
+    }
+  }
+}
+
 TEST(HomeVC, ARowWithoutClientIdRemovesTheSelectedClientAndOpensWithEmptyValues) {
   AppHarness app;
+  app.usePlaceholderFor("ClientVC");
   app.defaults().setString(SessionKey::selectedClientId, "earlier");
   auto& home = launchDashboard(
       app, dashboard({stop("1", "0", {{"client_id", nullptr}, {"visit_client_id", 4.5}, {"order_ids", nullptr}})}));
