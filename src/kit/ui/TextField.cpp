@@ -117,6 +117,9 @@ bool TextField::replaceText(TextRange range, const std::string& replacement) {
 }
 
 size_t TextField::typeText(const std::string& typed) {
+  // Editing begins before the insertion point is read: a delegate may replace the text when
+  // editing begins (a placeholder cleared), and the first character must land after that.
+  if (!startEditingIfNeeded()) return 0;
   size_t applied = 0;
   for (const auto& character : text::graphemes(typed)) {
     if (character == "\n") {
@@ -128,7 +131,10 @@ size_t TextField::typeText(const std::string& typed) {
   return applied;
 }
 
-bool TextField::paste(const std::string& pasted) { return replaceText(TextRange{text_.size(), 0}, pasted); }
+bool TextField::paste(const std::string& pasted) {
+  if (!startEditingIfNeeded()) return false;
+  return replaceText(TextRange{text_.size(), 0}, pasted);
+}
 
 bool TextField::deleteBackward() {
   if (!startEditingIfNeeded()) return false;

@@ -77,6 +77,9 @@ bool TextView::replaceText(TextRange range, const std::string& replacement) {
 }
 
 size_t TextView::typeText(const std::string& typed) {
+  // Editing begins before the insertion point is read: a delegate may replace the text when
+  // editing begins (a placeholder cleared), and the first character must land after that.
+  if (!startEditingIfNeeded()) return 0;
   size_t applied = 0;
   for (const auto& character : text::graphemes(typed)) {
     if (replaceText(TextRange{text_.size(), 0}, character)) applied += character.size();
@@ -84,7 +87,10 @@ size_t TextView::typeText(const std::string& typed) {
   return applied;
 }
 
-bool TextView::paste(const std::string& pasted) { return replaceText(TextRange{text_.size(), 0}, pasted); }
+bool TextView::paste(const std::string& pasted) {
+  if (!startEditingIfNeeded()) return false;
+  return replaceText(TextRange{text_.size(), 0}, pasted);
+}
 
 bool TextView::deleteBackward() {
   if (!startEditingIfNeeded()) return false;

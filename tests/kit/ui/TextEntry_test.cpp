@@ -289,6 +289,30 @@ TEST_F(TextViewEntry, TypingAsksThenAppliesThenTells) {
                                       "change 'b'", "did change 'a\nb'"}));
 }
 
+// A placeholder cleared when editing begins must not swallow the first typed character.
+TEST_F(TextViewEntry, TypingLandsAfterADelegateThatClearsThePlaceholderOnBegin) {
+  struct ClearsPlaceholder : TextViewDelegate {
+    void textViewDidBeginEditing(TextView& v) override {
+      if (v.text() == "Write Notes") v.setText("");
+    }
+  };
+  auto clears = std::make_shared<ClearsPlaceholder>();
+  textView->setDelegate(clears);
+  textView->setText("Write Notes");
+  textView->typeText("abc");
+  EXPECT_EQ(textView->text(), "abc");
+
+  auto field = View::make<TextField>(Rect{0, 0, 200, 30});
+  struct ClearsField : TextFieldDelegate {
+    void textFieldDidBeginEditing(TextField& f) override { f.setText(""); }
+  };
+  auto clearsField = std::make_shared<ClearsField>();
+  field->setDelegate(clearsField);
+  field->setText("old");
+  field->typeText("xy");
+  EXPECT_EQ(field->text(), "xy");
+}
+
 TEST_F(TextViewEntry, ADelegateMayEndEditingOnReturnAndRefuseIt) {
   delegate->refuseNewline = true;
   textView->typeText("hi\n");
