@@ -61,6 +61,12 @@ constexpr kit::Size kStripEndSize{50, 50};
     screen.name = (value);                                       \
   }
 
+// Hands a patient's order list to the member `name` of `screen` when its class has one.
+#define HAND_OVER_ORDERS(screen, name, list)                     \
+  if constexpr (requires { screen.name; }) {                     \
+    assignOrderList(screen.name, (list));                        \
+  }
+
 // The values the collection and missed-draw screens take.
 struct CollectionHandOver {
   std::string clientID;
@@ -273,10 +279,10 @@ void ClientVC::openChangeOrderPopUp(const PatientRow& row) {
   if (!popup) return;
 #ifdef CORVANE_HAS_CHANGE_ORDER_POPUP
   applyTo<::ChangeOrderPopUpVC>(popup, [&](auto& screen) {
-    assignOrderList(screen.orderListArray, rowOrderList(row));
-    screen.patientID = selectedPatientID;
-    screen.SingleRejectClientID = selectedClientID;
-    screen.patientName = patientName;
+    HAND_OVER_ORDERS(screen, orderListArray, rowOrderList(row))
+    HAND_OVER(screen, patientID, selectedPatientID)
+    HAND_OVER(screen, SingleRejectClientID, selectedClientID)
+    HAND_OVER(screen, patientName, patientName)
   });
 #endif
   (void)row;
@@ -290,11 +296,11 @@ void ClientVC::openRejectOrderPopUp(const PatientRow& row) {
   if (!popup) return;
 #ifdef CORVANE_HAS_REJECT_ORDER_POPUP
   applyTo<::RejectOrderPopUp>(popup, [&](auto& screen) {
-    screen.patientIDSS = selectedPatientID;
-    screen.rjectedIDS = selectedClientID;
-    screen.rejectedPatientName = patientName;
-    assignOrderList(screen.OrderListArrayyy, rowOrderList(row));
-    screen.LabTestCode = labTestNames(row);
+    HAND_OVER(screen, patientIDSS, selectedPatientID)
+    HAND_OVER(screen, rjectedIDS, selectedClientID)
+    HAND_OVER(screen, rejectedPatientName, patientName)
+    HAND_OVER_ORDERS(screen, OrderListArrayyy, rowOrderList(row))
+    HAND_OVER(screen, LabTestCode, labTestNames(row))
   });
 #endif
   (void)row;
@@ -324,7 +330,7 @@ void ClientVC::openDropOff(const PatientRow& row) {
   if (!popup) return;
 #ifdef CORVANE_HAS_DROP_OFF_SCREEN
   applyTo<::DropOffVC>(popup, [&](auto& screen) {
-    assignOrderList(screen.orderListArray, rowOrderList(row));
+    HAND_OVER_ORDERS(screen, orderListArray, rowOrderList(row))
     HAND_OVER(screen, latt_Drop_Value, latt_client_Value)
     HAND_OVER(screen, long_Drop_Value, long_client_Value)
     HAND_OVER(screen, isFromClientListORDashBoard, std::string("0"))
