@@ -1,0 +1,136 @@
+// The harness's own promises: a test fails when it leaves a request unanswered or leaks a
+// screen, and each test starts from a clean application.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "app/PlaceholderScreens.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Storyboard.h"
+#include "model/SharedState.h"
+#include "net/ServerRequest.h"
+#include "session/LoginVC.h"
+#include "support/AppHarness.h"
+
+using testsupport::AppHarness;
+
+namespace {
+
+// A screen that keeps itself alive: the kind of cycle the harness exists to catch.
+class SelfHolding : public kit::ViewController {
+ public:
+  std::shared_ptr<kit::ViewController> self;
+};
+
+void sendPing(AppHarness& app) {
+  sendFormRequest(*app.topController(), "ping", {}, [](const ServerReply&) {});
+  app.settle();
+}
+
+}  // namespace
+
+TEST(AppHarness, FailsATestThatLeavesARequestUnanswered) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AppHarness app;
+        app.launchSignedOut();
+        sendPing(app);
+      },
+      "the test ended with a request unanswered: https://lab.example.test/api/tavu/ping");
+}
+
+TEST(AppHarness, LetsATestLeaveRequestsUnansweredWhenItSaysSo) {
+  AppHarness app;
+  app.launchSignedOut();
+  sendPing(app);
+  app.allowUnansweredRequests();
+}
+
+TEST(AppHarness, FailsATestWhoseScreensOutliveTheApplication) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AppHarness app;
+        app.launchSignedOut();
+        auto leaking = std::make_shared<SelfHolding>();
+        leaking->self = leaking;
+        app.navigation()->pushViewController(leaking, false);
+      },
+      "1 view controller(s) outlived the application");
+}
+
+TEST(AppHarness, APendingRequestDoesNotCountAsALeakOnceTheTestAllowsIt) {
+  AppHarness app;
+  app.launchSignedOut();
+  auto client = std::make_shared<placeholder::ClientVC>();
+  app.navigation()->pushViewController(client, false);
+  sendFormRequest(*client, "patientslist", {}, [](const ServerReply&) {});
+  client.reset();
+  app.navigation()->popViewController(false);
+  app.allowUnansweredRequests();
+}
+
+TEST(AppHarness, ReportsAskingForARequestThatWasNeverSentAndTappingAHiddenButton) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AppHarness app;
+        app.launchSignedOut();
+        EXPECT_FALSE(app.nextRequest("checklogin").valid());
+      },
+      "no request to \"checklogin\" is waiting for an answer; requests sent so far: none");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AppHarness app;
+        app.launchSignedOut();
+        app.top<LoginVC>().btnLogin->setHidden(true);
+        app.tap(*app.top<LoginVC>().btnLogin);
+      },
+      "could not be tapped");
+}
+
+TEST(AppHarness, EachTestStartsFromACleanApplication) {
+  {
+    AppHarness app;
+    app.launchSignedIn("99");
+    popUpEndShift = "7";
+    kit::Storyboard::named("Main").registerController("Extra", [](kit::Storyboard&) {
+      return std::make_shared<kit::ViewController>();
+    });
+    appDelegate().Lat = "1.0";
+    app.allowUnansweredRequests();
+  }
+  AppHarness app;
+  EXPECT_FALSE(app.defaults().objectForKey("Tech_USER_ID"));
+  EXPECT_EQ(popUpEndShift, "");
+  EXPECT_FALSE(kit::Storyboard::named("Main").hasController("Extra"));
+  EXPECT_TRUE(kit::Storyboard::named("Main").hasController("LoginNavigation"));
+  EXPECT_EQ(appDelegate().Lat, "") << "the stand-in delegate before launch";
+  app.launchSignedOut();
+  EXPECT_EQ(app.delegate().Lat, "");
+  EXPECT_EQ(app.overlay(), kit::ProgressOverlay::State::hidden);
+  EXPECT_FALSE(app.lastToast());
+}
+
+TEST(AppHarness, AdvanceSeesEveryToastOnTheWayNotOnlyTheLast) {
+  AppHarness app;
+  app.launchSignedOut();
+  auto screen = app.topController();
+  kit::MainQueue::main().asyncAfter(1, [screen] { kit::Toast::show(screen->view(), "first", 0.5); });
+  kit::MainQueue::main().asyncAfter(2, [screen] { kit::Toast::show(screen->view(), "second", 0.5); });
+  app.advance(10);
+  ASSERT_EQ(app.toasts().size(), 2u);
+  EXPECT_EQ(app.toasts()[0].message, "first");
+  EXPECT_EQ(app.toasts()[1].message, "second");
+  EXPECT_FALSE(app.toastOnScreen());
+}
+
+TEST(AppHarness, LaterRegistrationsReplaceThePlaceholders) {
+  AppHarness app;
+  auto& main = kit::Storyboard::named("Main");
+  EXPECT_NE(main.instantiate<placeholder::BatchPopUpVC>("BatchPopUpVC"), nullptr);
+  main.registerController<LoginVC>("BatchPopUpVC");
+  EXPECT_NE(main.instantiate<LoginVC>("BatchPopUpVC"), nullptr);
+  app.usePlaceholderFor("BatchPopUpVC");
+  EXPECT_NE(main.instantiate<placeholder::BatchPopUpVC>("BatchPopUpVC"), nullptr);
+}
