@@ -220,8 +220,9 @@ void HomeVC::handleDashboardReply(const ServerReply& reply) {
     }
   }
   refreshControl->endRefreshing();
+  homevc::logReplyInBackground(reply);
   handleStatusFirstReply(
-      *this, reply, ReplyShapeOptions{ReplyToast{kToastDuration, kit::ToastPosition::centre}},
+      *this, reply, ReplyShapeOptions{ReplyToast{kToastDuration, kit::ToastPosition::centre}, /*printReply=*/false},
       [this, &reply] {
         if (reply["Client_Details"].isList()) {
           dataReply_ = reply;
