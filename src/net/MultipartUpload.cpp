@@ -47,7 +47,8 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
     progress = [](double fraction) { kit::ProgressOverlay::shared().setProgress(fraction); };
   }
 
-  auto keep = screen.shared_from_this();
+  // Controllers are always shared; the failure toast needs the screen, so the upload keeps it.
+  auto keep = screen.weak_from_this().lock();
   kit::Uploader::shared()->upload(
       std::move(request), std::move(progress),
       [keep, onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
@@ -55,7 +56,7 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
         if (auto* encoding = std::get_if<kit::UploadEncodingError>(&result)) {
           kit::console("multipart upload encodingError: " + encoding->description);
           stopOverlay();
-          if (toastEncodingFailure) showReplyToast(*keep, encoding->description, {});
+          if (toastEncodingFailure && keep) showReplyToast(*keep, encoding->description, {});
           return;
         }
         if (auto* error = std::get_if<kit::URLError>(&result)) {
@@ -73,7 +74,7 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
           return;
         }
         std::string text = reply->message() ? answer.message : missingMessageText;
-        if (!text.empty()) showReplyToast(*keep, text, {});
+        if (!text.empty() && keep) showReplyToast(*keep, text, {});
       });
 }
 

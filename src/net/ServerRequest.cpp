@@ -52,7 +52,7 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.body = formRequestBody(fields);
 
   auto pending = std::make_shared<PendingReply>(
-      PendingReply{screen.shared_from_this(), std::move(onReply), std::move(onUnreadableReply)});
+      PendingReply{screen.weak_from_this().lock(), std::move(onReply), std::move(onUnreadableReply)});
 
   kit::URLSession::shared()->dataTask(
       std::move(request), [pending](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,

@@ -51,10 +51,15 @@ class WireRoundTrip : public ::testing::Test {
 
 TEST_F(WireRoundTrip, FormRequestArrivesWithOneContentTypeAndTheFieldsWhole) {
   std::optional<std::string> message;
+  bool onMainThread = false;
   sendFormRequest(*screen, "checklogin", {{"email", "a b&c@lab.example"}, {"password", "p=w ü"}, {"player_id", ""}},
-                  [&message](const ServerReply& reply) { message = reply.message(); });
+                  [&](const ServerReply& reply) {
+                    onMainThread = kit::MainQueue::isMainThread();
+                    message = reply.message();
+                  });
   ASSERT_TRUE(kit::MainQueue::main().runUntil([&] { return message.has_value(); }, 20));
   EXPECT_EQ(message, "Received");
+  EXPECT_TRUE(onMainThread);
 
   auto received = server.requests();
   ASSERT_EQ(received.size(), 1u);
@@ -96,4 +101,19 @@ TEST_F(WireRoundTrip, MultipartUploadArrivesPartByPartInTheOrderBuilt) {
   EXPECT_EQ(parsed.parts[2].body, "line one\r\nline two & more");
   EXPECT_EQ(parsed.parts[3].name, "status");
   EXPECT_EQ(parsed.parts[3].body, "5");
+}
+
+TEST_F(WireRoundTrip, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
+  AppSettings settings;
+  settings.apiBaseURL = "http://lab.example.invalid/api/tavu/";
+  AppSettings::install(settings);
+  bool handled = false;
+  sendFormRequest(*screen, "checklogin", {{"email", "dana@lab.example"}, {"password", "secret"}},
+                  [&handled](const ServerReply&) { handled = true; }, [&handled] { handled = true; });
+  EXPECT_TRUE(kit::ProgressOverlay::shared().isVisible());
+  // The refusal comes back as a transport failure: the overlay stops and nothing else happens.
+  ASSERT_TRUE(kit::MainQueue::main().runUntil(
+      [] { return kit::ProgressOverlay::shared().state() != kit::ProgressOverlay::State::spinning; }, 20));
+  EXPECT_FALSE(handled);
+  EXPECT_TRUE(server.requests().empty());
 }
