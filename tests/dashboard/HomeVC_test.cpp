@@ -14,6 +14,7 @@
 #include "kit/ui/Storyboard.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
+#include "session/LoginVC.h"
 
 using namespace dashboardtest;
 using testsupport::ToastSeen;
@@ -344,4 +345,51 @@ TEST(HomeVC, AFailedDownloadIsLoggedAndKeepsTheSpinner) {
   app.settle();
   EXPECT_TRUE(app.consoleContains("Image download error: timed out"));
   EXPECT_EQ(image->image()->name, "earlier");
+}
+
+TEST(HomeVC, TheDashboardLoginPushesShowsTheTechniciansPicture) {
+  AppHarness app;
+  app.launchSignedOut();
+  auto& login = app.top<LoginVC>();
+  app.type(*login.txtFieldEmail, "dana@lab.example");
+  app.type(*login.txtFieldPwsd, "secret");
+  app.tap(*login.btnLogin);
+  app.nextRequest("checklogin").reply({{"status", "OK"},
+                                       {"message", "Welcome"},
+                                       {"tech_details",
+                                        {{"id", "7"},
+                                         {"tech_first_name", "Dana"},
+                                         {"tech_last_name", "Reyes"},
+                                         {"tech_phone", "555-0100"},
+                                         {"tech_image", "https://lab.example.test/img/7.jpg"}}}});
+  app.advance(1.0);
+  auto& home = app.top<HomeVC>();
+  EXPECT_EQ(home.lblContactName->text(), "Dana Reyes");
+  app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
+
+  auto pending = app.session().pending();
+  ASSERT_EQ(pending.size(), 1u);
+  auto picture = *app.session().request(pending[0]);
+  EXPECT_EQ(picture.request.url, "https://lab.example.test/img/7.jpg");
+  EXPECT_EQ(picture.request.method, "GET");
+  app.session().respond(picture.id, *kit::encodeJPEG(*kit::Image::pixels(3, 3, std::vector<uint8_t>(36, 90)), 0.8));
+  app.settle();
+  ASSERT_TRUE(home.imgProfile->image());
+  EXPECT_EQ(home.imgProfile->image()->width, 3);
+  EXPECT_TRUE(home.imgProfile->subviews().empty());
+}
+
+TEST(HomeVC, ADashboardFromTheSideMenuHasNoPictureAndFetchesNothing) {
+  AppHarness app;
+  launchDashboard(app);
+  menuHomeFromCollected = "1";
+  auto& root = app.top<HomeVC>();
+  root.sidebarDidSelect(SidebarItem::home);
+  app.settle();
+  auto& pushed = app.top<HomeVC>();
+  ASSERT_NE(&pushed, &root);
+  app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
+  EXPECT_EQ(pushed.ProfileImage, "");
+  EXPECT_FALSE(pushed.imgProfile->image());
+  EXPECT_EQ(app.unansweredRequestCount(), 0u);
 }
