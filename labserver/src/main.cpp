@@ -3,10 +3,13 @@
 // Serves the laboratory API from the demo data on 127.0.0.1 until interrupted. Port 0 picks a
 // free port; the chosen one is announced as "listening on 127.0.0.1:PORT" on standard output.
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <signal.h>
 #include <string>
 #include <thread>
 
@@ -82,14 +85,19 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening on 127.0.0.1:" << server->port() << std::endl;
 
+  // serve() also ends on its own when listening fails, so the waiter looks up now and then.
+  std::atomic<bool> done = false;
   std::thread waiter([&] {
-    int signal = 0;
-    sigwait(&signals, &signal);
-    server->stop();
+    timespec pause{0, 200 * 1000 * 1000};
+    while (!done) {
+      if (sigtimedwait(&signals, nullptr, &pause) > 0) {
+        server->stop();
+        return;
+      }
+    }
   });
   bool served = server->serve();
-  // serve() also ends when listening fails; wake the waiter so it can be joined.
-  pthread_kill(waiter.native_handle(), SIGTERM);
+  done = true;
   waiter.join();
   return served ? 0 : 1;
 }
