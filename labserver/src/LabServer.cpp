@@ -113,6 +113,12 @@ void LabServer::installRoutes() {
   httplib::Server& http = *http_;
   http.set_payload_max_length(options_.maxBodyBytes);
   http.set_read_timeout(options_.readTimeoutSeconds, 0);
+  // Reuse an address in TIME_WAIT after a restart, but never share a port with a second
+  // server (httplib's default also sets SO_REUSEPORT, which would split the requests).
+  http.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   // httplib insists on parsing multipart bodies itself when a handler reads the body as a
   // stream, and fails on the first defect without saying which. We parse them ourselves, in

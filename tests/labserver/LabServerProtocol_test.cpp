@@ -236,6 +236,16 @@ TEST_F(BadInput, GarbageInsteadOfHttpDoesNotStopTheServer) {
   EXPECT_EQ(post("dashboardorders", {{"tech_id", "101"}})["status"], "OK");
 }
 
+TEST_F(BadInput, ASecondServerCannotTakeAPortInUse) {
+  LabServerOptions options;
+  options.dataDir = demoDataDir();
+  std::string error;
+  std::unique_ptr<LabServer> second = LabServer::create(options, error);
+  ASSERT_NE(second, nullptr) << error;
+  EXPECT_EQ(second->bind(server_->port()), -1);
+  EXPECT_EQ(post("dashboardorders", {{"tech_id", "101"}})["status"], "OK");
+}
+
 TEST_F(RequestLogFile, EachRequestIsOneJsonLineWithItsFieldsInOrder) {
   Credentials dana = demoTechnicians().at(0);
   signIn(dana);
