@@ -128,7 +128,9 @@ TEST(LoginVC, RefusedLoginShowsTheMessageStoresNothingAndKeepsWhatWasTyped) {
   app.launchSignedOut();
   signIn(app, "dana@lab.example", "wrong");
   app.nextRequest("checklogin").reply({{"status", "Fail"}, {"message", "Invalid email or password"}});
-  EXPECT_EQ(app.lastToast(), (ToastSeen{"Invalid email or password", 0.6, kit::ToastPosition::centre}));
+  // The refusal is shown once before and once after the status is read.
+  const ToastSeen refusal{"Invalid email or password", 0.6, kit::ToastPosition::centre};
+  EXPECT_EQ(app.toasts(), (std::vector<ToastSeen>{refusal, refusal}));
   EXPECT_FALSE(app.overlayRunning());
   expectNothingStored(app);
   app.advance(2);

@@ -80,6 +80,11 @@ AppHarness::AppHarness() {
   kit::Clock::install(clock_);
   kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
   console_ = std::make_unique<kit::ConsoleCapture>();
+  // Every toast is recorded as it is shown, also one replaced before the test looks.
+  kit::Toast::setShowObserver([this](const std::shared_ptr<kit::Toast>& toast) {
+    lastToastObject_ = toast;
+    toasts_.push_back(ToastSeen{toast->message(), toast->duration(), toast->position()});
+  });
 
   defaults_ = kit::UserDefaults::inMemory();
   kit::UserDefaults::install(defaults_);
@@ -117,6 +122,7 @@ AppHarness::~AppHarness() {
 
   // Let go of everything that can hold a screen: the application and its window, pending
   // tasks, the shared instances, and the fakes that keep pending completions.
+  kit::Toast::setShowObserver({});
   delegate_.reset();
   window_.reset();
   current_ = RequestSeen();

@@ -11,6 +11,11 @@
 namespace kit {
 namespace {
 
+std::function<void(const std::shared_ptr<Toast>&)>& showObserver() {
+  static std::function<void(const std::shared_ptr<Toast>&)> observer;
+  return observer;
+}
+
 std::shared_ptr<Toast>& onScreen() {
   static std::shared_ptr<Toast> toast;
   return toast;
@@ -38,6 +43,10 @@ Toast::Toast(std::shared_ptr<View> host, std::string message, double duration, T
       style_(std::move(style)),
       shownAt_(Clock::current().now()) {}
 
+void Toast::setShowObserver(std::function<void(const std::shared_ptr<Toast>&)> observer) {
+  showObserver() = std::move(observer);
+}
+
 std::shared_ptr<Toast> Toast::show(const std::shared_ptr<View>& host, std::string message, double duration,
                                    ToastPosition position, ToastStyle style) {
   if (!host) return nullptr;
@@ -45,6 +54,7 @@ std::shared_ptr<Toast> Toast::show(const std::shared_ptr<View>& host, std::strin
   auto toast = std::make_shared<Toast>(host, std::move(message), duration, position, std::move(style));
   toast->build();
   onScreen() = toast;
+  if (showObserver()) showObserver()(toast);
   MainQueue::main().asyncAfter(std::max(0.0, duration), [weak = std::weak_ptr<Toast>(toast)] {
     if (auto t = weak.lock()) t->hide();
   });

@@ -9,6 +9,7 @@
 // near its bottom edge. The toast's own view is a subview of the host, so the shell draws it
 // with the host; Toast::current() is what tests and the harness read.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ class Toast : public std::enable_shared_from_this<Toast> {
   static std::shared_ptr<Toast> current();
   // Takes the toast on screen away (used between tests, and by the shell).
   static void hideCurrent();
+  // Called with each toast as it is shown, so a toast replaced within the same turn is still
+  // seen (tests record them). An empty function removes the observer.
+  static void setShowObserver(std::function<void(const std::shared_ptr<Toast>&)> observer);
 
   const std::string& message() const { return message_; }
   double duration() const { return duration_; }
