@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Args.h"
+
 namespace labserver {
 namespace {
 
@@ -126,6 +128,10 @@ void readTechnicians(const json& root, LabData& data) {
   for (const json& t : root.at("technicians")) {
     Technician tech;
     tech.id = t.at("id").get<std::string>();
+    // The id goes out as text and, in lists and message records, as a number.
+    if (!parseInteger(tech.id) || tech.id.find_first_not_of("0123456789") != std::string::npos) {
+      throw std::runtime_error("technician id " + tech.id + " is not a number");
+    }
     tech.email = t.at("email").get<std::string>();
     tech.password = t.at("password").get<std::string>();
     tech.firstName = text(t, "first_name");

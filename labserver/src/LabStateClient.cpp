@@ -213,7 +213,7 @@ Json LabState::patientordercollected(const Args& args) {
     bool listed = std::find(ids.begin(), ids.end(), std::to_string(order.id)) != ids.end();
     if (ids.empty() ? order.isOpen() : listed) orders.push_back(&order);
   }
-  if (orders.size() != (ids.empty() ? orders.size() : ids.size())) throw Failure{"Order not found for this patient"};
+  if (!ids.empty() && orders.size() != ids.size()) throw Failure{"Order not found for this patient"};
   if (orders.empty()) throw Failure{"No open orders to collect"};
   for (const Order* order : orders) requireCollectable(*order);
   std::string photoId;
