@@ -1,0 +1,114 @@
+#include "Fonts.h"
+
+#include <QTextLayout>
+#include <cmath>
+#include <unordered_map>
+
+namespace shell {
+namespace {
+
+struct Entry {
+  QFont font;
+  QFontMetricsF metrics;
+};
+
+std::string keyOf(const kit::Font& font) {
+  return font.name + '\x1f' + std::to_string(std::lround(font.pointSize * 100)) + (font.bold ? "b" : "r");
+}
+
+QString familyFor(const std::string& name) {
+  if (name.rfind("Courier", 0) == 0) return QStringLiteral("DejaVu Sans Mono");
+  // The condensed face comes closest to the width of a phone's system font.
+  return QStringLiteral("DejaVu Sans Condensed");
+}
+
+const Entry& entryFor(const kit::Font& font) {
+  static std::unordered_map<std::string, Entry> cache;
+  auto key = keyOf(font);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  QFont q(familyFor(font.name));
+  q.setStyleHint(font.name.rfind("Courier", 0) == 0 ? QFont::Monospace : QFont::SansSerif);
+  // Pixel sizes do not depend on the screen's resolution, so measuring and drawing agree on any
+  // display and on images. Hinting is off so that widths do not change with the drawing scale.
+  q.setPixelSize(std::max(1, int(std::lround(font.pointSize))));
+  q.setBold(font.bold);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setKerning(true);
+  return cache.emplace(key, Entry{q, QFontMetricsF(q)}).first->second;
+}
+
+}  // namespace
+
+const QFont& qtFont(const kit::Font& font) { return entryFor(font).font; }
+const QFontMetricsF& qtMetrics(const kit::Font& font) { return entryFor(font).metrics; }
+
+QStringList wrapLines(const QString& text, const kit::Font& font, double width, kit::LineBreakMode mode) {
+  QStringList lines;
+  const QStringList paragraphs = text.split(QLatin1Char('\n'));
+  for (const QString& paragraph : paragraphs) {
+    if (paragraph.isEmpty() || width <= 0) {
+      lines << paragraph;
+      continue;
+    }
+    QTextLayout layout(paragraph, qtFont(font));
+    QTextOption option;
+    option.setWrapMode(mode == kit::LineBreakMode::byCharWrapping ? QTextOption::WrapAnywhere
+                                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      QString piece = paragraph.mid(line.textStart(), line.textLength());
+      // Blanks at a break belong to neither line.
+      while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
+      lines << piece;
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
+QString elide(const QString& line, const kit::Font& font, double width, kit::LineBreakMode mode) {
+  Qt::TextElideMode qtMode;
+  switch (mode) {
+    case kit::LineBreakMode::byTruncatingHead: qtMode = Qt::ElideLeft; break;
+    case kit::LineBreakMode::byTruncatingMiddle: qtMode = Qt::ElideMiddle; break;
+    case kit::LineBreakMode::byTruncatingTail: qtMode = Qt::ElideRight; break;
+    default: return line;
+  }
+  const QFontMetricsF& metrics = qtMetrics(font);
+  if (metrics.horizontalAdvance(line) <= width + 0.01) return line;
+  return metrics.elidedText(line, qtMode, width);
+}
+
+QStringList labelLines(const QString& text, const kit::Font& font, kit::Size size, int numberOfLines,
+                       kit::LineBreakMode mode) {
+  if (text.isEmpty()) return {};
+  const double lineHeight = font.lineHeight();
+  int fit = std::max(1, int(std::floor((size.height + 0.5) / lineHeight)));
+  int limit = numberOfLines > 0 ? std::min(numberOfLines, fit) : fit;
+  if (numberOfLines == 1 || limit == 1) {
+    // One line: the paragraphs run together as the platform draws a one-line label.
+    QString single = text;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (numberOfLines != 1 && mode == kit::LineBreakMode::byWordWrapping) {
+      QStringList wrapped = wrapLines(text, font, size.width, mode);
+      return wrapped.isEmpty() ? QStringList{} : QStringList{wrapped.front()};
+    }
+    return {elide(single, font, size.width, mode)};
+  }
+  QStringList lines = wrapLines(text, font, size.width, mode);
+  if (lines.size() > limit) {
+    QString rest = lines.mid(limit - 1).join(QLatin1Char(' '));
+    lines = lines.mid(0, limit - 1);
+    kit::LineBreakMode lastMode = mode == kit::LineBreakMode::byWordWrapping ||
+                                          mode == kit::LineBreakMode::byCharWrapping
+                                      ? kit::LineBreakMode::byTruncatingTail
+                                      : mode;
+    lines << elide(rest, font, size.width, lastMode);
+  }
+  return lines;
+}
+
+}  // namespace shell

@@ -1,0 +1,136 @@
+#include "PhoneWidget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+
+namespace shell {
+namespace {
+constexpr int kFrameIntervalMs = 16;
+}
+
+PhoneWidget::PhoneWidget(std::shared_ptr<kit::Window> window, QWidget* parent)
+    : QWidget(parent), window_(std::move(window)), input_(window_, state_) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+  setWindowTitle(QStringLiteral("Corvane"));
+}
+
+QSize PhoneWidget::sizeFor(double scale) {
+  return QSize(int(std::lround(kit::Screen::width * scale)), int(std::lround(kit::Screen::height * scale)));
+}
+
+double PhoneWidget::fittingScale(QSize available) {
+  if (available.isEmpty()) return 1.0;
+  double s = std::min(available.width() / kit::Screen::width, (available.height() - 60) / kit::Screen::height);
+  return std::clamp(s, 0.4, 1.0);
+}
+
+double PhoneWidget::scale() const {
+  return std::max(0.05, std::min(width() / kit::Screen::width, height() / kit::Screen::height));
+}
+
+QPointF PhoneWidget::origin() const {
+  double s = scale();
+  return QPointF((width() - kit::Screen::width * s) / 2, (height() - kit::Screen::height * s) / 2);
+}
+
+QPointF PhoneWidget::toPhone(QPointF p) const { return (p - origin()) / scale(); }
+QPointF PhoneWidget::toWidget(QPointF p) const { return p * scale() + origin(); }
+
+void PhoneWidget::drawInto(QPainter& p, double s) {
+  p.scale(s, s);
+  p.setClipRect(QRectF(0, 0, kit::Screen::width, kit::Screen::height));
+  if (window_) renderer_.drawFrame(p, *window_, state_);
+}
+
+void PhoneWidget::prepare() {
+  input_.prepareFrame();
+  if (beforeFrame_) beforeFrame_();
+}
+
+void PhoneWidget::returnToForeground() {
+  auto& app = kit::Application::shared();
+  if (app.applicationState() == kit::ApplicationState::background) app.enterForeground();
+}
+
+void PhoneWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    returnToForeground();
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
+QImage PhoneWidget::renderFrame(double s) {
+  prepare();
+  QImage image(sizeFor(s), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  drawInto(p, s);
+  return image;
+}
+
+void PhoneWidget::paintEvent(QPaintEvent*) {
+  QElapsedTimer timer;
+  timer.start();
+  frameScheduled_ = false;
+  prepare();
+  QPainter p(this);
+  p.fillRect(rect(), QColor(30, 30, 32));
+  p.translate(origin());
+  drawInto(p, scale());
+  p.end();
+  if (renderer_.wantsAnotherFrame()) scheduleNextFrame();
+  if (frameObserver_) frameObserver_(double(timer.nsecsElapsed()) / 1e6);
+}
+
+void PhoneWidget::scheduleNextFrame() {
+  if (frameScheduled_) return;
+  frameScheduled_ = true;
+  QTimer::singleShot(kFrameIntervalMs, this, [this] { update(); });
+}
+
+void PhoneWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  returnToForeground();
+  input_.press(toPhone(event->position()));
+  update();
+}
+
+void PhoneWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  input_.move(toPhone(event->position()));
+  update();
+}
+
+void PhoneWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  input_.release(toPhone(event->position()));
+  update();
+}
+
+void PhoneWidget::wheelEvent(QWheelEvent* event) {
+  QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 * 40.0
+                                               : QPointF(event->pixelDelta()) / scale();
+  input_.wheel(toPhone(event->position()), delta.x(), delta.y());
+  update();
+}
+
+void PhoneWidget::keyPressEvent(QKeyEvent* event) {
+  bool control = event->modifiers() & Qt::ControlModifier;
+  if (input_.key(event->key(), control, event->text())) {
+    update();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace shell

@@ -1,0 +1,211 @@
+// The route map and the pin map on a plain projected canvas (no tiles): a light ground with the
+// tile grid, route lines, markers and pins, the own position, info windows and callouts.
+
+#include <QPainterPath>
+#include <cmath>
+
+#include "Fonts.h"
+#include "Icons.h"
+#include "MapLayout.h"
+#include "Renderer.h"
+#include "kit/maps/MapView.h"
+#include "kit/maps/PinMapView.h"
+
+namespace shell::draw {
+namespace {
+
+void ground(DrawContext& ctx, const QRectF& bounds) {
+  ctx.p.fillRect(bounds, QColor(242, 239, 233, int(255 * ctx.opacity)));
+}
+
+void gridFrom(DrawContext& ctx, const QRectF& bounds, const MapProjection& projection) {
+  // Lines every 1/2^n of the world, where n keeps them 64 to 128 points apart.
+  int n = std::max(0, int(std::floor(projection.zoom())) + 2);
+  double step = 360.0 / std::exp2(n);
+  kit::Coordinate topLeft = projection.coordinate(bounds.topLeft());
+  kit::Coordinate bottomRight = projection.coordinate(bounds.bottomRight());
+  QPainter& p = ctx.p;
+  p.setPen(QPen(QColor(222, 216, 205, int(255 * ctx.opacity)), 1));
+  double lonStart = std::floor(topLeft.longitude / step) * step;
+  for (double lon = lonStart; lon <= bottomRight.longitude + step && lon < lonStart + 64 * step; lon += step) {
+    double x = projection.point({0, lon}).x();
+    p.drawLine(QPointF(x, bounds.top()), QPointF(x, bounds.bottom()));
+  }
+  double rows = bounds.height() / std::max(1.0, bounds.width()) * 4 + 2;
+  double yStep = bounds.width() / 4;
+  double y0 = std::fmod(projection.point({0, 0}).y(), yStep);
+  for (int i = -1; i < rows; ++i) {
+    double y = y0 + i * yStep;
+    p.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right(), y));
+  }
+}
+
+void defaultPin(QPainter& p, const QRectF& r, const QColor& color, double opacity) {
+  p.save();
+  p.translate(r.topLeft());
+  p.scale(r.width() / 24.0, r.height() / 24.0 * 0.6);
+  QPainterPath path;
+  path.moveTo(12, 24);
+  path.cubicTo(7, 16, 2, 12.5, 2, 10);
+  path.arcTo(QRectF(2, 0, 20, 20), 180, -180);
+  path.cubicTo(22, 12.5, 17, 16, 12, 24);
+  QColor fill = color;
+  fill.setAlphaF(float(fill.alphaF() * opacity));
+  p.setPen(QPen(QColor(0, 0, 0, int(60 * opacity)), 0.8));
+  p.setBrush(fill);
+  p.drawPath(path);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, int(230 * opacity)));
+  p.drawEllipse(QPointF(12, 10), 4, 4);
+  p.restore();
+}
+
+void ownPosition(QPainter& p, QPointF at, double opacity) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 122, 255, int(40 * opacity)));
+  p.drawEllipse(at, 22, 22);
+  p.setBrush(QColor(255, 255, 255, int(255 * opacity)));
+  p.drawEllipse(at, 9, 9);
+  p.setBrush(QColor(0, 122, 255, int(255 * opacity)));
+  p.drawEllipse(at, 6.5, 6.5);
+}
+
+void card(QPainter& p, const QRectF& r, double opacity) {
+  QPainterPath path;
+  path.addRoundedRect(r, 8, 8);
+  p.fillPath(path.translated(0, 2), QColor(0, 0, 0, int(35 * opacity)));
+  p.fillPath(path, QColor(255, 255, 255, int(250 * opacity)));
+}
+
+void routeMap(DrawContext& ctx, kit::MapView& map, const QRectF& bounds) {
+  QPainter& p = ctx.p;
+  MapProjection projection = projectionFor(map);
+  ground(ctx, bounds);
+  p.save();
+  p.setClipRect(bounds, Qt::IntersectClip);
+  gridFrom(ctx, bounds, projection);
+  for (const auto& line : map.polylines()) {
+    QPolygonF points;
+    for (const auto& c : line->path().coordinates()) points << projection.point(c);
+    QColor color = qcolor(line->strokeColor());
+    color.setAlphaF(float(color.alphaF() * ctx.opacity));
+    p.setPen(QPen(color, std::max(1.0, line->strokeWidth()), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(points);
+  }
+  if (map.isMyLocationEnabled()) {
+    if (auto own = map.myLocation()) ownPosition(p, projection.point(own->coordinate), ctx.opacity);
+  }
+  auto markers = map.markers();
+  std::stable_sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) { return a->zIndex() < b->zIndex(); });
+  for (const auto& marker : markers) {
+    QRectF r = markerRect(map, projection, *marker);
+    if (!r.intersects(bounds.adjusted(-50, -50, 50, 50))) continue;
+    if (marker->iconView()) {
+      ctx.renderer.drawDetached(ctx, *marker->iconView(), r.topLeft());
+    } else {
+      defaultPin(p, r, QColor(234, 67, 53), ctx.opacity);
+    }
+  }
+  if (auto info = infoWindowRect(map, projection)) {
+    if (map.infoWindowView()) {
+      ctx.renderer.drawDetached(ctx, *map.infoWindowView(), info->topLeft());
+    } else if (auto marker = map.selectedMarker()) {
+      card(p, *info, ctx.opacity);
+      double y = info->top() + 8;
+      if (marker->title()) {
+        p.setPen(QColor(0, 0, 0, int(255 * ctx.opacity)));
+        p.setFont(qtFont(kit::Font::boldSystem(15)));
+        p.drawText(QRectF(info->left() + 12, y, info->width() - 24, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   qstr(*marker->title()));
+        y += 20;
+      }
+      if (marker->snippet()) {
+        p.setPen(QColor(60, 60, 67, int(255 * ctx.opacity)));
+        p.setFont(qtFont(kit::Font::system(13)));
+        p.drawText(QRectF(info->left() + 12, y, info->width() - 24, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   qstr(*marker->snippet()));
+      }
+    }
+  }
+  if (map.settings().myLocationButton) {
+    QRectF b = myLocationButtonRect(map);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, int(40 * ctx.opacity)));
+    p.drawEllipse(b.translated(0, 1.5));
+    p.setBrush(QColor(255, 255, 255, int(255 * ctx.opacity)));
+    p.drawEllipse(b);
+    drawImage(p, *kit::Image::named("mylocationIcon"), b.adjusted(10, 10, -10, -10), kit::ContentMode::scaleAspectFit,
+              QColor(0, 122, 255));
+  }
+  p.restore();
+}
+
+void pinMap(DrawContext& ctx, kit::PinMapView& map, const QRectF& bounds) {
+  QPainter& p = ctx.p;
+  MapProjection projection = projectionFor(map);
+  ground(ctx, bounds);
+  p.save();
+  p.setClipRect(bounds, Qt::IntersectClip);
+  gridFrom(ctx, bounds, projection);
+  if (map.showsUserLocation()) {
+    if (auto own = map.userLocation()) ownPosition(p, projection.point(own->coordinate), ctx.opacity);
+  }
+  for (const auto& annotation : map.annotations()) {
+    QRectF r = annotationRect(map, projection, *annotation);
+    auto view = map.viewForAnnotation(*annotation);
+    auto* marker = dynamic_cast<kit::MarkerAnnotationView*>(view.get());
+    if (!view || marker) {
+      QColor tint = marker ? qcolor(marker->markerTintColor()) : QColor(255, 59, 48);
+      defaultPin(p, QRectF(r.left(), r.top(), r.width(), r.height()), tint, ctx.opacity);
+      if (marker && marker->glyphImage()) {
+        drawImage(p, *marker->glyphImage(), QRectF(r.center().x() - 7, r.top() + 5, 14, 14),
+                  kit::ContentMode::scaleAspectFit, Qt::white);
+      }
+    } else if (view->image()) {
+      drawImage(p, *view->image(), r, kit::ContentMode::scaleAspectFit, qcolor(view->tintColor()));
+    }
+  }
+  const auto& callout = ctx.state.callout;
+  auto annotation = callout && callout->map.lock().get() == &map ? callout->annotation.lock() : nullptr;
+  if (annotation) {
+    if (auto layout = calloutLayout(map, projection, *annotation)) {
+      card(p, layout->card, ctx.opacity);
+      double y = layout->text.top();
+      if (auto title = annotation->title()) {
+        p.setPen(QColor(0, 0, 0, int(255 * ctx.opacity)));
+        p.setFont(qtFont(kit::Font::boldSystem(15)));
+        p.drawText(QRectF(layout->text.left(), y, layout->text.width(), 22), Qt::AlignLeft | Qt::AlignVCenter,
+                   qtMetrics(kit::Font::boldSystem(15)).elidedText(qstr(*title), Qt::ElideRight, layout->text.width()));
+        y += 22;
+      }
+      if (auto subtitle = annotation->subtitle()) {
+        p.setPen(QColor(60, 60, 67, int(255 * ctx.opacity)));
+        p.setFont(qtFont(kit::Font::system(13)));
+        p.drawText(QRectF(layout->text.left(), y, layout->text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   qtMetrics(kit::Font::system(13)).elidedText(qstr(*subtitle), Qt::ElideRight, layout->text.width()));
+      }
+      auto view = map.viewForAnnotation(*annotation);
+      if (layout->left) ctx.renderer.drawDetached(ctx, *view->leftCalloutAccessoryView(), layout->left->topLeft());
+      if (layout->right) ctx.renderer.drawDetached(ctx, *view->rightCalloutAccessoryView(), layout->right->topLeft());
+      if (layout->detail) ctx.renderer.drawDetached(ctx, *view->detailCalloutAccessoryView(), layout->detail->topLeft());
+    }
+  }
+  p.restore();
+}
+
+}  // namespace
+
+bool maps(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
+  if (auto* map = dynamic_cast<kit::MapView*>(&view)) {
+    routeMap(ctx, *map, bounds);
+    return true;
+  }
+  if (auto* map = dynamic_cast<kit::PinMapView*>(&view)) {
+    pinMap(ctx, *map, bounds);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace shell::draw

@@ -1,0 +1,330 @@
+#include "Renderer.h"
+
+#include <QDateTime>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "Fonts.h"
+#include "Icons.h"
+#include "ShellLayout.h"
+#include "kit/foundation/Clock.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Responder.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+
+namespace shell {
+namespace {
+
+// The state a view shows now: its own, or on the way there while a recorded animation runs.
+struct Shown {
+  kit::Rect frame;
+  double alpha;
+  kit::Transform transform;
+  kit::Color background;
+  bool animating = false;
+};
+
+double ease(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
+double mix(double a, double b, double t) { return a + (b - a) * t; }
+
+Shown shownState(const kit::View& view, double now) {
+  Shown s{view.frame(), view.alpha(), view.transform(), view.backgroundColor()};
+  const kit::AnimationRecord* rec = view.lastAnimation();
+  if (!rec || rec->duration <= 0 || now < rec->start || now >= rec->start + rec->duration) return s;
+  double t = ease((now - rec->start) / rec->duration);
+  const kit::Rect& a = rec->fromFrame;
+  const kit::Rect& b = view.frame();
+  s.frame = kit::Rect(mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
+                      mix(a.height(), b.height(), t));
+  s.alpha = mix(rec->fromAlpha, view.alpha(), t);
+  const kit::Transform& ft = rec->fromTransform;
+  const kit::Transform& tt = view.transform();
+  s.transform = kit::Transform{mix(ft.scaleX, tt.scaleX, t), mix(ft.scaleY, tt.scaleY, t),
+                               mix(ft.translateX, tt.translateX, t), mix(ft.translateY, tt.translateY, t)};
+  const kit::Color& fc = rec->fromBackgroundColor;
+  const kit::Color& tc = view.backgroundColor();
+  if (fc.patternImage.empty() && tc.patternImage.empty()) {
+    s.background = kit::Color{mix(fc.r, tc.r, t), mix(fc.g, tc.g, t), mix(fc.b, tc.b, t), mix(fc.a, tc.a, t), {}};
+  }
+  s.animating = true;
+  return s;
+}
+
+QPainterPath roundedPath(const QRectF& r, double radius) {
+  QPainterPath path;
+  double rad = std::min(radius, std::min(r.width(), r.height()) / 2);
+  if (rad > 0) {
+    path.addRoundedRect(r, rad, rad);
+  } else {
+    path.addRect(r);
+  }
+  return path;
+}
+
+std::vector<std::shared_ptr<kit::View>> drawingOrder(const std::vector<std::shared_ptr<kit::View>>& subviews) {
+  auto ordered = subviews;
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a->layer().zPosition < b->layer().zPosition; });
+  return ordered;
+}
+
+void drawShadow(QPainter& p, const kit::Layer& layer, const QRectF& bounds, double opacity) {
+  if (layer.masksToBounds || layer.shadowOpacity <= 0 || !layer.shadowColor) return;
+  QColor color = qcolor(*layer.shadowColor);
+  double alpha = std::clamp(layer.shadowOpacity, 0.0, 1.0) * color.alphaF() * opacity;
+  if (alpha <= 0.003) return;
+  QRectF shape = bounds.translated(layer.shadowOffset.width, layer.shadowOffset.height);
+  double radius = std::max(0.0, layer.shadowRadius);
+  int steps = std::clamp(int(std::ceil(radius)), 1, 6);
+  p.save();
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < steps; ++i) {
+    double spread = radius * (1.0 - double(i) / steps) * 0.8;
+    QColor layerColor = color;
+    layerColor.setAlphaF(float(std::min(1.0, alpha * 1.6 / steps)));
+    p.setBrush(layerColor);
+    p.drawPath(roundedPath(shape.adjusted(-spread, -spread, spread, spread), layer.cornerRadius + spread));
+  }
+  p.restore();
+}
+
+void drawShapeLayer(QPainter& p, const kit::ShapeLayer& shape, double opacity) {
+  p.save();
+  p.translate(shape.position.x - shape.bounds.width() / 2 - shape.bounds.x(),
+              shape.position.y - shape.bounds.height() / 2 - shape.bounds.y());
+  QPainterPath path = roundedPath(qrect(shape.pathRect), shape.pathCornerRadius);
+  if (shape.fillColor) {
+    QColor fill = qcolor(*shape.fillColor);
+    fill.setAlphaF(float(fill.alphaF() * opacity));
+    p.fillPath(path, fill);
+  }
+  if (shape.lineWidth > 0) {
+    QColor strokeColor = qcolor(shape.strokeColor);
+    strokeColor.setAlphaF(float(strokeColor.alphaF() * opacity));
+    QPen pen(strokeColor, shape.lineWidth);
+    pen.setJoinStyle(shape.lineJoinRound ? Qt::RoundJoin : Qt::MiterJoin);
+    if (!shape.lineDashPattern.empty()) {
+      QVector<qreal> dashes;
+      for (double d : shape.lineDashPattern) dashes << std::max(0.01, d / shape.lineWidth);
+      if (dashes.size() % 2) dashes << dashes.back();
+      pen.setDashPattern(dashes);
+    }
+    p.strokePath(path, pen);
+  }
+  p.restore();
+}
+
+}  // namespace
+
+void Renderer::drawLayerBackground(DrawContext& ctx, kit::View& view, const QRectF& bounds,
+                                   const kit::Color& background) {
+  const kit::Layer& layer = view.layer();
+  drawShadow(ctx.p, layer, bounds, ctx.opacity);
+  if (!background.patternImage.empty()) {
+    ctx.p.save();
+    ctx.p.setClipPath(roundedPath(bounds, layer.cornerRadius), Qt::IntersectClip);
+    ctx.p.setOpacity(ctx.opacity);
+    fillPattern(ctx.p, bounds, background.patternImage);
+    ctx.p.restore();
+  } else if (background.a > 0) {
+    QColor fill = qcolor(background);
+    fill.setAlphaF(float(fill.alphaF() * ctx.opacity));
+    ctx.p.fillPath(roundedPath(bounds, layer.cornerRadius), fill);
+  }
+}
+
+void Renderer::drawBorderAndSublayers(DrawContext& ctx, const kit::View& view, const QRectF& bounds) {
+  const kit::Layer& layer = view.layer();
+  for (const auto& shape : layer.sublayers) {
+    if (shape) drawShapeLayer(ctx.p, *shape, ctx.opacity);
+  }
+  if (layer.borderWidth > 0 && layer.borderColor) {
+    QColor color = qcolor(*layer.borderColor);
+    color.setAlphaF(float(color.alphaF() * ctx.opacity));
+    double w = layer.borderWidth;
+    QRectF inner = bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    ctx.p.strokePath(roundedPath(inner, std::max(0.0, layer.cornerRadius - w / 2)), QPen(color, w));
+  }
+}
+
+void Renderer::drawView(DrawContext& parent, kit::View& view) {
+  if (view.isHidden()) return;
+  Shown shown = shownState(view, parent.now);
+  if (shown.animating) moving_ = true;
+  double opacity = parent.opacity * std::clamp(shown.alpha, 0.0, 1.0);
+  if (opacity < 0.004) return;
+
+  QPainter& p = parent.p;
+  p.save();
+  const kit::Rect& f = shown.frame;
+  if (shown.transform.isIdentity()) {
+    p.translate(f.x(), f.y());
+  } else {
+    p.translate(f.midX() + shown.transform.translateX, f.midY() + shown.transform.translateY);
+    p.scale(shown.transform.scaleX, shown.transform.scaleY);
+    p.translate(-f.width() / 2, -f.height() / 2);
+  }
+  DrawContext ctx{p, *this, parent.state, parent.now, opacity};
+  const QRectF bounds(0, 0, f.width(), f.height());
+  const kit::Layer& layer = view.layer();
+  // Scroll views clip their content, as the platform's do by default.
+  const bool clips = view.clipsToBounds() || layer.masksToBounds || dynamic_cast<kit::ScrollView*>(&view);
+
+  drawLayerBackground(ctx, view, bounds, shown.background);
+  p.save();
+  if (clips) p.setClipPath(roundedPath(bounds, layer.cornerRadius), Qt::IntersectClip);
+  draw::content(ctx, view, bounds);
+
+  const kit::Point offset = view.bounds().origin;
+  p.translate(-offset.x, -offset.y);
+  const QRectF visible(offset.x, offset.y, f.width(), f.height());
+  for (const auto& child : drawingOrder(view.subviews())) {
+    if (clips && child->transform().isIdentity() && !child->lastAnimation() &&
+        !qrect(child->frame()).intersects(visible)) {
+      continue;  // scrolled out of sight
+    }
+    QPointF shift = draw::childShift(ctx, view, *child);
+    if (shift.isNull()) {
+      drawView(ctx, *child);
+    } else {
+      p.save();
+      p.translate(shift);
+      drawView(ctx, *child);
+      p.restore();
+    }
+  }
+  draw::overlay(ctx, view, visible);
+  drawBorderAndSublayers(ctx, view, visible);
+  p.restore();
+  p.restore();
+}
+
+void Renderer::drawDetached(DrawContext& ctx, kit::View& view, QPointF origin) {
+  ctx.p.save();
+  ctx.p.translate(origin.x() - view.frame().x(), origin.y() - view.frame().y());
+  drawView(ctx, view);
+  ctx.p.restore();
+}
+
+void Renderer::drawFrame(QPainter& p, kit::Window& window, ShellState& state) {
+  moving_ = false;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF screen(0, 0, kit::Screen::width, kit::Screen::height);
+  p.fillRect(screen, Qt::white);
+  const double now = kit::Clock::current().now();
+  DrawContext root{p, *this, state, now, 1.0};
+
+  p.save();
+  p.translate(0, -state.keyboardShift);
+  drawView(root, window);
+  p.restore();
+
+  drawKeyboardArea(root, window);
+  drawProgressOverlay(root);
+  drawStatusBar(root);
+}
+
+void Renderer::drawKeyboardArea(DrawContext& ctx, kit::Window& window) {
+  auto area = keyboardArea(window);
+  if (!area) return;
+  QPainter& p = ctx.p;
+  const QRectF whole = area->whole();
+  if (area->inputView) {
+    p.fillRect(area->inputRect, Qt::white);
+    drawDetached(ctx, *area->inputView, area->inputRect.topLeft());
+  } else {
+    // The keyboard itself is the computer's; this shows where the phone's would be.
+    QRectF kb = area->inputRect;
+    p.fillRect(kb, QColor(209, 212, 217));
+    p.setPen(Qt::NoPen);
+    const int rows[] = {10, 9, 7};
+    const double keyW = (kb.width() - 11 * 6) / 10;
+    for (int r = 0; r < 3; ++r) {
+      double total = rows[r] * keyW + (rows[r] - 1) * 6;
+      double x = kb.left() + (kb.width() - total) / 2;
+      double y = kb.top() + 12 + r * 54;
+      for (int k = 0; k < rows[r]; ++k) {
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(x + k * (keyW + 6), y, keyW, 42), 5, 5);
+      }
+    }
+    p.drawRoundedRect(QRectF(kb.left() + kb.width() * 0.25, kb.top() + 12 + 3 * 54, kb.width() * 0.5, 42), 5, 5);
+    p.setPen(QColor(110, 110, 115));
+    p.setFont(qtFont(kit::Font::system(13)));
+    p.drawText(QRectF(kb.left(), kb.top() + 12 + 4 * 54 - 4, kb.width(), 40), Qt::AlignCenter,
+               QStringLiteral("Type on your keyboard · Esc hides it"));
+  }
+  if (area->accessoryView) {
+    p.fillRect(area->accessoryRect, QColor(247, 247, 247));
+    drawDetached(ctx, *area->accessoryView, area->accessoryRect.topLeft());
+  }
+  p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+  p.drawLine(whole.topLeft(), whole.topRight());
+}
+
+void Renderer::drawProgressOverlay(DrawContext& ctx) {
+  auto& overlay = kit::ProgressOverlay::shared();
+  if (!overlay.isVisible()) return;
+  QPainter& p = ctx.p;
+  const QRectF box(kit::Screen::width / 2 - 50, kit::Screen::height / 2 - 50, 100, 100);
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 190));
+  p.drawRoundedRect(box, 14, 14);
+  const QPointF c = box.center();
+  switch (overlay.state()) {
+    case kit::ProgressOverlay::State::spinning: {
+      const double turn = std::fmod(ctx.now, 1.0);
+      for (int i = 0; i < 12; ++i) {
+        double a = (i / 12.0 + turn) * 2 * M_PI;
+        QColor spoke(255, 255, 255, 40 + 215 * i / 11);
+        p.setPen(QPen(spoke, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(std::cos(a) * 12, std::sin(a) * 12), c + QPointF(std::cos(a) * 24, std::sin(a) * 24));
+      }
+      moving_ = true;
+      break;
+    }
+    case kit::ProgressOverlay::State::progress: {
+      QRectF ring(c.x() - 28, c.y() - 28, 56, 56);
+      p.setPen(QPen(QColor(255, 255, 255, 70), 6));
+      p.drawEllipse(ring);
+      p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::FlatCap));
+      p.drawArc(ring, 90 * 16, -int(std::round(overlay.progress() * 360 * 16)));
+      break;
+    }
+    case kit::ProgressOverlay::State::completed: {
+      p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolyline(QPolygonF({c + QPointF(-22, 0), c + QPointF(-6, 16), c + QPointF(24, -16)}));
+      break;
+    }
+    case kit::ProgressOverlay::State::hidden: break;
+  }
+  p.restore();
+}
+
+void Renderer::drawStatusBar(DrawContext& ctx) {
+  QPainter& p = ctx.p;
+  p.save();
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(qint64(ctx.now * 1000));
+  p.setPen(QColor(20, 20, 20));
+  p.setFont(qtFont(kit::Font::boldSystem(15)));
+  p.drawText(QRectF(28, 14, 80, 22), Qt::AlignLeft | Qt::AlignVCenter, now.toString(QStringLiteral("H:mm")));
+  // Signal and battery.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(20, 20, 20));
+  for (int i = 0; i < 4; ++i) p.drawRoundedRect(QRectF(300 + i * 5, 28 - 3 * i, 3, 4 + 3 * i), 1, 1);
+  p.setPen(QPen(QColor(20, 20, 20, 140), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(330, 18, 25, 12), 3.5, 3.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(20, 20, 20));
+  p.drawRoundedRect(QRectF(332, 20, 18, 8), 2, 2);
+  p.drawRoundedRect(QRectF(356.5, 22, 1.8, 4), 0.8, 0.8);
+  p.restore();
+}
+
+}  // namespace shell

@@ -1,0 +1,80 @@
+#pragma once
+
+// Draws kit's window as a phone screen: the view tree (frames, colours, alpha, transforms,
+// corners, borders, shadows, clipping, z order, and each kind's own content), then the keyboard
+// area with its input view, the progress overlay and the status bar. Coordinates are phone
+// points; the caller scales the painter to the window.
+//
+// Animations recorded by kit are drawn between their start and end state while they run; the
+// renderer says when it drew something that moves (an animation, a spinner), so the caller asks
+// for another frame only then.
+
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+#include <memory>
+
+#include "ShellState.h"
+#include "kit/foundation/Color.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+namespace shell {
+
+inline QColor qcolor(const kit::Color& c) {
+  return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
+                          float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
+}
+
+class Renderer;
+
+// What a kind's drawing function gets.
+struct DrawContext {
+  QPainter& p;
+  Renderer& renderer;
+  ShellState& state;
+  double now;       // kit clock seconds
+  double opacity;   // the view's effective opacity
+};
+
+class Renderer {
+ public:
+  // One whole frame of `window` in a 390 × 844 point space.
+  void drawFrame(QPainter& p, kit::Window& window, ShellState& state);
+  // A view and its subtree, with the painter at the view's superview coordinates.
+  void drawView(DrawContext& parent, kit::View& view);
+  // A view that lives outside the window (an input view, a marker's icon) drawn at `origin`.
+  void drawDetached(DrawContext& ctx, kit::View& view, QPointF origin);
+
+  // Whether the last frame drew something that moves.
+  bool wantsAnotherFrame() const { return moving_; }
+  void markMoving() { moving_ = true; }
+
+ private:
+  void drawLayerBackground(DrawContext& ctx, kit::View& view, const QRectF& bounds, const kit::Color& background);
+  void drawBorderAndSublayers(DrawContext& ctx, const kit::View& view, const QRectF& bounds);
+  void drawKeyboardArea(DrawContext& ctx, kit::Window& window);
+  void drawProgressOverlay(DrawContext& ctx);
+  void drawStatusBar(DrawContext& ctx);
+
+  bool moving_ = false;
+};
+
+// The content of each kind of view, drawn after the background and before the subviews.
+namespace draw {
+void content(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+// Drawn over the subviews (table separators and swipe actions, scroll indicators).
+void overlay(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+// A subview's extra offset (a swiped row's cell slides aside).
+QPointF childShift(const DrawContext& ctx, const kit::View& parent, const kit::View& child);
+
+bool label(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+bool textInput(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+bool controls(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+bool bars(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+bool pickers(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+bool maps(DrawContext& ctx, kit::View& view, const QRectF& bounds);
+void tableOverlay(DrawContext& ctx, kit::TableView& table, const QRectF& bounds);
+}  // namespace draw
+
+}  // namespace shell

@@ -1,0 +1,83 @@
+#include "Shell.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "QtTextMeasurer.h"
+#include "kit/foundation/Console.h"
+#include "kit/location/Geocoder.h"
+#include "kit/location/LocationProvider.h"
+#include "kit/media/ImagePickerController.h"
+#include "kit/ui/Application.h"
+#include "services/DeskPrinters.h"
+#include "services/DesktopLocationProvider.h"
+#include "services/HttpGeocodingService.h"
+#include "services/LinkOpener.h"
+
+namespace shell {
+
+void installServices(const AppSettings& app, const ShellSettings& settings) {
+  QtTextMeasurer::install();
+  if (!settings.position.empty()) {
+    std::string problem;
+    if (auto provider = DesktopLocationProvider::fromSetting(settings.position, problem)) {
+      kit::LocationProvider::install(provider);
+    } else {
+      kit::console(problem);
+    }
+  }
+  if (!settings.geocoderURL.empty()) {
+    kit::GeocodingService::install(std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey));
+  }
+  std::string settingsFile = AppSettings::defaultFilePath();
+  LinkOpener::install(settingsFile);
+  DeskPrinters::install(settings.labelFolder);
+  // A desk has no camera.
+  kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, false);
+}
+
+void uninstallServices() {
+  kit::TextMeasurer::install(nullptr);
+  kit::LocationProvider::install(nullptr);
+  kit::GeocodingService::install(nullptr);
+  LinkOpener::uninstall();
+  DeskPrinters::uninstall();
+  kit::ImagePickerController::resetSourceTypeAvailability();
+}
+
+ShellSession::ShellSession(std::shared_ptr<kit::Window> window)
+    : widget_(std::make_unique<PhoneWidget>(std::move(window))), media_(std::make_unique<MediaBridge>(widget_.get())) {
+  PhoneWidget* widget = widget_.get();
+  MediaBridge* media = media_.get();
+  widget_->setBeforeFrame([widget, media] {
+    if (widget->window()) media->check(*widget->window());
+  });
+  loop_ = std::make_unique<EventLoop>([widget] { widget->refresh(); });
+  loop_->start();
+}
+
+ShellSession::~ShellSession() {
+  loop_.reset();
+  media_.reset();
+  widget_.reset();
+}
+
+void ShellSession::show() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  double scale = screen ? PhoneWidget::fittingScale(screen->availableGeometry().size()) : 1.0;
+  widget_->resize(PhoneWidget::sizeFor(scale));
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+void ShellSession::reportFirstFrame(QElapsedTimer start) {
+  auto reported = std::make_shared<bool>(false);
+  widget_->setFrameObserver([start, reported](double) {
+    if (*reported) return;
+    *reported = true;
+    kit::console("First frame drawn " + std::to_string(start.elapsed()) + " ms after start");
+  });
+}
+
+}  // namespace shell

@@ -1,0 +1,42 @@
+// corvane: the Corvane application in a desktop window, the mouse as the finger.
+//
+//   corvane [--settings FILE]
+//
+// Settings come from FILE (default ~/.config/corvane/settings.json) and CORVANE_* environment
+// variables; scripts/run starts the stand-in laboratory server and this window together.
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "Shell.h"
+#include "app/AppSettings.h"
+#include "app/ApplicationMain.h"
+#include "kit/foundation/Console.h"
+#include "kit/ui/Window.h"
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QApplication qt(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvane"));
+
+  AppSettings app = AppSettings::fromArguments(argc, argv);
+  shell::ShellSettings settings = shell::ShellSettings::from(app);
+  kit::console(settings.describe());
+  for (const auto& problem : settings.problems()) kit::console(problem);
+  shell::installServices(app, settings);
+
+  if (applicationMain(argc, argv) != 0) {
+    kit::console("The application did not launch");
+    return 1;
+  }
+  auto window = kit::Window::keyWindow();
+  if (!window) {
+    kit::console("The application made no window");
+    return 1;
+  }
+  shell::ShellSession session(window);
+  session.reportFirstFrame(sinceStart);
+  session.show();
+  return QApplication::exec();
+}

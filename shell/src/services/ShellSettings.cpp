@@ -1,0 +1,63 @@
+#include "services/ShellSettings.h"
+
+#include <cstdlib>
+
+#include "kit/foundation/URL.h"
+
+namespace shell {
+namespace {
+
+std::string environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+void take(const nlohmann::json& file, const char* key, const char* variable, std::string& into) {
+  auto it = file.find(key);
+  if (it != file.end() && it->is_string()) into = it->get<std::string>();
+  if (auto v = environment(variable); !v.empty()) into = v;
+}
+
+std::string defaultLabelFolder() {
+  std::string data = environment("XDG_DATA_HOME");
+  if (data.empty()) data = environment("HOME").empty() ? "." : environment("HOME") + "/.local/share";
+  return data + "/corvane/labels";
+}
+
+void checkAddress(const std::string& name, const std::string& url, std::vector<std::string>& lines) {
+  if (url.empty()) return;
+  auto parsed = kit::URL::fromString(url);
+  if (!parsed || !parsed->isHttpOrHttps()) {
+    lines.push_back(name + " is not an http(s) address: " + url);
+  } else if (parsed->scheme() == "http" && !parsed->isLoopbackHost()) {
+    lines.push_back(name + " must use https; plain http is refused for any host but this machine");
+  }
+}
+
+}  // namespace
+
+ShellSettings ShellSettings::from(const AppSettings& app) {
+  ShellSettings s;
+  take(app.file, "geocoderURL", "CORVANE_GEOCODER_URL", s.geocoderURL);
+  take(app.file, "directionsURL", "CORVANE_DIRECTIONS_URL", s.directionsURL);
+  take(app.file, "position", "CORVANE_POSITION", s.position);
+  take(app.file, "labelFolder", "CORVANE_LABEL_FOLDER", s.labelFolder);
+  if (s.labelFolder.empty()) s.labelFolder = defaultLabelFolder();
+  return s;
+}
+
+std::string ShellSettings::describe() const {
+  return "Shell: geocoder " + (geocoderURL.empty() ? std::string("(not set)") : geocoderURL) + ", directions " +
+         (directionsURL.empty() ? std::string("(not set)") : directionsURL) + ", position " +
+         (position.empty() ? std::string("(not set)") : position) + ", labels in " + labelFolder;
+}
+
+std::vector<std::string> ShellSettings::problems() const {
+  std::vector<std::string> lines;
+  checkAddress("geocoderURL", geocoderURL, lines);
+  checkAddress("directionsURL", directionsURL, lines);
+  if (position.empty()) lines.push_back("position is not set: the application gets no position");
+  return lines;
+}
+
+}  // namespace shell

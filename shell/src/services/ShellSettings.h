@@ -1,0 +1,33 @@
+#pragma once
+
+// The shell's own settings, beside the application's (AppSettings): where the geocoder and the
+// directions service answer, where the position comes from and where printed labels go. They
+// come from the same settings file (keys below) and from environment variables, which win:
+//
+//   geocoderURL    CORVANE_GEOCODER_URL    e.g. http://127.0.0.1:8080/geocode/json
+//   directionsURL  CORVANE_DIRECTIONS_URL  e.g. http://127.0.0.1:8080/maps/api/directions/json
+//   position       CORVANE_POSITION        "lat,lng" (fixed) or the path of a GPX track
+//   labelFolder    CORVANE_LABEL_FOLDER    default: $XDG_DATA_HOME/corvane/labels
+//
+// None has a value in the source tree.
+
+#include <string>
+#include <vector>
+
+#include "app/AppSettings.h"
+
+namespace shell {
+
+struct ShellSettings {
+  std::string geocoderURL;
+  std::string directionsURL;
+  std::string position;
+  std::string labelFolder;
+
+  static ShellSettings from(const AppSettings& app);
+  // One line for the console (no secrets).
+  std::string describe() const;
+  std::vector<std::string> problems() const;
+};
+
+}  // namespace shell

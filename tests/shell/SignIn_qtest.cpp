@@ -1,0 +1,47 @@
+// Signing in with the mouse and the keyboard against the stand-in laboratory server, and what
+// the window shows on the way.
+
+#include <gtest/gtest.h>
+
+#include "ShellHarness.h"
+#include "TreeDump.h"
+#include <iostream>
+#include "session/LoginVC.h"
+
+namespace shell::testing {
+namespace {
+
+TEST(SignIn, LoginScreenShowsTypedText) {
+  ShellHarness app;
+  auto login = app.top<LoginVC>();
+  ASSERT_TRUE(login);
+  app.screenshot("login");
+  app.tap(*login->txtFieldEmail);
+  EXPECT_TRUE(login->txtFieldEmail->isFirstResponder());
+  app.type("dana.whitfield@corvane.test");
+  EXPECT_EQ(login->txtFieldEmail->text(), "dana.whitfield@corvane.test");
+  app.screenshot("login-typed");
+}
+
+}  // namespace
+}  // namespace shell::testing
+
+namespace shell::testing {
+namespace {
+
+TEST(SignIn, DemoTechnicianReachesTheDashboard) {
+  ShellHarness app;
+  auto login = app.top<LoginVC>();
+  ASSERT_TRUE(login);
+  app.tap(*login->txtFieldEmail);
+  app.type("dana.whitfield@corvane.test");
+  app.tap(*login->txtFieldPwsd);
+  app.type("DrawDay-2024");
+  app.tap(*login->btnLogin);
+  ASSERT_TRUE(app.waitUntil([&] { return app.top<LoginVC>() == nullptr; }, 10000));
+  app.settle(1500);
+  app.screenshot("dashboard");
+}
+
+}  // namespace
+}  // namespace shell::testing

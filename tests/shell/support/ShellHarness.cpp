@@ -1,0 +1,226 @@
+#include "ShellHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "app/AppSettings.h"
+#include "app/ApplicationMain.h"
+#include "kit/accessory/AccessoryManager.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/media/ActivityViewController.h"
+#include "kit/net/CurlSession.h"
+#include "kit/net/URLSession.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Responder.h"
+#include "kit/ui/Storyboard.h"
+#include "kit/ui/Toast.h"
+
+namespace shell::testing {
+namespace {
+
+std::string makeTemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-shell-XXXXXX").string();
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void resetProcessState() {
+  kit::Toast::hideCurrent();
+  kit::ProgressOverlay::shared().reset();
+  kit::Application::shared().reset();
+  kit::Window::resetKeyWindow();
+  kit::Responder::reset();
+  kit::MainQueue::main().clear();
+  kit::NotificationCenter::defaultCenter().removeAll();
+  kit::Storyboard::clearAll();
+  kit::AccessoryManager::shared().reset();
+  kit::ActivityViewController::clearSharedItems();
+  resetApplicationState();
+}
+
+}  // namespace
+
+LabServerProcess::LabServerProcess() {
+  QString program = QStringLiteral(CORVANE_LABSERVER_PATH);
+  if (program.isEmpty()) return;
+  QString log = QDir::temp().filePath(QStringLiteral("corvane-shell-labserver-%1.log").arg(QCoreApplication::applicationPid()));
+  process_.setProgram(program);
+  process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                         QStringLiteral(CORVANE_SOURCE_DIR "/labserver/data"), QStringLiteral("--log"), log});
+  process_.start();
+  if (!process_.waitForStarted(5000)) return;
+  QElapsedTimer timer;
+  timer.start();
+  QByteArray out;
+  while (timer.elapsed() < 10000) {
+    process_.waitForReadyRead(200);
+    out += process_.readAllStandardOutput();
+    int at = out.indexOf("listening on 127.0.0.1:");
+    int end = at >= 0 ? out.indexOf('\n', at) : -1;
+    if (end > at) {
+      port_ = out.mid(at + 23, end - at - 23).trimmed().toInt();
+      return;
+    }
+  }
+}
+
+LabServerProcess::~LabServerProcess() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.terminate();
+  if (!process_.waitForFinished(3000)) process_.kill();
+  process_.waitForFinished(1000);
+}
+
+ShellHarness::ShellHarness() : ShellHarness(Options{}) {}
+
+ShellHarness::ShellHarness(Options options) {
+  resetProcessState();
+  folder_ = makeTemporaryFolder();
+  // Everything the application keeps goes to this test's own folder.
+  ::setenv("HOME", folder_.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+  if (options.withServer) {
+    server_ = std::make_unique<LabServerProcess>();
+    if (server_->port() == 0) ADD_FAILURE() << "corvane-labserver did not start";
+    ::setenv("CORVANE_API_BASE_URL", (server_->origin() + "/api/tavu/").c_str(), 1);
+    ::setenv("CORVANE_GEOCODER_URL", (server_->origin() + "/geocode/json").c_str(), 1);
+    ::setenv("CORVANE_DIRECTIONS_URL", (server_->origin() + "/maps/api/directions/json").c_str(), 1);
+  } else {
+    ::unsetenv("CORVANE_API_BASE_URL");
+    ::unsetenv("CORVANE_GEOCODER_URL");
+    ::unsetenv("CORVANE_DIRECTIONS_URL");
+  }
+  ::setenv("CORVANE_POSITION", options.position.c_str(), 1);
+  ::setenv("CORVANE_LABEL_FOLDER", (folder_ + "/labels").c_str(), 1);
+  ::setenv("CORVANE_MAP_SERVICE_API_KEY", "test-key", 1);
+  ::setenv("CORVANE_PUSH_APP_ID", "test-push-app", 1);
+
+  kit::URLSession::install(std::make_shared<kit::CurlSession>());
+  std::string settingsPath = folder_ + "/no-settings.json";
+  char arg0[] = "corvane";
+  char arg1[] = "--settings";
+  std::vector<char> arg2(settingsPath.begin(), settingsPath.end());
+  arg2.push_back('\0');
+  char* argv[] = {arg0, arg1, arg2.data(), nullptr};
+  AppSettings app = AppSettings::fromArguments(3, argv);
+  installServices(app, ShellSettings::from(app));
+  if (applicationMain(3, argv) != 0) ADD_FAILURE() << "the application did not launch";
+  window_ = kit::Window::keyWindow();
+  if (!window_) {
+    ADD_FAILURE() << "no window";
+    return;
+  }
+  session_ = std::make_unique<ShellSession>(window_);
+  widget().resize(PhoneWidget::sizeFor(1.0));
+  widget().show();
+  settle(20);
+}
+
+ShellHarness::~ShellHarness() {
+  session_.reset();
+  window_.reset();
+  resetProcessState();
+  uninstallServices();
+  kit::URLSession::install(nullptr);
+  kit::UserDefaults::install(nullptr);
+  AppSettings::install({});
+  server_.reset();
+  if (!folder_.empty()) std::filesystem::remove_all(folder_);
+}
+
+QPointF ShellHarness::drawnAt(const kit::View& view, kit::Point local) const {
+  kit::Point w = view.convertPoint(local, nullptr);
+  return QPointF(w.x, w.y - session_->widget().state().keyboardShift);
+}
+
+void ShellHarness::click(QPointF phone) {
+  QPointF at = widget().toWidget(phone);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget(), &release);
+  settle(10);
+}
+
+void ShellHarness::drag(QPointF from, QPointF to, int steps) {
+  auto send = [&](QEvent::Type type, QPointF phone, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QPointF at = widget().toWidget(phone);
+    QMouseEvent e(type, at, widget().mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget(), &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= steps; ++i) {
+    send(QEvent::MouseMove, from + (to - from) * (double(i) / steps), Qt::NoButton, Qt::LeftButton);
+  }
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  settle(10);
+}
+
+void ShellHarness::type(const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&widget(), &press);
+  }
+  settle(10);
+}
+
+void ShellHarness::key(int qtKey) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget(), &press);
+  settle(10);
+}
+
+void ShellHarness::tap(const kit::View& view) {
+  click(drawnAt(view, {view.bounds().midX(), view.bounds().midY()}));
+}
+
+bool ShellHarness::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void ShellHarness::settle(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (timer.elapsed() < ms);
+}
+
+QImage ShellHarness::screenshot(const std::string& name, double scale) {
+  QImage frame = widget().renderFrame(scale);
+  QDir().mkpath(QStringLiteral(CORVANE_BINARY_DIR "/shell-screenshots"));
+  frame.save(QStringLiteral(CORVANE_BINARY_DIR "/shell-screenshots/") + QString::fromStdString(name) + ".png");
+  return frame;
+}
+
+std::shared_ptr<kit::ViewController> ShellHarness::topController() const {
+  if (!window_) return nullptr;
+  auto top = window_->topViewController();
+  if (auto nav = std::dynamic_pointer_cast<kit::NavigationController>(top)) return nav->topViewController();
+  return top;
+}
+
+QColor pixelAt(const QImage& frame, QPointF p, double scale) {
+  return frame.pixelColor(int(p.x() * scale), int(p.y() * scale));
+}
+
+}  // namespace shell::testing

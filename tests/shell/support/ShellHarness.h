@@ -1,0 +1,87 @@
+#pragma once
+
+// Runs the whole desktop application inside a test: the stand-in laboratory server on a free
+// loopback port, the shell's services, the application launched by its entry point, and the
+// shell's window on Qt's offscreen platform. The test acts as the person at the desk: it clicks
+// and drags with synthetic mouse events and types with key events, all through the widget, and
+// looks at rendered frames.
+
+#include <QImage>
+#include <QPointF>
+#include <QProcess>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Shell.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+namespace shell::testing {
+
+// corvane-labserver on 127.0.0.1 with the demo data, for as long as the object lives.
+class LabServerProcess {
+ public:
+  LabServerProcess();
+  ~LabServerProcess();
+  int port() const { return port_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  QProcess process_;
+  int port_ = 0;
+};
+
+class ShellHarness {
+ public:
+  struct Options {
+    bool withServer = true;
+    std::string position = "39.9612,-82.9988";
+  };
+  ShellHarness();
+  explicit ShellHarness(Options options);
+  ~ShellHarness();
+
+  PhoneWidget& widget() { return session_->widget(); }
+  ShellSession& session() { return *session_; }
+  std::shared_ptr<kit::Window> window() const { return window_; }
+  LabServerProcess* server() { return server_.get(); }
+  const std::string& folder() const { return folder_; }
+
+  // The person: phone points, through the widget's mouse and key events.
+  void click(QPointF phone);
+  void drag(QPointF from, QPointF to, int steps = 12);
+  void type(const QString& text);
+  void key(int qtKey);
+  // A click on the middle of `view` where it is drawn now.
+  void tap(const kit::View& view);
+  // Where a point of `view` is drawn now (phone points).
+  QPointF drawnAt(const kit::View& view, kit::Point local) const;
+
+  // Runs the event loop until `done` or the time-out; returns done().
+  bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000);
+  void settle(int ms = 50);
+
+  // The frame as drawn now, also saved as <build>/shell-screenshots/<name>.png.
+  QImage screenshot(const std::string& name, double scale = 1.0);
+
+  // The controller on top for the person: the presented one, else the navigation's top.
+  std::shared_ptr<kit::ViewController> topController() const;
+  template <typename T>
+  std::shared_ptr<T> top() const {
+    return std::dynamic_pointer_cast<T>(topController());
+  }
+
+ private:
+  std::string folder_;
+  std::unique_ptr<LabServerProcess> server_;
+  std::shared_ptr<kit::Window> window_;
+  std::unique_ptr<ShellSession> session_;
+};
+
+// The pixel at phone point `p` of a frame rendered at `scale`.
+QColor pixelAt(const QImage& frame, QPointF p, double scale = 1.0);
+
+}  // namespace shell::testing
