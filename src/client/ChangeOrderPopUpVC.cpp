@@ -1,0 +1,423 @@
+// The collection pop-up's layout and set-up, its order rows, its wheels, its notes and its
+// photo.
+
+#include "client/ChangeOrderPopUpVC.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "client/ChangeOrderPopUpVC+Values.h"
+#include "dashboard/PopUpVC+Kinds.h"
+#include "dashboard/RejectReason.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "ui/LayerProperties.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/TargetAction.h"
+#include "ui/ViewSetup.h"
+
+namespace {
+
+constexpr const char* kNotesText = "Notes";
+constexpr double kMargin = 16;
+constexpr double kFieldHeight = 36;
+constexpr double kGap = 8;
+constexpr double kNotesHeight = 80;
+constexpr double kPhotoHeight = 80;
+constexpr double kPhotoWidth = 110;
+constexpr double kCameraSide = 44;
+constexpr double kOrderRowHeight = 30;
+constexpr double kButtonHeight = 44;
+
+// The pop-up's full-screen view: the dim with the card in its middle. The card's rows are laid
+// out top to bottom; the Others row is as high as its constraint, and hidden order rows take
+// no room.
+class ChangeOrderPopUpView : public kit::View {
+ public:
+  explicit ChangeOrderPopUpView(std::weak_ptr<ChangeOrderPopUpVC> owner) : owner_(std::move(owner)) {}
+  const char* className() const override { return "ChangeOrderPopUp"; }
+
+  void layoutSubviews() override {
+    auto owner = owner_.lock();
+    if (!owner || !owner->viewPopUps) return;
+    auto& o = *owner;
+    const double cardWidth = std::min(bounds().width(), kit::Screen::width) - 2 * kMargin;
+    const double inner = cardWidth - 2 * kMargin;
+    double y = kMargin;
+    auto row = [&](const std::shared_ptr<kit::View>& view, double height) {
+      view->setFrame({kMargin, y, inner, height});
+      y += height + kGap;
+    };
+    row(o.lblTitelPatientName, 44);
+    row(o.txtFieldLocality, kFieldHeight);
+    const double othersHeight = o.heightConstraintView->constant();
+    o.viewOthers->setFrame({kMargin, y, inner, othersHeight});
+    o.txtFieldOthers->setFrame({0, 0, inner, kFieldHeight});
+    y += othersHeight + (othersHeight > 0 ? kGap : 0);
+    row(o.txtIFieldDrawDate, kFieldHeight);
+    row(o.txtFieldDrawTime, kFieldHeight);
+    row(o.txtView, kNotesHeight);
+    o.btnSelectImage->setFrame({kMargin, y, kPhotoWidth, kPhotoHeight});
+    o.btnCamera->setFrame({kMargin + kPhotoWidth + 2 * kGap, y + (kPhotoHeight - kCameraSide) / 2, kCameraSide,
+                           kCameraSide});
+    y += kPhotoHeight + kGap;
+    const auto buttons = o.orderButtons();
+    const auto labels = o.orderLabels();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i]->isHidden()) continue;
+      buttons[i]->setFrame({kMargin, y, kOrderRowHeight, kOrderRowHeight});
+      labels[i]->setFrame({kMargin + kOrderRowHeight + kGap, y, inner - kOrderRowHeight - kGap, kOrderRowHeight});
+      y += kOrderRowHeight + kGap / 2;
+    }
+    y += kGap;
+    const double buttonWidth = (inner - kMargin) / 2;
+    o.btnCancel->setFrame({kMargin, y, buttonWidth, kButtonHeight});
+    o.btnUpdate->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, kButtonHeight});
+    y += kButtonHeight + kMargin;
+    o.viewPopUps->setFrame({kMargin, std::max(20.0, (bounds().height() - y) / 2), cardWidth, y});
+  }
+
+ private:
+  std::weak_ptr<ChangeOrderPopUpVC> owner_;
+};
+
+std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
+  auto field = kit::View::make<kit::TextField>();
+  field->setPlaceholder(placeholder);
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setFont(kit::Font::system(15));
+  return field;
+}
+
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(std::move(background));
+  button->setClipsToBounds(true);
+  return button;
+}
+
+std::string formatted(kit::Date date, const char* pattern) {
+  kit::DateFormatter formatter;
+  formatter.setDateFormat(pattern);
+  return formatter.stringFromDate(date);
+}
+
+std::string mediumTime(kit::Date date) {
+  kit::DateFormatter formatter;
+  formatter.setDateStyle(kit::DateFormatter::Style::none);
+  formatter.setTimeStyle(kit::DateFormatter::Style::mediumStyle);
+  return formatter.stringFromDate(date);
+}
+
+}  // namespace
+
+std::array<std::shared_ptr<kit::Button>, 7> ChangeOrderPopUpVC::orderButtons() const {
+  return {btnOrderOne, btnOrderTwo, btnOrderThree, btnOrderFour, btnOrderFive, btnOrderSix, btnOrderSeven};
+}
+
+std::array<std::shared_ptr<kit::Label>, 7> ChangeOrderPopUpVC::orderLabels() const {
+  return {lblOrderOne, lblOrderTwo, lblOrderThree, lblOrderFour, lblOrderFive, lblOrderSix, lblOrderSeven};
+}
+
+// ---- Layout: what the storyboard scene holds and connects
+
+void ChangeOrderPopUpVC::loadView() {
+  auto root = std::make_shared<ChangeOrderPopUpView>(sharedAs<ChangeOrderPopUpVC>());
+  root->setFrame(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+
+  viewPopUps = kit::View::make();
+  viewPopUps->setBackgroundColor(kit::Color::white());
+  viewPopUps->setClipsToBounds(true);
+  root->addSubview(viewPopUps);
+
+  lblTitelPatientName = kit::View::make<kit::Label>();
+  lblTitelPatientName->setFont(kit::Font::boldSystem(18));
+  lblTitelPatientName->setTextAlignment(kit::TextAlignment::center);
+  lblTitelPatientName->setNumberOfLines(0);
+
+  txtFieldLocality = makeField("Draw Locality");
+  viewOthers = kit::View::make();
+  viewOthers->setClipsToBounds(true);  // a row of height 0 shows nothing
+  txtFieldOthers = makeField("Others");
+  viewOthers->addSubview(txtFieldOthers);
+  txtIFieldDrawDate = makeField("Draw Date");
+  txtFieldDrawTime = makeField("Draw Time");
+
+  txtView = kit::View::make<kit::TextView>();
+  txtView->setFont(kit::Font::system(15));
+  setBorderWidth(*txtView, 1);
+  setBorderColor(*txtView, kit::Color::lightGray());
+
+  btnSelectImage = kit::View::make<kit::Button>(kit::ButtonType::custom);
+  btnSelectImage->setFrame({0, 0, kPhotoWidth, kPhotoHeight});
+  btnSelectImage->setImage(kit::Image::named("gallery"), kit::ControlState::normal);
+  btnCamera = kit::View::make<kit::Button>(kit::ButtonType::custom);
+  btnCamera->setFrame({0, 0, kCameraSide, kCameraSide});
+  btnCamera->setImage(kit::Image::named("camera"), kit::ControlState::normal);
+
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnUpdate = makeButton("Update", kit::Color::rgb(20, 133, 201));
+
+  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{
+           lblTitelPatientName, txtFieldLocality, viewOthers, txtIFieldDrawDate, txtFieldDrawTime, txtView,
+           btnSelectImage, btnCamera, btnCancel, btnUpdate}) {
+    viewPopUps->addSubview(view);
+  }
+
+  std::shared_ptr<kit::Button>* buttons[] = {&btnOrderOne, &btnOrderTwo, &btnOrderThree, &btnOrderFour,
+                                             &btnOrderFive, &btnOrderSix, &btnOrderSeven};
+  std::shared_ptr<kit::Label>* labels[] = {&lblOrderOne, &lblOrderTwo, &lblOrderThree, &lblOrderFour,
+                                           &lblOrderFive, &lblOrderSix, &lblOrderSeven};
+  using Action = void (ChangeOrderPopUpVC::*)();
+  const Action actions[] = {&ChangeOrderPopUpVC::btnOrderOneAction,   &ChangeOrderPopUpVC::btnOrderTwoAction,
+                            &ChangeOrderPopUpVC::btnOrderThreeAction, &ChangeOrderPopUpVC::btnOrderFourAction,
+                            &ChangeOrderPopUpVC::btnOrderFiveAction,  &ChangeOrderPopUpVC::btnOrderSixAction,
+                            &ChangeOrderPopUpVC::btnOrderSevenAction};
+  const char* actionKeys[] = {"btnOrderOneAction:",  "btnOrderTwoAction:", "btnOrderThreeAction:",
+                              "btnOrderFourAction:", "btnOrderFiveAction:", "btnOrderSixAction:",
+                              "btnOrderSevenAction:"};
+  for (size_t i = 0; i < kOrderButtonCount; ++i) {
+    auto button = kit::View::make<kit::Button>(kit::ButtonType::custom);
+    button->setImage(kit::Image::named("close"), kit::ControlState::normal);
+    button->setBackgroundColor(kit::Color::systemRed());
+    setCornerRadius(*button, kOrderRowHeight / 2);
+    button->addTarget(weak_from_this(), actionKeys[i], targetAction(*this, actions[i]),
+                      kit::ControlEvent::touchUpInside);
+    auto label = kit::View::make<kit::Label>();
+    label->setFont(kit::Font::system(14));
+    viewPopUps->addSubview(button);
+    viewPopUps->addSubview(label);
+    *buttons[i] = std::move(button);
+    *labels[i] = std::move(label);
+  }
+
+  heightConstraintView = std::make_shared<kit::LayoutConstraint>(kOthersRowHeight, "heightConstraintView");
+  heightConstraintView->setView(root);
+
+  // What the scene connects: the text fields' delegate and the buttons' actions.
+  auto self = sharedAs<ChangeOrderPopUpVC>();
+  for (const auto& field : {txtFieldLocality, txtFieldOthers, txtIFieldDrawDate, txtFieldDrawTime}) {
+    field->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self));
+  }
+  btnUpdate->addTarget(weak_from_this(), "btnUpdateAction:", targetAction(*this, &ChangeOrderPopUpVC::btnUpdateAction),
+                       kit::ControlEvent::touchUpInside);
+  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &ChangeOrderPopUpVC::btnCancelAction),
+                       kit::ControlEvent::touchUpInside);
+  setView(root);
+}
+
+void ChangeOrderPopUpVC::viewDidLoad() {
+  origin_ = readCollectOrigin(collectOpenedFrom);
+
+  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<ChangeOrderPopUpVC>()));
+  txtView->setText(kNotesText);
+  txtView->setTextColor(kit::Color::darkGray());
+
+  setUpMoment_ = kit::Date::now();
+  chosenDrawDate_ = setUpMoment_;
+  chosenDrawTime_ = setUpMoment_;
+  txtIFieldDrawDate->setText(formatted(setUpMoment_, "yyyy-MM-dd"));
+  txtFieldDrawTime->setText(formatted(setUpMoment_, "HH:mm:ss"));
+
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+
+  setCornerRadius(*viewPopUps, 15);
+  setCornerRadius(*btnUpdate, 10);
+  setCornerRadius(*btnCancel, 10);
+  heightConstraintView->setConstant(0);
+
+  setUpDrawDatePickers();
+  setUpLocalityPicker();
+
+  localityArray = drawLocalityCodes();
+  lblTitelPatientName->setText(patientName);
+
+  showOrders(orderListArray);
+  observeRejections();
+
+  addDashedBorder(*btnSelectImage, kit::Color::darkGray(), {2, 4}, 1, 0);
+  btnSelectImage->addTarget(weak_from_this(), "btnSelectImageActionWithSender:",
+                            targetAction(*this, &ChangeOrderPopUpVC::btnSelectImageActionWithSender),
+                            kit::ControlEvent::touchUpInside);
+  btnCamera->addTarget(weak_from_this(), "btnCameraActionWithSender:",
+                       targetAction(*this, &ChangeOrderPopUpVC::btnCameraActionWithSender),
+                       kit::ControlEvent::touchUpInside);
+  btnCamera->setHidden(!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
+  view()->setNeedsLayout();
+  view()->layoutIfNeeded();
+}
+
+// ---- Order rows
+
+void ChangeOrderPopUpVC::showOrders(const nlohmann::json& list) {
+  const auto buttons = orderButtons();
+  const auto labels = orderLabels();
+  for (size_t i = 0; i < kOrderButtonCount; ++i) {
+    buttons[i]->setHidden(true);
+    labels[i]->setHidden(true);
+  }
+  if (list.is_array()) {
+    for (size_t i = 0; i < std::min(list.size(), kOrderButtonCount); ++i) {
+      buttons[i]->setHidden(false);
+      labels[i]->setHidden(false);
+      labels[i]->setText(orderLineText(list[i]));
+    }
+  }
+  // Orders past the seventh get no button but are collected all the same.
+  allOrderIDsToDeleteArray = orderIdsOf(list);
+  ordersIDS = joinedOrderIds(allOrderIDsToDeleteArray);
+  if (auto root = viewIfLoaded()) root->setNeedsLayout();
+}
+
+// ---- Wheels
+
+void ChangeOrderPopUpVC::setUpDrawDatePickers() {
+  auto makePicker = [this](kit::DatePickerMode mode) {
+    auto picker = kit::View::make<kit::DatePicker>(kit::Rect{0, 0, kit::Screen::width, 216});
+    picker->setBackgroundColor(kit::Color::white());
+    picker->setDatePickerMode(mode);
+    picker->setPreferredDatePickerStyle(kit::DatePickerStyle::wheels);
+    picker->setMaximumDate(setUpMoment_);
+    return picker;
+  };
+  pickerDrawDate = makePicker(kit::DatePickerMode::date);
+  txtIFieldDrawDate->setInputView(pickerDrawDate);
+  txtIFieldDrawDate->setInputAccessoryView(makeReasonPickerToolbar(
+      targetAction(*this, &ChangeOrderPopUpVC::dateCancelPicker), targetAction(*this, &ChangeOrderPopUpVC::dateDonePicker)));
+
+  pickerDrawTime = makePicker(kit::DatePickerMode::time);
+  txtFieldDrawTime->setInputView(pickerDrawTime);
+  txtFieldDrawTime->setInputAccessoryView(makeReasonPickerToolbar(
+      targetAction(*this, &ChangeOrderPopUpVC::TimeCancelPicker), targetAction(*this, &ChangeOrderPopUpVC::TimeDonePicker)));
+}
+
+void ChangeOrderPopUpVC::setUpLocalityPicker() {
+  pickerLocality = kit::View::make<kit::PickerView>();
+  auto self = sharedAs<ChangeOrderPopUpVC>();
+  pickerLocality->setDelegate(std::static_pointer_cast<kit::PickerViewDelegate>(self));
+  pickerLocality->setDataSource(std::static_pointer_cast<kit::PickerViewDataSource>(self));
+  txtFieldLocality->setInputView(pickerLocality);
+  txtFieldLocality->setInputAccessoryView(makeReasonPickerToolbar(
+      targetAction(*this, &ChangeOrderPopUpVC::localityCancelPicker),
+      targetAction(*this, &ChangeOrderPopUpVC::localityDonePicker)));
+}
+
+int ChangeOrderPopUpVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+
+int ChangeOrderPopUpVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+  return static_cast<int>(localityArray.size());
+}
+
+std::string ChangeOrderPopUpVC::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+  if (row < 0 || static_cast<size_t>(row) >= localityArray.size()) return "";
+  return localityArray[static_cast<size_t>(row)];
+}
+
+void ChangeOrderPopUpVC::pickerViewDidSelectRow(kit::PickerView&, int row, int) {
+  if (row < 0 || static_cast<size_t>(row) >= localityArray.size()) return;
+  LocalityString = localityArray[static_cast<size_t>(row)];
+}
+
+void ChangeOrderPopUpVC::localityDonePicker() {
+  if (LocalityString.empty()) {
+    // Done on an untouched wheel takes the code it shows; the Others row stays as it is.
+    LocalityString = kDefaultDrawLocality;
+    txtFieldLocality->setText(LocalityString);
+  } else {
+    txtFieldLocality->setText(LocalityString);
+    heightConstraintView->setConstant(othersRowHeight(LocalityString));
+  }
+  txtFieldLocality->resignFirstResponder();
+}
+
+void ChangeOrderPopUpVC::localityCancelPicker() { txtFieldLocality->resignFirstResponder(); }
+
+void ChangeOrderPopUpVC::dateDonePicker() {
+  chosenDrawDate_ = pickerDrawDate->date();
+  txtIFieldDrawDate->setText(formatted(chosenDrawDate_, "yyyy-MM-dd HH:mm:ss"));
+  txtIFieldDrawDate->resignFirstResponder();
+}
+
+void ChangeOrderPopUpVC::dateCancelPicker() { txtIFieldDrawDate->resignFirstResponder(); }
+
+void ChangeOrderPopUpVC::TimeDonePicker() {
+  chosenDrawTime_ = pickerDrawTime->date();
+  txtFieldDrawTime->setText(mediumTime(chosenDrawTime_));
+  txtFieldDrawTime->resignFirstResponder();
+}
+
+void ChangeOrderPopUpVC::TimeCancelPicker() { txtFieldDrawTime->resignFirstResponder(); }
+
+// ---- Notes and text fields
+
+void ChangeOrderPopUpVC::textViewDidBeginEditing(kit::TextView& textView) {
+  notesTouched_ = true;
+  if (textView.text() == kNotesText) textView.setText("");
+}
+
+bool ChangeOrderPopUpVC::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
+                                                  const std::string& replacement) {
+  return noteChangeAllowed(textView.text(), range, replacement);
+}
+
+bool ChangeOrderPopUpVC::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
+
+bool ChangeOrderPopUpVC::textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange, const std::string&) {
+  // The locality, date and time fields take their text from their wheels only, as on the phone
+  // where the wheel stands in for the keyboard.
+  return &field == txtFieldOthers.get();
+}
+
+// ---- Photo
+
+void ChangeOrderPopUpVC::btnSelectImageActionWithSender() {
+  presentImagePicker(kit::ImagePickerSourceType::photoLibrary);
+}
+
+void ChangeOrderPopUpVC::btnCameraActionWithSender() {
+  // A device without a camera shows no camera button (see viewDidLoad).
+  if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera)) {
+    kit::console("Camera not available");
+    return;
+  }
+  presentImagePicker(kit::ImagePickerSourceType::camera);
+}
+
+void ChangeOrderPopUpVC::presentImagePicker(kit::ImagePickerSourceType source) {
+  auto picker = kit::ViewController::make<kit::ImagePickerController>();
+  picker->setSourceType(source);
+  picker->setAllowsEditing(false);
+  picker->setDelegate(std::static_pointer_cast<kit::ImagePickerControllerDelegate>(sharedAs<ChangeOrderPopUpVC>()));
+  presentViewController(picker, true);
+}
+
+void ChangeOrderPopUpVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
+                                                               const kit::ImagePickerInfo& info) {
+  picker.dismissViewController(true, [weak = weak_from_this(), image = info.originalImage] {
+    auto self = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(weak.lock());
+    if (!self) return;
+    if (!image) {
+      kit::console("Image not found!");
+      return;
+    }
+    self->btnSelectImage->setImage(image, kit::ControlState::normal);
+    self->captureImage = image;
+  });
+}
+
+// ---- Rejections heard while open
+
+void ChangeOrderPopUpVC::observeRejections() {
+  auto weak = weak_from_this();
+  kit::NotificationCenter::defaultCenter().addObserver(weak, "PatientOrderRejected", [weak](const kit::Notification&) {
+    if (auto self = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(weak.lock())) self->RejectedOrder();
+  });
+}

@@ -1,0 +1,105 @@
+// The rejection pop-up's requests: the reasons, and the rejection of one order or of a
+// patient's orders, with what follows the server's answer.
+
+#include <utility>
+
+#include "app/AppDelegate.h"
+#include "client/RejectOrderPopUp+Texts.h"
+#include "client/RejectOrderPopUp.h"
+#include "dashboard/PopUpVC+Kinds.h"
+#include "dashboard/RejectReason.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Storyboard.h"
+#include "model/SessionKeys.h"
+#include "net/ReplyShapes.h"
+#include "ui/PopUpAppearance.h"
+
+namespace {
+
+constexpr const char* kNotesText = "Notes";
+constexpr double kRejectionToastDuration = 0.6;
+constexpr double kRedirectDelay = 1.5;
+// The reason sent when none was chosen (the first reason is the one the untouched wheel shows).
+constexpr int64_t kFallbackReasonId = 1;
+
+}  // namespace
+
+void RejectOrderPopUp::fetchRejectReasons() {
+  ::fetchRejectReasons(*this, [self = sharedAs<RejectOrderPopUp>()](const nlohmann::json& reasonList) {
+    // An open wheel keeps its rows; the next one is built on this list.
+    self->reasonArray = reasonList;
+  });
+}
+
+void RejectOrderPopUp::btnSubmitAction() {
+  const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
+  const std::string notes = noteToSend(txtView->text(), kNotesText, notesTouched_);
+
+  if (origin_ == RejectOrigin::orderDetail) {
+    // An order id the order list could not read names no order; nothing is sent for it.
+    if (!statusChangeTargetId) {
+      kit::console("No order to reject");
+      return;
+    }
+    postOrderRejected(techId, *statusChangeTargetId, notes);
+    return;
+  }
+
+  lblName->setText(patientOrderRejectSubmittedTitle(rejectedPatientName, rejectedOrderId, rejectOrderCode));
+  btnOrderStatus->setText("");
+  if (selectedRejectedID == 0) selectedRejectedID = kFallbackReasonId;
+  const bool allOrders = scope_ == RejectScope::allPatientOrders;
+  postPatientOrderRejected(techId, allOrders ? rjectedIDS : singleRejectClientIDss,
+                           allOrders ? patientIDSS : rejectSinglePatientID, selectedRejectedID, notes,
+                           appDelegate().Lat, appDelegate().Long);
+}
+
+void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes) {
+  sendFormRequest(*this, "orderrejected",
+                  {{"tech_id", techId}, {"order_id", std::to_string(orderId)}, {"status", "1"}, {"statusnotes", notes}},
+                  [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) {
+                    self->handleRejectionReply(reply, true);
+                  });
+}
+
+void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const std::string& clientId,
+                                                const std::string& patientId, int64_t reason,
+                                                const std::string& notes, const std::string& latitude,
+                                                const std::string& longitude) {
+  FormFields fields{{"tech_id", techId},
+                    {"client_id", clientId},
+                    {"patient_id", patientId},
+                    {"reason", std::to_string(reason)},
+                    {"status", "1"},
+                    {"statusnotes", notes}};
+  // One order of a collection pop-up names itself; all of a patient's orders need no list.
+  if (scope_ != RejectScope::allPatientOrders) fields.push_back({"orderids", ORderIDs});
+  fields.push_back({"latitude", latitude});
+  fields.push_back({"longitude", longitude});
+  sendFormRequest(*this, "patientorderrejected", std::move(fields),
+                  [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) {
+                    self->handleRejectionReply(reply, false);
+                  });
+}
+
+void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {
+  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kRejectionToastDuration}}, [this, orderRejected] {
+    auto self = sharedAs<RejectOrderPopUp>();
+    kit::NotificationCenter::defaultCenter().post(orderRejected ? "RejectOrder" : "PatientOrderRejected",
+                                                  std::shared_ptr<kit::ViewController>(self));
+    dismissPopUpAnimated(*this);
+    if (orderRejected) {
+      kit::MainQueue::main().asyncAfter(kRedirectDelay, [self] { self->AfterRejectedRedirected(); });
+    }
+  });
+}
+
+void RejectOrderPopUp::AfterRejectedRedirected() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto& storyboard = this->storyboard() ? *this->storyboard() : kit::Storyboard::named("Main");
+  if (auto home = storyboard.instantiate("HomeVC")) navigation->pushViewController(home, true);
+}

@@ -1,0 +1,217 @@
+// The rejection pop-up's layout, its texts, its explanation and its reason wheel.
+
+#include "client/RejectOrderPopUp.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+#include "client/RejectOrderPopUp+Texts.h"
+#include "dashboard/PopUpVC+Kinds.h"
+#include "dashboard/RejectReason.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "ui/LayerProperties.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/TargetAction.h"
+
+namespace {
+
+constexpr const char* kNotesText = "Notes";
+constexpr double kMargin = 16;
+
+// The pop-up's full-screen view: the dim with the card in its middle. The reason field takes
+// no room while hidden.
+class RejectOrderPopUpView : public kit::View {
+ public:
+  explicit RejectOrderPopUpView(std::weak_ptr<RejectOrderPopUp> owner) : owner_(std::move(owner)) {}
+  const char* className() const override { return "RejectOrderPopUpView"; }
+
+  void layoutSubviews() override {
+    auto owner = owner_.lock();
+    if (!owner || !owner->viewReject) return;
+    auto& o = *owner;
+    const double cardWidth = std::min(bounds().width(), kit::Screen::width) - 40;
+    const double inner = cardWidth - 2 * kMargin;
+    double y = 20;
+    o.lblName->setFrame({kMargin, y, inner, 66});
+    y += 70;
+    o.btnOrderStatus->setFrame({kMargin, y, inner, 22});
+    y += 30;
+    if (!o.txtFieldReason->isHidden()) {
+      o.txtFieldReason->setFrame({kMargin, y, inner, 36});
+      y += 44;
+    }
+    o.txtView->setFrame({kMargin, y, inner, 110});
+    y += 126;
+    const double buttonWidth = (inner - kMargin) / 2;
+    o.btnCancel->setFrame({kMargin, y, buttonWidth, 44});
+    o.btnSubmit->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, 44});
+    y += 44 + 20;
+    o.viewReject->setFrame({20, std::max(20.0, (bounds().height() - y) / 2), cardWidth, y});
+  }
+
+ private:
+  std::weak_ptr<RejectOrderPopUp> owner_;
+};
+
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(std::move(background));
+  button->setClipsToBounds(true);
+  return button;
+}
+
+}  // namespace
+
+// ---- Layout: what the storyboard scene holds and connects
+
+void RejectOrderPopUp::loadView() {
+  auto root = std::make_shared<RejectOrderPopUpView>(sharedAs<RejectOrderPopUp>());
+  root->setFrame(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+
+  viewReject = kit::View::make();
+  viewReject->setBackgroundColor(kit::Color::white());
+  viewReject->setClipsToBounds(true);
+  root->addSubview(viewReject);
+
+  lblName = kit::View::make<kit::Label>();
+  lblName->setNumberOfLines(0);
+  lblName->setFont(kit::Font::boldSystem(17));
+  lblName->setTextAlignment(kit::TextAlignment::center);
+  btnOrderStatus = kit::View::make<kit::Label>();
+  btnOrderStatus->setFont(kit::Font::system(14));
+  btnOrderStatus->setTextAlignment(kit::TextAlignment::center);
+
+  txtFieldReason = kit::View::make<kit::TextField>();
+  txtFieldReason->setPlaceholder("Select Reason");
+  txtFieldReason->setBorderStyle(kit::TextBorderStyle::roundedRect);
+
+  txtView = kit::View::make<kit::TextView>();
+  txtView->setFont(kit::Font::system(15));
+  setBorderWidth(*txtView, 1);
+  setBorderColor(*txtView, kit::Color::lightGray());
+
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnSubmit = makeButton("Submit", kit::Color::systemRed());
+
+  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{lblName, btnOrderStatus, txtFieldReason,
+                                                                           txtView, btnCancel, btnSubmit}) {
+    viewReject->addSubview(view);
+  }
+
+  // What the scene connects: the reason field's delegate and the two actions.
+  txtFieldReason->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<RejectOrderPopUp>()));
+  btnSubmit->addTarget(weak_from_this(), "btnSubmitAction:", targetAction(*this, &RejectOrderPopUp::btnSubmitAction),
+                       kit::ControlEvent::touchUpInside);
+  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &RejectOrderPopUp::btnCancelAction),
+                       kit::ControlEvent::touchUpInside);
+  setView(root);
+}
+
+void RejectOrderPopUp::viewDidLoad() {
+  origin_ = readRejectOrigin(rejectOpenedFrom);
+  scope_ = readRejectScope(rejectScope);
+
+  txtView->setText(kNotesText);
+  setCornerRadius(*txtView, 6);
+  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<RejectOrderPopUp>()));
+
+  // The client screen hands over the patient's orders and the id of its row's order; the title
+  // shows that order's code.
+  if (clientRowOrderId) {
+    if (auto code = orderCodeFor(OrderListArrayyy, std::to_string(*clientRowOrderId))) rejectOrderCode = *code;
+  }
+
+  if (origin_ == RejectOrigin::orderDetail) {
+    txtFieldReason->setHidden(true);
+    lblName->setText(orderRejectTitle(rejectedPatientName, LabTestCode));
+    btnOrderStatus->setText(orderStatusLine(selectedOrderCode));
+  } else {
+    // Asked for once the load has finished: by then the pop-up is on screen, so the
+    // no-connection alert can be presented over it.
+    kit::MainQueue::main().async([self = sharedAs<RejectOrderPopUp>()] { self->fetchRejectReasons(); });
+    txtFieldReason->setHidden(false);
+    lblName->setText(patientOrderRejectTitle(rejectedPatientName, rejectOrderCode, LabTestCode));
+    btnOrderStatus->setText("");
+  }
+
+  txtView->setTextColor(kit::Color::lightGray());
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+
+  setCornerRadius(*viewReject, 15);
+  setCornerRadius(*btnSubmit, 10);
+  setCornerRadius(*btnCancel, 10);
+  view()->setNeedsLayout();
+  view()->layoutIfNeeded();
+}
+
+void RejectOrderPopUp::btnCancelAction() { dismissPopUpAnimated(*this); }
+
+bool RejectOrderPopUp::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
+
+// ---- Explanation
+
+bool RejectOrderPopUp::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
+                                                const std::string& replacement) {
+  return noteChangeAllowed(textView.text(), range, replacement);
+}
+
+void RejectOrderPopUp::textViewDidBeginEditing(kit::TextView& textView) {
+  notesTouched_ = true;
+  if (textView.text() == kNotesText) textView.setText("");
+}
+
+// ---- Reason field and wheel
+
+void RejectOrderPopUp::textFieldDidBeginEditing(kit::TextField& field) {
+  if (&field == txtFieldReason.get()) setUpReasonPicker();
+}
+
+void RejectOrderPopUp::setUpReasonPicker() {
+  pickerReason = kit::View::make<kit::PickerView>();
+  auto self = sharedAs<RejectOrderPopUp>();
+  pickerReason->setDelegate(std::static_pointer_cast<kit::PickerViewDelegate>(self));
+  pickerReason->setDataSource(std::static_pointer_cast<kit::PickerViewDataSource>(self));
+  txtFieldReason->setInputView(pickerReason);
+  txtFieldReason->setInputAccessoryView(makeReasonPickerToolbar(
+      targetAction(*this, &RejectOrderPopUp::PickerCancelPicker),
+      targetAction(*this, &RejectOrderPopUp::PickerDonePicker)));
+  pickerReason->reloadAllComponents();
+}
+
+int RejectOrderPopUp::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+
+int RejectOrderPopUp::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+  return reasonRowCount(reasonArray);
+}
+
+std::string RejectOrderPopUp::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+  return reasonAt(reasonArray, row).reason;
+}
+
+void RejectOrderPopUp::pickerViewDidSelectRow(kit::PickerView&, int row, int) { takeReason(row); }
+
+void RejectOrderPopUp::takeReason(int row) {
+  const auto reason = reasonAt(reasonArray, row);
+  selectedPatientValue = reason.reason;
+  selectedRejectedID = reason.id;
+  txtFieldReason->setText(selectedPatientValue);
+}
+
+void RejectOrderPopUp::PickerDonePicker() {
+  if (!selectedPatientValue.empty()) {
+    txtFieldReason->setText(selectedPatientValue);
+  } else if (reasonRowCount(reasonArray) > 0) {
+    // Done on an untouched wheel takes the row it shows.
+    takeReason(0);
+  }
+  txtFieldReason->resignFirstResponder();
+}
+
+void RejectOrderPopUp::PickerCancelPicker() { txtFieldReason->resignFirstResponder(); }
