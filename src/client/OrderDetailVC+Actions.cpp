@@ -1,11 +1,13 @@
 // The order detail's action buttons, what each one opens, and what the screen does when an
 // order pop-up reports a change.
 
+#include "client/ChangeOrderPopUpVC.h"
+#include "client/ClientRows.h"
 #include "client/OrderDetailAllButtonCell.h"
 #include "client/OrderDetailVC+Content.h"
 #include "client/OrderDetailVC.h"
 #include "client/OrderVC+Rows.h"
-#include "client/ClientRows.h"
+#include "client/RejectOrderPopUp.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
@@ -16,18 +18,9 @@
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
 
-#if __has_include("client/ChangeOrderPopUpVC.h")
-#include "client/ChangeOrderPopUpVC.h"
-#define CORVANE_HAS_COLLECT_POPUP 1
-#endif
-#if __has_include("client/RejectOrderPopUp.h")
-#include "client/RejectOrderPopUp.h"
-#define CORVANE_HAS_REJECT_POPUP 1
-#endif
-
 namespace {
 
-[[maybe_unused]] std::string textOf(const nlohmann::json& section, const char* key) {
+std::string textOf(const nlohmann::json& section, const char* key) {
   return JsonValue(&section)[key].text().value_or("");
 }
 
@@ -109,11 +102,9 @@ void OrderDetailVC::openCollectPopUp() {
   // The pop-up marks collected the order this id names. An id that cannot be read names no
   // order: it is cleared, so that the pop-up cannot send an earlier screen's id instead.
   statusChangeTargetId = decimalInteger(selectedOrderIdText);
-#ifdef CORVANE_HAS_COLLECT_POPUP
-  if (auto collect = std::dynamic_pointer_cast<::ChangeOrderPopUpVC>(popup)) {
+  if (auto collect = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(popup)) {
     collect->patientName = textOf(patient_Detail, "Patient_name");
   }
-#endif
   addPopUpAsChild(*this, popup);
 }
 
@@ -125,13 +116,11 @@ void OrderDetailVC::openRejectPopUp() {
   auto popup = kit::Storyboard::named("Main").instantiate("RejectOrderPopUp");
   if (!popup) return;
   rejectedOrderId = *orderId;
-#ifdef CORVANE_HAS_REJECT_POPUP
-  if (auto reject = std::dynamic_pointer_cast<::RejectOrderPopUp>(popup)) {
+  if (auto reject = std::dynamic_pointer_cast<RejectOrderPopUp>(popup)) {
     reject->rejectedPatientName = textOf(patient_Detail, "Patient_name");
     reject->LabTestCode = labTestCodes(LabTest_Array);
     reject->rejectOrderCode = textOf(Order_Detail, "Order_code");
   }
-#endif
   kit::console(jsonDescription(LabTest_Array));
   addPopUpAsChild(*this, popup);
 }

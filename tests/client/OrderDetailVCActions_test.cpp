@@ -3,18 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ChangeOrderPopUpVC.h"
 #include "client/OrderVCFixture.h"
+#include "client/RejectOrderPopUp.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "model/SharedState.h"
 
-#if __has_include("client/ChangeOrderPopUpVC.h")
-#include "client/ChangeOrderPopUpVC.h"
-#define ORDER_TESTS_HAVE_COLLECT_POPUP 1
-#endif
-#if __has_include("client/RejectOrderPopUp.h")
-#include "client/RejectOrderPopUp.h"
-#define ORDER_TESTS_HAVE_REJECT_POPUP 1
-#endif
 
 using namespace ordertest;
 
@@ -63,11 +57,9 @@ TEST_F(OrderDetailActionsTest, CollectOpensTheCollectionPopUpForTheOrderOfTheLis
   ASSERT_TRUE(popup);
   EXPECT_STREQ(popup->className(), "ChangeOrderPopUpVC");
   EXPECT_TRUE(app.topIs<OrderDetailVC>()) << "a pop-up is a child, not a pushed screen";
-#ifdef ORDER_TESTS_HAVE_COLLECT_POPUP
-  auto collect = std::dynamic_pointer_cast<::ChangeOrderPopUpVC>(popup);
+  auto collect = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(popup);
   ASSERT_TRUE(collect);
   EXPECT_EQ(collect->patientName, "Ana Lima");
-#endif
 }
 
 // An order id that cannot be read names no order: the id is cleared rather than left to an
@@ -97,13 +89,11 @@ TEST_F(OrderDetailActionsTest, RejectOpensTheRejectionPopUpWithTheOrdersTests) {
   auto popup = popUpOver(detail);
   ASSERT_TRUE(popup);
   EXPECT_STREQ(popup->className(), "RejectOrderPopUp");
-#ifdef ORDER_TESTS_HAVE_REJECT_POPUP
-  auto reject = std::dynamic_pointer_cast<::RejectOrderPopUp>(popup);
+  auto reject = std::dynamic_pointer_cast<RejectOrderPopUp>(popup);
   ASSERT_TRUE(reject);
   EXPECT_EQ(reject->rejectedPatientName, "Ana Lima");
   EXPECT_EQ(reject->LabTestCode, "CBC,BMP");
   EXPECT_EQ(reject->rejectOrderCode, "ORD-55");
-#endif
 }
 
 TEST_F(OrderDetailActionsTest, RejectWithoutAnOrderIdOpensNothing) {
