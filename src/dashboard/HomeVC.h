@@ -10,7 +10,7 @@
 // Every live dashboard reloads on every such notification (several can live at once: each push
 // of "HomeVC" makes a new one).
 //
-// The class spans four files by concern:
+// The class spans five files by concern:
 //   HomeVC.cpp           set-up, appearance, the list request and reply, opening a client,
 //                        the observers, the picture
 //   HomeVC+Rows.cpp      the table: row configuration and the swipe actions
@@ -99,7 +99,9 @@ class HomeVC : public SideMenuViewController,
   kit::Application& application = kit::Application::shared();
   std::string statusCode;  // only logged
   std::string Client_ID;
-  std::string lat, long_;  // the current position as text, for shift start, transfer, service hub
+  // The current position as text, for shift start, transfer and service hub (`long` is a C++
+  // keyword, hence the underscore).
+  std::string lat, long_;
   std::optional<TechModel> dataSource;
   std::optional<ServiceHubModel> dataSourceServiceHub;
   int64_t techIdSelected = 0;
