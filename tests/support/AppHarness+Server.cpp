@@ -14,7 +14,7 @@ std::string stripQuery(const std::string& tail) {
 }  // namespace
 
 std::string AppHarness::endpointOf(const std::string& url) const {
-  std::string base = kBaseURL;
+  const std::string& base = baseURL_;
   if (url.rfind(base, 0) != 0) return url;
   return url.substr(base.size());
 }
@@ -102,6 +102,7 @@ void UploadSeen::failEncoding(const std::string& description) const {
 // ---- The server side of the harness
 
 RequestSeen AppHarness::nextRequest(const std::string& endpoint) {
+  requireRecordedNetwork("nextRequest()");
   settle();
   std::string wanted = stripQuery(endpoint);
   for (size_t id : session_->pending()) {
@@ -122,6 +123,7 @@ RequestSeen AppHarness::nextRequest(const std::string& endpoint) {
 }
 
 RequestSeen AppHarness::nextDownload() {
+  requireRecordedNetwork("nextDownload()");
   settle();
   for (size_t id : session_->pending()) {
     auto recorded = session_->request(id);
@@ -136,6 +138,7 @@ RequestSeen AppHarness::nextDownload() {
 }
 
 std::vector<RequestSeen> AppHarness::requests() const {
+  requireRecordedNetwork("requests()");
   std::vector<RequestSeen> all;
   for (auto& recorded : session_->requests()) all.emplace_back(const_cast<AppHarness*>(this), recorded);
   return all;
@@ -150,7 +153,10 @@ std::vector<RequestSeen> AppHarness::requests(const std::string& endpoint) const
   return matching;
 }
 
-size_t AppHarness::unansweredRequestCount() const { return session_->pending().size() + uploader_->pending().size(); }
+size_t AppHarness::unansweredRequestCount() const {
+  requireRecordedNetwork("unansweredRequestCount()");
+  return session_->pending().size() + uploader_->pending().size();
+}
 
 void AppHarness::reply(const nlohmann::json& body, int statusCode) {
   if (!current_.valid()) {
@@ -177,6 +183,7 @@ void AppHarness::failTransport(kit::URLError::Kind kind) {
 }
 
 UploadSeen AppHarness::nextUpload(const std::string& endpoint) {
+  requireRecordedNetwork("nextUpload()");
   settle();
   std::string wanted = stripQuery(endpoint);
   for (size_t id : uploader_->pending()) {
@@ -190,13 +197,15 @@ UploadSeen AppHarness::nextUpload(const std::string& endpoint) {
 }
 
 std::vector<UploadSeen> AppHarness::uploads() const {
+  requireRecordedNetwork("uploads()");
   std::vector<UploadSeen> all;
   for (auto& recorded : uploader_->uploads()) all.emplace_back(const_cast<AppHarness*>(this), recorded);
   return all;
 }
 
 void AppHarness::checkNothingUnanswered() {
-  if (allowUnanswered_) return;
+  // A real server answers by itself; what is still in flight at the end is abandoned.
+  if (allowUnanswered_ || network_ == Network::real) return;
   for (size_t id : session_->pending()) {
     auto recorded = session_->request(id);
     ADD_FAILURE() << "the test ended with a request unanswered: " << (recorded ? recorded->request.url : "?")

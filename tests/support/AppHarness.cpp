@@ -18,6 +18,8 @@
 #include "kit/location/Geocoder.h"
 #include "kit/media/ActivityViewController.h"
 #include "kit/media/ImagePickerController.h"
+#include "kit/net/CurlSession.h"
+#include "kit/net/CurlUploader.h"
 #include "kit/net/URLSession.h"
 #include "kit/net/Uploader.h"
 #include "kit/ui/Application.h"
@@ -72,12 +74,19 @@ void resetProcessState() {
 
 }  // namespace
 
-AppHarness::AppHarness() {
+AppHarness::AppHarness() : AppHarness(Network::recorded, kBaseURL) {}
+
+AppHarness::AppHarness(Network network, std::string baseURL) : network_(network), baseURL_(std::move(baseURL)) {
   resetProcessState();
   liveControllersAtStart_ = kit::ViewController::liveCount();
 
-  clock_ = std::make_shared<kit::ManualClock>();
-  kit::Clock::install(clock_);
+  if (network_ == Network::recorded) {
+    clock_ = std::make_shared<kit::ManualClock>();
+    kit::Clock::install(clock_);
+  } else {
+    // A real server answers in real time: the main queue runs on the system clock.
+    kit::Clock::install(nullptr);
+  }
   kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
   console_ = std::make_unique<kit::ConsoleCapture>();
   // Every toast is recorded as it is shown, also one replaced before the test looks.
@@ -90,10 +99,18 @@ AppHarness::AppHarness() {
   kit::UserDefaults::install(defaults_);
   reachability_ = std::make_shared<kit::FakeReachability>(true);
   kit::Reachability::install(reachability_);
-  session_ = std::make_shared<kit::RecordingSession>();
-  kit::URLSession::install(session_);
-  uploader_ = std::make_shared<kit::RecordingUploader>();
-  kit::Uploader::install(uploader_);
+  if (network_ == Network::recorded) {
+    session_ = std::make_shared<kit::RecordingSession>();
+    kit::URLSession::install(session_);
+    uploader_ = std::make_shared<kit::RecordingUploader>();
+    kit::Uploader::install(uploader_);
+  } else {
+    // Made after the queue factory above, so their callbacks come back through the main queue.
+    realSession_ = std::make_shared<kit::CurlSession>();
+    kit::URLSession::install(realSession_);
+    realUploader_ = std::make_shared<kit::CurlUploader>();
+    kit::Uploader::install(realUploader_);
+  }
   location_ = std::make_shared<kit::FakeLocationProvider>();
   kit::LocationProvider::install(location_);
   geocoder_ = std::make_shared<kit::FakeGeocodingService>();
@@ -107,7 +124,7 @@ AppHarness::AppHarness() {
   kit::FileManager::defaultManager().setDocumentsDirectory(documents_);
 
   AppSettings settings;
-  settings.apiBaseURL = kBaseURL;
+  settings.apiBaseURL = baseURL_;
   settings.mapServiceApiKey = "test-map-service-key";
   settings.pushAppId = "00000000-0000-4000-8000-000000000000";
   AppSettings::install(settings);
@@ -132,6 +149,9 @@ AppHarness::~AppHarness() {
   kit::Uploader::install(nullptr);
   session_.reset();
   uploader_.reset();
+  // Transfers still in flight are abandoned with their completions.
+  realSession_.reset();
+  realUploader_.reset();
   kit::MainQueue::main().clear();
 
   if (!allowLeaks_ && kit::ViewController::liveCount() != liveControllersAtStart_) {
@@ -158,6 +178,27 @@ AppHarness::~AppHarness() {
 void AppHarness::failMissing(const std::string& what) {
   ADD_FAILURE() << what;
   throw std::runtime_error(what);
+}
+
+void AppHarness::requireRecordedNetwork(const char* verb) const {
+  if (network_ == Network::real) {
+    failMissing(std::string(verb) + " reads recorded requests, but this harness sends them to a real server");
+  }
+}
+
+kit::ManualClock& AppHarness::clock() {
+  if (!clock_) failMissing("clock(): on the real network the main queue runs on the system clock");
+  return *clock_;
+}
+
+kit::RecordingSession& AppHarness::session() {
+  requireRecordedNetwork("session()");
+  return *session_;
+}
+
+kit::RecordingUploader& AppHarness::uploader() {
+  requireRecordedNetwork("uploader()");
+  return *uploader_;
 }
 
 // ---- Launch
@@ -352,11 +393,19 @@ void AppHarness::pickDate(kit::DatePicker& picker, kit::Date date) {
 // ---- Time
 
 void AppHarness::settle() {
-  clock_->runUntilIdle();
+  if (clock_) {
+    clock_->runUntilIdle();
+  } else {
+    kit::MainQueue::main().runDue(100'000);
+  }
   sampleToast();
 }
 
 void AppHarness::advance(double seconds) {
+  if (!clock_) {
+    ADD_FAILURE() << "advance(): on the real network wait with kit::MainQueue::main().runUntil()";
+    return;
+  }
   const int64_t target = clock_->nowNanoseconds() + kit::secondsToNanoseconds(seconds);
   settle();
   // Step from one due task to the next so that every toast shown on the way is seen.

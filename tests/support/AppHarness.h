@@ -26,6 +26,12 @@
 // At the end of the test the destructor fails the test when a request or upload is still
 // unanswered, or when a view controller outlives the application (a reference cycle), unless
 // the test said allowUnansweredRequests() / allowLeaks(). Then it puts everything back.
+//
+// End to end, AppHarness(AppHarness::Network::real, "http://127.0.0.1:PORT/api/tavu/") keeps
+// every fake but the network and the clock: requests and uploads go out through libcurl to that
+// base address, and the main queue runs on the system clock. The test turns it with
+// kit::MainQueue::main().runUntil(condition, timeout) and asks the server what it received;
+// the verbs that read or answer recorded requests, advance() and clock() are not available.
 
 #include <gtest/gtest.h>
 
@@ -156,7 +162,11 @@ class UploadSeen {
 
 class AppHarness {
  public:
+  // Where requests go: to the recording fakes the test answers, or out to a real server.
+  enum class Network { recorded, real };
+
   AppHarness();
+  AppHarness(Network network, std::string baseURL);
   ~AppHarness();
   AppHarness(const AppHarness&) = delete;
   AppHarness& operator=(const AppHarness&) = delete;
@@ -237,7 +247,7 @@ class AppHarness {
   void advance(double seconds);
   // Runs what is due now.
   void settle();
-  kit::ManualClock& clock() { return *clock_; }
+  kit::ManualClock& clock();
 
   // ---- The server
   // The oldest unanswered request to `endpoint` ("checklogin"; "transferclients?" matches too).
@@ -267,8 +277,8 @@ class AppHarness {
   // as an accessory through kit::AccessoryManager::shared().accessoryConnected.
   kit::FakePrinter& printer() { return *printer_; }
   kit::FakeBluetoothRadio& bluetooth() { return *bluetooth_; }
-  kit::RecordingSession& session() { return *session_; }
-  kit::RecordingUploader& uploader() { return *uploader_; }
+  kit::RecordingSession& session();
+  kit::RecordingUploader& uploader();
   kit::UserDefaults& defaults() { return *defaults_; }
   const std::string& documentsPath() const { return documents_; }
 
@@ -284,15 +294,22 @@ class AppHarness {
   friend class UploadSeen;
 
   [[noreturn]] static void failMissing(const std::string& what);
+  // Fails the test (and throws to end it) when requests go to a real server.
+  void requireRecordedNetwork(const char* verb) const;
   void sampleToast();
   std::string endpointOf(const std::string& url) const;
   void checkNothingUnanswered();
 
-  std::shared_ptr<kit::ManualClock> clock_;
+  Network network_ = Network::recorded;
+  std::string baseURL_;
+  std::shared_ptr<kit::ManualClock> clock_;  // none on the real network
   std::shared_ptr<kit::UserDefaults> defaults_;
   std::shared_ptr<kit::FakeReachability> reachability_;
   std::shared_ptr<kit::RecordingSession> session_;
   std::shared_ptr<kit::RecordingUploader> uploader_;
+  // The libcurl session and uploader on the real network (the recording ones stay empty).
+  std::shared_ptr<kit::URLSession> realSession_;
+  std::shared_ptr<kit::Uploader> realUploader_;
   std::shared_ptr<kit::FakeLocationProvider> location_;
   std::shared_ptr<kit::FakeGeocodingService> geocoder_;
   std::shared_ptr<kit::FakePushKit> push_;
