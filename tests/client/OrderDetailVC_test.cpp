@@ -291,8 +291,12 @@ TEST_F(OrderDetailVCTest, BothTablesAreAsTallAsTheirContent) {
 
 TEST_F(OrderDetailVCTest, AFailureShowsTheMessageAndKeepsWhatWasShown) {
   auto& detail = openDetailWith(details("4"));
+  const size_t toastsBefore = app.toasts().size();
   refetchWith({{"status", "NO"}, {"message", "Order not found"}});
-  EXPECT_EQ(app.lastToast(), (ToastSeen{"Order not found", 0.8, kit::ToastPosition::centre}));
+  const ToastSeen failure{"Order not found", 0.8, kit::ToastPosition::centre};
+  ASSERT_EQ(app.toasts().size(), toastsBefore + 2) << "the failure message shows twice";
+  EXPECT_EQ(app.toasts()[toastsBefore], failure);
+  EXPECT_EQ(app.toasts()[toastsBefore + 1], failure);
   EXPECT_FALSE(app.overlayRunning());
   EXPECT_EQ(detail.lblName->text(), "Ana Lima");
   EXPECT_EQ(buttons(detail), (std::vector<std::string>{"Reject", "Message", "Collect", "Print"}));

@@ -165,7 +165,10 @@ TEST_F(OrderVCTest, AFailureAfterASuccessKeepsTheRowsUnderNoRecordsFound) {
 
   EXPECT_EQ(displayedCodes(list), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(list.lblNoDataFound->text(), "No Records found");
-  EXPECT_EQ(app.lastToast(), (ToastSeen{"No orders", 0.8, kit::ToastPosition::centre}));
+  const ToastSeen failure{"No orders", 0.8, kit::ToastPosition::centre};
+  ASSERT_GE(app.toasts().size(), 2u);
+  EXPECT_EQ(app.toasts()[app.toasts().size() - 2], failure);
+  EXPECT_EQ(app.toasts().back(), failure) << "the failure message shows twice";
   EXPECT_FALSE(app.overlayRunning());
   EXPECT_FALSE(list.refreshControl->isRefreshing());
 }
