@@ -14,6 +14,14 @@
 #if __has_include("collection/BatchPopUpVC.h")
 #include "collection/BatchPopUpVC.h"
 #endif
+#if __has_include("client/ChangeOrderPopUpVC.h")
+#include "client/ChangeOrderPopUpVC.h"
+#define HAS_CHANGE_ORDER_POPUP 1
+#endif
+#if __has_include("client/RejectOrderPopUp.h")
+#include "client/RejectOrderPopUp.h"
+#define HAS_REJECT_ORDER_POPUP 1
+#endif
 
 namespace clienttest {
 namespace {
@@ -178,6 +186,14 @@ TEST_F(ClientVCActionsTest, CollectForAStatusChangeOpensTheCollectionPopUpWithTh
   EXPECT_EQ(collectOpenedFrom, "1");
   EXPECT_EQ(statusChangeTargetId, 31) << "the client id, not an order id";
   EXPECT_EQ(app.stackNames().back(), "ClientVC");
+#ifdef HAS_CHANGE_ORDER_POPUP
+  auto collect = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(popup);
+  ASSERT_NE(collect, nullptr);
+  EXPECT_EQ(collect->orderListArray, patientRow()["orderlist"]);
+  EXPECT_EQ(collect->patientID, "P-9");
+  EXPECT_EQ(collect->SingleRejectClientID, "31");
+  EXPECT_EQ(collect->patientName, "Ana Lopez");
+#endif
   app.allowUnansweredRequests();  // what the pop-up asks for is its own business
 }
 
@@ -211,6 +227,15 @@ TEST_F(ClientVCActionsTest, RejectOpensTheRejectionPopUpForEveryOrderOfThePatien
   EXPECT_EQ(rejectOpenedFrom, "1");
   EXPECT_EQ(rejectScope, "0");
   EXPECT_EQ(rejectedOrderId, "4242") << "untouched";
+#ifdef HAS_REJECT_ORDER_POPUP
+  auto reject = std::dynamic_pointer_cast<RejectOrderPopUp>(popup);
+  ASSERT_NE(reject, nullptr);
+  EXPECT_EQ(reject->patientIDSS, "P-9");
+  EXPECT_EQ(reject->rjectedIDS, "31") << "the client id";
+  EXPECT_EQ(reject->rejectedPatientName, "Ana Lopez");
+  EXPECT_EQ(reject->OrderListArrayyy, patientRow()["orderlist"]);
+  EXPECT_EQ(reject->LabTestCode, "CBC,Lipid");
+#endif
   app.allowUnansweredRequests();
 }
 
