@@ -28,11 +28,11 @@ QPointF toSuperview(const kit::View& view, QPointF local) {
   return local - qpoint(view.bounds().origin) + qpoint(view.frame().origin);
 }
 
-// `point` (phone) in `view`'s coordinates, through the window with the keyboard shift.
+// `point` (phone) in `view`'s coordinates, through the window with the keyboard shift. The
+// window point of the view's own origin already accounts for its scroll offset.
 QPointF inView(const kit::View& view, QPointF point, double shift) {
   kit::Point origin = view.convertPoint({0, 0}, nullptr);
-  kit::Point bounds = view.bounds().origin;
-  return QPointF(point.x() - origin.x + bounds.x, point.y() + shift - origin.y + bounds.y);
+  return QPointF(point.x() - origin.x, point.y() + shift - origin.y);
 }
 
 bool tapNavigationBar(kit::NavigationBar& bar, QPointF local) {

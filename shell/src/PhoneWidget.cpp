@@ -1,5 +1,6 @@
 #include "PhoneWidget.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,18 @@ PhoneWidget::PhoneWidget(std::shared_ptr<kit::Window> window, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
   setWindowTitle(QStringLiteral("Corvane"));
+  minuteTimer_ = new QTimer(this);
+  minuteTimer_->setSingleShot(true);
+  connect(minuteTimer_, &QTimer::timeout, this, [this] {
+    update();
+    armMinuteTimer();
+  });
+  armMinuteTimer();
+}
+
+void PhoneWidget::armMinuteTimer() {
+  qint64 now = QDateTime::currentMSecsSinceEpoch();
+  minuteTimer_->start(int(60000 - now % 60000 + 5));
 }
 
 QSize PhoneWidget::sizeFor(double scale) {

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -60,6 +61,7 @@ class PhoneWidget : public QWidget {
   QPointF origin() const;
   void drawInto(QPainter& p, double scale);
   void scheduleNextFrame();
+  void armMinuteTimer();
   void prepare();
   // The person is back at the window after a link took them elsewhere.
   void returnToForeground();
@@ -69,6 +71,7 @@ class PhoneWidget : public QWidget {
   Renderer renderer_;
   InputRouter input_;
   bool frameScheduled_ = false;
+  QTimer* minuteTimer_ = nullptr;  // the status bar's clock turns once a minute
   std::function<void(double)> frameObserver_;
   std::function<void()> beforeFrame_;
 };

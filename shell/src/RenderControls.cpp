@@ -9,6 +9,7 @@
 #include "Renderer.h"
 #include "ShellLayout.h"
 #include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ProgressView.h"
@@ -168,6 +169,18 @@ void overlay(DrawContext& ctx, kit::View& view, const QRectF& visible) {
   if (auto* table = dynamic_cast<kit::TableView*>(&view)) {
     tableOverlay(ctx, *table, visible);
     return;
+  }
+  // An alert's actions are parted from the message and from each other by hairlines.
+  if (auto owner = view.superview() ? view.superview()->owningViewController() : nullptr) {
+    auto* alert = dynamic_cast<kit::AlertController*>(owner.get());
+    if (alert && alert->panel().get() == &view) {
+      ctx.p.setPen(QPen(QColor(60, 60, 67, int(75 * ctx.opacity)), 0.5));
+      for (const auto& b : alert->actionButtons()) {
+        QRectF f = qrect(b->frame());
+        ctx.p.drawLine(QPointF(f.left(), f.top()), QPointF(f.right(), f.top()));
+        if (f.left() > 0.5) ctx.p.drawLine(QPointF(f.left(), f.top()), QPointF(f.left(), f.bottom()));
+      }
+    }
   }
   // A pressed button darkens while the finger is on it.
   if (auto* b = dynamic_cast<kit::Button*>(&view); b && b->isHighlighted()) {

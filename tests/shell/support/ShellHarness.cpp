@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "QtTextMeasurer.h"
 #include "app/AppSettings.h"
 #include "app/ApplicationMain.h"
 #include "kit/accessory/AccessoryManager.h"
@@ -24,6 +25,7 @@
 #include "kit/ui/Responder.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Toast.h"
+#include "session/LoginVC.h"
 
 namespace shell::testing {
 namespace {
@@ -138,12 +140,13 @@ ShellHarness::~ShellHarness() {
   if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
-QPointF ShellHarness::drawnAt(const kit::View& view, kit::Point local) const {
+QPointF ShellDriver::drawnAt(const kit::View& view, kit::Point local) {
+  widget().renderFrame(0.1);  // brings layout and the keyboard shift up to date
   kit::Point w = view.convertPoint(local, nullptr);
-  return QPointF(w.x, w.y - session_->widget().state().keyboardShift);
+  return QPointF(w.x, w.y - widget().state().keyboardShift);
 }
 
-void ShellHarness::click(QPointF phone) {
+void ShellDriver::click(QPointF phone) {
   QPointF at = widget().toWidget(phone);
   QMouseEvent press(QEvent::MouseButtonPress, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -154,7 +157,7 @@ void ShellHarness::click(QPointF phone) {
   settle(10);
 }
 
-void ShellHarness::drag(QPointF from, QPointF to, int steps) {
+void ShellDriver::drag(QPointF from, QPointF to, int steps) {
   auto send = [&](QEvent::Type type, QPointF phone, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QPointF at = widget().toWidget(phone);
     QMouseEvent e(type, at, widget().mapToGlobal(at), button, buttons, Qt::NoModifier);
@@ -168,7 +171,7 @@ void ShellHarness::drag(QPointF from, QPointF to, int steps) {
   settle(10);
 }
 
-void ShellHarness::type(const QString& text) {
+void ShellDriver::type(const QString& text) {
   for (QChar c : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QCoreApplication::sendEvent(&widget(), &press);
@@ -176,17 +179,48 @@ void ShellHarness::type(const QString& text) {
   settle(10);
 }
 
-void ShellHarness::key(int qtKey) {
+void ShellDriver::key(int qtKey) {
   QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
   QCoreApplication::sendEvent(&widget(), &press);
   settle(10);
 }
 
-void ShellHarness::tap(const kit::View& view) {
-  click(drawnAt(view, {view.bounds().midX(), view.bounds().midY()}));
+void ShellDriver::tap(const kit::View& view) { click(drawnCentre(view)); }
+
+bool ShellHarness::signIn() {
+  auto login = top<LoginVC>();
+  if (!login) return false;
+  tap(*login->txtFieldEmail);
+  type(QStringLiteral("dana.whitfield@corvane.test"));
+  tap(*login->txtFieldPwsd);
+  type(QStringLiteral("DrawDay-2024"));
+  tap(*login->btnLogin);
+  return waitUntil([&] { return top<LoginVC>() == nullptr; }, 10000);
 }
 
-bool ShellHarness::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+KitScene::KitScene() {
+  resetProcessState();
+  QtTextMeasurer::install();
+  window_ = std::make_shared<kit::Window>();
+  root_ = std::make_shared<kit::ViewController>();
+  root_->view()->setBackgroundColor(kit::Color::white());
+  window_->setRootViewController(root_);
+  window_->makeKeyAndVisible();
+  session_ = std::make_unique<ShellSession>(window_);
+  widget().resize(PhoneWidget::sizeFor(1.0));
+  widget().show();
+  settle(10);
+}
+
+KitScene::~KitScene() {
+  session_.reset();
+  root_.reset();
+  window_.reset();
+  resetProcessState();
+  kit::TextMeasurer::install(nullptr);
+}
+
+bool ShellDriver::waitUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
@@ -197,7 +231,7 @@ bool ShellHarness::waitUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-void ShellHarness::settle(int ms) {
+void ShellDriver::settle(int ms) {
   QElapsedTimer timer;
   timer.start();
   do {
@@ -205,16 +239,16 @@ void ShellHarness::settle(int ms) {
   } while (timer.elapsed() < ms);
 }
 
-QImage ShellHarness::screenshot(const std::string& name, double scale) {
+QImage ShellDriver::screenshot(const std::string& name, double scale) {
   QImage frame = widget().renderFrame(scale);
   QDir().mkpath(QStringLiteral(CORVANE_BINARY_DIR "/shell-screenshots"));
   frame.save(QStringLiteral(CORVANE_BINARY_DIR "/shell-screenshots/") + QString::fromStdString(name) + ".png");
   return frame;
 }
 
-std::shared_ptr<kit::ViewController> ShellHarness::topController() const {
-  if (!window_) return nullptr;
-  auto top = window_->topViewController();
+std::shared_ptr<kit::ViewController> ShellDriver::topController() const {
+  if (!window()) return nullptr;
+  auto top = window()->topViewController();
   if (auto nav = std::dynamic_pointer_cast<kit::NavigationController>(top)) return nav->topViewController();
   return top;
 }

@@ -34,23 +34,13 @@ class LabServerProcess {
   int port_ = 0;
 };
 
-class ShellHarness {
+// The person's verbs on a shell window: clicks, drags and keys sent to the widget as Qt events.
+class ShellDriver {
  public:
-  struct Options {
-    bool withServer = true;
-    std::string position = "39.9612,-82.9988";
-  };
-  ShellHarness();
-  explicit ShellHarness(Options options);
-  ~ShellHarness();
+  virtual ~ShellDriver() = default;
+  virtual PhoneWidget& widget() = 0;
+  virtual std::shared_ptr<kit::Window> window() const = 0;
 
-  PhoneWidget& widget() { return session_->widget(); }
-  ShellSession& session() { return *session_; }
-  std::shared_ptr<kit::Window> window() const { return window_; }
-  LabServerProcess* server() { return server_.get(); }
-  const std::string& folder() const { return folder_; }
-
-  // The person: phone points, through the widget's mouse and key events.
   void click(QPointF phone);
   void drag(QPointF from, QPointF to, int steps = 12);
   void type(const QString& text);
@@ -58,7 +48,8 @@ class ShellHarness {
   // A click on the middle of `view` where it is drawn now.
   void tap(const kit::View& view);
   // Where a point of `view` is drawn now (phone points).
-  QPointF drawnAt(const kit::View& view, kit::Point local) const;
+  QPointF drawnAt(const kit::View& view, kit::Point local);
+  QPointF drawnCentre(const kit::View& view) { return drawnAt(view, {view.bounds().midX(), view.bounds().midY()}); }
 
   // Runs the event loop until `done` or the time-out; returns done().
   bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000);
@@ -73,11 +64,51 @@ class ShellHarness {
   std::shared_ptr<T> top() const {
     return std::dynamic_pointer_cast<T>(topController());
   }
+};
+
+class ShellHarness : public ShellDriver {
+ public:
+  struct Options {
+    bool withServer = true;
+    std::string position = "39.9612,-82.9988";
+  };
+  ShellHarness();
+  explicit ShellHarness(Options options);
+  ~ShellHarness() override;
+
+  PhoneWidget& widget() override { return session_->widget(); }
+  std::shared_ptr<kit::Window> window() const override { return window_; }
+  ShellSession& session() { return *session_; }
+  LabServerProcess* server() { return server_.get(); }
+  const std::string& folder() const { return folder_; }
+
+  // Types the demo technician's e-mail and password and taps Login; true once the login
+  // screen has gone.
+  bool signIn();
 
  private:
   std::string folder_;
   std::unique_ptr<LabServerProcess> server_;
   std::shared_ptr<kit::Window> window_;
+  std::unique_ptr<ShellSession> session_;
+};
+
+// A window of kit views built by the test, without the application: a plain root controller
+// whose view the test fills, shown by a shell session.
+class KitScene : public ShellDriver {
+ public:
+  KitScene();
+  ~KitScene() override;
+
+  PhoneWidget& widget() override { return session_->widget(); }
+  std::shared_ptr<kit::Window> window() const override { return window_; }
+  ShellSession& session() { return *session_; }
+  const std::shared_ptr<kit::ViewController>& root() const { return root_; }
+  std::shared_ptr<kit::View> view() const { return root_->view(); }
+
+ private:
+  std::shared_ptr<kit::Window> window_;
+  std::shared_ptr<kit::ViewController> root_;
   std::unique_ptr<ShellSession> session_;
 };
 
