@@ -65,6 +65,9 @@ std::vector<json> LoggedRequest::files() const {
 
 // ---- The fixture
 
+EndToEnd::EndToEnd() = default;
+EndToEnd::~EndToEnd() = default;
+
 void EndToEnd::SetUp() {
   folder_ = makeTemporaryFolder();
   ASSERT_FALSE(folder_.empty()) << "no temporary folder for the server's log";
@@ -136,6 +139,20 @@ json EndToEnd::askServer(const std::string& endpoint, const std::vector<std::pai
     return json::object();
   }
   return json::parse(result->body, nullptr, /*allow_exceptions=*/false);
+}
+
+std::optional<std::string> EndToEnd::fetchFromServer(const std::string& path) {
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_read_timeout(static_cast<time_t>(kTimeout), 0);
+  auto result = client.Get(path);
+  if (!result || result->status != 200) return std::nullopt;
+  return result->body;
+}
+
+json EndToEnd::serverJournal() {
+  auto body = fetchFromServer("/labserver/journal");
+  json reply = body ? json::parse(*body, nullptr, /*allow_exceptions=*/false) : json();
+  return reply.is_object() ? reply.value("journal", json::array()) : json::array();
 }
 
 HomeVC& EndToEnd::signInToDashboard(const DemoTechnician& technician) {

@@ -66,6 +66,8 @@ class EndToEnd : public ::testing::Test {
   // Long enough for any one step on a loaded machine; a step normally takes milliseconds.
   static constexpr double kTimeout = 15.0;
 
+  EndToEnd();
+  ~EndToEnd() override;  // where the server's type is complete
   void SetUp() override;
   void TearDown() override;
 
@@ -86,6 +88,10 @@ class EndToEnd : public ::testing::Test {
 
   // Asks the server directly, beside the application, what it holds now (a form POST to the API).
   json askServer(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& fields);
+  // The body of a GET of `path` on the server ("/files/photo-1"); nothing when it is not there.
+  std::optional<std::string> fetchFromServer(const std::string& path);
+  // What the technicians changed during this run, as the server's journal lists it.
+  json serverJournal();
 
   // Launches signed out, signs in through the login screen as a person does, and waits for the
   // dashboard and its first list. Throws (after a failure) when the dashboard does not come.

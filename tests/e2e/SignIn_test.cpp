@@ -147,6 +147,10 @@ struct DashboardCase {
   bool locationPrivate;
 };
 
+std::ostream& operator<<(std::ostream& os, const DashboardCase& c) {
+  return os << "technician " << c.technician << " with " << c.stops << " stops";
+}
+
 class DashboardEndToEnd : public EndToEnd, public ::testing::WithParamInterface<DashboardCase> {};
 
 TEST_P(DashboardEndToEnd, TheDashboardShowsTheDayAsTheServerHoldsIt) {
