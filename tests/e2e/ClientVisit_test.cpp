@@ -131,8 +131,8 @@ class ClientVisitEndToEnd : public EndToEnd {
   std::vector<DemoTechnician> technicians;
 };
 
-// 0.2-quality JPEG of a photo the technician picks: a small gradient, so it compresses to a
-// few hundred bytes.
+// The photo the technician picks from the library: a small gradient, a few hundred bytes once
+// the application has compressed it.
 std::shared_ptr<kit::Image> photoOfRequisition(int width, int height) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < height; ++y) {
