@@ -2,9 +2,12 @@
 
 #include "app/PlaceholderScreens.h"
 #include "client/ClientScreens.h"
+#include "collection/CollectionScreens.h"
 #include "dashboard/DashboardScreens.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "map/MapScreens.h"
+#include "messaging/MessagingScreens.h"
 #include "session/SessionScreens.h"
 
 void registerMainStoryboard() {
@@ -13,6 +16,9 @@ void registerMainStoryboard() {
   registerSessionScreens(main);
   registerDashboardScreens(main);
   registerClientScreens(main);
+  registerCollectionScreens(main);
+  registerMapScreens(main);
+  registerMessagingScreens(main);
   // Each subsystem adds the call of its own registration here, after the placeholders.
 
   main.registerController("HomeNavigation", [](kit::Storyboard& storyboard) {

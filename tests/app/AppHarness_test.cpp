@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/PlaceholderScreens.h"
+#include "collection/BatchPopUpVC.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Storyboard.h"
@@ -128,7 +129,7 @@ TEST(AppHarness, AdvanceSeesEveryToastOnTheWayNotOnlyTheLast) {
 TEST(AppHarness, LaterRegistrationsReplaceThePlaceholders) {
   AppHarness app;
   auto& main = kit::Storyboard::named("Main");
-  EXPECT_NE(main.instantiate<placeholder::BatchPopUpVC>("BatchPopUpVC"), nullptr);
+  EXPECT_NE(main.instantiate<BatchPopUpVC>("BatchPopUpVC"), nullptr);
   main.registerController<LoginVC>("BatchPopUpVC");
   EXPECT_NE(main.instantiate<LoginVC>("BatchPopUpVC"), nullptr);
   app.usePlaceholderFor("BatchPopUpVC");

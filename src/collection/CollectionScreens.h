@@ -1,0 +1,11 @@
+#pragma once
+
+// The screens of specimen collection and drop-off in the storyboard "Main".
+
+namespace kit {
+class Storyboard;
+}
+
+// Registers "CollectedVC", "NewCollectedScreenVC", "NewCollectedViewVC", "BatchPopUpVC" and
+// "DropOffVC".
+void registerCollectionScreens(kit::Storyboard& storyboard);

@@ -1,0 +1,6 @@
+#include "messaging/MessagingScreens.h"
+
+#include "kit/ui/Storyboard.h"
+#include "messaging/MessageVC.h"
+
+void registerMessagingScreens(kit::Storyboard& storyboard) { storyboard.registerController<MessageVC>("MessageVC"); }

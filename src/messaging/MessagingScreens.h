@@ -1,0 +1,10 @@
+#pragma once
+
+// The messaging screens in the storyboard "Main".
+
+namespace kit {
+class Storyboard;
+}
+
+// Registers "MessageVC".
+void registerMessagingScreens(kit::Storyboard& storyboard);

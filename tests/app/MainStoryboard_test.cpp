@@ -1,0 +1,124 @@
+// The storyboard "Main": every identifier the application opens makes its own class, and the
+// least screens of subsystems still to come show which screen was reached and do nothing else.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/ChangeOrderPopUpVC.h"
+#include "client/ClientVC.h"
+#include "client/OrderDetailVC.h"
+#include "client/OrderVC.h"
+#include "client/RejectOrderPopUp.h"
+#include "collection/BatchPopUpVC.h"
+#include "collection/CollectedVC.h"
+#include "collection/DropOffVC.h"
+#include "collection/NewCollectedScreenVC.h"
+#include "collection/NewCollectedViewVC.h"
+#include "dashboard/HomeVC.h"
+#include "dashboard/PopUpVC.h"
+#include "dashboard/StartShiftMapPopUPVC.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Storyboard.h"
+#include "map/MapViewController.h"
+#include "map/NearByViewController.h"
+#include "messaging/MessageVC.h"
+#include "session/LoginVC.h"
+#include "support/AppHarness.h"
+#include "ui/PopUpAppearance.h"
+
+using testsupport::AppHarness;
+
+namespace {
+
+using Controller = std::shared_ptr<kit::ViewController>;
+
+struct ScreenCase {
+  const char* identifier;
+  std::function<bool(const Controller&)> isItsClass;
+};
+
+template <typename T>
+std::function<bool(const Controller&)> isA() {
+  return [](const Controller& controller) { return std::dynamic_pointer_cast<T>(controller) != nullptr; };
+}
+
+}  // namespace
+
+TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
+  AppHarness app;
+  const ScreenCase cases[] = {
+      {"LoginVC", isA<LoginVC>()},
+      {"HomeVC", isA<HomeVC>()},
+      {"PopUpVC", isA<PopUpVC>()},
+      {"StartShiftMapPopUPVC", isA<StartShiftMapPopUPVC>()},
+      {"ClientVC", isA<ClientVC>()},
+      {"OrderVC", isA<OrderVC>()},
+      {"OrderDetailVC", isA<OrderDetailVC>()},
+      {"ChangeOrderPopUpVC", isA<ChangeOrderPopUpVC>()},
+      {"RejectOrderPopUp", isA<RejectOrderPopUp>()},
+      {"CollectedVC", isA<CollectedVC>()},
+      {"NewCollectedScreenVC", isA<NewCollectedScreenVC>()},
+      {"NewCollectedViewVC", isA<NewCollectedViewVC>()},
+      {"BatchPopUpVC", isA<BatchPopUpVC>()},
+      {"DropOffVC", isA<DropOffVC>()},
+      {"MapViewController", isA<MapViewController>()},
+      {"NearByViewController", isA<NearByViewController>()},
+      {"MessageVC", isA<MessageVC>()},
+  };
+  auto& main = kit::Storyboard::named("Main");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identifier);
+    auto screen = main.instantiate(c.identifier);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(c.isItsClass(screen));
+    EXPECT_STREQ(screen->className(), c.identifier);
+  }
+  EXPECT_NE(main.instantiate<kit::NavigationController>("HomeNavigation"), nullptr);
+  EXPECT_NE(main.instantiate<kit::NavigationController>("LoginNavigation"), nullptr);
+}
+
+TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
+  AppHarness app;
+  app.launchSignedOut();
+  for (const char* identifier : {"CollectedVC", "NewCollectedScreenVC", "NewCollectedViewVC", "MapViewController",
+                                 "NearByViewController", "MessageVC"}) {
+    SCOPED_TRACE(identifier);
+    auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
+    ASSERT_NE(screen, nullptr);
+    app.navigation()->pushViewController(screen, true);
+    app.advance(60);
+    EXPECT_EQ(app.stackNames().back(), identifier);
+    EXPECT_EQ(screen->title(), identifier);
+    ASSERT_NE(screen->lblIdentifier, nullptr);
+    EXPECT_EQ(screen->lblIdentifier->text(), identifier);
+    EXPECT_EQ(screen->lblIdentifier->superview(), screen->view());
+    EXPECT_TRUE(app.requests().empty());
+    EXPECT_FALSE(app.alert());
+    app.navigation()->popViewController(false);
+    app.settle();
+  }
+}
+
+// The drop-off and batch pop-ups are laid over their openers; until they are built nothing may
+// take them away again, or the technician would lose the screen under them.
+TEST(MainStoryboard, ALeastPopUpStaysOverItsOpenerAndAsksForNothing) {
+  AppHarness app;
+  app.launchSignedOut();
+  auto opener = app.topController();
+  for (const char* identifier : {"DropOffVC", "BatchPopUpVC"}) {
+    SCOPED_TRACE(identifier);
+    auto popup = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
+    ASSERT_NE(popup, nullptr);
+    addPopUpAsChild(*opener, popup);
+    app.advance(60);
+    EXPECT_EQ(opener->children().back(), popup);
+    EXPECT_EQ(popup->view()->superview(), opener->view());
+    EXPECT_EQ(popup->view()->alpha(), 1);
+    EXPECT_EQ(popup->lblIdentifier->text(), identifier);
+    EXPECT_TRUE(app.requests().empty());
+    EXPECT_FALSE(app.alert());
+  }
+}
