@@ -40,15 +40,16 @@ void gridFrom(DrawContext& ctx, const QRectF& bounds, const MapProjection& proje
   }
 }
 
+// A balloon pin in `r`, its point at the bottom middle (designed in a 24 x 36 box).
 void defaultPin(QPainter& p, const QRectF& r, const QColor& color, double opacity) {
   p.save();
   p.translate(r.topLeft());
-  p.scale(r.width() / 24.0, r.height() / 24.0 * 0.6);
+  p.scale(r.width() / 24.0, r.height() / 36.0);
   QPainterPath path;
-  path.moveTo(12, 24);
-  path.cubicTo(7, 16, 2, 12.5, 2, 10);
-  path.arcTo(QRectF(2, 0, 20, 20), 180, -180);
-  path.cubicTo(22, 12.5, 17, 16, 12, 24);
+  path.moveTo(12, 36);
+  path.cubicTo(9, 28, 1, 20, 1, 12);
+  path.arcTo(QRectF(1, 1, 22, 22), 180, -180);
+  path.cubicTo(23, 20, 15, 28, 12, 36);
   QColor fill = color;
   fill.setAlphaF(float(fill.alphaF() * opacity));
   p.setPen(QPen(QColor(0, 0, 0, int(60 * opacity)), 0.8));
@@ -56,7 +57,7 @@ void defaultPin(QPainter& p, const QRectF& r, const QColor& color, double opacit
   p.drawPath(path);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, int(230 * opacity)));
-  p.drawEllipse(QPointF(12, 10), 4, 4);
+  p.drawEllipse(QPointF(12, 12), 4.5, 4.5);
   p.restore();
 }
 

@@ -78,7 +78,8 @@ LabServerProcess::LabServerProcess() {
 LabServerProcess::~LabServerProcess() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.terminate();
-  if (!process_.waitForFinished(3000)) process_.kill();
+  // It waits for open keep-alive connections before it ends; a test need not.
+  if (!process_.waitForFinished(300)) process_.kill();
   process_.waitForFinished(1000);
 }
 

@@ -1,0 +1,113 @@
+// What the renderer draws for kit's plain view state: z order, alpha, corners, borders,
+// clipping, transforms, text as kit measured it, and animations between their two states.
+
+#include <gtest/gtest.h>
+
+#include "Fonts.h"
+#include "ShellHarness.h"
+#include "kit/foundation/Clock.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextMeasurer.h"
+
+namespace shell::testing {
+namespace {
+
+int distance(const QColor& a, const QColor& b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+std::shared_ptr<kit::View> box(kit::View& parent, kit::Rect frame, kit::Color colour) {
+  auto v = kit::View::make(frame);
+  v->setBackgroundColor(colour);
+  parent.addSubview(v);
+  return v;
+}
+
+struct Probe {
+  const char* what;
+  QPointF at;
+  QColor expected;
+};
+
+TEST(Drawing, LayerPropertiesAndStacking) {
+  KitScene scene;
+  auto& root = *scene.view();
+  // Added first but higher: drawn over the later sibling.
+  box(root, {20, 100, 100, 100}, kit::Color::red())->layer().zPosition = 1;
+  box(root, {60, 140, 100, 100}, kit::Color::blue());
+  box(root, {200, 100, 100, 100}, kit::Color::black())->setAlpha(0.5);
+  box(root, {20, 260, 100, 100}, kit::Color::green())->layer().cornerRadius = 30;
+  auto bordered = box(root, {200, 260, 100, 100}, kit::Color::white());
+  bordered->layer().borderWidth = 4;
+  bordered->layer().borderColor = kit::Color::black();
+  auto clipping = box(root, {20, 400, 100, 100}, kit::Color::white());
+  clipping->setClipsToBounds(true);
+  box(*clipping, {50, 50, 200, 200}, kit::Color::red());
+  box(root, {200, 400, 60, 60}, kit::Color::blue())->setTransform(kit::Transform::scale(2, 2));
+  auto hidden = box(root, {20, 560, 100, 100}, kit::Color::red());
+  hidden->setHidden(true);
+  auto scrolled = box(root, {200, 560, 100, 100}, kit::Color::white());
+  scrolled->setClipsToBounds(true);
+  scrolled->setBoundsOrigin({0, 50});
+  box(*scrolled, {0, 50, 100, 20}, kit::Color::green());
+
+  QImage frame = scene.screenshot("drawing-layers");
+  const Probe probes[] = {
+      {"higher z position wins", {80, 160}, Qt::red},
+      {"lower sibling shows beside it", {150, 230}, Qt::blue},
+      {"half alpha blends with white", {250, 150}, QColor(128, 128, 128)},
+      {"rounded corner leaves the corner", {22, 262}, Qt::white},
+      {"rounded view fills its middle", {70, 310}, Qt::green},
+      {"border inside the edge", {202, 310}, Qt::black},
+      {"inside the border", {250, 310}, Qt::white},
+      {"child inside its clipping parent", {110, 490}, Qt::red},
+      {"child cut off outside the parent", {150, 490}, Qt::white},
+      {"scaled about its centre", {174, 374}, Qt::blue},
+      {"outside the scaled view", {166, 366}, Qt::white},
+      {"hidden view not drawn", {70, 610}, Qt::white},
+      {"content moved by the bounds origin", {250, 565}, Qt::green},
+  };
+  for (const auto& probe : probes) {
+    EXPECT_LE(distance(pixelAt(frame, probe.at), probe.expected), 2) << probe.what;
+  }
+}
+
+TEST(Drawing, LabelsShowTheLinesKitMeasured) {
+  KitScene scene;
+  auto label = std::make_shared<kit::Label>();
+  label->setText("Collect the morning specimens at the clinic before the courier arrives at noon");
+  label->setFont(kit::Font::system(15));
+  label->setNumberOfLines(0);
+  label->setFrame({20, 100, 150, 0});
+  label->sizeToFit();
+  scene.view()->addSubview(label);
+  const double pitch = label->font().lineHeight();
+  int measured = int(std::lround(label->frame().height() / pitch));
+  EXPECT_GE(measured, 3);
+  QStringList drawn = labelLines(qstr(label->text()), label->font(), label->frame().size, 0, label->lineBreakMode());
+  EXPECT_EQ(drawn.size(), measured);
+  for (const auto& line : drawn) EXPECT_LE(qtMetrics(label->font()).horizontalAdvance(line), 150.5) << line.toStdString();
+
+  // Two lines asked for: the rest is cut with an ellipsis on the second.
+  QStringList two = labelLines(qstr(label->text()), label->font(), {150, 2 * pitch}, 2, kit::LineBreakMode::byTruncatingTail);
+  ASSERT_EQ(two.size(), 2);
+  EXPECT_TRUE(two[1].endsWith(QChar(0x2026)));
+  scene.screenshot("drawing-label");
+}
+
+TEST(Drawing, AnimationsAreDrawnOnTheWayAndThenAtTheirEnd) {
+  KitScene scene;
+  auto moving = box(*scene.view(), {0, 300, 100, 100}, kit::Color::red());
+  scene.screenshot("drawing-animation-before");
+  kit::View::animate(0.6, [&] { moving->setFrame({250, 300, 100, 100}); });
+  QImage early = scene.screenshot("drawing-animation-early");
+  EXPECT_LE(distance(pixelAt(early, {50, 350}), Qt::red), 2) << "still near its start";
+  EXPECT_LE(distance(pixelAt(early, {330, 350}), Qt::white), 2);
+  scene.settle(700);
+  QImage late = scene.screenshot("drawing-animation-end");
+  EXPECT_LE(distance(pixelAt(late, {330, 350}), Qt::red), 2);
+  EXPECT_LE(distance(pixelAt(late, {50, 350}), Qt::white), 2);
+}
+
+}  // namespace
+}  // namespace shell::testing

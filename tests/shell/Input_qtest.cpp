@@ -1,0 +1,214 @@
+// The mouse as the finger and the keyboard as the keyboard, on views built by the test.
+
+#include <gtest/gtest.h>
+
+#include "MapLayout.h"
+#include "ShellHarness.h"
+#include "kit/maps/MapView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Responder.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Toolbar.h"
+
+namespace shell::testing {
+namespace {
+
+TEST(Input, ClicksReachControlsAndTapRecognisersThroughTheirSubviews) {
+  KitScene scene;
+  int taps = 0;
+  auto button = std::make_shared<kit::Button>(kit::Rect{40, 100, 200, 50});
+  button->setTitle("Send", kit::ControlState::normal);
+  button->addAction("send", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
+  scene.view()->addSubview(button);
+  auto disabled = std::make_shared<kit::Button>(kit::Rect{40, 200, 200, 50});
+  disabled->setTitle("Off", kit::ControlState::normal);
+  disabled->addAction("off", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
+  disabled->setEnabled(false);
+  scene.view()->addSubview(disabled);
+  auto panel = kit::View::make(kit::Rect{40, 300, 200, 100});
+  auto inner = kit::View::make(kit::Rect{10, 10, 50, 50});
+  panel->addSubview(inner);
+  auto recogniser = std::make_shared<kit::TapGestureRecognizer>();
+  kit::Point seen{-1, -1};
+  recogniser->addTarget([&](kit::GestureRecognizer& g) { seen = g.location(); });
+  panel->addGestureRecognizer(recogniser);
+  scene.view()->addSubview(panel);
+
+  scene.tap(*button->titleLabel());  // on the title: the button still takes it
+  EXPECT_EQ(taps, 1);
+  scene.tap(*disabled);
+  EXPECT_EQ(taps, 1);
+  // On the inner view: the panel's recogniser, which locates the tap in the panel.
+  scene.click({40 + 10 + 20, 300 + 10 + 30});
+  EXPECT_EQ(seen, (kit::Point{30, 40}));
+}
+
+class RecordingDelegate : public kit::TextFieldDelegate {
+ public:
+  bool textFieldShouldReturn(kit::TextField&) override {
+    ++returns;
+    return true;
+  }
+  int returns = 0;
+};
+
+TEST(Input, KeysTypeIntoTheFieldThatWasClicked) {
+  KitScene scene;
+  auto field = std::make_shared<kit::TextField>(kit::Rect{20, 120, 350, 44});
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setPlaceholder("E-mail");
+  auto delegate = std::make_shared<RecordingDelegate>();
+  field->setDelegate(delegate);
+  scene.view()->addSubview(field);
+
+  scene.type("x");  // nobody is editing: the keys go nowhere
+  EXPECT_EQ(field->text(), "");
+  scene.tap(*field);
+  ASSERT_TRUE(field->isFirstResponder());
+  scene.type("lab é");
+  scene.key(Qt::Key_Backspace);
+  scene.type("ü");
+  EXPECT_EQ(field->text(), "lab ü");
+  scene.key(Qt::Key_Return);
+  EXPECT_EQ(delegate->returns, 1);
+  scene.screenshot("input-typed");
+  scene.key(Qt::Key_Escape);
+  EXPECT_FALSE(field->isFirstResponder());
+}
+
+class Wheel : public kit::PickerViewDataSource, public kit::PickerViewDelegate {
+ public:
+  int numberOfComponentsInPickerView(kit::PickerView&) override { return 1; }
+  int pickerViewNumberOfRowsInComponent(kit::PickerView&, int) override { return 10; }
+  std::string pickerViewTitleForRow(kit::PickerView&, int row, int) override { return "Reason " + std::to_string(row); }
+  void pickerViewDidSelectRow(kit::PickerView&, int row, int) override { rested.push_back(row); }
+  std::vector<int> rested;
+};
+
+TEST(Input, APickerInputViewIsShownAtTheBottomTurnedByDragAndClosedByItsToolbar) {
+  KitScene scene;
+  auto wheel = std::make_shared<Wheel>();
+  auto picker = std::make_shared<kit::PickerView>();
+  picker->setDataSource(wheel);
+  picker->setDelegate(wheel);
+  int done = 0;
+  auto toolbar = std::make_shared<kit::Toolbar>(kit::Rect{0, 0, 320, 44});
+  toolbar->setItems({kit::BarButtonItem::system(kit::BarButtonSystemItem::cancel),
+                     kit::BarButtonItem::system(kit::BarButtonSystemItem::flexibleSpace),
+                     kit::BarButtonItem::system(kit::BarButtonSystemItem::done, [&] { ++done; })});
+  auto field = std::make_shared<kit::TextField>(kit::Rect{20, 120, 350, 44});
+  field->setInputView(picker);
+  field->setInputAccessoryView(toolbar);
+  scene.view()->addSubview(field);
+
+  scene.tap(*field);
+  ASSERT_TRUE(field->isFirstResponder());
+  scene.screenshot("input-picker");
+  // The picker fills the bottom of the screen, the toolbar sits on it.
+  const double pickerTop = kit::Screen::height - picker->frame().height();
+  auto target = scene.widget().input().targetAt({195, pickerTop + 20});
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->hit.get(), picker.get());
+  EXPECT_EQ(picker->frame().width(), kit::Screen::width);
+
+  // Typing does nothing while a picker stands in for the keyboard.
+  scene.type("a");
+  EXPECT_EQ(field->text(), "");
+
+  const QPointF middle(195, pickerTop + picker->frame().height() / 2);
+  scene.drag(middle, middle - QPointF(0, 2 * kPickerRowHeight + 3));
+  EXPECT_EQ(wheel->rested, std::vector<int>{2});
+  EXPECT_EQ(picker->selectedRow(0), 2);
+  scene.click(middle + QPointF(0, kPickerRowHeight));  // the row below the selection
+  EXPECT_EQ(wheel->rested, (std::vector<int>{2, 3}));
+
+  auto frames = toolbar->itemFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  scene.click({frames[2].midX(), pickerTop - 44 + frames[2].midY()});
+  EXPECT_EQ(done, 1);
+}
+
+TEST(Input, AFlickLeftFiresTheLeftSwipeRecogniserOnly) {
+  KitScene scene;
+  auto panel = kit::View::make(kit::Rect{0, 100, 390, 400});
+  int left = 0;
+  auto swipe = std::make_shared<kit::SwipeGestureRecognizer>();
+  swipe->setDirection(kit::SwipeDirection::left);
+  swipe->addTarget([&] { ++left; });
+  panel->addGestureRecognizer(swipe);
+  scene.view()->addSubview(panel);
+  scene.drag({300, 300}, {100, 310});
+  EXPECT_EQ(left, 1);
+  scene.drag({100, 300}, {300, 300});
+  scene.drag({200, 300}, {190, 300});  // too short to be a swipe
+  EXPECT_EQ(left, 1);
+}
+
+TEST(Input, TheBackButtonPopsAndBarItemsAct) {
+  KitScene scene;
+  auto first = std::make_shared<kit::ViewController>();
+  first->setTitle("Route");
+  int menu = 0;
+  first->navigationItem().setRightBarButtonItem(
+      kit::BarButtonItem::withImage(kit::Image::named("menu"), kit::BarButtonItemStyle::plain, [&] { ++menu; }));
+  auto nav = kit::NavigationController::withRootViewController(first);
+  scene.window()->setRootViewController(nav);
+  auto second = std::make_shared<kit::ViewController>();
+  second->setTitle("Stop");
+  nav->pushViewController(second, false);
+  scene.screenshot("input-navigation");
+  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
+  scene.click({30, barMid});
+  ASSERT_EQ(nav->viewControllers().size(), 1u);
+  scene.click({kit::Screen::width - 20, barMid});
+  EXPECT_EQ(menu, 1);
+}
+
+TEST(Input, KeyboardAvoidanceLiftsALowFieldAboveTheKeyboard) {
+  KitScene scene;
+  kit::KeyboardAvoidance::enable();
+  auto field = std::make_shared<kit::TextField>(kit::Rect{20, 700, 350, 44});
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  scene.view()->addSubview(field);
+  scene.tap(*field);
+  ASSERT_TRUE(field->isFirstResponder());
+  scene.screenshot("input-avoidance");
+  QPointF bottom = scene.drawnAt(*field, {0, field->bounds().height()});
+  EXPECT_LE(bottom.y(), kit::Screen::height - kit::Responder::keyboardHeight);
+  scene.type("ok");  // clicks and keys still reach the lifted field
+  EXPECT_EQ(field->text(), "ok");
+  kit::KeyboardAvoidance::disable();
+}
+
+TEST(Input, MarkersAreTappedWhereTheyAreDrawnAndADragMovesTheMap) {
+  KitScene scene;
+  auto map = std::make_shared<kit::MapView>(kit::Rect{0, 0, 390, 844});
+  map->setCamera(kit::CameraPosition::make({39.9612, -82.9988}, 14));
+  scene.view()->addSubview(map);
+  auto marker = kit::Marker::make({39.9700, -82.9900});
+  marker->setTitle("Downtown Service Hub");
+  marker->setMap(map);
+  auto line = kit::Polyline::make(kit::Path({{39.9612, -82.9988}, {39.9700, -82.9900}}));
+  line->setStrokeWidth(6);
+  line->setMap(map);
+  scene.settle(20);
+
+  QRectF pin = markerRect(*map, projectionFor(*map), *marker);
+  QImage frame = scene.screenshot("input-map");
+  EXPECT_GT(pixelAt(frame, pin.center() - QPointF(0, 6)).red(), 200);  // the red pin
+  scene.click(pin.center());
+  EXPECT_EQ(map->selectedMarker(), marker);
+  scene.screenshot("input-map-selected");
+
+  kit::Coordinate before = map->camera().target;
+  scene.drag({200, 600}, {100, 600});  // the map follows the finger left: the camera goes east
+  EXPECT_GT(map->camera().target.longitude, before.longitude);
+  EXPECT_NEAR(map->camera().target.latitude, before.latitude, 1e-6);
+}
+
+}  // namespace
+}  // namespace shell::testing

@@ -1,0 +1,297 @@
+// The desktop's services behind kit's interfaces: the position source, the geocoder, link
+// opening, the pickers and the desk printers.
+
+#include <QFile>
+#include <QImage>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "ShellHarness.h"
+#include "kit/accessory/AccessoryManager.h"
+#include "kit/accessory/PrinterConnection.h"
+#include "kit/location/LocationManager.h"
+#include "kit/media/ActivityViewController.h"
+#include "kit/media/DocumentPickerViewController.h"
+#include "kit/media/ImagePickerController.h"
+#include "kit/net/CurlSession.h"
+#include "kit/ui/Application.h"
+#include "services/DeskPrinters.h"
+#include "services/DesktopLocationProvider.h"
+#include "services/HttpGeocodingService.h"
+#include "services/LinkOpener.h"
+
+namespace shell::testing {
+namespace {
+
+TEST(PositionSetting, FixedPositionsAreTwoNumbersInRange) {
+  struct Case {
+    const char* text;
+    std::optional<kit::Coordinate> expected;
+  };
+  const Case cases[] = {
+      {"39.9612,-82.9988", kit::Coordinate{39.9612, -82.9988}},
+      {" 39.9612 , -82.9988 ", kit::Coordinate{39.9612, -82.9988}},
+      {"-90,180", kit::Coordinate{-90, 180}},
+      {"90.5,0", std::nullopt},
+      {"0,-180.1", std::nullopt},
+      {"39.9612", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"north,west", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseLatLng(c.text), c.expected) << c.text;
+}
+
+TEST(PositionSetting, GpxGivesTrackPointsFirstWithTheirTimes) {
+  const std::string gpx = R"(<?xml version="1.0"?>
+<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="1" lon="1"/>
+  <trk><trkseg>
+    <trkpt lat="39.96" lon="-83.00"><time>2026-01-05T08:00:00Z</time></trkpt>
+    <trkpt lat="95" lon="-83.01"><time>2026-01-05T08:00:05Z</time></trkpt>
+    <trkpt lat="39.97" lon="-83.01"><time>2026-01-05T08:00:10Z</time></trkpt>
+    <trkpt lat="39.98" lon="-83.02"/>
+  </trkseg></trk>
+</gpx>)";
+  auto points = parseGpx(gpx);
+  ASSERT_EQ(points.size(), 3u) << "the point out of range is left out";
+  EXPECT_EQ(points[0].coordinate, (kit::Coordinate{39.96, -83.00}));
+  EXPECT_EQ(points[2].coordinate, (kit::Coordinate{39.98, -83.02}));
+  DesktopLocationProvider provider(points);
+  EXPECT_DOUBLE_EQ(provider.interval(0), 10.0);
+  EXPECT_DOUBLE_EQ(provider.interval(1), 2.0) << "no time on the next point: the default pace";
+  EXPECT_DOUBLE_EQ(provider.interval(2), 2.0) << "back to the start";
+  EXPECT_TRUE(parseGpx("<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>").size() == 1);
+  EXPECT_TRUE(parseGpx("not xml at all").empty());
+}
+
+class PositionRecorder : public kit::LocationManagerDelegate {
+ public:
+  void locationManagerDidChangeAuthorization(kit::LocationManager&, kit::AuthorizationStatus s) override {
+    statuses.push_back(s);
+  }
+  void locationManagerDidUpdateLocations(kit::LocationManager&, const std::vector<kit::Location>& l) override {
+    for (const auto& x : l) positions.push_back(x.coordinate);
+  }
+  std::vector<kit::AuthorizationStatus> statuses;
+  std::vector<kit::Coordinate> positions;
+};
+
+TEST(PositionSetting, AManagerIsAllowedAndHearsTheFixedPosition) {
+  KitScene scene;  // turns the main queue
+  std::string problem;
+  auto provider = DesktopLocationProvider::fromSetting("39.9612,-82.9988", problem);
+  ASSERT_TRUE(provider) << problem;
+  kit::LocationProvider::install(provider);
+  auto recorder = std::make_shared<PositionRecorder>();
+  auto manager = kit::LocationManager::make();
+  manager->setDelegate(recorder);
+  manager->requestAlwaysAuthorization();
+  manager->startUpdatingLocation();
+  EXPECT_TRUE(scene.waitUntil([&] { return !recorder->positions.empty(); }, 2000));
+  EXPECT_EQ(recorder->statuses.back(), kit::AuthorizationStatus::authorizedAlways);
+  EXPECT_EQ(recorder->positions.front(), (kit::Coordinate{39.9612, -82.9988}));
+  EXPECT_FALSE(DesktopLocationProvider::fromSetting("/no/such/track.gpx", problem));
+  EXPECT_NE(problem.find("/no/such/track.gpx"), std::string::npos);
+  kit::LocationProvider::install(nullptr);
+}
+
+TEST(Geocoding, RepliesBecomePlacemarksAndFailuresErrors) {
+  const std::string ok = R"({"status":"OK","results":[{"name":"Maple Grove Assisted Living",
+    "address_components":[{"long_name":"1450","short_name":"1450","types":["street_number"]},
+      {"long_name":"Maple Grove Rd","short_name":"Maple Grove Rd","types":["route"]},
+      {"long_name":"Columbus","short_name":"Columbus","types":["locality","political"]},
+      {"long_name":"Ohio","short_name":"OH","types":["administrative_area_level_1","political"]},
+      {"long_name":"United States","short_name":"US","types":["country","political"]},
+      {"long_name":"43221","short_name":"43221","types":["postal_code"]}],
+    "geometry":{"location":{"lat":40.0021,"lng":-83.0712}}},
+    {"name":"no position"}]})";
+  std::optional<kit::GeocodeError> error;
+  auto places = placemarksFromReply(ok, error);
+  ASSERT_EQ(places.size(), 1u) << "a result without a position is left out";
+  EXPECT_FALSE(error);
+  EXPECT_EQ(places[0].name, "Maple Grove Assisted Living");
+  EXPECT_EQ(places[0].locality, "Columbus");
+  EXPECT_EQ(places[0].administrativeArea, "OH");
+  EXPECT_EQ(places[0].addressDictionary.at(kit::kAddressStreetKey), "1450 Maple Grove Rd");
+  EXPECT_EQ(places[0].location->coordinate, (kit::Coordinate{40.0021, -83.0712}));
+
+  struct Failure {
+    const char* body;
+    kit::GeocodeError::Code code;
+  };
+  const Failure failures[] = {
+      {R"({"status":"ZERO_RESULTS","results":[]})", kit::GeocodeError::Code::noResult},
+      {R"({"status":"REQUEST_DENIED","results":[]})", kit::GeocodeError::Code::network},
+      {R"([1,2])", kit::GeocodeError::Code::network},
+      {"<html>502</html>", kit::GeocodeError::Code::network},
+      {R"({"status":"OK","results":[{"name":"x"}]})", kit::GeocodeError::Code::noResult},
+  };
+  for (const auto& f : failures) {
+    std::optional<kit::GeocodeError> e;
+    EXPECT_TRUE(placemarksFromReply(f.body, e).empty()) << f.body;
+    ASSERT_TRUE(e) << f.body;
+    EXPECT_EQ(e->code, f.code) << f.body;
+  }
+}
+
+TEST(Geocoding, TheStandInServerAnswersBothWays) {
+  LabServerProcess server;
+  ASSERT_NE(server.port(), 0);
+  HttpGeocodingService service(server.origin() + "/geocode/json", "secret-key", std::make_shared<kit::CurlSession>());
+  std::mutex mutex;
+  std::vector<kit::Placemark> forward, reverse;
+  int answers = 0;
+  auto collect = [&](std::vector<kit::Placemark>& into) {
+    return [&, target = &into](const std::vector<kit::Placemark>& p, const std::optional<kit::GeocodeError>&) {
+      std::lock_guard lock(mutex);
+      *target = p;
+      ++answers;
+    };
+  };
+  service.geocodeAddress("Maple Grove", collect(forward));
+  service.reverseGeocode(kit::Location{{40.0021, -83.0712}, 0, 5}, collect(reverse));
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000) {
+    std::lock_guard lock(mutex);
+    if (answers == 2) break;
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(answers, 2);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward[0].locality, "Columbus");
+  ASSERT_FALSE(reverse.empty());
+  EXPECT_EQ(reverse[0].name, "Maple Grove Assisted Living");
+}
+
+TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
+  std::vector<std::string> launched;
+  LinkOpener::install("/home/tech/.config/corvane/settings.json", [&](const std::string& url) {
+    launched.push_back(url);
+    return true;
+  });
+  auto& app = kit::Application::shared();
+  app.openURL("tel://%28614%29%20555-0187");
+  app.openURL(kit::Application::openSettingsURLString);
+  EXPECT_FALSE(app.canOpenURL("file:///etc/passwd"));
+  app.openURL("file:///etc/passwd");
+  kit::Placemark there;
+  there.location = kit::Location{{40.0021, -83.0712}, 0, 5};
+  kit::Placemark here;
+  here.location = kit::Location{{39.9612, -82.9988}, 0, 5};
+  kit::MapItem::openMaps({kit::MapItem(here), kit::MapItem(there)},
+                         kit::MapLaunchOptions{kit::DirectionsMode::driving});
+  ASSERT_EQ(launched.size(), 3u);
+  EXPECT_EQ(launched[0], "tel://%28614%29%20555-0187");
+  EXPECT_EQ(launched[1], "/home/tech/.config/corvane/settings.json");
+  EXPECT_EQ(launched[2],
+            "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=39.9612%2C-82.9988%3B40.0021%2C-83.0712");
+  LinkOpener::uninstall();
+  app.reset();
+}
+
+class PickerRecorder : public kit::ImagePickerControllerDelegate, public kit::DocumentPickerDelegate {
+ public:
+  void imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
+                                             const kit::ImagePickerInfo& info) override {
+    image = info.originalImage;
+    picker.dismissViewController(true);
+  }
+  void imagePickerControllerDidCancel(kit::ImagePickerController& picker) override {
+    ++cancels;
+    picker.dismissViewController(true);
+  }
+  void documentPickerDidPickDocumentAt(kit::DocumentPickerViewController&, const kit::URL& url) override {
+    document = url.path();
+  }
+  std::shared_ptr<kit::Image> image;
+  std::string document;
+  int cancels = 0;
+};
+
+TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
+  KitScene scene;
+  EXPECT_FALSE(kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
+  std::string photo = std::string(CORVANE_BINARY_DIR) + "/shell-test-photo.png";
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo)));
+  std::vector<QString> asked;
+  std::optional<std::string> answer = photo;
+  scene.session().media().setFileChooser([&](const QString& title, const QString& filter) {
+    asked.push_back(title + " | " + filter);
+    return answer;
+  });
+  auto recorder = std::make_shared<PickerRecorder>();
+  // Code that presents runs in a turn of the main queue or after input, and a frame follows.
+  auto present = [&](std::shared_ptr<kit::ViewController> c) {
+    scene.root()->presentViewController(std::move(c), true);
+    scene.widget().refresh();
+  };
+
+  auto picker = std::make_shared<kit::ImagePickerController>();
+  picker->setDelegate(recorder);
+  present(picker);
+  ASSERT_TRUE(scene.waitUntil([&] { return recorder->image != nullptr; }, 2000));
+  EXPECT_EQ(recorder->image->width, 40);
+  EXPECT_EQ(recorder->image->height, 30);
+  EXPECT_TRUE(scene.waitUntil([&] { return !scene.root()->presentedViewController(); }, 1000));
+
+  answer = std::nullopt;  // the person closes the dialog
+  auto again = std::make_shared<kit::ImagePickerController>();
+  again->setDelegate(recorder);
+  present(again);
+  EXPECT_TRUE(scene.waitUntil([&] { return recorder->cancels == 1; }, 2000));
+
+  answer = "/tmp/report.pdf";
+  auto documents = std::make_shared<kit::DocumentPickerViewController>(
+      std::vector<std::string>{kit::kUTTypePDF, kit::kUTTypeText}, kit::DocumentPickerMode::importCopy);
+  documents->setDelegate(recorder);
+  present(documents);
+  EXPECT_TRUE(scene.waitUntil([&] { return recorder->document == "/tmp/report.pdf"; }, 2000));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(asked[2].contains("*.pdf")) << asked[2].toStdString();
+
+  std::vector<kit::URL> shared;
+  scene.session().media().setShareChooser([&](const std::vector<kit::URL>& files) {
+    shared = files;
+    return std::optional<std::string>("open");
+  });
+  std::optional<std::string> activity;
+  auto sheet = std::make_shared<kit::ActivityViewController>(std::vector<kit::URL>{kit::URL::fileURLWithPath("/tmp/a.pdf")});
+  sheet->setCompletionWithItemsHandler([&](const std::optional<std::string>& type, bool) { activity = type; });
+  present(sheet);
+  EXPECT_TRUE(scene.waitUntil([&] { return activity.has_value(); }, 2000));
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].path(), "/tmp/a.pdf");
+  std::remove(photo.c_str());
+}
+
+TEST(Printers, ALabelSentToTheAccessoryPrinterLandsInTheFolderUnchanged) {
+  std::string folder = std::string(CORVANE_BINARY_DIR) + "/shell-test-labels";
+  std::filesystem::remove_all(folder);
+  DeskPrinters::install(folder);
+  auto accessories = kit::AccessoryManager::shared().connectedAccessories();
+  ASSERT_EQ(accessories.size(), 1u);
+  EXPECT_EQ(accessories[0]->protocolStrings, std::vector<std::string>{"com.zebra.rawport"});
+  auto connection = kit::PrinterConnection::make(accessories[0]->serialNumber);
+  ASSERT_TRUE(connection->open());
+  std::string label = "^XA^FO50,50^FDSPECIMEN 10001^FS^XZ";
+  label += std::string(3000, '\0');  // bytes of any value, over several pieces
+  auto result = connection->write(label);
+  EXPECT_FALSE(result.error);
+  connection->close();
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, label);
+  DeskPrinters::uninstall();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace shell::testing
