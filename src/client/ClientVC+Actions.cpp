@@ -1,73 +1,34 @@
 // The client screen's action strips: what each patient row offers, what a tap on an action or
 // on the strip's header and footer buttons opens (with the values it hands over), and the
 // label road of "Print".
-//
-// The screens opened here belong to other subsystems. Each is handed exactly the values its
-// class takes: a value is set when the class instantiated under the identifier has a member of
-// that name, so a stand-in that takes fewer values still opens.
 
 #include <cstdlib>
 
+#include "client/ChangeOrderPopUpVC.h"
 #include "client/ClientCell.h"
 #include "client/ClientVC.h"
+#include "client/RejectOrderPopUp.h"
+#include "collection/BatchPopUpVC.h"
+#include "collection/DropOffVC.h"
+#include "collection/NewCollectedScreenVC.h"
+#include "collection/NewCollectedViewVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/Image.h"
 #include "kit/ui/Nib.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "messaging/MessageVC.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "printing/LabelRoad.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
 
-#include "app/PlaceholderScreens.h"
-#if __has_include("client/ChangeOrderPopUpVC.h")
-#include "client/ChangeOrderPopUpVC.h"
-#define CORVANE_HAS_CHANGE_ORDER_POPUP 1
-#endif
-#if __has_include("client/RejectOrderPopUp.h")
-#include "client/RejectOrderPopUp.h"
-#define CORVANE_HAS_REJECT_ORDER_POPUP 1
-#endif
-#if __has_include("messaging/MessageVC.h")
-#include "messaging/MessageVC.h"
-#define CORVANE_HAS_MESSAGE_SCREEN 1
-#endif
-#if __has_include("collection/NewCollectedScreenVC.h")
-#include "collection/NewCollectedScreenVC.h"
-#define CORVANE_HAS_COLLECTION_SCREEN 1
-#endif
-#if __has_include("collection/NewCollectedViewVC.h")
-#include "collection/NewCollectedViewVC.h"
-#define CORVANE_HAS_MISSED_DRAW_SCREEN 1
-#endif
-#if __has_include("collection/DropOffVC.h")
-#include "collection/DropOffVC.h"
-#define CORVANE_HAS_DROP_OFF_SCREEN 1
-#endif
-#if __has_include("collection/BatchPopUpVC.h")
-#include "collection/BatchPopUpVC.h"
-#define CORVANE_HAS_BATCH_POPUP 1
-#endif
-
 namespace {
 
 constexpr kit::Size kStripEndSize{50, 50};
 
-// Assigns `value` to the member `name` of `screen` when its class has one.
-#define HAND_OVER(screen, name, value)                           \
-  if constexpr (requires { screen.name = (value); }) {           \
-    screen.name = (value);                                       \
-  }
-
-// Hands a patient's order list to the member `name` of `screen` when its class has one.
-#define HAND_OVER_ORDERS(screen, name, list)                     \
-  if constexpr (requires { screen.name; }) {                     \
-    assignOrderList(screen.name, (list));                        \
-  }
-
-// The values the collection and missed-draw screens take.
+// The values the collection and missed-draw screens take, the same for both.
 struct CollectionHandOver {
   std::string clientID;
   int64_t orderID = 0;
@@ -79,30 +40,15 @@ struct CollectionHandOver {
 
   template <typename Screen>
   void applyTo(Screen& screen) const {
-    HAND_OVER(screen, clientID, clientID)
-    HAND_OVER(screen, orderID, orderID)
-    HAND_OVER(screen, patient_Name, patient_Name)
-    HAND_OVER(screen, vistorID_Value, vistorID_Value)
-    HAND_OVER(screen, orderIDs_Value, orderIDs_Value)
-    HAND_OVER(screen, lat_NewCollected_Value, lat_NewCollected_Value)
-    HAND_OVER(screen, long_NewCollected_Value, long_NewCollected_Value)
+    screen.clientID = clientID;
+    screen.orderID = orderID;
+    screen.patient_Name = patient_Name;
+    screen.vistorID_Value = vistorID_Value;
+    screen.orderIDs_Value = orderIDs_Value;
+    screen.lat_NewCollected_Value = lat_NewCollected_Value;
+    screen.long_NewCollected_Value = long_NewCollected_Value;
   }
 };
-
-// A patient's order list as the pop-ups keep it: the JSON list itself or its entries.
-template <typename Target>
-void assignOrderList(Target& target, const nlohmann::json& list) {
-  if constexpr (std::is_same_v<Target, nlohmann::json>) {
-    target = list;
-  } else if constexpr (std::is_same_v<Target, std::vector<nlohmann::json>>) {
-    target.assign(list.begin(), list.end());
-  }
-}
-
-template <typename Screen>
-void applyTo(const std::shared_ptr<kit::ViewController>& controller, const std::function<void(Screen&)>& apply) {
-  if (auto screen = std::dynamic_pointer_cast<Screen>(controller)) apply(*screen);
-}
 
 kit::Storyboard& mainStoryboard() { return kit::Storyboard::named("Main"); }
 
@@ -258,15 +204,13 @@ void ClientVC::openCollectScreen(const std::string& identifier, const PatientRow
   auto& storyboard = this->storyboard() ? *this->storyboard() : mainStoryboard();
   auto screen = storyboard.instantiate(identifier);
   if (!screen) return;
-  CollectionHandOver handOver{rowText(row, "client_id"), rowInteger(row, "order_id"), patientName, vistorIDs,
-                              orderiDss, latt_client_Value, long_client_Value};
-#ifdef CORVANE_HAS_COLLECTION_SCREEN
-  applyTo<::NewCollectedScreenVC>(screen, [&](auto& s) { handOver.applyTo(s); });
-#endif
-#ifdef CORVANE_HAS_MISSED_DRAW_SCREEN
-  applyTo<::NewCollectedViewVC>(screen, [&](auto& s) { handOver.applyTo(s); });
-#endif
-  (void)handOver;
+  const CollectionHandOver handOver{rowText(row, "client_id"), rowInteger(row, "order_id"), patientName, vistorIDs,
+                                    orderiDss, latt_client_Value, long_client_Value};
+  if (auto collection = std::dynamic_pointer_cast<NewCollectedScreenVC>(screen)) {
+    handOver.applyTo(*collection);
+  } else if (auto missedDraw = std::dynamic_pointer_cast<NewCollectedViewVC>(screen)) {
+    handOver.applyTo(*missedDraw);
+  }
   if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
 }
 
@@ -275,84 +219,57 @@ void ClientVC::openChangeOrderPopUp(const PatientRow& row) {
   // A client id that is no number leaves no earlier target behind: the pop-up sends nothing
   // for it.
   statusChangeTargetId = decimalInteger(selected_patient);
-  auto popup = mainStoryboard().instantiate("ChangeOrderPopUpVC");
+  auto popup = mainStoryboard().instantiate<ChangeOrderPopUpVC>("ChangeOrderPopUpVC");
   if (!popup) return;
-#ifdef CORVANE_HAS_CHANGE_ORDER_POPUP
-  applyTo<::ChangeOrderPopUpVC>(popup, [&](auto& screen) {
-    HAND_OVER_ORDERS(screen, orderListArray, rowOrderList(row))
-    HAND_OVER(screen, patientID, selectedPatientID)
-    HAND_OVER(screen, SingleRejectClientID, selectedClientID)
-    HAND_OVER(screen, patientName, patientName)
-  });
-#endif
-  (void)row;
+  popup->orderListArray = rowOrderList(row);
+  popup->patientID = selectedPatientID;
+  popup->SingleRejectClientID = selectedClientID;
+  popup->patientName = patientName;
   addPopUpAsChild(*this, popup);
 }
 
 void ClientVC::openRejectOrderPopUp(const PatientRow& row) {
   rejectOpenedFrom = valueOf(RejectOrigin::patientOrders);
   rejectScope = valueOf(RejectScope::allPatientOrders);
-  auto popup = mainStoryboard().instantiate("RejectOrderPopUp");
+  auto popup = mainStoryboard().instantiate<RejectOrderPopUp>("RejectOrderPopUp");
   if (!popup) return;
-#ifdef CORVANE_HAS_REJECT_ORDER_POPUP
-  applyTo<::RejectOrderPopUp>(popup, [&](auto& screen) {
-    HAND_OVER(screen, patientIDSS, selectedPatientID)
-    HAND_OVER(screen, rjectedIDS, selectedClientID)
-    HAND_OVER(screen, rejectedPatientName, patientName)
-    HAND_OVER_ORDERS(screen, OrderListArrayyy, rowOrderList(row))
-    HAND_OVER(screen, LabTestCode, labTestNames(row))
-  });
-#endif
-  (void)row;
+  popup->patientIDSS = selectedPatientID;
+  popup->rjectedIDS = selectedClientID;
+  popup->rejectedPatientName = patientName;
+  popup->OrderListArrayyy = rowOrderList(row);
+  popup->LabTestCode = labTestNames(row);
   addPopUpAsChild(*this, popup);
 }
 
 void ClientVC::openMessages() {
-  auto messages = mainStoryboard().instantiate("MessageVC");
+  auto messages = mainStoryboard().instantiate<MessageVC>("MessageVC");
   if (!messages) return;
-  auto handOver = [this](auto& screen) {
-    HAND_OVER(screen, screenType, std::string("order"))
-    HAND_OVER(screen, orderID, selectedOrderID)
-    HAND_OVER(screen, orderRef, OrderTitleLabelRefer)
-    HAND_OVER(screen, selectedMessagePatientID, selectedPatientID)
-    HAND_OVER(screen, selectedMessageClientID, selectedClientID)
-  };
-#ifdef CORVANE_HAS_MESSAGE_SCREEN
-  applyTo<::MessageVC>(messages, handOver);
-#endif
-  applyTo<placeholder::MessageVC>(messages, handOver);
+  messages->screenType = "order";
+  messages->orderID = selectedOrderID;
+  messages->orderRef = OrderTitleLabelRefer;
+  messages->selectedMessagePatientID = selectedPatientID;
+  messages->selectedMessageClientID = selectedClientID;
   messageOpenedFrom = valueOf(MessageOrigin::clientVisit);
   if (auto navigation = navigationController()) navigation->pushViewController(messages, true);
 }
 
 void ClientVC::openDropOff(const PatientRow& row) {
-  auto popup = mainStoryboard().instantiate("DropOffVC");
+  auto popup = mainStoryboard().instantiate<DropOffVC>("DropOffVC");
   if (!popup) return;
-#ifdef CORVANE_HAS_DROP_OFF_SCREEN
-  applyTo<::DropOffVC>(popup, [&](auto& screen) {
-    HAND_OVER_ORDERS(screen, orderListArray, rowOrderList(row))
-    HAND_OVER(screen, latt_Drop_Value, latt_client_Value)
-    HAND_OVER(screen, long_Drop_Value, long_client_Value)
-    HAND_OVER(screen, isFromClientListORDashBoard, std::string("0"))
-  });
-#endif
-  (void)row;
+  popup->orderListArray = rowOrderList(row);
+  popup->latt_Drop_Value = latt_client_Value;
+  popup->long_Drop_Value = long_client_Value;
+  popup->isFromClientListORDashBoard = "0";
   addPopUpAsChild(*this, popup);
 }
 
 void ClientVC::openBatchCollect(const PatientRow& row) {
-  auto popup = mainStoryboard().instantiate("BatchPopUpVC");
+  auto popup = mainStoryboard().instantiate<BatchPopUpVC>("BatchPopUpVC");
   if (!popup) return;
-  auto handOver = [&](auto& screen) {
-    HAND_OVER(screen, latt_Drop_Value, latt_client_Value)
-    HAND_OVER(screen, long_Drop_Value, long_client_Value)
-    HAND_OVER(screen, clientID, rowText(row, "client_id"))
-    HAND_OVER(screen, orderID, rowInteger(row, "order_id"))
-  };
-#ifdef CORVANE_HAS_BATCH_POPUP
-  applyTo<::BatchPopUpVC>(popup, handOver);
-#endif
-  applyTo<placeholder::BatchPopUpVC>(popup, handOver);
+  popup->latt_Drop_Value = latt_client_Value;
+  popup->long_Drop_Value = long_client_Value;
+  popup->clientID = rowText(row, "client_id");
+  popup->orderID = rowInteger(row, "order_id");
   addPopUpAsChild(*this, popup);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/ClientCell.h"
+#include "client/OrderVC.h"
 #include "kit/foundation/Image.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
@@ -16,11 +17,6 @@
 #include "net/ServerRequest.h"
 #include "ui/LayerProperties.h"
 #include "ui/TargetAction.h"
-
-#if __has_include("client/OrderVC.h")
-#include "client/OrderVC.h"
-#define CORVANE_HAS_ORDER_LIST_SCREEN 1
-#endif
 
 namespace {
 
@@ -375,15 +371,11 @@ void ClientVC::openPatientOrders(int index) {
   const PatientRow* row = rowAt(index);
   if (!row) return;
   auto& storyboard = this->storyboard() ? *this->storyboard() : kit::Storyboard::named("Main");
-  auto orders = storyboard.instantiate("OrderVC");
+  auto orders = storyboard.instantiate<OrderVC>("OrderVC");
   if (!orders) return;
-#ifdef CORVANE_HAS_ORDER_LIST_SCREEN
-  if (auto screen = std::dynamic_pointer_cast<::OrderVC>(orders)) {
-    screen->contactss = contactsPerson;
-    screen->selected_client = rowText(*row, "client_id");
-    screen->patient_ID = rowText(*row, "patient_id");
-  }
-#endif
+  orders->contactss = contactsPerson;
+  orders->selected_client = rowText(*row, "client_id");
+  orders->patient_ID = rowText(*row, "patient_id");
   if (auto navigation = navigationController()) navigation->pushViewController(orders, true);
 }
 

@@ -1,32 +1,14 @@
 #include "client/OrderVC+Rows.h"
 
-#include "app/PlaceholderScreens.h"
 #include "kit/foundation/PercentEncoding.h"
 #include "kit/foundation/TextSearch.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/ViewController.h"
+#include "messaging/MessageVC.h"
 #include "model/SharedState.h"
 
-#if __has_include("messaging/MessageVC.h")
-#include "messaging/MessageVC.h"
-#define CORVANE_HAS_MESSAGE_SCREEN 1
-#endif
-
 namespace {
-
-// The hand-over of an order conversation to whichever message screen the storyboard makes
-// (the stand-in until messaging registers its own).
-template <typename Screen>
-bool setOrderConversation(const std::shared_ptr<kit::ViewController>& controller, const std::string& orderId,
-                          const std::string& orderRef) {
-  auto screen = std::dynamic_pointer_cast<Screen>(controller);
-  if (!screen) return false;
-  screen->screenType = "order";
-  screen->orderID = orderId;
-  screen->orderRef = orderRef;
-  return true;
-}
 
 // The rows of `all` whose text under `key` contains `text`, ignoring case and accents.
 OrderRows rowsContaining(const OrderRows& all, std::string_view key, const std::string& text) {
@@ -70,13 +52,11 @@ std::string patientPhoneLink(std::string_view phone) {
 }
 
 void pushOrderMessages(kit::ViewController& opener, const std::string& orderId, const std::string& orderRef) {
-  auto message = kit::Storyboard::named("Main").instantiate("MessageVC");
+  auto message = kit::Storyboard::named("Main").instantiate<MessageVC>("MessageVC");
   if (!message) return;
-  bool handedOver = false;
-#ifdef CORVANE_HAS_MESSAGE_SCREEN
-  handedOver = setOrderConversation<::MessageVC>(message, orderId, orderRef);
-#endif
-  if (!handedOver) setOrderConversation<placeholder::MessageVC>(message, orderId, orderRef);
+  message->screenType = "order";
+  message->orderID = orderId;
+  message->orderRef = orderRef;
   messageOpenedFrom = valueOf(MessageOrigin::orderOnly);
   if (auto navigation = opener.navigationController()) navigation->pushViewController(message, true);
 }

@@ -2,6 +2,7 @@
 // route buttons, the map, menu and logout buttons, the status pop-up openings, and the driving
 // directions once the server has confirmed en route.
 
+#include "collection/DropOffVC.h"
 #include "dashboard/DashboardRows.h"
 #include "dashboard/HomeVC+Internal.h"
 #include "dashboard/HomeVC.h"
@@ -15,11 +16,6 @@
 #include "model/SharedState.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/ToastAndOverlay.h"
-
-#if __has_include("collection/DropOffVC.h")
-#include "collection/DropOffVC.h"
-#define CORVANE_HAS_DROP_OFF_SCREEN 1
-#endif
 
 void HomeVC::openStatusPopUp(PopUpKind kind) {
   requestPopUpKind(kind);
@@ -91,16 +87,12 @@ void HomeVC::openDropOff(int index) {
     kit::console("INVALID operation");
     return;
   }
-  auto dropOff = kit::Storyboard::named("Main").instantiate("DropOffVC");
+  auto dropOff = kit::Storyboard::named("Main").instantiate<DropOffVC>("DropOffVC");
   if (!dropOff) return;
-#ifdef CORVANE_HAS_DROP_OFF_SCREEN
-  if (auto screen = std::dynamic_pointer_cast<::DropOffVC>(dropOff)) {
-    DashboardRow values(*row);
-    screen->clientID = values.text("client_id");
-    screen->visitClientID = values.integer("visit_client_id");
-    screen->isFromClientListORDashBoard = "1";
-  }
-#endif
+  DashboardRow values(*row);
+  dropOff->clientID = values.text("client_id");
+  dropOff->visitClientID = values.integer("visit_client_id");
+  dropOff->isFromClientListORDashBoard = "1";
   addPopUpAsChild(*this, dropOff);
 }
 

@@ -4,30 +4,46 @@
 #include <gtest/gtest.h>
 
 #include "ClientVCFixture.h"
-#include "app/PlaceholderScreens.h"
+#include "client/ChangeOrderPopUpVC.h"
+#include "client/RejectOrderPopUp.h"
+#include "collection/BatchPopUpVC.h"
+#include "collection/DropOffVC.h"
+#include "collection/NewCollectedScreenVC.h"
+#include "collection/NewCollectedViewVC.h"
 #include "kit/accessory/FakePrinter.h"
 #include "kit/foundation/NotificationCenter.h"
-
-#if __has_include("messaging/MessageVC.h")
 #include "messaging/MessageVC.h"
-#endif
-#if __has_include("collection/BatchPopUpVC.h")
-#include "collection/BatchPopUpVC.h"
-#endif
-#if __has_include("client/ChangeOrderPopUpVC.h")
-#include "client/ChangeOrderPopUpVC.h"
-#define HAS_CHANGE_ORDER_POPUP 1
-#endif
-#if __has_include("client/RejectOrderPopUp.h")
-#include "client/RejectOrderPopUp.h"
-#define HAS_REJECT_ORDER_POPUP 1
-#endif
 
 namespace clienttest {
 namespace {
 
 const std::string kHeader = kit::CollectionView::elementKindSectionHeader;
 const std::string kFooter = kit::CollectionView::elementKindSectionFooter;
+
+// The seven values the collection and missed-draw screens are handed.
+struct CollectionValues {
+  std::string clientID;
+  int64_t orderID;
+  std::string patient_Name;
+  int64_t vistorID_Value;
+  std::string orderIDs_Value;
+  std::string lat_NewCollected_Value;
+  std::string long_NewCollected_Value;
+  friend bool operator==(const CollectionValues&, const CollectionValues&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const CollectionValues& v) {
+  return os << "{" << v.clientID << ", " << v.orderID << ", " << v.patient_Name << ", " << v.vistorID_Value << ", "
+            << v.orderIDs_Value << ", " << v.lat_NewCollected_Value << ", " << v.long_NewCollected_Value << "}";
+}
+
+template <typename Screen>
+std::optional<CollectionValues> collectionValuesOf(const std::shared_ptr<kit::ViewController>& controller) {
+  auto screen = std::dynamic_pointer_cast<Screen>(controller);
+  if (!screen) return std::nullopt;
+  return CollectionValues{screen->clientID,       screen->orderID,        screen->patient_Name,
+                          screen->vistorID_Value, screen->orderIDs_Value, screen->lat_NewCollected_Value,
+                          screen->long_NewCollected_Value};
+}
 
 class ClientVCActionsTest : public ClientVCTest {
  protected:
@@ -170,6 +186,9 @@ TEST_F(ClientVCActionsTest, CollectForANewCollectionOpensTheCollectionScreen) {
   statusChangeTargetId = 5;
   tapAction(0, "Collect");
   EXPECT_EQ(app.stackNames().back(), "NewCollectedScreenVC");
+  // The order ids are the ones the list reply left (its first order), not the opener's.
+  EXPECT_EQ(collectionValuesOf<NewCollectedScreenVC>(app.topController()),
+            (CollectionValues{"31", 501, "Ana Lopez", 88, "501", "45.0", "-93.25"}));
   EXPECT_EQ(collectOpenedFrom, "0") << "no hand-over value changes";
   EXPECT_EQ(statusChangeTargetId, 5);
 }
@@ -186,14 +205,12 @@ TEST_F(ClientVCActionsTest, CollectForAStatusChangeOpensTheCollectionPopUpWithTh
   EXPECT_EQ(collectOpenedFrom, "1");
   EXPECT_EQ(statusChangeTargetId, 31) << "the client id, not an order id";
   EXPECT_EQ(app.stackNames().back(), "ClientVC");
-#ifdef HAS_CHANGE_ORDER_POPUP
   auto collect = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(popup);
   ASSERT_NE(collect, nullptr);
   EXPECT_EQ(collect->orderListArray, patientRow()["orderlist"]);
   EXPECT_EQ(collect->patientID, "P-9");
   EXPECT_EQ(collect->SingleRejectClientID, "31");
   EXPECT_EQ(collect->patientName, "Ana Lopez");
-#endif
   app.allowUnansweredRequests();  // what the pop-up asks for is its own business
 }
 
@@ -227,7 +244,6 @@ TEST_F(ClientVCActionsTest, RejectOpensTheRejectionPopUpForEveryOrderOfThePatien
   EXPECT_EQ(rejectOpenedFrom, "1");
   EXPECT_EQ(rejectScope, "0");
   EXPECT_EQ(rejectedOrderId, "4242") << "untouched";
-#ifdef HAS_REJECT_ORDER_POPUP
   auto reject = std::dynamic_pointer_cast<RejectOrderPopUp>(popup);
   ASSERT_NE(reject, nullptr);
   EXPECT_EQ(reject->patientIDSS, "P-9");
@@ -235,7 +251,6 @@ TEST_F(ClientVCActionsTest, RejectOpensTheRejectionPopUpForEveryOrderOfThePatien
   EXPECT_EQ(reject->rejectedPatientName, "Ana Lopez");
   EXPECT_EQ(reject->OrderListArrayyy, patientRow()["orderlist"]);
   EXPECT_EQ(reject->LabTestCode, "CBC,Lipid");
-#endif
   app.allowUnansweredRequests();
 }
 
@@ -246,42 +261,37 @@ TEST_F(ClientVCActionsTest, MessageOpensTheOrdersConversation) {
   tapAction(0, "Message");
   EXPECT_EQ(app.stackNames().back(), "MessageVC");
   EXPECT_EQ(messageOpenedFrom, "1");
-#if __has_include("messaging/MessageVC.h")
-  auto screen = std::dynamic_pointer_cast<::MessageVC>(app.topController());
-#else
-  auto screen = std::dynamic_pointer_cast<placeholder::MessageVC>(app.topController());
-#endif
+  auto screen = std::dynamic_pointer_cast<MessageVC>(app.topController());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->screenType, "order");
   EXPECT_EQ(screen->orderID, "808");
   EXPECT_EQ(screen->orderRef, "ORD-808");
-  [](auto& s) {
-    if constexpr (requires { s.selectedMessagePatientID; }) {
-      EXPECT_EQ(s.selectedMessagePatientID, "P-3");
-      EXPECT_EQ(s.selectedMessageClientID, "31");
-    }
-  }(*screen);
+  EXPECT_EQ(screen->selectedMessagePatientID, "P-3");
+  EXPECT_EQ(screen->selectedMessageClientID, "31");
   app.allowUnansweredRequests();
 }
 
 TEST_F(ClientVCActionsTest, DropOffAndBatchCollectOpenTheirPopUps) {
   openWith({patientRow({{"status", "5"}}), patientRow({{"status", "4"}, {"order_type", 2}, {"order_id", 615}, {"client_id", "33"}})});
   tapAction(0, "Drop Off");
-  ASSERT_NE(lastChild(), nullptr);
-  EXPECT_STREQ(lastChild()->className(), "DropOffVC");
-  EXPECT_EQ(lastChild()->view()->superview(), client->view());
+  auto dropOff = std::dynamic_pointer_cast<DropOffVC>(lastChild());
+  ASSERT_NE(dropOff, nullptr);
+  EXPECT_EQ(dropOff->view()->superview(), client->view());
+  EXPECT_EQ(dropOff->orderListArray, patientRow()["orderlist"]);
+  EXPECT_EQ(dropOff->latt_Drop_Value, "45.0");
+  EXPECT_EQ(dropOff->long_Drop_Value, "-93.25");
+  EXPECT_EQ(dropOff->isFromClientListORDashBoard, "0");
+  EXPECT_EQ(dropOff->clientID, "") << "the client screen leaves the client and visit as they start";
+  EXPECT_EQ(dropOff->visitClientID, 0);
 
   tapAction(1, "Batch Collect");
-  ASSERT_NE(lastChild(), nullptr);
-  EXPECT_STREQ(lastChild()->className(), "BatchPopUpVC");
-#if __has_include("collection/BatchPopUpVC.h")
-  auto batch = std::dynamic_pointer_cast<::BatchPopUpVC>(lastChild());
-#else
-  auto batch = std::dynamic_pointer_cast<placeholder::BatchPopUpVC>(lastChild());
-#endif
+  auto batch = std::dynamic_pointer_cast<BatchPopUpVC>(lastChild());
   ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->view()->superview(), client->view());
   EXPECT_EQ(batch->clientID, "33");
   EXPECT_EQ(batch->orderID, 615);
+  EXPECT_EQ(batch->latt_Drop_Value, "45.0");
+  EXPECT_EQ(batch->long_Drop_Value, "-93.25");
   app.allowUnansweredRequests();
 }
 
@@ -291,12 +301,18 @@ TEST_F(ClientVCActionsTest, HeaderAndFooterButtonsOpenTheMissedDrawAndCollection
   app.tap(*endOf(0, kHeader)->btnAction);
   EXPECT_EQ(app.stackNames().back(), "NewCollectedViewVC");
   EXPECT_EQ(client->patientName, "Cy Park");
+  EXPECT_EQ(collectionValuesOf<NewCollectedViewVC>(app.topController()),
+            (CollectionValues{"31", 501, "Cy Park", 88, "501", "45.0", "-93.25"}));
   app.navigation()->popViewController(false);
-  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}}),
-                                                       patientRow({{"status", "4"}, {"order_type", 1}})}));
+  // A row without client or order opens with the empty text and 0 for them.
+  app.nextRequest("patientslist")
+      .reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}, {"client_id", nullptr}, {"order_id", nullptr}}),
+                            patientRow({{"status", "4"}, {"order_type", 1}})}));
 
   app.tap(*endOf(0, kFooter)->btnAction);
   EXPECT_EQ(app.stackNames().back(), "NewCollectedScreenVC");
+  EXPECT_EQ(collectionValuesOf<NewCollectedScreenVC>(app.topController()),
+            (CollectionValues{"", 0, "Ana Lopez", 88, "501", "45.0", "-93.25"}));
   app.navigation()->popViewController(false);
   app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}}),
                                                        patientRow({{"status", "4"}, {"order_type", 1}})}));

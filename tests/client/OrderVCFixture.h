@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/PlaceholderScreens.h"
 #include "client/OrderDetailVC.h"
 #include "client/OrderVC.h"
 #include "client/orderCell.h"
@@ -21,12 +20,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TableView.h"
-#include "support/AppHarness.h"
-
-#if __has_include("messaging/MessageVC.h")
 #include "messaging/MessageVC.h"
-#define ORDER_TESTS_HAVE_MESSAGE_SCREEN 1
-#endif
+#include "support/AppHarness.h"
 
 namespace ordertest {
 
@@ -123,12 +118,7 @@ inline std::ostream& operator<<(std::ostream& os, const ConversationSeen& c) {
 }
 
 inline std::optional<ConversationSeen> conversationOf(const std::shared_ptr<kit::ViewController>& screen) {
-#ifdef ORDER_TESTS_HAVE_MESSAGE_SCREEN
-  if (auto message = std::dynamic_pointer_cast<::MessageVC>(screen)) {
-    return ConversationSeen{message->screenType, message->orderID, message->orderRef};
-  }
-#endif
-  if (auto message = std::dynamic_pointer_cast<placeholder::MessageVC>(screen)) {
+  if (auto message = std::dynamic_pointer_cast<MessageVC>(screen)) {
     return ConversationSeen{message->screenType, message->orderID, message->orderRef};
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "collection/DropOffVC.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/maps/MapItem.h"
@@ -161,13 +162,32 @@ TEST(HomeVCActions, APhoneTheDeviceCannotCallIsOnlyLogged) {
 
 // ---- Drop-off, map, menu, logout
 
-TEST(HomeVCActions, DropOffOpensTheDropOffPopUpOverTheDashboard) {
+TEST(HomeVCActions, DropOffOpensTheDropOffPopUpOverTheDashboardWithTheRowsClientAndVisit) {
   AppHarness app;
-  auto& home = launchDashboard(app, dashboard({stop("1", "2"), stop("2", "5")}));
+  auto& home = launchDashboard(
+      app, dashboard({stop("1", "2"), stop("2", "5", {{"visit_client_id", 4242}}),
+                      stop("3", "5", {{"client_id", nullptr}, {"visit_client_id", "77"}})}));
   app.tap(*cellAt(home, 1).btnDropOFF);
   ASSERT_EQ(home.children().size(), 1u);
-  EXPECT_STREQ(home.children()[0]->className(), "DropOffVC");
-  EXPECT_EQ(home.children()[0]->view()->superview(), home.view());
+  auto dropOff = std::dynamic_pointer_cast<DropOffVC>(home.children()[0]);
+  ASSERT_NE(dropOff, nullptr);
+  EXPECT_EQ(dropOff->view()->superview(), home.view());
+  EXPECT_EQ(dropOff->clientID, "2");
+  EXPECT_EQ(dropOff->visitClientID, 4242);
+  EXPECT_EQ(dropOff->isFromClientListORDashBoard, "1");
+  EXPECT_EQ(dropOff->orderListArray, nlohmann::json::array()) << "the dashboard hands over no orders";
+  EXPECT_EQ(dropOff->latt_Drop_Value, "");
+  EXPECT_EQ(dropOff->long_Drop_Value, "");
+
+  // A client id that is missing and a visit id that is no number open with the empty text and 0.
+  app.tap(*cellAt(home, 2).btnDropOFF);
+  ASSERT_EQ(home.children().size(), 2u);
+  auto second = std::dynamic_pointer_cast<DropOffVC>(home.children()[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->clientID, "");
+  EXPECT_EQ(second->visitClientID, 0);
+  EXPECT_EQ(second->isFromClientListORDashBoard, "1");
+
   EXPECT_FALSE(app.tryTap(*cellAt(home, 0).btnDropOFF)) << "only a collected stop offers drop-off";
 }
 
