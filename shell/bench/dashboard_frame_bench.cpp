@@ -1,0 +1,289 @@
+// How fast the window is: the time from start to the first drawn frame, and the time of each
+// frame while a 1,000-stop dashboard is scrolled. The whole application runs against the
+// stand-in laboratory server on Qt's offscreen platform; the dashboard's reply is widened to
+// 1,000 stops on its way in, so everything else is the real road.
+//
+//   shell_dashboard_frame_bench [--benchmark_...]
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWheelEvent>
+#include <sys/resource.h>
+#include <algorithm>
+#include <cstdio>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "Shell.h"
+#include "app/AppSettings.h"
+#include "app/ApplicationMain.h"
+#include "dashboard/HomeVC.h"
+#include "kit/net/CurlSession.h"
+#include "kit/net/URLSession.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "session/LoginVC.h"
+
+namespace {
+
+constexpr int kStops = 1000;
+
+// The stand-in server on a free loopback port.
+struct LabServer {
+  QProcess process;
+  int port = 0;
+  LabServer() {
+    process.setProgram(QStringLiteral(CORVANE_LABSERVER_PATH));
+    process.setArguments({"--port", "0", "--data", CORVANE_SOURCE_DIR "/labserver/data", "--log",
+                          QDir::temp().filePath("corvane-bench-labserver.log")});
+    process.start();
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (port == 0 && t.elapsed() < 10000 && process.waitForReadyRead(200)) {
+      out += process.readAllStandardOutput();
+      int at = out.indexOf("listening on 127.0.0.1:");
+      int end = at >= 0 ? out.indexOf('\n', at) : -1;
+      if (end > at) port = out.mid(at + 23, end - at - 23).trimmed().toInt();
+    }
+  }
+  ~LabServer() {
+    process.terminate();
+    if (!process.waitForFinished(300)) process.kill();
+  }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+// The real session, with the dashboard's list of stops widened to kStops on its way in.
+class WideningSession : public kit::URLSession {
+ public:
+  void dataTask(kit::URLRequest request, DataCompletion completion) override {
+    bool dashboard = request.url.size() >= 15 && request.url.ends_with("dashboardorders");
+    real_->dataTask(std::move(request), [dashboard, completion = std::move(completion)](
+                                            std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse> response,
+                                            std::optional<kit::URLError> error) {
+      if (dashboard && data) {
+        auto reply = nlohmann::json::parse(*data, nullptr, false);
+        if (reply.is_object() && reply["Client_Details"].is_array() && !reply["Client_Details"].empty()) {
+          auto stops = reply["Client_Details"];
+          nlohmann::json wide = nlohmann::json::array();
+          for (int i = 0; i < kStops; ++i) {
+            auto stop = stops[size_t(i) % stops.size()];
+            stop["client_id"] = std::to_string(50000 + i);
+            stop["client_name"] = stop["client_name"].get<std::string>() + " #" + std::to_string(i + 1);
+            wide.push_back(std::move(stop));
+          }
+          reply["Client_Details"] = std::move(wide);
+          reply["total_stops"] = kStops;
+          data = reply.dump();
+        }
+      }
+      completion(std::move(data), std::move(response), std::move(error));
+    });
+  }
+  void downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {
+    real_->downloadTask(std::move(request), std::move(delegate));
+  }
+
+ private:
+  std::shared_ptr<kit::CurlSession> real_ = std::make_shared<kit::CurlSession>();
+};
+
+void pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+std::string temporaryFolder(const char* name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+  return ::mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
+}
+
+void useFolder(const std::string& folder) {
+  ::setenv("HOME", folder.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  ::setenv("CORVANE_LABEL_FOLDER", (folder + "/labels").c_str(), 1);
+}
+
+void pointAt(const LabServer& server) {
+  ::setenv("CORVANE_API_BASE_URL", (server.origin() + "/api/tavu/").c_str(), 1);
+  ::setenv("CORVANE_GEOCODER_URL", (server.origin() + "/geocode/json").c_str(), 1);
+  ::setenv("CORVANE_POSITION", "39.9612,-82.9988", 1);
+  ::setenv("CORVANE_MAP_SERVICE_API_KEY", "bench-key", 1);
+  ::setenv("CORVANE_PUSH_APP_ID", "bench-app", 1);
+}
+
+double cpuMilliseconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// --- start to first frame: the real program, started afresh each time.
+void BM_StartToFirstFrame(benchmark::State& state) {
+  LabServer server;
+  if (server.port == 0) return state.SkipWithError("corvane-labserver did not start");
+  std::vector<double> own, wall;
+  for (auto _ : state) {
+    std::string folder = temporaryFolder("corvane-bench-start");
+    QProcess corvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", QString::fromStdString(folder));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(folder + "/data"));
+    env.insert("CORVANE_API_BASE_URL", QString::fromStdString(server.origin() + "/api/tavu/"));
+    env.insert("CORVANE_POSITION", "39.9612,-82.9988");
+    corvane.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    corvane.start(QStringLiteral(CORVANE_SHELL_PATH), {});
+    QByteArray out;
+    double firstFrame = -1;
+    while (firstFrame < 0 && t.elapsed() < 10000 && corvane.waitForReadyRead(1000)) {
+      out += corvane.readAllStandardOutput();
+      int at = out.indexOf("First frame drawn ");
+      int end = at >= 0 ? out.indexOf(" ms", at) : -1;
+      if (end > at) firstFrame = out.mid(at + 18, end - at - 18).toDouble();
+    }
+    double elapsed = double(t.nsecsElapsed()) / 1e6;
+    corvane.kill();
+    corvane.waitForFinished(2000);
+    std::filesystem::remove_all(folder);
+    if (firstFrame < 0) return state.SkipWithError("corvane drew no frame");
+    own.push_back(firstFrame);
+    wall.push_back(elapsed);
+    state.SetIterationTime(elapsed / 1000.0);
+  }
+  state.counters["from_main_ms"] = percentile(own, 0.5);
+  state.counters["from_exec_ms"] = percentile(wall, 0.5);
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// --- frames while scrolling a 1,000-stop dashboard with the mouse wheel.
+void BM_ScrollDashboardFrame(benchmark::State& state) {
+  LabServer server;
+  if (server.port == 0) return state.SkipWithError("corvane-labserver did not start");
+  std::string folder = temporaryFolder("corvane-bench-scroll");
+  useFolder(folder);
+  pointAt(server);
+  kit::URLSession::install(std::make_shared<WideningSession>());
+  std::string settingsPath = folder + "/none.json";
+  char a0[] = "corvane", a1[] = "--settings";
+  char* argv[] = {a0, a1, settingsPath.data(), nullptr};
+  AppSettings app = AppSettings::fromArguments(3, argv);
+  shell::installServices(app, shell::ShellSettings::from(app));
+  if (applicationMain(3, argv) != 0) return state.SkipWithError("the application did not launch");
+  auto window = kit::Window::keyWindow();
+  shell::ShellSession session(window);
+  shell::PhoneWidget& widget = session.widget();
+  widget.resize(shell::PhoneWidget::sizeFor(1.0));
+  widget.show();
+  pump(50);
+
+  auto topOf = [&] {
+    auto top = window->topViewController();
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(top);
+    return nav ? nav->topViewController() : top;
+  };
+  auto click = [&](const kit::View& v) {
+    kit::Point c = v.convertPoint({v.bounds().midX(), v.bounds().midY()}, nullptr);
+    widget.renderFrame(0.1);
+    QPointF at = widget.toWidget(QPointF(c.x, c.y - widget.state().keyboardShift));
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QCoreApplication::sendEvent(&widget, &release);
+  };
+  auto type = [&](const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(&widget, &key);
+    }
+  };
+  if (auto login = std::dynamic_pointer_cast<LoginVC>(topOf())) {
+    click(*login->txtFieldEmail);
+    type("dana.whitfield@corvane.test");
+    click(*login->txtFieldPwsd);
+    type("DrawDay-2024");
+    click(*login->btnLogin);
+  }
+  std::shared_ptr<HomeVC> home;
+  bool ready = pumpUntil([&] {
+    home = std::dynamic_pointer_cast<HomeVC>(topOf());
+    return home && home->tblListOrders->numberOfRowsInSection(0) == kStops && !kit::ProgressOverlay::shared().isVisible();
+  }, 20000);
+  if (!ready) return state.SkipWithError("the 1,000-stop dashboard did not come");
+  auto table = home->tblListOrders;
+  QPointF over = widget.toWidget(QPointF(195, 600));
+
+  std::vector<double> frames;
+  double direction = -1;  // the wheel turned towards the person: the list moves up
+  for (auto _ : state) {
+    if (table->contentOffset().y >= table->maximumContentOffset().y - 1) direction = 1;
+    if (table->contentOffset().y <= 0) direction = -1;
+    QElapsedTimer t;
+    t.start();
+    QWheelEvent wheel(over, widget.mapToGlobal(over), QPoint(0, int(direction * 48)), QPoint(0, int(direction * 120)),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&widget, &wheel);
+    widget.repaint();  // the frame the scroll asked for, drawn now
+    double ms = double(t.nsecsElapsed()) / 1e6;
+    frames.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  if (std::getenv("CORVANE_BENCH_FRAMES")) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i] > 12) std::fprintf(stderr, "frame %zu: %.1f ms\n", i, frames[i]);
+    }
+  }
+  state.counters["median_ms"] = percentile(frames, 0.5);
+  state.counters["p95_ms"] = percentile(frames, 0.95);
+  state.counters["max_ms"] = percentile(frames, 1.0);
+  state.counters["offset_end"] = table->contentOffset().y;
+
+  // Then the dashboard sits idle (its 720-second position upload may be pending): the process's
+  // CPU time over ten seconds of an event loop that only waits.
+  QEventLoop idle;
+  QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+  double before = cpuMilliseconds();
+  idle.exec();
+  state.counters["idle_cpu_ms_per_10s"] = cpuMilliseconds() - before;
+}
+BENCHMARK(BM_ScrollDashboardFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
