@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/PlaceholderScreens.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/media/ImagePickerController.h"
@@ -290,7 +289,7 @@ TEST_F(ChangeOrderUpdateTest, ACollectedOrderIsAnnouncedThePopUpClosesAndADashbo
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "ViewController"}));
   app.advance(0.01);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "ViewController", "HomeVC"}));
-  EXPECT_TRUE(app.topIs<placeholder::HomeVC>());
+  EXPECT_NE(app.topController(), app.stack().front()) << "a new dashboard, not the first one";
 }
 
 TEST_F(ChangeOrderUpdateTest, AFailedCollectionShowsTheMessageTwiceAndUpdateTakesTheSameRoadAgain) {

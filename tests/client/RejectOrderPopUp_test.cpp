@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/PlaceholderScreens.h"
 #include "client/RejectOrderPopUp+Texts.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
@@ -404,7 +403,6 @@ TEST_F(RejectOrderPopUpTest, AnOrderRejectedAnnouncesItClosesAndADashboardFollow
   app.advance(0.01);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "ViewController", "HomeVC"}))
       << "a new dashboard on top; nothing is popped";
-  EXPECT_TRUE(app.topIs<placeholder::HomeVC>());
   EXPECT_NE(app.topController(), app.stack().front());
 }
 
