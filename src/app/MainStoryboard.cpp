@@ -1,6 +1,5 @@
 #include "app/MainStoryboard.h"
 
-#include "app/PlaceholderScreens.h"
 #include "client/ClientScreens.h"
 #include "collection/CollectionScreens.h"
 #include "dashboard/DashboardScreens.h"
@@ -12,14 +11,12 @@
 
 void registerMainStoryboard() {
   auto& main = kit::Storyboard::named("Main");
-  registerPlaceholderScreens(main);
   registerSessionScreens(main);
   registerDashboardScreens(main);
   registerClientScreens(main);
   registerCollectionScreens(main);
   registerMapScreens(main);
   registerMessagingScreens(main);
-  // Each subsystem adds the call of its own registration here, after the placeholders.
 
   main.registerController("HomeNavigation", [](kit::Storyboard& storyboard) {
     return kit::NavigationController::withRootViewController(storyboard.instantiate("HomeVC"));

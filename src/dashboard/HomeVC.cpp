@@ -1,7 +1,6 @@
 #include "dashboard/HomeVC.h"
 
 #include "app/AppDelegate.h"
-#include "app/PlaceholderScreens.h"
 #include "client/ClientVC.h"
 #include "dashboard/HomeCell.h"
 #include "dashboard/HomeVC+Internal.h"
@@ -269,12 +268,7 @@ void HomeVC::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& inde
   kit::console("Current Longitude " + handOver.long_client_Value);
   handOver.vistorIDs = values.integer("visit_client_id");
   handOver.orderiDss = values.text("order_ids");
-  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) {
-    handOver.applyTo(*screen);
-  } else if (auto standIn = std::dynamic_pointer_cast<placeholder::ClientVC>(client)) {
-    // The storyboard may still hold the stand-in of the client screen.
-    handOver.applyTo(*standIn);
-  }
+  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) handOver.applyTo(*screen);
 
   if (auto clientId = values.optionalText("client_id")) {
     userDefaults().setString(SessionKey::selectedClientId, *clientId);

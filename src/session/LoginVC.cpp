@@ -1,6 +1,5 @@
 #include "session/LoginVC.h"
 
-#include "app/PlaceholderScreens.h"
 #include "dashboard/HomeVC.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/NavigationController.h"
@@ -113,10 +112,6 @@ void LoginVC::verificationsScreen() {
   if (!storyboard()) return;
   auto home = storyboard()->instantiate("HomeVC");
   if (!home) return;
-  if (auto dashboard = std::dynamic_pointer_cast<HomeVC>(home)) {
-    dashboard->ProfileImage = imageURL;
-  } else if (auto standIn = std::dynamic_pointer_cast<placeholder::HomeVC>(home)) {
-    standIn->ProfileImage = imageURL;  // tests that keep the dashboard out of the way
-  }
+  if (auto dashboard = std::dynamic_pointer_cast<HomeVC>(home)) dashboard->ProfileImage = imageURL;
   if (auto navigation = navigationController()) navigation->pushViewController(home, true);
 }

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/PlaceholderScreens.h"
-#include "collection/BatchPopUpVC.h"
+#include "dashboard/HomeVC.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Storyboard.h"
@@ -64,7 +63,7 @@ TEST(AppHarness, FailsATestWhoseScreensOutliveTheApplication) {
 TEST(AppHarness, APendingRequestDoesNotCountAsALeakOnceTheTestAllowsIt) {
   AppHarness app;
   app.launchSignedOut();
-  auto client = std::make_shared<placeholder::ClientVC>();
+  auto client = std::make_shared<testsupport::StandInScreen>("ClientVC");
   app.navigation()->pushViewController(client, false);
   sendFormRequest(*client, "patientslist", {}, [](const ServerReply&) {});
   client.reset();
@@ -126,12 +125,30 @@ TEST(AppHarness, AdvanceSeesEveryToastOnTheWayNotOnlyTheLast) {
   EXPECT_FALSE(app.toastOnScreen());
 }
 
-TEST(AppHarness, LaterRegistrationsReplaceThePlaceholders) {
+TEST(AppHarness, AStandInTakesTheRealScreensPlaceUnderItsIdentifier) {
   AppHarness app;
-  auto& main = kit::Storyboard::named("Main");
-  EXPECT_NE(main.instantiate<BatchPopUpVC>("BatchPopUpVC"), nullptr);
-  main.registerController<LoginVC>("BatchPopUpVC");
-  EXPECT_NE(main.instantiate<LoginVC>("BatchPopUpVC"), nullptr);
-  app.usePlaceholderFor("BatchPopUpVC");
-  EXPECT_NE(main.instantiate<placeholder::BatchPopUpVC>("BatchPopUpVC"), nullptr);
+  app.usePlaceholderFor("HomeVC").launchSignedIn();
+  EXPECT_EQ(app.stackNames(), std::vector<std::string>{"HomeVC"});
+  ASSERT_TRUE(app.topIs<testsupport::StandInScreen>());
+  EXPECT_EQ(app.top<testsupport::StandInScreen>().identifier(), "HomeVC");
+  EXPECT_TRUE(app.requests().empty()) << "the dashboard's loading does not run";
+  EXPECT_NE(kit::Storyboard::named("Main").instantiate<LoginVC>("LoginVC"), nullptr) << "the others stay real";
+}
+
+TEST(AppHarness, AStandInForAnIdentifierTheStoryboardDoesNotKnowFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AppHarness app;
+        app.usePlaceholderFor("HomeVc");
+      },
+      "has no screen \"HomeVc\"");
+}
+
+TEST(AppHarness, EachTestStartsWithTheRealScreensAgain) {
+  {
+    AppHarness app;
+    app.usePlaceholderFor("HomeVC");
+  }
+  AppHarness app;
+  EXPECT_NE(kit::Storyboard::named("Main").instantiate<HomeVC>("HomeVC"), nullptr);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/PlaceholderScreens.h"
 #include "kit/maps/MapServices.h"
 #include "kit/ui/Responder.h"
 #include "model/SessionKeys.h"

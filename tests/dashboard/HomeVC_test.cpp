@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/PlaceholderScreens.h"
 #include "client/ClientVC.h"
 #include "dashboard/HomeVC.h"
 #include "dashboard/HomeVCFixture.h"
@@ -171,13 +170,13 @@ TEST(HomeVC, PullToRefreshOfflineShowsTheAlertSendsNothingAndStopsTheSpinner) {
 
 TEST(HomeVC, SelectingARowOpensTheClientWithItsIdsAndTheCurrentPosition) {
   AppHarness app;
-  app.usePlaceholderFor("ClientVC");
   auto& home = launchDashboard(app, dashboard({stop("1", "0"), stop("2", "3", {{"visit_client_id", 4242}})}));
   app.delegate().locationUpdated(kit::Coordinate{45, -7.25});
 
   app.selectRow(*home.tblListOrders, 1);
   ASSERT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "ClientVC"}));
-  auto client = std::dynamic_pointer_cast<placeholder::ClientVC>(app.topController());
+  app.allowUnansweredRequests();  // the client screen's own loading is its tests' business
+  auto client = std::dynamic_pointer_cast<ClientVC>(app.topController());
   ASSERT_TRUE(client);
   EXPECT_EQ(client->contactsPerson, "555-012");
   EXPECT_EQ(client->selected_patient, "2");
@@ -207,12 +206,12 @@ TEST(HomeVC, TheClientScreenItselfGetsTheRow) {
 
 TEST(HomeVC, ARowWithoutClientIdRemovesTheSelectedClientAndOpensWithEmptyValues) {
   AppHarness app;
-  app.usePlaceholderFor("ClientVC");
   app.defaults().setString(SessionKey::selectedClientId, "earlier");
   auto& home = launchDashboard(
       app, dashboard({stop("1", "0", {{"client_id", nullptr}, {"visit_client_id", 4.5}, {"order_ids", nullptr}})}));
   app.selectRow(*home.tblListOrders, 0);
-  auto client = std::dynamic_pointer_cast<placeholder::ClientVC>(app.topController());
+  app.allowUnansweredRequests();  // the client screen's own loading is its tests' business
+  auto client = std::dynamic_pointer_cast<ClientVC>(app.topController());
   ASSERT_TRUE(client);
   EXPECT_EQ(client->selected_patient, "");
   EXPECT_EQ(client->vistorIDs, 0);

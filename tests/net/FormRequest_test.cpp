@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PlaceholderScreens.h"
 #include "kit/ui/NavigationController.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
@@ -139,7 +138,7 @@ TEST(FormRequest, ScreenLeftBeforeItsReplyStaysAliveAndItsHandlerStillShowsTheTo
   AppHarness app;
   app.launchSignedOut();
   auto nav = app.navigation();
-  auto client = std::make_shared<placeholder::ClientVC>();
+  auto client = std::make_shared<testsupport::StandInScreen>("ClientVC");
   nav->pushViewController(client, true);
   std::weak_ptr<kit::ViewController> weakClient = client;
   // The toast goes with the screen's view once the screen is gone, so it is read as it appears.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/PlaceholderScreens.h"
 #include "dashboard/HomeVC.h"
 #include "kit/ui/Responder.h"
 #include "model/SessionKeys.h"
@@ -9,6 +8,7 @@
 
 using testsupport::AlertSeen;
 using testsupport::AppHarness;
+using testsupport::StandInScreen;
 using testsupport::ToastSeen;
 
 namespace {
@@ -32,10 +32,11 @@ void signIn(AppHarness& app, const std::string& email, const std::string& passwo
   app.tap(*login.btnLogin);
 }
 
-// The dashboard is kept to its placeholder here: these tests are about the login.
-bool dashboardShown(const AppHarness& app) { return app.topIs<placeholder::HomeVC>(); }
-
-std::string profileImageOfTop(const AppHarness& app) { return app.top<placeholder::HomeVC>().ProfileImage; }
+// The dashboard is kept to a stand-in here: these tests are about the login. What the login hands
+// the dashboard is seen on the real one.
+bool dashboardShown(const AppHarness& app) {
+  return app.topIs<StandInScreen>() && app.top<StandInScreen>().identifier() == "HomeVC";
+}
 
 const char* kSessionKeys[] = {"loggedin", "Tech_USER_ID", "User_Name", "Tech_Contact", "device_id"};
 
@@ -75,7 +76,6 @@ TEST(LoginVC, AcceptedLoginSendsTheFieldsInOrderStoresTheSessionThenPushesTheDas
   EXPECT_TRUE(app.topIs<LoginVC>());
   app.advance(0.01);
   ASSERT_TRUE(dashboardShown(app));
-  EXPECT_EQ(profileImageOfTop(app), "https://lab.example.test/img/17.png");
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC", "HomeVC"}));
 }
 
@@ -212,7 +212,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoginVC, ATechnicianRecordWithOnlyItsIdSignsInWithEmptyTexts) {
   AppHarness app;
-  app.usePlaceholderFor("HomeVC");
   app.launchSignedOut();
   signIn(app, "dana@lab.example", "secret");
   app.nextRequest("checklogin").reply({{"status", "OK"}, {"tech_details", {{"id", "5"}, {"tech_phone", 5550100}}}});
@@ -220,7 +219,9 @@ TEST(LoginVC, ATechnicianRecordWithOnlyItsIdSignsInWithEmptyTexts) {
   EXPECT_EQ(app.defaults().stringForKey("User_Name"), " ");
   EXPECT_EQ(app.defaults().stringForKey("Tech_Contact"), "");
   app.advance(1.0);
-  EXPECT_EQ(profileImageOfTop(app), "");
+  ASSERT_TRUE(app.topIs<HomeVC>());
+  EXPECT_EQ(app.top<HomeVC>().ProfileImage, "");
+  app.allowUnansweredRequests();  // the dashboard's own loading is its tests' business
 }
 
 TEST(LoginVC, ThePasswordIsNeverPrintedOrStoredWhateverTheServerAnswers) {
@@ -261,7 +262,7 @@ TEST(LoginVC, FieldsAreEmptiedEachTimeTheScreenAppearsAgain) {
   auto& login = app.top<LoginVC>();
   app.type(*login.txtFieldEmail, "dana@lab.example");
   app.type(*login.txtFieldPwsd, "secret");
-  app.navigation()->pushViewController(std::make_shared<placeholder::ClientVC>(), false);
+  app.navigation()->pushViewController(std::make_shared<StandInScreen>("ClientVC"), false);
   app.navigation()->popViewController(false);
   app.settle();
   EXPECT_EQ(login.txtFieldEmail->text(), "");

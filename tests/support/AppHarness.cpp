@@ -9,7 +9,6 @@
 #include "app/AppSettings.h"
 #include "app/ApplicationMain.h"
 #include "app/MainStoryboard.h"
-#include "app/PlaceholderScreens.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
@@ -221,9 +220,12 @@ AppHarness& AppHarness::launch() {
 }
 
 AppHarness& AppHarness::usePlaceholderFor(const std::string& identifier) {
-  if (!registerPlaceholderScreen(kit::Storyboard::named("Main"), identifier)) {
-    ADD_FAILURE() << "there is no placeholder for \"" << identifier << "\"";
+  auto& main = kit::Storyboard::named("Main");
+  if (!main.hasController(identifier)) {
+    ADD_FAILURE() << "the storyboard \"Main\" has no screen \"" << identifier << "\" to stand in for";
+    return *this;
   }
+  registerStandIn(main, identifier);
   return *this;
 }
 

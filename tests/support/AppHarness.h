@@ -10,7 +10,7 @@
 //   EXPECT_EQ(app.nextRequest("checklogin").field("email"), "dana@lab.example");
 //   app.reply(R"({"status":"OK","message":"Welcome", ...})"_json);
 //   app.advance(1.0);
-//   EXPECT_TRUE(app.topIs<placeholder::HomeVC>());
+//   EXPECT_TRUE(app.topIs<HomeVC>());
 //
 // Construction installs kit's fakes: a manual clock, background queues that run on the main
 // queue, in-memory user defaults, a reachability that says online, recording URL session and
@@ -63,6 +63,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
+#include "support/StandInScreen.h"
 
 class AppDelegate;
 
@@ -179,8 +180,9 @@ class AppHarness {
                              const std::string& contact = "555-0100");
   // With whatever the defaults hold now.
   AppHarness& launch();
-  // Puts the placeholder of a screen of a later subsystem back under `identifier` (before
-  // launching), so a test about another screen is not driven by that one's requests.
+  // Puts a StandInScreen in place of the screen registered under `identifier` (before
+  // launching), so a test about another screen is not driven by that one's requests. Fails the
+  // test when the storyboard "Main" has no such identifier.
   AppHarness& usePlaceholderFor(const std::string& identifier);
 
   // ---- What a person sees
