@@ -281,6 +281,51 @@ const std::map<std::string, Icon>& icons() {
          p.drawLine(QPointF(20, 16), QPointF(5, 16));
          chevron(p, c, QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5), 1.8);
        }}},
+      {"back", {ink, [](QPainter& p, const QColor& c) {
+         chevron(p, c, QPointF(15, 4), QPointF(7, 12), QPointF(15, 20));
+       }}},
+      {"printer", {ink, [](QPainter& p, const QColor& c) {
+         outline(p, c, 1.8);
+         p.drawRect(QRectF(7, 3, 10, 6));
+         p.drawRoundedRect(QRectF(3, 9, 18, 9), 2, 2);
+         p.drawRect(QRectF(7, 14, 10, 7));
+         solid(p, c);
+         p.drawEllipse(QPointF(18, 12), 1, 1);
+       }}},
+      {"gallery", {ink, [](QPainter& p, const QColor& c) {
+         outline(p, c, 1.8);
+         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+         solid(p, c);
+         p.drawEllipse(QPointF(8.5, 9.5), 1.8, 1.8);
+         p.drawPolygon(QPolygonF({QPointF(5, 17.5), QPointF(10, 12), QPointF(13, 15), QPointF(16, 11.5), QPointF(19.5, 17.5)}));
+       }}},
+      {"missed_draw", {QColor(255, 59, 48), [](QPainter& p, const QColor& c) {  // a draw that did not happen
+         outline(p, c, 1.8);
+         p.drawEllipse(QPointF(12, 12), 9, 9);
+         p.drawLine(QPointF(6, 18), QPointF(18, 6));
+       }}},
+      {"collect_specimen", {QColor(52, 199, 89), [](QPainter& p, const QColor& c) {
+         outline(p, c, 1.8);
+         p.drawRoundedRect(QRectF(8, 2.5, 8, 19), 4, 4);
+         chevron(p, c, QPointF(9.5, 13), QPointF(11.5, 15.5), QPointF(15, 10.5), 1.8);
+       }}},
+      {"filter", {ink, [](QPainter& p, const QColor& c) {
+         outline(p, c, 1.8);
+         p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(21, 5), QPointF(14, 13), QPointF(14, 20), QPointF(10, 18),
+                                  QPointF(10, 13)}));
+       }}},
+      {"refresh", {ink, [](QPainter& p, const QColor& c) {
+         outline(p, c, 2);
+         p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
+         solid(p, c);
+         p.drawPolygon(QPolygonF({QPointF(15, 2.5), QPointF(20.5, 6), QPointF(14.5, 9.5)}));
+       }}},
+      {"status", {QColor(0, 183, 217), [](QPainter& p, const QColor& c) {
+         outline(p, c, 1.8);
+         p.drawEllipse(QPointF(12, 12), 8, 8);
+         solid(p, c);
+         p.drawEllipse(QPointF(12, 12), 4, 4);
+       }}},
   };
   return table;
 }

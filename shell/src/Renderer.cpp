@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QPainterPath>
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <cmath>
 
 #include "Fonts.h"
@@ -70,23 +72,81 @@ std::vector<std::shared_ptr<kit::View>> drawingOrder(const std::vector<std::shar
   return ordered;
 }
 
+// A blurred copy of a rounded rectangle's shape in the shadow's colour, with `pad` points of blur around
+// it; made once per size and kept (rows of a table share one).
+const QImage& shadowImage(QSizeF size, double corner, double blur, QColor color, int& pad) {
+  static std::unordered_map<std::string, std::pair<QImage, int>> cache;
+  color.setAlphaF(1);
+  const int w = std::max(1, int(std::lround(size.width())));
+  const int h = std::max(1, int(std::lround(size.height())));
+  const int r = std::max(1, int(std::lround(blur / 2)));
+  std::string key = std::to_string(w) + "x" + std::to_string(h) + "c" + std::to_string(std::lround(corner)) + "b" +
+                    std::to_string(r) + "#" + std::to_string(color.rgb());
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() > 128) cache.clear();
+    const int margin = 3 * r + 1;
+    QImage mask(w + 2 * margin, h + 2 * margin, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+      QPainter mp(&mask);
+      mp.setRenderHint(QPainter::Antialiasing);
+      mp.setPen(Qt::NoPen);
+      mp.setBrush(Qt::black);
+      mp.drawPath(roundedPath(QRectF(margin, margin, w, h), corner));
+    }
+    // Three box blurs, each way, come close to the platform's Gaussian shadow.
+    std::vector<int> line;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int horizontal = 0; horizontal < 2; ++horizontal) {
+        const int lines = horizontal ? mask.height() : mask.width();
+        const int length = horizontal ? mask.width() : mask.height();
+        line.assign(size_t(length), 0);
+        for (int l = 0; l < lines; ++l) {
+          auto at = [&](int i) -> uchar& { return horizontal ? mask.scanLine(l)[i] : mask.scanLine(i)[l]; };
+          for (int i = 0; i < length; ++i) line[size_t(i)] = at(i);
+          int sum = 0;
+          for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < length) ? line[size_t(i)] : 0;
+          for (int i = 0; i < length; ++i) {
+            at(i) = uchar(sum / (2 * r + 1));
+            int out = i - r, in = i + r + 1;
+            if (out >= 0) sum -= line[size_t(out)];
+            if (in < length) sum += line[size_t(in)];
+          }
+        }
+      }
+    }
+    // The mask's alpha, in the shadow's colour.
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+      QPainter tp(&tinted);
+      tp.drawImage(0, 0, mask);
+      tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      tp.fillRect(tinted.rect(), color);
+    }
+    it = cache.emplace(key, std::make_pair(tinted, margin)).first;
+  }
+  pad = it->second.second;
+  return it->second.first;
+}
+
 void drawShadow(QPainter& p, const kit::Layer& layer, const QRectF& bounds, double opacity) {
   if (layer.masksToBounds || layer.shadowOpacity <= 0 || !layer.shadowColor) return;
   QColor color = qcolor(*layer.shadowColor);
   double alpha = std::clamp(layer.shadowOpacity, 0.0, 1.0) * color.alphaF() * opacity;
-  if (alpha <= 0.003) return;
+  if (alpha <= 0.003 || bounds.isEmpty()) return;
   QRectF shape = bounds.translated(layer.shadowOffset.width, layer.shadowOffset.height);
-  double radius = std::max(0.0, layer.shadowRadius);
-  int steps = std::clamp(int(std::ceil(radius)), 1, 6);
-  p.save();
-  p.setPen(Qt::NoPen);
-  for (int i = 0; i < steps; ++i) {
-    double spread = radius * (1.0 - double(i) / steps) * 0.8;
-    QColor layerColor = color;
-    layerColor.setAlphaF(float(std::min(1.0, alpha * 1.6 / steps)));
-    p.setBrush(layerColor);
-    p.drawPath(roundedPath(shape.adjusted(-spread, -spread, spread, spread), layer.cornerRadius + spread));
+  if (layer.shadowRadius <= 0.5) {
+    color.setAlphaF(float(alpha));
+    p.fillPath(roundedPath(shape, layer.cornerRadius), color);
+    return;
   }
+  int pad = 0;
+  const QImage& tinted = shadowImage(shape.size(), layer.cornerRadius, layer.shadowRadius, color, pad);
+  p.save();
+  p.setOpacity(alpha);
+  p.drawImage(QRectF(shape.left() - pad, shape.top() - pad, shape.width() + 2 * pad, shape.height() + 2 * pad), tinted);
   p.restore();
 }
 

@@ -7,7 +7,9 @@
 #include "ShellHarness.h"
 #include "kit/foundation/Clock.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/TextMeasurer.h"
+#include "kit/ui/Toast.h"
 
 namespace shell::testing {
 namespace {
@@ -107,6 +109,36 @@ TEST(Drawing, AnimationsAreDrawnOnTheWayAndThenAtTheirEnd) {
   QImage late = scene.screenshot("drawing-animation-end");
   EXPECT_LE(distance(pixelAt(late, {330, 350}), Qt::red), 2);
   EXPECT_LE(distance(pixelAt(late, {50, 350}), Qt::white), 2);
+}
+
+TEST(Drawing, TheProgressOverlaySpinsThenShowsItsCompletionMarkOverEverything) {
+  KitScene scene;
+  box(*scene.view(), {0, 0, 390, 844}, kit::Color::white());
+  auto& overlay = kit::ProgressOverlay::shared();
+  overlay.start();
+  QImage spinning = scene.screenshot("drawing-overlay-spinning");
+  EXPECT_LT(pixelAt(spinning, {150, 380}).lightness(), 80) << "the dark card in the middle";
+  overlay.setProgress(0.5);
+  QImage half = scene.screenshot("drawing-overlay-progress");
+  EXPECT_GT(pixelAt(half, {195 + 28, 422}).lightness(), 200) << "the ring is drawn on its right half";
+  EXPECT_LT(pixelAt(half, {195 - 28, 422}).lightness(), 150) << "but not yet on its left";
+  overlay.stop(2.0);
+  scene.screenshot("drawing-overlay-completed");
+  EXPECT_EQ(overlay.state(), kit::ProgressOverlay::State::completed);
+  overlay.reset();
+  QImage gone = scene.screenshot("drawing-overlay-gone");
+  EXPECT_EQ(pixelAt(gone, {150, 380}), QColor(Qt::white));
+}
+
+TEST(Drawing, AToastIsDrawnOverItsHostAndAClickTakesItAway) {
+  KitScene scene;
+  auto toast = kit::Toast::show(scene.view(), "Please Enter Email", 3.0, kit::ToastPosition::centre);
+  ASSERT_TRUE(toast);
+  QImage frame = scene.screenshot("drawing-toast");
+  QPointF inside = scene.drawnAt(*toast->view(), {4, toast->view()->bounds().midY()});
+  EXPECT_LE(distance(pixelAt(frame, inside), QColor(239, 187, 60)), 3);
+  scene.click(scene.drawnCentre(*toast->view()));
+  EXPECT_FALSE(toast->isVisible());
 }
 
 }  // namespace

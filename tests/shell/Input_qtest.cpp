@@ -5,6 +5,9 @@
 #include "MapLayout.h"
 #include "ShellHarness.h"
 #include "kit/maps/MapView.h"
+#include "kit/maps/PinMapView.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/NavigationController.h"
@@ -208,6 +211,101 @@ TEST(Input, MarkersAreTappedWhereTheyAreDrawnAndADragMovesTheMap) {
   scene.drag({200, 600}, {100, 600});  // the map follows the finger left: the camera goes east
   EXPECT_GT(map->camera().target.longitude, before.longitude);
   EXPECT_NEAR(map->camera().target.latitude, before.latitude, 1e-6);
+}
+
+class HubCallouts : public kit::PinMapViewDelegate {
+ public:
+  std::shared_ptr<kit::AnnotationView> pinMapViewViewForAnnotation(kit::PinMapView&,
+                                                                   const std::shared_ptr<kit::Annotation>&) override {
+    auto view = std::make_shared<kit::AnnotationView>("hub");
+    view->setImage(kit::Image::named("pin"));
+    view->setCanShowCallout(true);
+    auto directions = std::make_shared<kit::Button>(kit::Rect{0, 0, 48, 48});
+    directions->setBackgroundImage(kit::Image::named("location"), kit::ControlState::normal);
+    view->setRightCalloutAccessoryView(directions);
+    return view;
+  }
+  void pinMapViewCalloutAccessoryControlTapped(kit::PinMapView&, kit::AnnotationView& view, kit::View&) override {
+    tapped.push_back(view.annotation()->title().value_or(""));
+  }
+  std::vector<std::string> tapped;
+};
+
+TEST(Input, APinOpensItsCalloutAndTheCalloutsButtonReachesTheDelegate) {
+  KitScene scene;
+  auto map = std::make_shared<kit::PinMapView>(kit::Rect{0, 100, 390, 600});
+  auto delegate = std::make_shared<HubCallouts>();
+  map->setDelegate(delegate);
+  map->setRegion(kit::CoordinateRegion::make({39.9612, -82.9988}, 40000, 40000), false);
+  scene.view()->addSubview(map);
+  auto hub = std::make_shared<kit::PointAnnotation>(kit::Coordinate{39.9800, -82.9700}, "Downtown Service Hub",
+                                                    "225 E Broad St");
+  map->addAnnotation(hub);
+  MapProjection projection = projectionFor(*map);
+  QRectF pin = annotationRect(*map, projection, *hub).translated(0, 100);
+  scene.click(pin.center());
+  ASSERT_TRUE(scene.widget().state().callout);
+  scene.screenshot("input-pin-callout");
+  auto layout = calloutLayout(*map, projection, *hub);
+  ASSERT_TRUE(layout && layout->right);
+  scene.click(layout->right->translated(0, 100).center());
+  EXPECT_EQ(delegate->tapped, std::vector<std::string>{"Downtown Service Hub"});
+  scene.click({20, 650});  // elsewhere on the map: the callout closes
+  EXPECT_FALSE(scene.widget().state().callout);
+}
+
+TEST(Input, DateWheelsTurnByDragAndByClickingARow) {
+  KitScene scene;
+  auto picker = std::make_shared<kit::DatePicker>(kit::Rect{0, 500, 390, 216});
+  picker->setDatePickerMode(kit::DatePickerMode::date);
+  const kit::Date start = picker->date();
+  int changes = 0;
+  picker->addAction("changed", [&] { ++changes; }, kit::ControlEvent::valueChanged);
+  scene.view()->addSubview(picker);
+  scene.screenshot("input-date-picker");
+  auto wheels = dateWheels(*picker);
+  ASSERT_EQ(wheels.size(), 3u);
+  // The day wheel, dragged up by three rows: three days later.
+  QPointF day(wheels[1].column.center().x(), 500 + wheels[1].column.center().y());
+  scene.drag(day, day - QPointF(0, 3 * kPickerRowHeight));
+  EXPECT_NEAR(picker->date().timeIntervalSince(start), 3 * 86400, 3600);
+  // A click on the year above the selection: a year earlier.
+  QPointF year(wheels[2].column.center().x(), 500 + wheels[2].column.center().y() - kPickerRowHeight);
+  scene.click(year);
+  EXPECT_NEAR(picker->date().timeIntervalSince(start), 3 * 86400 - 365 * 86400, 86400 + 3600);
+  EXPECT_EQ(changes, 2);
+}
+
+class Tiles : public kit::CollectionViewDataSource, public kit::CollectionViewDelegate {
+ public:
+  int numberOfItemsInSection(kit::CollectionView&, int) override { return 6; }
+  std::shared_ptr<kit::CollectionViewCell> cellForItemAtIndexPath(kit::CollectionView& view,
+                                                                  const kit::IndexPath& path) override {
+    auto cell = view.dequeueReusableCell("tile", path);
+    cell->setBackgroundColor(kit::Color::rgb(20, 133, 201));
+    return cell;
+  }
+  void didSelectItemAtIndexPath(kit::CollectionView&, const kit::IndexPath& path) override { selected.push_back(path.item()); }
+  std::vector<int> selected;
+};
+
+TEST(Input, CollectionItemsAreSelectedWhereTheyAreDrawn) {
+  KitScene scene;
+  kit::CollectionViewFlowLayout layout;
+  layout.itemSize = {100, 60};
+  auto list = std::make_shared<kit::CollectionView>(kit::Rect{20, 200, 350, 200}, layout);
+  auto tiles = std::make_shared<Tiles>();
+  list->registerClass<kit::CollectionViewCell>("tile");
+  list->setDataSource(tiles);
+  list->setDelegate(tiles);
+  scene.view()->addSubview(list);
+  list->reloadData();
+  kit::Rect fifth = list->frameForItem(kit::IndexPath::forItem(4, 0));
+  QImage frame = scene.screenshot("input-collection");
+  QPointF at = scene.drawnAt(*list, {fifth.midX(), fifth.midY()});
+  EXPECT_EQ(pixelAt(frame, at), QColor(20, 133, 201));
+  scene.click(at);
+  EXPECT_EQ(tiles->selected, std::vector<int>{4});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ShellHarness.h"
 #include "TreeDump.h"
 #include <iostream>
+#include "kit/ui/Toast.h"
 #include "session/LoginVC.h"
 
 namespace shell::testing {
@@ -16,6 +17,13 @@ TEST(SignIn, LoginScreenShowsTypedText) {
   auto login = app.top<LoginVC>();
   ASSERT_TRUE(login);
   app.screenshot("login");
+  // Nothing typed: the login says so in a toast, drawn over the screen.
+  app.tap(*login->btnLogin);
+  auto toast = kit::Toast::current();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message(), "Please Enter Email");
+  QImage frame = app.screenshot("login-toast");
+  EXPECT_EQ(pixelAt(frame, app.drawnAt(*toast->view(), {3, toast->view()->bounds().midY()})), QColor(239, 187, 60));
   app.tap(*login->txtFieldEmail);
   EXPECT_TRUE(login->txtFieldEmail->isFirstResponder());
   app.type("dana.whitfield@corvane.test");
