@@ -11,6 +11,7 @@
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/PickerView.h"
+#include "kit/ui/RefreshControl.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
@@ -217,6 +218,14 @@ void InputRouter::updateDrag(QPointF point) {
           to.y -= d.y();
         }
         sv->userScrollTo(to);
+        // Past the top, a list with a refresh control follows the finger part of the way.
+        auto table = std::dynamic_pointer_cast<kit::TableView>(sv);
+        double top = -sv->contentInset().top;
+        if (!horizontalScroll_ && table && table->refreshControl() && to.y < top) {
+          state_.pull = Pull{sv, std::min(kit::RefreshControl::height * 1.5, (top - to.y) * 0.5)};
+        } else {
+          state_.pull.reset();
+        }
       }
       break;
     case Drag::wheel:
@@ -248,6 +257,7 @@ void InputRouter::endDrag(QPointF point) {
   const QPointF d = point - pressPoint_;
   switch (drag_) {
     case Drag::scroll:
+      state_.pull.reset();
       if (auto table = std::dynamic_pointer_cast<kit::TableView>(scroller_.lock())) {
         if (!horizontalScroll_ && scrollStart_.y <= -table->contentInset().top + 0.5 && d.y() > kPullToRefresh) {
           table->userPullToRefresh();

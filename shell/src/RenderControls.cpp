@@ -139,6 +139,19 @@ bool controls(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
     return true;
   }
   if (auto* rc = dynamic_cast<kit::RefreshControl*>(&view)) {
+    const auto& pull = ctx.state.pull;
+    bool pulled = pull && rc->superview() && pull->view.lock() == rc->superview();
+    if (pulled && !rc->isRefreshing()) {
+      // While pulled: a spinner that fills in as the pull nears the point where it refreshes.
+      double share = std::clamp(pull->distance / kit::RefreshControl::height, 0.0, 1.0);
+      QPointF c(bounds.center().x(), bounds.center().y() - 6);
+      int spokes = int(std::lround(8 * share));
+      for (int i = 0; i < spokes; ++i) {
+        double a = (i / 8.0 - 0.25) * 2 * M_PI;
+        ctx.p.setPen(QPen(withOpacity(QColor(142, 142, 147), ctx.opacity), 2.4, Qt::SolidLine, Qt::RoundCap));
+        ctx.p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 5, c + QPointF(std::cos(a), std::sin(a)) * 11);
+      }
+    }
     if (rc->isRefreshing()) spinner(ctx, QPointF(bounds.center().x(), bounds.center().y() - 6), 11, QColor(142, 142, 147));
     if (rc->attributedTitle()) {
       QColor c = rc->attributedTitle()->color ? qcolor(*rc->attributedTitle()->color) : QColor(142, 142, 147);
@@ -191,7 +204,10 @@ void overlay(DrawContext& ctx, kit::View& view, const QRectF& visible) {
   }
 }
 
+void tableDecorations(DrawContext& ctx, kit::TableView& table);
+
 QPointF childShift(const DrawContext& ctx, const kit::View& parent, const kit::View& child) {
+  if (ctx.state.pull && ctx.state.pull->view.lock().get() == &parent) return QPointF(0, ctx.state.pull->distance);
   const auto& swipe = ctx.state.swipe;
   if (!swipe || swipe->offset == 0) return {};
   auto table = swipe->table.lock();
@@ -204,6 +220,15 @@ QPointF childShift(const DrawContext& ctx, const kit::View& parent, const kit::V
 void tableOverlay(DrawContext& ctx, kit::TableView& table, const QRectF& visible) {
   QPainter& p = ctx.p;
   (void)visible;
+  // A pulled list draws its separators and actions with its rows.
+  p.save();
+  if (ctx.state.pull && ctx.state.pull->view.lock().get() == &table) p.translate(0, ctx.state.pull->distance);
+  tableDecorations(ctx, table);
+  p.restore();
+}
+
+void tableDecorations(DrawContext& ctx, kit::TableView& table) {
+  QPainter& p = ctx.p;
   if (table.separatorStyle() == kit::TableViewCellSeparatorStyle::singleLine) {
     QColor line = withOpacity(qcolor(table.separatorColor()), ctx.opacity);
     p.setPen(QPen(line, 0.5));

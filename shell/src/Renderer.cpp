@@ -241,11 +241,11 @@ void Renderer::drawView(DrawContext& parent, kit::View& view) {
   p.translate(-offset.x, -offset.y);
   const QRectF visible(offset.x, offset.y, f.width(), f.height());
   for (const auto& child : drawingOrder(view.subviews())) {
+    QPointF shift = draw::childShift(ctx, view, *child);
     if (clips && child->transform().isIdentity() && !child->lastAnimation() &&
-        !qrect(child->frame()).intersects(visible)) {
+        !qrect(child->frame()).translated(shift).intersects(visible)) {
       continue;  // scrolled out of sight
     }
-    QPointF shift = draw::childShift(ctx, view, *child);
     if (shift.isNull()) {
       drawView(ctx, *child);
     } else {

@@ -36,8 +36,15 @@ struct WheelDrag {
   double offset = 0;  // points the wheel has moved down
 };
 
+// A list pulled down past its top by a drag: drawn that much lower until the finger lets go.
+struct Pull {
+  std::weak_ptr<kit::ScrollView> view;
+  double distance = 0;
+};
+
 struct ShellState {
   std::optional<WheelDrag> wheel;
+  std::optional<Pull> pull;
   std::optional<SwipeReveal> swipe;
   std::optional<Callout> callout;
   // Points the window's content is drawn higher so the edited field clears the keyboard.

@@ -9,6 +9,7 @@
 #include "dashboard/HomeVC.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/TableViewCell.h"
 
 namespace shell::testing {
@@ -124,6 +125,25 @@ TEST_F(DashboardTest, LogoutAsksFirstAndCancelKeepsTheDashboard) {
     if (button->currentTitle() == "Cancel") app.tap(*button);
   }
   EXPECT_TRUE(app.waitUntil([&] { return app.top<HomeVC>() != nullptr; }));
+}
+
+TEST_F(DashboardTest, TheMenuSlidesInOverTheBarAndAFlickLeftClosesIt) {
+  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
+  app.click({24, barMid});  // the "menu" item at the bar's left end
+  ASSERT_TRUE(home->sidebarView);
+  app.settle(400);  // the 0.3 s slide
+  EXPECT_EQ(home->sidebarView->frame().x(), 0);
+  QImage open = app.screenshot("dashboard-menu");
+  // The panel lies over the navigation bar; its rows are drawn in it.
+  auto at = app.widget().input().targetAt({40, barMid});
+  ASSERT_TRUE(at);
+  EXPECT_TRUE(at->hit == home->sidebarView || at->hit->isDescendantOf(*home->sidebarView));
+  EXPECT_NE(pixelAt(open, {40, barMid}), pixelAt(app.screenshot("dashboard-menu-again"), {360, barMid}));
+
+  app.drag({250, 500}, {60, 505});
+  app.settle(400);
+  EXPECT_LT(home->sidebarView->frame().maxX(), 1);
+  EXPECT_FALSE(home->Sidemenushowing);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PickerView.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
@@ -306,6 +310,52 @@ TEST(Input, CollectionItemsAreSelectedWhereTheyAreDrawn) {
   EXPECT_EQ(pixelAt(frame, at), QColor(20, 133, 201));
   scene.click(at);
   EXPECT_EQ(tiles->selected, std::vector<int>{4});
+}
+
+class Rows : public kit::TableViewDataSource, public kit::TableViewDelegate {
+ public:
+  int numberOfRowsInSection(kit::TableView&, int) override { return 30; }
+  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) override {
+    auto cell = table.dequeueReusableCell("row", path);
+    cell->textLabel()->setText("Stop " + std::to_string(path.row + 1));
+    cell->setBackgroundColor(path.row == 0 ? kit::Color::rgb(20, 133, 201) : kit::Color::white());
+    return cell;
+  }
+  void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) override { selected.push_back(path.row); }
+  std::vector<int> selected;
+};
+
+TEST(Input, AListPulledDownFromItsTopFollowsTheFingerAndRefreshesOnRelease) {
+  KitScene scene;
+  auto table = std::make_shared<kit::TableView>(kit::Rect{0, 100, 390, 600});
+  auto rows = std::make_shared<Rows>();
+  table->registerClass<kit::TableViewCell>("row");
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  auto refresh = std::make_shared<kit::RefreshControl>();
+  int refreshes = 0;
+  refresh->addAction("refresh", [&] { ++refreshes; }, kit::ControlEvent::valueChanged);
+  table->setRefreshControl(refresh);
+  scene.view()->addSubview(table);
+  table->reloadData();
+
+  scene.press({195, 200});
+  for (int y = 210; y <= 400; y += 10) scene.moveTo({195, double(y)});
+  ASSERT_TRUE(scene.widget().state().pull);
+  double pulled = scene.widget().state().pull->distance;
+  EXPECT_GT(pulled, 60);
+  QImage frame = scene.screenshot("input-pull");
+  // The first row is drawn lower by the pull; above it the list's background shows.
+  EXPECT_EQ(pixelAt(frame, {195, 100 + pulled + 10}), QColor(20, 133, 201));
+  EXPECT_NE(pixelAt(frame, {195, 100 + 10}), QColor(20, 133, 201));
+  scene.release({195, 400});
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_TRUE(refresh->isRefreshing());
+  EXPECT_FALSE(scene.widget().state().pull);
+  EXPECT_EQ(table->contentOffset().y, 0);
+
+  scene.click({195, 100 + 44 * 2 + 20});  // the third row
+  EXPECT_EQ(rows->selected, std::vector<int>{2});
 }
 
 }  // namespace

@@ -158,18 +158,30 @@ void ShellDriver::click(QPointF phone) {
   settle(10);
 }
 
-void ShellDriver::drag(QPointF from, QPointF to, int steps) {
-  auto send = [&](QEvent::Type type, QPointF phone, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QPointF at = widget().toWidget(phone);
-    QMouseEvent e(type, at, widget().mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget(), &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  for (int i = 1; i <= steps; ++i) {
-    send(QEvent::MouseMove, from + (to - from) * (double(i) / steps), Qt::NoButton, Qt::LeftButton);
-  }
-  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+namespace {
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, at, widget.mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &e);
+}
+}  // namespace
+
+void ShellDriver::press(QPointF phone) {
+  sendMouse(widget(), QEvent::MouseButtonPress, widget().toWidget(phone), Qt::LeftButton, Qt::LeftButton);
+}
+
+void ShellDriver::moveTo(QPointF phone) {
+  sendMouse(widget(), QEvent::MouseMove, widget().toWidget(phone), Qt::NoButton, Qt::LeftButton);
+}
+
+void ShellDriver::release(QPointF phone) {
+  sendMouse(widget(), QEvent::MouseButtonRelease, widget().toWidget(phone), Qt::LeftButton, Qt::NoButton);
   settle(10);
+}
+
+void ShellDriver::drag(QPointF from, QPointF to, int steps) {
+  press(from);
+  for (int i = 1; i <= steps; ++i) moveTo(from + (to - from) * (double(i) / steps));
+  release(to);
 }
 
 void ShellDriver::type(const QString& text) {

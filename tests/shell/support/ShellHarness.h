@@ -43,6 +43,10 @@ class ShellDriver {
 
   void click(QPointF phone);
   void drag(QPointF from, QPointF to, int steps = 12);
+  // A drag in parts, to look at the window while the finger is still down.
+  void press(QPointF phone);
+  void moveTo(QPointF phone);
+  void release(QPointF phone);
   void type(const QString& text);
   void key(int qtKey);
   // A click on the middle of `view` where it is drawn now.
