@@ -19,15 +19,8 @@
 #include "kit/ui/Window.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
+#include "support/StandInScreen.h"
 #include "ui/SideMenuViewController.h"
-
-// A screen the storyboard hands out, which says which identifier it was made for.
-class StandInScreen : public kit::ViewController {
- public:
-  explicit StandInScreen(std::string identifier) : identifier(std::move(identifier)) {}
-  const char* className() const override { return identifier.c_str(); }
-  std::string identifier;
-};
 
 // The dashboard's stand-in.
 class MenuScreen : public SideMenuViewController {
@@ -40,9 +33,7 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     auto& main = kit::Storyboard::named("Main");
     main.registerController("HomeVC", [](kit::Storyboard&) { return std::make_shared<MenuScreen>(); });
-    for (const char* id : {"CollectedVC", "NearByViewController", "MessageVC"}) {
-      main.registerController(id, [id](kit::Storyboard&) { return std::make_shared<StandInScreen>(id); });
-    }
+    for (const char* id : {"CollectedVC", "NearByViewController", "MessageVC"}) testsupport::registerStandIn(main, id);
   }
 
   // Signed in, on the dashboard stand-in at the bottom of the stack.
