@@ -38,26 +38,6 @@ std::shared_ptr<kit::Button> makeButton(kit::Rect frame, const std::string& titl
   return button;
 }
 
-// What a client screen is told about the row it opens.
-struct ClientHandOver {
-  std::string contactsPerson;
-  std::string selected_patient;
-  std::string latt_client_Value;
-  std::string long_client_Value;
-  int64_t vistorIDs = 0;
-  std::string orderiDss;
-
-  template <typename Screen>
-  void applyTo(Screen& client) const {
-    client.contactsPerson = contactsPerson;
-    client.selected_patient = selected_patient;
-    client.latt_client_Value = latt_client_Value;
-    client.long_client_Value = long_client_Value;
-    client.vistorIDs = vistorIDs;
-    client.orderiDss = orderiDss;
-  }
-};
-
 }  // namespace
 
 // ---- Screen
@@ -259,16 +239,19 @@ void HomeVC::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& inde
   auto client = homevc::storyboardOf(*this).instantiate("ClientVC");
   if (!client) return;
   DashboardRow values(*row);
-  ClientHandOver handOver;
-  handOver.contactsPerson = values.text("client_phone");
-  handOver.selected_patient = values.text("client_id");
-  handOver.latt_client_Value = appDelegate().Lat;
-  handOver.long_client_Value = appDelegate().Long;
-  kit::console("Current Lattitude " + handOver.latt_client_Value);
-  kit::console("Current Longitude " + handOver.long_client_Value);
-  handOver.vistorIDs = values.integer("visit_client_id");
-  handOver.orderiDss = values.text("order_ids");
-  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) handOver.applyTo(*screen);
+  const std::string latitude = appDelegate().Lat;
+  const std::string longitude = appDelegate().Long;
+  kit::console("Current Lattitude " + latitude);
+  kit::console("Current Longitude " + longitude);
+  // What the client screen is told about the row it opens.
+  if (auto screen = std::dynamic_pointer_cast<::ClientVC>(client)) {
+    screen->contactsPerson = values.text("client_phone");
+    screen->selected_patient = values.text("client_id");
+    screen->latt_client_Value = latitude;
+    screen->long_client_Value = longitude;
+    screen->vistorIDs = values.integer("visit_client_id");
+    screen->orderiDss = values.text("order_ids");
+  }
 
   if (auto clientId = values.optionalText("client_id")) {
     userDefaults().setString(SessionKey::selectedClientId, *clientId);
