@@ -24,13 +24,6 @@ constexpr double kListToastDuration = 0.8;
 const char* kSearchImage = "search.png";
 const char* kCloseSearchImage = "close-cross-in-circular-outlined-interface-button.png";
 
-// Runs `onEnd` when the last copy is dropped. Captured by both handlers of a request, it runs
-// once the request is over, however it ended: after either handler, after a transport failure
-// (whose handlers never run) or at once when nothing was sent.
-std::shared_ptr<void> whenRequestEnds(std::function<void()> onEnd) {
-  return std::shared_ptr<void>(nullptr, [onEnd = std::move(onEnd)](void*) { onEnd(); });
-}
-
 std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color) {
   auto label = kit::View::make<kit::Label>(frame);
   label->setFont(font);
@@ -184,14 +177,14 @@ void ClientVC::reloadPatientList() {
 
 void ClientVC::fetchPatientList(const std::string& techId, const std::string& clientId) {
   auto self = sharedAs<ClientVC>();
-  // However the request ends, the pull-to-refresh spinner stops.
-  auto ended = whenRequestEnds([weak = std::weak_ptr<ClientVC>(self)] {
-    if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-  });
   sendFormRequest(
       *this, "patientslist", {{"tech_id", techId}, {"client_id", clientId}},
-      [self, ended](const ServerReply& reply) { self->handlePatientListReply(reply); },
-      [self, ended] { self->handleUnreadablePatientList(); });
+      [self](const ServerReply& reply) { self->handlePatientListReply(reply); },
+      [self] { self->handleUnreadablePatientList(); }, /*checkConnectivity=*/true, /*showOverlay=*/true,
+      // However the request ends, the pull-to-refresh spinner stops.
+      [weak = std::weak_ptr<ClientVC>(self)] {
+        if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+      });
 }
 
 void ClientVC::handlePatientListReply(const ServerReply& reply) {

@@ -25,16 +25,6 @@ constexpr const char* kNoRecordsFound = "No Records found";
 // The separator a table cell has by default; a reused cell that was the last row gets it back.
 constexpr kit::EdgeInsets kDefaultSeparatorInset{0, 16, 0, 0};
 
-// A token whose last copy runs `onEnd` when it goes. sendFormRequest lets go of a request's
-// handlers once the request is over, however it ended (a reply, an unreadable reply, a
-// transport failure, or nothing sent at all), so a token captured by both handlers ends the
-// pull-to-refresh spinner whatever happened.
-std::shared_ptr<void> whenRequestEnds(std::function<void()> onEnd) {
-  return std::shared_ptr<void>(nullptr, [onEnd = std::move(onEnd)](void*) {
-    if (onEnd) onEnd();
-  });
-}
-
 kit::Storyboard& storyboardOf(const kit::ViewController& screen) {
   return screen.storyboard() ? *screen.storyboard() : kit::Storyboard::named("Main");
 }
@@ -124,14 +114,15 @@ void OrderVC::refresh(kit::Control&) {
 void OrderVC::fetchPatientOrders(const std::string& techId, const std::string& clientId,
                                  const std::string& patientId) {
   auto self = sharedAs<OrderVC>();
-  auto ended = whenRequestEnds([weak = std::weak_ptr<OrderVC>(self)] {
-    if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-  });
   sendFormRequest(
       *this, "patientsorderrecords", {{"tech_id", techId}, {"client_id", clientId}, {"patient_id", patientId}},
-      [self, ended](const ServerReply& reply) { self->handlePatientOrdersReply(reply); },
+      [self](const ServerReply& reply) { self->handlePatientOrdersReply(reply); },
       // The reply could not be read (the parse error is on the console, the overlay stopped).
-      [self, ended] { self->lblNoDataFound->setText(kNoRecordsFound); });
+      [self] { self->lblNoDataFound->setText(kNoRecordsFound); }, /*checkConnectivity=*/true, /*showOverlay=*/true,
+      // However the request ends, the pull-to-refresh spinner stops.
+      [weak = std::weak_ptr<OrderVC>(self)] {
+        if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+      });
 }
 
 void OrderVC::handlePatientOrdersReply(const ServerReply& reply) {

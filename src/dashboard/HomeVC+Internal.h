@@ -14,21 +14,6 @@
 
 namespace homevc {
 
-// A token whose last copy runs `onEnd` when it goes.
-//
-// sendFormRequest hands a screen its readable and its unreadable replies, but says nothing of a
-// transport failure, nor of a request it did not send because the network was down. In every one
-// of these cases it lets go of the handlers once the request is over. A token captured by both
-// handlers therefore runs `onEnd` exactly when the request has ended, however it ended: after the
-// reply's handler, after the unreadable reply's, after a transport failure, or at once when
-// nothing was sent. The dashboard ends its pull-to-refresh spinner and disarms its position
-// upload this way, so that no outcome leaves either stuck.
-inline std::shared_ptr<void> whenRequestEnds(std::function<void()> onEnd) {
-  return std::shared_ptr<void>(nullptr, [onEnd = std::move(onEnd)](void*) {
-    if (onEnd) onEnd();
-  });
-}
-
 // The storyboard the screen was made from, else "Main" (both are "Main" in practice).
 inline kit::Storyboard& storyboardOf(const kit::ViewController& screen) {
   return screen.storyboard() ? *screen.storyboard() : kit::Storyboard::named("Main");

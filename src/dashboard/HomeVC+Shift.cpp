@@ -154,19 +154,19 @@ void HomeVC::locationManagerDidFailWithError(kit::LocationManager&, const kit::L
 
 void HomeVC::postTrackLocation() {
   auto self = sharedAs<HomeVC>();
-  // Every finished attempt disarms the pending upload, whether the server answered, the answer
-  // could not be read, the transport failed or nothing could be sent, so the next position
-  // change arms the next upload.
-  auto ended = homevc::whenRequestEnds([weak = std::weak_ptr<HomeVC>(self)] {
-    if (auto screen = weak.lock()) screen->locationUpdating = false;
-  });
   sendFormRequest(
       *this, "track_location",
       {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
        {"latitude", kit::decimalText(currentLatLong.latitude)},
        {"longitude", kit::decimalText(currentLatLong.longitude)}},
-      [self, ended](const ServerReply& reply) { self->handleTrackLocationReply(reply); }, {},
-      /*checkConnectivity=*/true, /*showOverlay=*/false);
+      [self](const ServerReply& reply) { self->handleTrackLocationReply(reply); }, {},
+      /*checkConnectivity=*/true, /*showOverlay=*/false,
+      // Every finished attempt disarms the pending upload, whether the server answered, the
+      // answer could not be read, the transport failed or nothing could be sent, so the next
+      // position change arms the next upload.
+      [weak = std::weak_ptr<HomeVC>(self)] {
+        if (auto screen = weak.lock()) screen->locationUpdating = false;
+      });
 }
 
 void HomeVC::handleTrackLocationReply(const ServerReply& reply) {

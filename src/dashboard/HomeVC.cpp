@@ -162,14 +162,14 @@ void HomeVC::reloadDashboard(const std::string& technicianId) {
 
 void HomeVC::postDashboardOrders(const std::string& technicianId) {
   auto self = sharedAs<HomeVC>();
-  // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
-  auto ended = homevc::whenRequestEnds([weak = std::weak_ptr<HomeVC>(self)] {
-    if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-  });
   sendFormRequest(
       *this, "dashboardorders", {{"tech_id", technicianId}},
-      [self, ended](const ServerReply& reply) { self->handleDashboardReply(reply); },
-      [self, ended] { self->noDataFound->setText("No Orders Found"); });
+      [self](const ServerReply& reply) { self->handleDashboardReply(reply); },
+      [self] { self->noDataFound->setText("No Orders Found"); }, /*checkConnectivity=*/true, /*showOverlay=*/true,
+      // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
+      [weak = std::weak_ptr<HomeVC>(self)] {
+        if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+      });
 }
 
 void HomeVC::handleDashboardReply(const ServerReply& reply) {

@@ -22,6 +22,11 @@ struct PendingReply {
   std::shared_ptr<kit::ViewController> screen;
   std::function<void(const ServerReply&)> onReply;
   std::function<void()> onUnreadableReply;
+  std::function<void()> onFinished;
+
+  void finished() const {
+    if (onFinished) onFinished();
+  }
 };
 
 }  // namespace
@@ -37,9 +42,10 @@ std::string formRequestBody(const FormFields& fields) {
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, std::function<void()> onUnreadableReply,
-                     bool checkConnectivity, bool showOverlay) {
+                     bool checkConnectivity, bool showOverlay, std::function<void()> onFinished) {
   if (checkConnectivity && !isConnectedToNetwork()) {
     showNoInternetAlert(screen);
+    if (onFinished) onFinished();
     return;
   }
   if (showOverlay) kit::ProgressOverlay::shared().start();
@@ -52,7 +58,8 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.body = formRequestBody(fields);
 
   auto pending = std::make_shared<PendingReply>(
-      PendingReply{screen.weak_from_this().lock(), std::move(onReply), std::move(onUnreadableReply)});
+      PendingReply{screen.weak_from_this().lock(), std::move(onReply), std::move(onUnreadableReply),
+                   std::move(onFinished)});
 
   kit::URLSession::shared()->dataTask(
       std::move(request), [pending](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
@@ -61,6 +68,7 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
         if (error || !data) {
           kit::MainQueue::main().async([pending = std::move(pending)] {
             kit::ProgressOverlay::shared().stop();
+            pending->finished();
           });
           return;
         }
@@ -72,9 +80,11 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
             kit::console("Json parse error: " + parseError);
             kit::ProgressOverlay::shared().stop();
             if (pending->onUnreadableReply) pending->onUnreadableReply();
+            pending->finished();
             return;
           }
           if (pending->onReply) pending->onReply(*reply);
+          pending->finished();
         });
       });
 }

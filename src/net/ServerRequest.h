@@ -16,8 +16,12 @@
 //    onUnreadableReply runs if given;
 //  - otherwise onReply runs with the ServerReply (the reply shapes in ReplyShapes.h stop the
 //    overlay; a decode-only handler leaves it).
+// onFinished, if given, runs once on the main queue however the request ended: after onReply,
+// after onUnreadableReply, after a transport error (the overlay already stopped), or at once,
+// before sendFormRequest returns, when the connectivity check refused to send. A screen ends its
+// pull-to-refresh spinner or disarms a pending upload there, so no ending leaves either stuck.
 // The request is never cancelled or retried, and a pending request keeps its screen alive
-// until its handler has run, also after the screen has left the navigation stack.
+// until its handlers have run, also after the screen has left the navigation stack.
 
 #include <functional>
 #include <string>
@@ -47,4 +51,4 @@ std::string formRequestBody(const FormFields& fields);
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply,
                      std::function<void()> onUnreadableReply = {}, bool checkConnectivity = true,
-                     bool showOverlay = true);
+                     bool showOverlay = true, std::function<void()> onFinished = {});

@@ -159,3 +159,48 @@ TEST(FormRequest, ScreenLeftBeforeItsReplyStaysAliveAndItsHandlerStillShowsTheTo
   EXPECT_EQ(shown, (ToastSeen{"No patients", 0.8, kit::ToastPosition::centre}));
   EXPECT_TRUE(weakClient.expired()) << "the screen goes once its reply has been handled";
 }
+
+// onFinished runs once for every way a request can end, after the handler that ending runs and
+// with the overlay already stopped where the convention stops it.
+TEST(FormRequest, OnFinishedRunsOnceAfterEveryEnding) {
+  enum class Ending { reply, unreadableReply, transportFailure, timeOut, offline };
+  struct Case {
+    Ending ending;
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases = {
+      {Ending::reply, {"reply", "finished"}},
+      {Ending::unreadableReply, {"unreadable", "finished"}},
+      {Ending::transportFailure, {"finished"}},
+      {Ending::timeOut, {"finished"}},
+      {Ending::offline, {"finished"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.ending));
+    AppHarness app;
+    app.launchSignedOut();
+    if (c.ending == Ending::offline) app.setOnline(false);
+    auto log = std::make_shared<std::vector<std::string>>();
+    bool overlayStoppedFirst = true;
+    sendFormRequest(
+        *app.topController(), "dashboardorders", {{"tech_id", "7"}},
+        [log](const ServerReply&) { log->push_back("reply"); }, [log] { log->push_back("unreadable"); },
+        /*checkConnectivity=*/true, /*showOverlay=*/true, [log, &app, &overlayStoppedFirst] {
+          log->push_back("finished");
+          overlayStoppedFirst = !app.overlayRunning();
+        });
+    app.settle();
+    switch (c.ending) {
+      case Ending::reply: app.nextRequest("dashboardorders").reply({{"status", "OK"}}); break;
+      case Ending::unreadableReply: app.nextRequest("dashboardorders").replyRaw("<html>"); break;
+      case Ending::transportFailure: app.nextRequest("dashboardorders").failTransport(); break;
+      case Ending::timeOut: app.advance(60); break;
+      case Ending::offline: app.tapAlertAction("OK"); break;
+    }
+    app.settle();
+    EXPECT_EQ(*log, c.log);
+    if (c.ending != Ending::reply) {
+      EXPECT_TRUE(overlayStoppedFirst);
+    }
+  }
+}
