@@ -29,8 +29,7 @@ void installServices(const AppSettings& app, const ShellSettings& settings) {
   if (!settings.geocoderURL.empty()) {
     kit::GeocodingService::install(std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey));
   }
-  std::string settingsFile = AppSettings::defaultFilePath();
-  LinkOpener::install(settingsFile);
+  LinkOpener::install(settings.settingsFile);
   DeskPrinters::install(settings.labelFolder);
   // A desk has no camera.
   kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, false);

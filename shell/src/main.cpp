@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Corvane"));
 
   AppSettings app = AppSettings::fromArguments(argc, argv);
-  shell::ShellSettings settings = shell::ShellSettings::from(app);
+  shell::ShellSettings settings = shell::ShellSettings::from(app, argc, argv);
   kit::console(settings.describe());
   for (const auto& problem : settings.problems()) kit::console(problem);
   shell::installServices(app, settings);

@@ -168,7 +168,9 @@ TEST(Geocoding, TheStandInServerAnswersBothWays) {
 
 TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
   std::vector<std::string> launched;
-  LinkOpener::install("/home/tech/.config/corvane/settings.json", [&](const std::string& url) {
+  std::string settings = std::string(CORVANE_BINARY_DIR) + "/shell-test-settings.json";
+  std::ofstream(settings) << "{}";
+  LinkOpener::install(settings, [&](const std::string& url) {
     launched.push_back(url);
     return true;
   });
@@ -185,9 +187,14 @@ TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
                          kit::MapLaunchOptions{kit::DirectionsMode::driving});
   ASSERT_EQ(launched.size(), 3u);
   EXPECT_EQ(launched[0], "tel://%28614%29%20555-0187");
-  EXPECT_EQ(launched[1], "/home/tech/.config/corvane/settings.json");
+  EXPECT_EQ(launched[1], settings);
   EXPECT_EQ(launched[2],
             "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=39.9612%2C-82.9988%3B40.0021%2C-83.0712");
+  // Without a settings file yet, its folder opens.
+  std::remove(settings.c_str());
+  app.openURL(kit::Application::openSettingsURLString);
+  ASSERT_EQ(launched.size(), 4u);
+  EXPECT_EQ(launched[3], CORVANE_BINARY_DIR);
   LinkOpener::uninstall();
   app.reset();
 }

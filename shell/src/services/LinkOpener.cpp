@@ -1,5 +1,7 @@
 #include "services/LinkOpener.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -91,8 +93,13 @@ void LinkOpener::install(std::string settingsPath, Launcher launcher) {
       [launcher, settingsPath](const std::string& url) {
         if (!canOpen(url)) return false;
         if (url == kit::Application::openSettingsURLString) {
-          // The desktop's settings of this application are its settings file.
-          return launcher(settingsPath);
+          // The desktop's settings of this application are its settings file (or, before there
+          // is one, the folder it belongs in).
+          QFileInfo file(QString::fromStdString(settingsPath));
+          if (file.exists()) return launcher(settingsPath);
+          if (file.dir().exists()) return launcher(file.dir().absolutePath().toStdString());
+          kit::console("There is no settings file yet: " + settingsPath + " (see the README)");
+          return false;
         }
         return launcher(url);
       }});

@@ -46,6 +46,14 @@ ShellSettings ShellSettings::from(const AppSettings& app) {
   return s;
 }
 
+ShellSettings ShellSettings::from(const AppSettings& app, int argc, char** argv) {
+  ShellSettings s = from(app);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--settings") s.settingsFile = argv[i + 1];
+  }
+  return s;
+}
+
 std::string ShellSettings::describe() const {
   return "Shell: geocoder " + (geocoderURL.empty() ? std::string("(not set)") : geocoderURL) + ", directions " +
          (directionsURL.empty() ? std::string("(not set)") : directionsURL) + ", position " +

@@ -23,8 +23,12 @@ struct ShellSettings {
   std::string directionsURL;
   std::string position;
   std::string labelFolder;
+  // The settings file in use (the settings link opens it).
+  std::string settingsFile = AppSettings::defaultFilePath();
 
   static ShellSettings from(const AppSettings& app);
+  // As from(), with the settings file named by "--settings FILE" among the arguments.
+  static ShellSettings from(const AppSettings& app, int argc, char** argv);
   // One line for the console (no secrets).
   std::string describe() const;
   std::vector<std::string> problems() const;
