@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +276,23 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
   double before = cpuMilliseconds();
   idle.exec();
   state.counters["idle_cpu_ms_per_10s"] = cpuMilliseconds() - before;
+  if (std::getenv("CORVANE_BENCH_FRAMES")) {
+    // Which threads used it (total since start, in clock ticks).
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm"), stat(task.path() / "stat");
+      std::string name, line;
+      std::getline(comm, name);
+      std::getline(stat, line);
+      std::istringstream fields(line.substr(line.rfind(')') + 2));
+      std::string f;
+      long utime = 0, stime = 0;
+      for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) stime = std::stol(f);
+      }
+      std::fprintf(stderr, "thread %s %ld\n", name.c_str(), utime + stime);
+    }
+  }
 }
 BENCHMARK(BM_ScrollDashboardFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
