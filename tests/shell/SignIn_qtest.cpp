@@ -45,6 +45,8 @@ TEST(SignIn, DemoTechnicianReachesTheDashboard) {
   app.type("dana.whitfield@corvane.test");
   app.tap(*login->txtFieldPwsd);
   app.type("DrawDay-2024");
+  EXPECT_TRUE(login->txtFieldPwsd->isSecureTextEntry());
+  app.screenshot("login-filled");
   app.tap(*login->btnLogin);
   ASSERT_TRUE(app.waitUntil([&] { return app.top<LoginVC>() == nullptr; }, 10000));
   app.settle(1500);
