@@ -1,5 +1,6 @@
 #include "Fonts.h"
 
+#include <QFontDatabase>
 #include <QTextLayout>
 #include <cmath>
 #include <unordered_map>
@@ -18,8 +19,12 @@ std::string keyOf(const kit::Font& font) {
 
 QString familyFor(const std::string& name) {
   if (name.rfind("Courier", 0) == 0) return QStringLiteral("DejaVu Sans Mono");
-  // The condensed face comes closest to the width of a phone's system font.
-  return QStringLiteral("DejaVu Sans Condensed");
+  // The condensed face (fonts-dejavu-extra) comes closest to the width of a phone's system
+  // font; without it, the plain face. Measuring and drawing use the same choice either way.
+  static const QString family = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))
+                                    ? QStringLiteral("DejaVu Sans Condensed")
+                                    : QStringLiteral("DejaVu Sans");
+  return family;
 }
 
 const Entry& entryFor(const kit::Font& font) {
