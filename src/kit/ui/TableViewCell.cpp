@@ -31,6 +31,9 @@ void TableViewCell::attachContentView() const {
 
 const std::shared_ptr<View>& TableViewCell::contentView() const {
   attachContentView();
+  // Until it joins the cell (a subclass's constructor), the content view still follows the
+  // cell's size, so children placed against it keep their margins when the cell is resized.
+  if (!contentView_->superview()) contentView_->setFrame(bounds());
   return contentView_;
 }
 

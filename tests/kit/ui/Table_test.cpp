@@ -424,3 +424,30 @@ TEST(TableViewCell, KeepsItsLookAsPlainState) {
 
 }  // namespace
 }  // namespace kit
+
+
+namespace kit {
+namespace {
+// A cell that sizes itself and fills its content view in its constructor keeps its children's
+// margins once the table lays it out.
+TEST(TableCellContent, ChildrenBuiltInTheConstructorKeepTheirMargins) {
+  struct CardCell : TableViewCell {
+    CardCell() : TableViewCell(TableViewCellStyle::defaultStyle, "card") {
+      setFrame(Rect{0, 0, 390, 100});
+      card = View::make(Rect{10, 6, 370, 88});
+      card->setAutoresizingMask(flexibleWidth);
+      contentView()->addSubview(card);
+    }
+    std::shared_ptr<View> card;
+  };
+  auto cell = std::make_shared<CardCell>();
+  cell->setFrame(Rect{0, 0, 390, 100});
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->card->frame(), (Rect{10, 6, 370, 88}));
+  cell->setFrame(Rect{0, 0, 300, 100});
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->card->frame(), (Rect{10, 6, 280, 88}));
+}
+
+}  // namespace
+}  // namespace kit
