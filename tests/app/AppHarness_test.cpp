@@ -24,6 +24,10 @@ class SelfHolding : public kit::ViewController {
   std::shared_ptr<kit::ViewController> self;
 };
 
+// The controller that holds itself, kept weakly so the test can end the cycle once the harness
+// has reported it (gtest's failure check cannot reach the test's own locals).
+std::weak_ptr<SelfHolding> selfHolding;
+
 void sendPing(AppHarness& app) {
   sendFormRequest(*app.topController(), "ping", {}, [](const ServerReply&) {});
   app.settle();
@@ -55,9 +59,11 @@ TEST(AppHarness, FailsATestWhoseScreensOutliveTheApplication) {
         app.launchSignedOut();
         auto leaking = std::make_shared<SelfHolding>();
         leaking->self = leaking;
+        selfHolding = leaking;
         app.navigation()->pushViewController(leaking, false);
       },
       "1 view controller(s) outlived the application");
+  if (auto leaked = selfHolding.lock()) leaked->self.reset();
 }
 
 TEST(AppHarness, APendingRequestDoesNotCountAsALeakOnceTheTestAllowsIt) {
