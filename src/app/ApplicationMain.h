@@ -11,3 +11,8 @@ int applicationMain(int argc, char** argv);
 // Drops the application's shared instances and module-level state and forgets the keys given
 // to the map and place kits, so the next launch starts from nothing (between tests).
 void resetApplicationState();
+
+// Everything process-wide, kit's shared state and the application's, back to a clean state:
+// toasts, overlay, application and key window, first responder, main queue, notifications,
+// storyboards, accessories, shared items, picker sources, then resetApplicationState().
+void resetProcessState();

@@ -55,22 +55,6 @@ std::string makeTemporaryFolder() {
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-// Everything process-wide that a test may have changed, back to a clean state.
-void resetProcessState() {
-  kit::Toast::hideCurrent();
-  kit::ProgressOverlay::shared().reset();
-  kit::Application::shared().reset();
-  kit::Window::resetKeyWindow();
-  kit::Responder::reset();
-  kit::MainQueue::main().clear();
-  kit::NotificationCenter::defaultCenter().removeAll();
-  kit::Storyboard::clearAll();
-  kit::AccessoryManager::shared().reset();
-  kit::ActivityViewController::clearSharedItems();
-  kit::ImagePickerController::resetSourceTypeAvailability();
-  resetApplicationState();
-}
-
 }  // namespace
 
 AppHarness::AppHarness() : AppHarness(Network::recorded, kBaseURL) {}

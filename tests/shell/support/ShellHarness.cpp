@@ -35,20 +35,6 @@ std::string makeTemporaryFolder() {
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-void resetProcessState() {
-  kit::Toast::hideCurrent();
-  kit::ProgressOverlay::shared().reset();
-  kit::Application::shared().reset();
-  kit::Window::resetKeyWindow();
-  kit::Responder::reset();
-  kit::MainQueue::main().clear();
-  kit::NotificationCenter::defaultCenter().removeAll();
-  kit::Storyboard::clearAll();
-  kit::AccessoryManager::shared().reset();
-  kit::ActivityViewController::clearSharedItems();
-  resetApplicationState();
-}
-
 }  // namespace
 
 LabServerProcess::LabServerProcess() {
