@@ -19,6 +19,7 @@
 #include "net/Utility.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, 
 void ChangeOrderPopUpVC::handlePatientOrderCollectedResponse(const UploadReply& reply) {
   // Only "OK" comes here: the upload road shows the failures itself. The pop-up stays; the
   // alert's OK takes the technician off the client screen it lies on.
-  showUploadResultAlert(*this, reply.message, [weak = weak_from_this()] {
+  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this)] {
     auto self = weak.lock();
     if (!self) return;
     if (auto navigation = self->navigationController()) navigation->popViewController(true);

@@ -17,7 +17,7 @@
 #include "kit/ui/Screen.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
 
 namespace {
@@ -180,16 +180,12 @@ void ChangeOrderPopUpVC::loadView() {
                             &ChangeOrderPopUpVC::btnOrderThreeAction, &ChangeOrderPopUpVC::btnOrderFourAction,
                             &ChangeOrderPopUpVC::btnOrderFiveAction,  &ChangeOrderPopUpVC::btnOrderSixAction,
                             &ChangeOrderPopUpVC::btnOrderSevenAction};
-  const char* actionKeys[] = {"btnOrderOneAction:",  "btnOrderTwoAction:", "btnOrderThreeAction:",
-                              "btnOrderFourAction:", "btnOrderFiveAction:", "btnOrderSixAction:",
-                              "btnOrderSevenAction:"};
   for (size_t i = 0; i < kOrderButtonCount; ++i) {
     auto button = kit::View::make<kit::Button>(kit::ButtonType::custom);
     button->setImage(kit::Image::named("close"), kit::ControlState::normal);
     button->setBackgroundColor(kit::Color::systemRed());
     setCornerRadius(*button, kOrderRowHeight / 2);
-    button->addTarget(weak_from_this(), actionKeys[i], targetAction(*this, actions[i]),
-                      kit::ControlEvent::touchUpInside);
+    wire(*button, *this, actions[i]);
     auto label = kit::View::make<kit::Label>();
     label->setFont(kit::Font::system(14));
     viewPopUps->addSubview(button);
@@ -202,21 +198,18 @@ void ChangeOrderPopUpVC::loadView() {
   heightConstraintView->setView(root);
 
   // What the scene connects: the text fields' delegate and the buttons' actions.
-  auto self = sharedAs<ChangeOrderPopUpVC>();
   for (const auto& field : {txtFieldLocality, txtFieldOthers, txtIFieldDrawDate, txtFieldDrawTime}) {
-    field->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self));
+    field->setDelegate(sharedAs<kit::TextFieldDelegate>());
   }
-  btnUpdate->addTarget(weak_from_this(), "btnUpdateAction:", targetAction(*this, &ChangeOrderPopUpVC::btnUpdateAction),
-                       kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &ChangeOrderPopUpVC::btnCancelAction),
-                       kit::ControlEvent::touchUpInside);
+  wire(*btnUpdate, *this, &ChangeOrderPopUpVC::btnUpdateAction);
+  wire(*btnCancel, *this, &ChangeOrderPopUpVC::btnCancelAction);
   setView(root);
 }
 
 void ChangeOrderPopUpVC::viewDidLoad() {
   origin_ = readCollectOrigin(collectOpenedFrom);
 
-  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<ChangeOrderPopUpVC>()));
+  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
   txtView->setText(kNotesText);
   txtView->setTextColor(kit::Color::darkGray());
 
@@ -244,12 +237,8 @@ void ChangeOrderPopUpVC::viewDidLoad() {
   observeRejections();
 
   addDashedBorder(*btnSelectImage, kit::Color::darkGray(), {2, 4}, 1, 0);
-  btnSelectImage->addTarget(weak_from_this(), "btnSelectImageActionWithSender:",
-                            targetAction(*this, &ChangeOrderPopUpVC::btnSelectImageActionWithSender),
-                            kit::ControlEvent::touchUpInside);
-  btnCamera->addTarget(weak_from_this(), "btnCameraActionWithSender:",
-                       targetAction(*this, &ChangeOrderPopUpVC::btnCameraActionWithSender),
-                       kit::ControlEvent::touchUpInside);
+  wire(*btnSelectImage, *this, &ChangeOrderPopUpVC::btnSelectImageActionWithSender);
+  wire(*btnCamera, *this, &ChangeOrderPopUpVC::btnCameraActionWithSender);
   btnCamera->setHidden(!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
@@ -301,9 +290,8 @@ void ChangeOrderPopUpVC::setUpDrawDatePickers() {
 
 void ChangeOrderPopUpVC::setUpLocalityPicker() {
   pickerLocality = kit::View::make<kit::PickerView>();
-  auto self = sharedAs<ChangeOrderPopUpVC>();
-  pickerLocality->setDelegate(std::static_pointer_cast<kit::PickerViewDelegate>(self));
-  pickerLocality->setDataSource(std::static_pointer_cast<kit::PickerViewDataSource>(self));
+  pickerLocality->setDelegate(sharedAs<kit::PickerViewDelegate>());
+  pickerLocality->setDataSource(sharedAs<kit::PickerViewDataSource>());
   txtFieldLocality->setInputView(pickerLocality);
   txtFieldLocality->setInputAccessoryView(makeReasonPickerToolbar(
       targetAction(*this, &ChangeOrderPopUpVC::localityCancelPicker),
@@ -395,14 +383,14 @@ void ChangeOrderPopUpVC::presentImagePicker(kit::ImagePickerSourceType source) {
   auto picker = kit::ViewController::make<kit::ImagePickerController>();
   picker->setSourceType(source);
   picker->setAllowsEditing(false);
-  picker->setDelegate(std::static_pointer_cast<kit::ImagePickerControllerDelegate>(sharedAs<ChangeOrderPopUpVC>()));
+  picker->setDelegate(sharedAs<kit::ImagePickerControllerDelegate>());
   presentViewController(picker, true);
 }
 
 void ChangeOrderPopUpVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
                                                                const kit::ImagePickerInfo& info) {
-  picker.dismissViewController(true, [weak = weak_from_this(), image = info.originalImage] {
-    auto self = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(weak.lock());
+  picker.dismissViewController(true, [weak = weakSelf(*this), image = info.originalImage] {
+    auto self = weak.lock();
     if (!self) return;
     if (!image) {
       kit::console("Image not found!");
@@ -416,8 +404,8 @@ void ChangeOrderPopUpVC::imagePickerControllerDidFinishPicking(kit::ImagePickerC
 // ---- Rejections heard while open
 
 void ChangeOrderPopUpVC::observeRejections() {
-  auto weak = weak_from_this();
+  auto weak = weakSelf(*this);
   kit::NotificationCenter::defaultCenter().addObserver(weak, "PatientOrderRejected", [weak](const kit::Notification&) {
-    if (auto self = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(weak.lock())) self->RejectedOrder();
+    if (auto self = weak.lock()) self->RejectedOrder();
   });
 }

@@ -5,7 +5,7 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/Nib.h"
 #include "kit/ui/Screen.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -124,9 +124,7 @@ CustomFooterView::CustomFooterView() { imgProfileCustomer->setImage(kit::Image::
 void registerClientCellNibs() {
   // The button's action is connected once the view is owned, as a nib connects its outlets.
   auto connect = [](const std::shared_ptr<CustomStripEndView>& view) {
-    view->btnAction->addTarget(view->weak_from_this(), "clivkNavigate:",
-                               targetAction(*view, &CustomStripEndView::clivkNavigate),
-                               kit::ControlEvent::touchUpInside);
+    wire(*view->btnAction, *view, &CustomStripEndView::clivkNavigate);
     return kit::Nib::Views{view};
   };
   kit::Nib::registerNib(CustomHeaderView::nibName, [connect] { return connect(std::make_shared<CustomHeaderView>()); });

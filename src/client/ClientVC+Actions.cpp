@@ -23,6 +23,7 @@
 #include "printing/LabelRoad.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::shared_ptr<kit::View> ClientVC::viewForSupplementaryElementOfKind(kit::Coll
   } else {
     view->setIsHideBtn(true);
   }
-  view->callbackClickToOpen = [weak = std::weak_ptr<ClientVC>(sharedAs<ClientVC>()), index, footer](const std::string&) {
+  view->callbackClickToOpen = [weak = weakSelf(*this), index, footer](const std::string&) {
     auto self = weak.lock();
     if (!self) return;
     if (footer) {

@@ -16,7 +16,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/LayerProperties.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -116,18 +116,13 @@ void ClientVC::loadView() {
   btnFilter->setTag(kFilterHiddenTag);
   vwFilter->setHidden(true);
 
-  auto weak = weak_from_this();
-  btnBack->addTarget(weak, "btnBackAction:", targetAction(*this, &ClientVC::btnBackAction), kit::ControlEvent::touchUpInside);
-  btnSearch->addTarget(weak, "btnSearchClicked:", targetAction(*this, &ClientVC::btnSearchClicked),
-                       kit::ControlEvent::touchUpInside);
-  btnFilter->addTarget(weak, "btnFilterClicked:", targetAction(*this, &ClientVC::btnFilterClicked),
-                       kit::ControlEvent::touchUpInside);
-  btnNameAtoZ->addTarget(weak, "btnNameAToZ:", targetAction(*this, &ClientVC::btnNameAToZ), kit::ControlEvent::touchUpInside);
-  btnNameZtoA->addTarget(weak, "btnNameZToA:", targetAction(*this, &ClientVC::btnNameZToA), kit::ControlEvent::touchUpInside);
-  btnAscRoom->addTarget(weak, "btnAscRoom:", targetAction(*this, &ClientVC::btnAscRoomAction),
-                        kit::ControlEvent::touchUpInside);
-  btnDscRoom->addTarget(weak, "btnDscRoom:", targetAction(*this, &ClientVC::btnDscRoomAction),
-                        kit::ControlEvent::touchUpInside);
+  wire(*btnBack, *this, &ClientVC::btnBackAction);
+  wire(*btnSearch, *this, &ClientVC::btnSearchClicked);
+  wire(*btnFilter, *this, &ClientVC::btnFilterClicked);
+  wire(*btnNameAtoZ, *this, &ClientVC::btnNameAToZ);
+  wire(*btnNameZtoA, *this, &ClientVC::btnNameZToA);
+  wire(*btnAscRoom, *this, &ClientVC::btnAscRoomAction);
+  wire(*btnDscRoom, *this, &ClientVC::btnDscRoomAction);
 }
 
 void ClientVC::viewDidLoad() {
@@ -140,14 +135,13 @@ void ClientVC::viewDidLoad() {
   tblClientList->setDelegate(sharedAs<kit::TableViewDelegate>());
 
   refreshControl->setAttributedTitle(kit::AttributedTitle{"Pull to refresh", std::nullopt});
-  refreshControl->addTarget(weak_from_this(), "refresh:", targetAction(*this, &ClientVC::refresh),
-                            kit::ControlEvent::valueChanged);
+  wire(*refreshControl, *this, &ClientVC::refresh, kit::ControlEvent::valueChanged);
   tblClientList->setRefreshControl(refreshControl);
 
   auto& center = kit::NotificationCenter::defaultCenter();
   auto observe = [this, &center](const char* name, void (ClientVC::*selector)()) {
-    center.addObserver(weak_from_this(), name, [weak = weak_from_this(), selector](const kit::Notification&) {
-      if (auto self = std::dynamic_pointer_cast<ClientVC>(weak.lock())) ((*self).*selector)();
+    center.addObserver(weak_from_this(), name, [weak = weakSelf(*this), selector](const kit::Notification&) {
+      if (auto self = weak.lock()) ((*self).*selector)();
     });
   };
   observe("PatientOrderCollected", &ClientVC::PatientOrderCollected);

@@ -17,6 +17,7 @@
 #include "printing/LabelRoad.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -135,12 +136,12 @@ void OrderDetailVC::connectionStatusChanged() { isConnected = printManager->isCo
 
 void OrderDetailVC::registerObservers() {
   auto& center = kit::NotificationCenter::defaultCenter();
-  auto weak = weak_from_this();
+  auto weak = weakSelf(*this);
   center.addObserver(weak, "OrderCollected", [weak](const kit::Notification&) {
-    if (auto self = std::dynamic_pointer_cast<OrderDetailVC>(weak.lock())) self->handleOrderCollected();
+    if (auto self = weak.lock()) self->handleOrderCollected();
   });
   center.addObserver(weak, "RejectOrder", [weak](const kit::Notification&) {
-    if (auto self = std::dynamic_pointer_cast<OrderDetailVC>(weak.lock())) self->handleOrderRejected();
+    if (auto self = weak.lock()) self->handleOrderRejected();
   });
 }
 

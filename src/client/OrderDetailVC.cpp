@@ -16,7 +16,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/LayerProperties.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -132,15 +132,14 @@ void OrderDetailVC::loadView() {
     scrollView->addSubview(part);
   }
   // A new height places the tables at once, as the layout's constraints would.
-  auto relayout = [weak = weak_from_this()](const kit::LayoutConstraint&) {
-    if (auto self = std::dynamic_pointer_cast<OrderDetailVC>(weak.lock())) self->placeTables();
+  auto relayout = [weak = weakSelf(*this)](const kit::LayoutConstraint&) {
+    if (auto self = weak.lock()) self->placeTables();
   };
   firstTblHeightContraint->setChangeHandler(relayout);
   tableHeight->setChangeHandler(relayout);
   placeTables();
 
-  btnBack->addTarget(weak_from_this(), "btnBackAction:", targetAction(*this, &OrderDetailVC::btnBackAction),
-                     kit::ControlEvent::touchUpInside);
+  wire(*btnBack, *this, &OrderDetailVC::btnBackAction);
 }
 
 void OrderDetailVC::viewDidLoad() {

@@ -16,7 +16,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/LayerProperties.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -71,10 +71,8 @@ void OrderVC::loadView() {
            btnBack, lblTitleName, btnSearch, searchBaar, tblOrderList, lblNoDataFound}) {
     root->addSubview(part);
   }
-  btnBack->addTarget(weak_from_this(), "btnBackAction:", targetAction(*this, &OrderVC::btnBackAction),
-                     kit::ControlEvent::touchUpInside);
-  btnSearch->addTarget(weak_from_this(), "btnSearchAction:", targetAction(*this, &OrderVC::btnSearchAction),
-                       kit::ControlEvent::touchUpInside);
+  wire(*btnBack, *this, &OrderVC::btnBackAction);
+  wire(*btnSearch, *this, &OrderVC::btnSearchAction);
 }
 
 void OrderVC::viewDidLoad() {
@@ -83,8 +81,7 @@ void OrderVC::viewDidLoad() {
   searchBaar->setDelegate(sharedAs<kit::SearchBarDelegate>());
 
   refreshControl->setAttributedTitle(kit::AttributedTitle{"Pull to refresh", std::nullopt});
-  refreshControl->addTarget(weak_from_this(), "refresh:", targetAction(*this, &OrderVC::refresh),
-                            kit::ControlEvent::valueChanged);
+  wire(*refreshControl, *this, &OrderVC::refresh, kit::ControlEvent::valueChanged);
   tblOrderList->addSubview(refreshControl);
   loadOrders();
 }
@@ -160,14 +157,9 @@ void OrderVC::configure(orderCell& cell, int index) {
   for (kit::Button* button : {cell.btnMsg.get(), cell.btnPrint.get(), cell.btnPhone.get(), cell.btnShowDetail.get()}) {
     button->setTag(index);
   }
-  auto owner = weak_from_this();
-  cell.btnMsg->addTarget(owner, "MessageActionWithSender:", targetAction(*this, &OrderVC::MessageActionWithSender),
-                         kit::ControlEvent::touchUpInside);
-  cell.btnPhone->addTarget(owner, "PhoneActionWithSender:", targetAction(*this, &OrderVC::PhoneActionWithSender),
-                           kit::ControlEvent::touchUpInside);
-  cell.btnShowDetail->addTarget(owner, "DetailActionWithSender:",
-                                targetAction(*this, &OrderVC::DetailActionWithSender),
-                                kit::ControlEvent::touchUpInside);
+  wire(*cell.btnMsg, *this, &OrderVC::MessageActionWithSender);
+  wire(*cell.btnPhone, *this, &OrderVC::PhoneActionWithSender);
+  wire(*cell.btnShowDetail, *this, &OrderVC::DetailActionWithSender);
   // Labels are printed from the order detail; the row's print button has no action and is not
   // offered.
   cell.btnPrint->setHidden(true);

@@ -14,7 +14,7 @@
 #include "kit/ui/Screen.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -105,11 +105,9 @@ void RejectOrderPopUp::loadView() {
   }
 
   // What the scene connects: the reason field's delegate and the two actions.
-  txtFieldReason->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<RejectOrderPopUp>()));
-  btnSubmit->addTarget(weak_from_this(), "btnSubmitAction:", targetAction(*this, &RejectOrderPopUp::btnSubmitAction),
-                       kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &RejectOrderPopUp::btnCancelAction),
-                       kit::ControlEvent::touchUpInside);
+  txtFieldReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  wire(*btnSubmit, *this, &RejectOrderPopUp::btnSubmitAction);
+  wire(*btnCancel, *this, &RejectOrderPopUp::btnCancelAction);
   setView(root);
 }
 
@@ -119,7 +117,7 @@ void RejectOrderPopUp::viewDidLoad() {
 
   txtView->setText(kNotesText);
   setCornerRadius(*txtView, 6);
-  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<RejectOrderPopUp>()));
+  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
 
   // The client screen hands over the patient's orders and the id of its row's order; the title
   // shows that order's code.
@@ -175,9 +173,8 @@ void RejectOrderPopUp::textFieldDidBeginEditing(kit::TextField& field) {
 
 void RejectOrderPopUp::setUpReasonPicker() {
   pickerReason = kit::View::make<kit::PickerView>();
-  auto self = sharedAs<RejectOrderPopUp>();
-  pickerReason->setDelegate(std::static_pointer_cast<kit::PickerViewDelegate>(self));
-  pickerReason->setDataSource(std::static_pointer_cast<kit::PickerViewDataSource>(self));
+  pickerReason->setDelegate(sharedAs<kit::PickerViewDelegate>());
+  pickerReason->setDataSource(sharedAs<kit::PickerViewDataSource>());
   txtFieldReason->setInputView(pickerReason);
   txtFieldReason->setInputAccessoryView(makeReasonPickerToolbar(
       targetAction(*this, &RejectOrderPopUp::PickerCancelPicker),

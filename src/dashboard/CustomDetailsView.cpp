@@ -11,7 +11,7 @@
 #include "kit/ui/Window.h"
 #include "model/SharedInstances.h"
 #include "model/SharedState.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -67,8 +67,7 @@ std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color bac
 }
 
 kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
-  auto root = std::make_shared<PickerRootView>(
-      std::static_pointer_cast<CustomDetailsView>(owner.shared_from_this()));
+  auto root = std::make_shared<PickerRootView>(weakSelf(owner));
   owner.parentView = root;
 
   owner.viewMain = kit::View::make();
@@ -120,13 +119,9 @@ kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
     constraint->setView(root);
   }
 
-  auto weakOwner = owner.weak_from_this();
-  owner.btnSelection->addTarget(weakOwner, "btnSelection:", targetAction(owner, &CustomDetailsView::btnSelectionAction),
-                                kit::ControlEvent::touchUpInside);
-  owner.btnSubmit->addTarget(weakOwner, "submitClicked:", targetAction(owner, &CustomDetailsView::submitClicked),
-                             kit::ControlEvent::touchUpInside);
-  owner.btnCancel->addTarget(weakOwner, "cancelClicked:", targetAction(owner, &CustomDetailsView::cancelClicked),
-                             kit::ControlEvent::touchUpInside);
+  wire(*owner.btnSelection, owner, &CustomDetailsView::btnSelectionAction);
+  wire(*owner.btnSubmit, owner, &CustomDetailsView::submitClicked);
+  wire(*owner.btnCancel, owner, &CustomDetailsView::cancelClicked);
   return {root};
 }
 

@@ -16,6 +16,7 @@
 #include "model/SharedState.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 void HomeVC::openStatusPopUp(PopUpKind kind) {
   requestPopUpKind(kind);
@@ -114,7 +115,7 @@ void HomeVC::btnMenuAction(kit::Control&) { openSideMenu(kit::Color::white()); }
 void HomeVC::btnLogOutAction(kit::Control&) {
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
   alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
-                                          [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())](kit::AlertAction&) {
+                                          [weak = weakSelf(*this)](kit::AlertAction&) {
                                             if (auto self = weak.lock()) self->logoutFromDashboard();
                                           }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
@@ -149,7 +150,7 @@ void HomeVC::openEnRouteDirections() {
     return;
   }
   kit::Geocoder geocoder;
-  geocoder.geocodeAddressString(address, [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>()), address](
+  geocoder.geocodeAddressString(address, [weak = weakSelf(*this), address](
                                              const std::vector<kit::Placemark>& placemarks,
                                              const std::optional<kit::GeocodeError>&) {
     auto self = weak.lock();

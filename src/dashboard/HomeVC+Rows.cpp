@@ -7,7 +7,7 @@
 #include "kit/foundation/Image.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -31,7 +31,6 @@ std::shared_ptr<kit::TableViewCell> HomeVC::cellForRowAtIndexPath(kit::TableView
 
 void HomeVC::configure(HomeCell& cell, int index) {
   DashboardRow row(rowAt(index).value_or(JsonValue()));
-  auto owner = weak_from_this();
 
   cell.lblName->setText(row.text("client_name"));
   cell.lblMiles->setText(row.text("distance"));  // shown as sent, unit and all
@@ -46,17 +45,13 @@ void HomeVC::configure(HomeCell& cell, int index) {
   cell.lblServiceHub->setText(serviceHub);
 
   cell.btnContactAction->setTag(index);
-  cell.btnContactAction->addTarget(owner, "ContactButtonActionWithSender:",
-                                   targetAction(*this, &HomeVC::ContactButtonActionWithSender),
-                                   kit::ControlEvent::touchUpInside);
+  wire(*cell.btnContactAction, *this, &HomeVC::ContactButtonActionWithSender);
   round(*cell.viewStatuss, 6);
   round(*cell.viewCollected, cell.viewCollected->frame().height() / 2);
   round(*cell.viewTotalOrder, cell.viewTotalOrder->frame().height() / 2);
 
   cell.btnClientTransfer->setTag(index);
-  cell.btnClientTransfer->addTarget(owner, "clientTrnsferClickedWithSender:",
-                                    targetAction(*this, &HomeVC::clientTrnsferClickedWithSender),
-                                    kit::ControlEvent::touchUpInside);
+  wire(*cell.btnClientTransfer, *this, &HomeVC::clientTrnsferClickedWithSender);
   const bool transfer = row.flag("clienttransfer");
   cell.btnClientTransfer->setHidden(!transfer);
   cell.imgClientTransfer->setHidden(!transfer);
@@ -81,14 +76,10 @@ void HomeVC::configure(HomeCell& cell, int index) {
   cell.btnStatusChanged->setImage(kit::Image::named(look.statusButtonImage), kit::ControlState::normal);
   cell.btnDropOFF->setHidden(!look.dropOffShown);
   cell.btnDropOFF->setTag(index);
-  cell.btnDropOFF->addTarget(owner, "btnDropOffActionWithSender:",
-                             targetAction(*this, &HomeVC::btnDropOffActionWithSender),
-                             kit::ControlEvent::touchUpInside);
+  wire(*cell.btnDropOFF, *this, &HomeVC::btnDropOffActionWithSender);
 
   cell.btnStatusChanged->setTag(index);
-  cell.btnStatusChanged->addTarget(owner, "EnRouteActionWithSender:",
-                                   targetAction(*this, &HomeVC::EnRouteActionWithSender),
-                                   kit::ControlEvent::touchUpInside);
+  wire(*cell.btnStatusChanged, *this, &HomeVC::EnRouteActionWithSender);
 
   round(*cell.viewOrder, 10);
   auto& card = cell.viewOrder->layer();
@@ -119,7 +110,7 @@ std::shared_ptr<kit::SwipeActionsConfiguration> HomeVC::leadingSwipeActionsConfi
   // The handler acts on the row it was built for. The service-hub client is taken when the
   // action is tapped, not here: building another row's actions must not change the client of a
   // road already under way.
-  std::weak_ptr<HomeVC> weak = sharedAs<HomeVC>();
+  auto weak = weakSelf(*this);
   auto handler = [weak, kept](kit::ContextualAction&, kit::View&, kit::ContextualAction::Completion completion) {
     auto self = weak.lock();
     if (!self) return;
@@ -147,7 +138,7 @@ std::shared_ptr<kit::SwipeActionsConfiguration> HomeVC::leadingSwipeActionsConfi
 
 std::shared_ptr<kit::SwipeActionsConfiguration> HomeVC::trailingSwipeActionsConfigurationForRowAtIndexPath(
     kit::TableView&, const kit::IndexPath& indexPath) {
-  std::weak_ptr<HomeVC> weak = sharedAs<HomeVC>();
+  auto weak = weakSelf(*this);
   const int index = indexPath.row;
   auto action = kit::ContextualAction::make(
       kit::ContextualActionStyle::normal, "Reject",

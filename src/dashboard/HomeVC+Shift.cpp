@@ -18,6 +18,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void HomeVC::updateCurrentAddress() {
   geocoder.reverseGeocodeLocation(
       kit::Location{coordinate},
       // The address only matters to a dashboard that is still there.
-      [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())](const std::vector<kit::Placemark>& placemarks,
+      [weak = weakSelf(*this)](const std::vector<kit::Placemark>& placemarks,
                                                           const std::optional<kit::GeocodeError>&) {
         if (auto self = weak.lock()) self->applyGeocodedAddress(placemarks);
       });

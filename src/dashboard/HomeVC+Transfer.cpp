@@ -12,6 +12,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void HomeVC::showListPicker() {
 
   auto alert = kit::AlertController::make(std::nullopt, "", kit::AlertControllerStyle::alert);
   alert->setContentViewController(content);
-  std::weak_ptr<HomeVC> weak = sharedAs<HomeVC>();
+  auto weak = weakSelf(*this);
   std::weak_ptr<kit::PickerView> weakWheel = wheel;
   alert->addAction(kit::AlertAction::make("Done", kit::AlertActionStyle::defaultStyle, [weak, weakWheel](kit::AlertAction&) {
     auto self = weak.lock();
@@ -262,7 +263,7 @@ void HomeVC::showPickerResult(const ServerReply& reply) {
   // The server's message is shown whatever its status; "Ok" ends the road either way.
   auto alert = kit::AlertController::make("", *message, kit::AlertControllerStyle::alert);
   alert->addAction(kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle,
-                                          [weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())](kit::AlertAction&) {
+                                          [weak = weakSelf(*this)](kit::AlertAction&) {
                                             if (auto self = weak.lock()) self->closePickerAndReload();
                                           }));
   presentViewController(alert, true);

@@ -16,7 +16,7 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 
 
@@ -95,17 +95,13 @@ void HomeVC::loadView() {
     root->addSubview(part);
   }
 
-  auto self = weak_from_this();
-  auto wire = [&](kit::Button& button, const char* key, void (HomeVC::*action)(kit::Control&)) {
-    button.addTarget(self, key, targetAction(*this, action), kit::ControlEvent::touchUpInside);
-  };
-  wire(*btnLogout, "btnLogOutAction:", &HomeVC::btnLogOutAction);
-  wire(*btnMapView, "btnMapViewClicked:", &HomeVC::btnMapViewClicked);
-  wire(*btnRefresh, "btnRefreshAction:", &HomeVC::btnRefreshAction);
-  wire(*btnAcceptRoute, "btnAcceptAction:", &HomeVC::btnAcceptAction);
-  wire(*btnRejectRoute, "btnRejectAction:", &HomeVC::btnRejectAction);
-  wire(*btnEndShift, "btnEndShiftAction:", &HomeVC::btnEndShiftAction);
-  wire(*btnStartShift, "btnStartShiftAction:", &HomeVC::btnStartShiftAction);
+  wire(*btnLogout, *this, &HomeVC::btnLogOutAction);
+  wire(*btnMapView, *this, &HomeVC::btnMapViewClicked);
+  wire(*btnRefresh, *this, &HomeVC::btnRefreshAction);
+  wire(*btnAcceptRoute, *this, &HomeVC::btnAcceptAction);
+  wire(*btnRejectRoute, *this, &HomeVC::btnRejectAction);
+  wire(*btnEndShift, *this, &HomeVC::btnEndShiftAction);
+  wire(*btnStartShift, *this, &HomeVC::btnStartShiftAction);
 }
 
 void HomeVC::viewDidLoad() {
@@ -125,13 +121,12 @@ void HomeVC::viewDidLoad() {
   panel.shadowRadius = 5;
   lblLocation->setText("");
 
-  kit::MainQueue::main().async([weak = std::weak_ptr<HomeVC>(sharedAs<HomeVC>())] {
+  kit::MainQueue::main().async([weak = weakSelf(*this)] {
     if (auto self = weak.lock()) self->registerObservers();
   });
 
   refreshControl->setAttributedTitle(kit::AttributedTitle{"Pull to refresh", std::nullopt});
-  refreshControl->addTarget(weak_from_this(), "refresh:", targetAction(*this, &HomeVC::refresh),
-                            kit::ControlEvent::valueChanged);
+  wire(*refreshControl, *this, &HomeVC::refresh, kit::ControlEvent::valueChanged);
   tblListOrders->addSubview(refreshControl);
 }
 
@@ -265,7 +260,7 @@ void HomeVC::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& inde
 
 void HomeVC::registerObservers() {
   auto& center = kit::NotificationCenter::defaultCenter();
-  std::weak_ptr<HomeVC> weak = sharedAs<HomeVC>();
+  auto weak = weakSelf(*this);
   auto observe = [&](const std::string& name, void (HomeVC::*selector)()) {
     center.addObserver(weak, name, [weak, selector](const kit::Notification&) {
       if (auto self = weak.lock()) ((*self).*selector)();

@@ -3,6 +3,7 @@
 
 #include "dashboard/PopUpVC.h"
 #include "dashboard/RejectReason.h"
+#include "ui/Wiring.h"
 
 void PopUpVC::fetchRejectReasons() {
   ::fetchRejectReasons(*this, [self = sharedAs<PopUpVC>()](const nlohmann::json& reasonList) {
@@ -17,19 +18,11 @@ void PopUpVC::textFieldDidBeginEditing(kit::TextField& field) {
 
 void PopUpVC::setUpReasonPicker() {
   pickerReason = kit::View::make<kit::PickerView>();
-  auto self = sharedAs<PopUpVC>();
-  pickerReason->setDelegate(std::static_pointer_cast<kit::PickerViewDelegate>(self));
-  pickerReason->setDataSource(std::static_pointer_cast<kit::PickerViewDataSource>(self));
+  pickerReason->setDelegate(sharedAs<kit::PickerViewDelegate>());
+  pickerReason->setDataSource(sharedAs<kit::PickerViewDataSource>());
   txtFieldSelectReason->setInputView(pickerReason);
-
-  std::weak_ptr<PopUpVC> weak = self;
   txtFieldSelectReason->setInputAccessoryView(makeReasonPickerToolbar(
-      [weak] {
-        if (auto popUp = weak.lock()) popUp->PickerCancelPicker();
-      },
-      [weak] {
-        if (auto popUp = weak.lock()) popUp->PickerDonePicker();
-      }));
+      targetAction(*this, &PopUpVC::PickerCancelPicker), targetAction(*this, &PopUpVC::PickerDonePicker)));
   pickerReason->reloadAllComponents();
 }
 

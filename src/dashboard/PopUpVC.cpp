@@ -12,7 +12,7 @@
 #include "model/SessionKeys.h"
 #include "net/ReplyShapes.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -109,13 +109,10 @@ void PopUpVC::loadView() {
   heightTextFieldConstraint->setView(card);
 
   // What the layout connects: the two delegates and the two actions.
-  auto self = sharedAs<PopUpVC>();
-  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(self));
-  txtFieldSelectReason->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self));
-  btnSubmit->addTarget(weak_from_this(), "btnSubmitAction:", targetAction(*this, &PopUpVC::btnSubmitAction),
-                       kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &PopUpVC::btnCancelAction),
-                       kit::ControlEvent::touchUpInside);
+  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
+  txtFieldSelectReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  wire(*btnSubmit, *this, &PopUpVC::btnSubmitAction);
+  wire(*btnCancel, *this, &PopUpVC::btnCancelAction);
   setView(root);
 }
 

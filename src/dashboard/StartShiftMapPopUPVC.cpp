@@ -14,7 +14,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -56,10 +56,8 @@ void StartShiftMapPopUPVC::loadView() {
   viewStarShiftPopUp->addSubview(btnCancel);
   viewStarShiftPopUp->addSubview(btnSumbit);
 
-  btnSumbit->addTarget(weak_from_this(), "btnSubmitAction:",
-                       targetAction(*this, &StartShiftMapPopUPVC::btnSubmitAction), kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(weak_from_this(), "btnCancelAction:",
-                       targetAction(*this, &StartShiftMapPopUPVC::btnCancelAction), kit::ControlEvent::touchUpInside);
+  wire(*btnSumbit, *this, &StartShiftMapPopUPVC::btnSubmitAction);
+  wire(*btnCancel, *this, &StartShiftMapPopUPVC::btnCancelAction);
   setView(root);
 }
 
@@ -69,7 +67,7 @@ void StartShiftMapPopUPVC::viewDidLoad() {
 
   txtView->setText(notePlaceholder);
   txtView->layer().cornerRadius = 6;
-  txtView->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<StartShiftMapPopUPVC>()));
+  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
   txtView->setTextColor(kit::Color::lightGray());
 
   dimPopUpBackground(*view());

@@ -12,6 +12,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "session/StoredSession.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -50,12 +51,9 @@ void LoginVC::loadView() {
 
 void LoginVC::viewDidLoad() {
   btnLogin->layer().cornerRadius = 10;
-  auto self = sharedAs<LoginVC>();
-  txtFieldEmail->setDelegate(self);
-  txtFieldPwsd->setDelegate(self);
-  btnLogin->addTarget(self, "btnLoginAction", [weak = std::weak_ptr<LoginVC>(self)] {
-    if (auto screen = weak.lock()) screen->btnLoginAction();
-  }, kit::ControlEvent::touchUpInside);
+  txtFieldEmail->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  txtFieldPwsd->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  wire(*btnLogin, *this, &LoginVC::btnLoginAction);
 }
 
 void LoginVC::viewWillAppear(bool) {

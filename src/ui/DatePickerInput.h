@@ -12,7 +12,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/TextField.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 // Height of the wheel and of the toolbar above it.
 inline constexpr double kDatePickerInputHeight = 216;

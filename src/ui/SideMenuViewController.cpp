@@ -9,7 +9,7 @@
 #include "kit/ui/Storyboard.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -52,21 +52,20 @@ void SideMenuViewController::viewDidLoad() {
   if (navigation) navigation->view()->addSubview(blackScreen);
   blackScreen->layer().zPosition = kDimZPosition;
   auto tap = std::make_shared<kit::TapGestureRecognizer>();
-  tap->addTarget(targetAction(*this, &SideMenuViewController::blackScreenTapActionWithSender));
+  wire(*tap, *this, &SideMenuViewController::blackScreenTapActionWithSender);
   blackScreen->addGestureRecognizer(tap);
 
   swipeLeftt = std::make_shared<kit::SwipeGestureRecognizer>();
   swipeLeftt->setDirection(kit::SwipeDirection::left);
-  swipeLeftt->addTarget(targetAction(*this, &SideMenuViewController::respondToSwipeGestureeWithGesturee));
+  wire(*swipeLeftt, *this, &SideMenuViewController::respondToSwipeGestureeWithGesturee);
   blackScreen->addGestureRecognizer(swipeLeftt);
   swipeLeftt1 = std::make_shared<kit::SwipeGestureRecognizer>();
   swipeLeftt1->setDirection(kit::SwipeDirection::left);
-  swipeLeftt1->addTarget(targetAction(*this, &SideMenuViewController::respondToSwipeGestureeWithGesturee));
+  wire(*swipeLeftt1, *this, &SideMenuViewController::respondToSwipeGestureeWithGesturee);
 
   Hidebutton = kit::View::make<kit::Button>(kit::Rect{0, 0, screenWidth, screenHeight});
   Hidebutton->setBackgroundColor(kit::Color::black().withAlpha(0.6));
-  Hidebutton->addTarget(weak_from_this(), "HidebuttonAction", targetAction(*this, &SideMenuViewController::HidebuttonAction),
-                        kit::ControlEvent::touchUpInside);
+  wire(*Hidebutton, *this, &SideMenuViewController::HidebuttonAction);
   Hidebutton->setHidden(true);
   if (navigation) navigation->view()->addSubview(Hidebutton);
 }
@@ -153,10 +152,10 @@ void SideMenuViewController::sidebarDidSelect(std::optional<SidebarItem> item) {
 
 void SideMenuViewController::confirmLogout() {
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weakSelf](kit::AlertAction&) {
-    if (auto self = std::dynamic_pointer_cast<SideMenuViewController>(weakSelf.lock())) self->logoutFromSidebar();
-  }));
+  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
+                                          [weak = weakSelf(*this)](kit::AlertAction&) {
+                                            if (auto self = weak.lock()) self->logoutFromSidebar();
+                                          }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
   presentViewController(alert, true);
 }

@@ -6,7 +6,7 @@
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "ui/SidemenuuTableViewCell.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -66,9 +66,8 @@ void SidebarView::setupTableView() {
   TableView->setShowsVerticalScrollIndicator(false);
   TableView->setBackgroundColor(kit::Color::systemGroupedBackground());
   addSubview(TableView);
-  auto self = std::static_pointer_cast<SidebarView>(shared_from_this());
-  TableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-  TableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+  TableView->setDelegate(sharedAs<kit::TableViewDelegate>());
+  TableView->setDataSource(sharedAs<kit::TableViewDataSource>());
 }
 
 void SidebarView::setupUserNameButton() {
@@ -85,8 +84,7 @@ void SidebarView::setupUserNameButton() {
   title->setText("Test Test");
   title->setFont(kit::Font::system(kUserNameFontSize));
   UserNameLabel->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::left);
-  UserNameLabel->addTarget(weak_from_this(), "UserNameAction", targetAction(*this, &SidebarView::UserNameAction),
-                           kit::ControlEvent::touchUpInside);
+  wire(*UserNameLabel, *this, &SidebarView::UserNameAction);
 }
 
 void SidebarView::setupEmailLabel() {

@@ -9,7 +9,7 @@
 #include "kit/ui/Screen.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -61,9 +61,7 @@ void commonViewControllerWithBAck::viewDidLoad() {
   hideSettingPopUpButton = kit::View::make<kit::Button>(kit::Rect{0, 0, screenWidth, screenHeight});
   hideSettingPopUpButton->setBackgroundColor(kit::Color::clear());
   hideSettingPopUpButton->setHidden(true);
-  hideSettingPopUpButton->addTarget(weak_from_this(), "hideSettingPopUpButtonAction",
-                                    targetAction(*this, &commonViewControllerWithBAck::hideSettingPopUpButtonAction),
-                                    kit::ControlEvent::touchUpInside);
+  wire(*hideSettingPopUpButton, *this, &commonViewControllerWithBAck::hideSettingPopUpButtonAction);
   if (navigation) navigation->view()->addSubview(hideSettingPopUpButton);
 
   settingPopup = kit::View::make(closedSettingPopupFrame());
@@ -76,17 +74,13 @@ void commonViewControllerWithBAck::viewDidLoad() {
   const kit::Rect panel = settingPopup->frame();
   const kit::Rect settingsFrame{8, 4, panel.width() - 16, panel.height() * 0.5 - 8};
   settingPopupButton = panelEntry(settingsFrame, "Settings", 13);
-  settingPopupButton->addTarget(weak_from_this(), "settingPopupButtonAction",
-                                targetAction(*this, &commonViewControllerWithBAck::settingPopupButtonAction),
-                                kit::ControlEvent::touchUpInside);
+  wire(*settingPopupButton, *this, &commonViewControllerWithBAck::settingPopupButtonAction);
   settingPopup->addSubview(settingPopupButton);
 
   const kit::Rect logoutFrame{settingsFrame.x(), settingsFrame.maxY() + 4, settingsFrame.width(),
                               settingsFrame.height()};
   logoutPopupButton = panelEntry(logoutFrame, "Logout", 14);
-  logoutPopupButton->addTarget(weak_from_this(), "logoutPopupButtonAction",
-                               targetAction(*this, &commonViewControllerWithBAck::logoutPopupButtonAction),
-                               kit::ControlEvent::touchUpInside);
+  wire(*logoutPopupButton, *this, &commonViewControllerWithBAck::logoutPopupButtonAction);
   settingPopup->addSubview(logoutPopupButton);
 }
 
@@ -122,12 +116,10 @@ void commonViewControllerWithBAck::settingPopupButtonAction() { closeSettingPopu
 void commonViewControllerWithBAck::logoutPopupButtonAction() {
   closeSettingPopup();
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  std::weak_ptr<kit::ViewController> weakSelf = weak_from_this();
-  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weakSelf](kit::AlertAction&) {
-    if (auto self = std::dynamic_pointer_cast<commonViewControllerWithBAck>(weakSelf.lock())) {
-      self->logoutFromSettingsPopup();
-    }
-  }));
+  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
+                                          [weak = weakSelf(*this)](kit::AlertAction&) {
+                                            if (auto self = weak.lock()) self->logoutFromSettingsPopup();
+                                          }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
   presentViewController(alert, true);
 }

@@ -61,6 +61,13 @@ class View : public std::enable_shared_from_this<View> {
     return std::make_shared<T>(std::forward<Args>(args)...);
   }
 
+  // This view as a T: its own class, or a delegate or data source protocol it adopts (as
+  // ViewController::sharedAs). Only for views held by a shared_ptr.
+  template <typename T>
+  std::shared_ptr<T> sharedAs() {
+    return std::dynamic_pointer_cast<T>(shared_from_this());
+  }
+
   virtual const char* className() const { return "View"; }
 
   // Geometry. Setting the frame keeps the bounds origin and resizes the bounds; children with
