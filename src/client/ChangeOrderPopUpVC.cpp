@@ -15,7 +15,9 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
+#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
@@ -93,15 +95,6 @@ std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
   return field;
 }
 
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  button->setClipsToBounds(true);
-  return button;
-}
-
 std::string formatted(kit::Date date, const char* pattern) {
   kit::DateFormatter formatter;
   formatter.setDateFormat(pattern);
@@ -163,7 +156,7 @@ void ChangeOrderPopUpVC::loadView() {
   btnCamera->setImage(kit::Image::named("camera"), kit::ControlState::normal);
 
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnUpdate = makeButton("Update", kit::Color::rgb(20, 133, 201));
+  btnUpdate = makeButton("Update", Palette::brandBlue());
 
   for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{
            lblTitelPatientName, txtFieldLocality, viewOthers, txtIFieldDrawDate, txtFieldDrawTime, txtView,

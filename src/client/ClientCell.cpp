@@ -5,19 +5,14 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/Nib.h"
 #include "kit/ui/Screen.h"
+#include "model/SharedState.h"
+#include "ui/Controls.h"
 #include "ui/Wiring.h"
 
 namespace {
 
 constexpr double kCardInset = 10;
 constexpr double kStripHeight = 60;
-
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black()) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  label->setTextColor(color);
-  return label;
-}
 
 kit::CollectionViewFlowLayout stripLayout() {
   kit::CollectionViewFlowLayout layout;
@@ -52,7 +47,7 @@ ClientCell::ClientCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultSt
   lblTotalOrders = makeLabel({12, 34, cardWidth - 136, 18}, kit::Font::system(13), kit::Color::darkGray());
   lblDOB = makeLabel({12, 54, cardWidth - 136, 18}, kit::Font::system(13), kit::Color::darkGray());
   lblLabTest = makeLabel({12, 74, cardWidth - 24, 18}, kit::Font::system(13), kit::Color::darkGray());
-  lblUrgencyName = makeLabel({12, 94, 150, 18}, kit::Font::boldSystem(13), kit::Color::rgb(247, 0, 119));
+  lblUrgencyName = makeLabel({12, 94, 150, 18}, kit::Font::boldSystem(13), themePinkColor());
 
   viewStatus = kit::View::make(kit::Rect{cardWidth - 116, 40, 104, 26});
   lblStatuss = makeLabel({4, 3, 96, 20}, kit::Font::system(12), kit::Color::white());

@@ -15,6 +15,7 @@
 #include "net/JsonValue.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/Wiring.h"
 
@@ -23,13 +24,6 @@ namespace {
 constexpr double kListToastDuration = 0.8;
 const char* kSearchImage = "search.png";
 const char* kCloseSearchImage = "close-cross-in-circular-outlined-interface-button.png";
-
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  label->setTextColor(color);
-  return label;
-}
 
 std::shared_ptr<kit::Button> makeSortButton(double y) {
   auto button = kit::View::make<kit::Button>(kit::Rect{8, y, 138, 36});
@@ -52,7 +46,7 @@ void ClientVC::loadView() {
   const double width = kit::Screen::width;
   const double height = kit::Screen::height;
   auto root = kit::View::make(kit::Screen::bounds());
-  root->setBackgroundColor(kit::Color::rgb(0, 183, 217));
+  root->setBackgroundColor(themeCyanColor());
   setView(root);
 
   const double top = kit::Screen::statusBarHeight;
@@ -66,7 +60,7 @@ void ClientVC::loadView() {
   lblPatientCount->setTextAlignment(kit::TextAlignment::center);
   viewPatientCount->addSubview(lblPatientCount);
   viewTotalCollected = kit::View::make(kit::Rect{width - 56, top + 6, 40, 40});
-  viewTotalCollected->setBackgroundColor(kit::Color::rgb(52, 199, 89));
+  viewTotalCollected->setBackgroundColor(kit::Color::systemGreen());
   lblTotalCollectedCount = makeLabel({0, 0, 40, 40}, kit::Font::boldSystem(14), kit::Color::white());
   lblTotalCollectedCount->setTextAlignment(kit::TextAlignment::center);
   viewTotalCollected->addSubview(lblTotalCollectedCount);
@@ -87,7 +81,7 @@ void ClientVC::loadView() {
 
   const double listY = barY + 46;
   tblClientList = kit::View::make<kit::TableView>(kit::Rect{0, listY, width, height - listY});
-  tblClientList->setBackgroundColor(kit::Color::rgb(242, 242, 247));
+  tblClientList->setBackgroundColor(kit::Color::systemGroupedBackground());
   tblClientList->setSeparatorStyle(kit::TableViewCellSeparatorStyle::singleLine);
   tblClientList->registerClass<ClientCell>(ClientCell::reuseIdentifier);
   tblClientList->setRowHeight(kit::TableView::automaticDimension);

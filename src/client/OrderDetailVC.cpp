@@ -15,7 +15,9 @@
 #include "net/JsonValue.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
+#include "ui/Palette.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -23,13 +25,6 @@ namespace {
 constexpr double kToastDuration = 0.8;
 constexpr double kMargin = 10;
 constexpr double kGap = 10;
-
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black()) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  label->setTextColor(color);
-  return label;
-}
 
 // A section of the reply when it has the expected kind; otherwise an empty one, so that an
 // "OK" reply missing a section shows that section empty.
@@ -85,7 +80,7 @@ void OrderDetailVC::loadView() {
   viewSubDetail = kit::View::make(kit::Rect{kMargin, 2 * kGap + 132, cardWidth, 236});
   viewSubDetail->setBackgroundColor(kit::Color::white());
   lblOrderName = makeLabel({12, 8, cardWidth - 24, 22}, kit::Font::boldSystem(16));
-  lblOrderDetail = makeLabel({12, 32, cardWidth - 150, 18}, kit::Font::system(14), kit::Color::rgb(20, 133, 201));
+  lblOrderDetail = makeLabel({12, 32, cardWidth - 150, 18}, kit::Font::system(14), Palette::brandBlue());
   lblOrderDetailDate = makeLabel({cardWidth - 140, 32, 128, 18}, kit::Font::system(13), kit::Color::darkGray());
   lblOrderDetailDate->setTextAlignment(kit::TextAlignment::right);
   lblUrgency = makeLabel({12, 54, 160, 18}, kit::Font::system(13));

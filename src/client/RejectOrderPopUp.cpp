@@ -12,6 +12,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
@@ -55,15 +56,6 @@ class RejectOrderPopUpView : public kit::View {
  private:
   std::weak_ptr<RejectOrderPopUp> owner_;
 };
-
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  button->setClipsToBounds(true);
-  return button;
-}
 
 }  // namespace
 

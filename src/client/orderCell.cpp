@@ -6,15 +6,10 @@
 #include "kit/foundation/Image.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
 
 namespace {
-
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black()) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  label->setTextColor(color);
-  return label;
-}
 
 std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
   auto button = kit::View::make<kit::Button>(frame);
@@ -42,7 +37,7 @@ orderCell::orderCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyl
   lblOrderName = makeLabel({12, 8, cardWidth - 150, 22}, kit::Font::boldSystem(16));
   imgStatus = kit::View::make<kit::ImageView>(kit::Rect{cardWidth - 134, 10, 18, 18});
   imgStatus->setImage(kit::Image::named("status"));
-  lblStatus = makeLabel({cardWidth - 112, 8, 100, 22}, kit::Font::system(13), kit::Color::rgb(20, 133, 201));
+  lblStatus = makeLabel({cardWidth - 112, 8, 100, 22}, kit::Font::system(13), Palette::brandBlue());
   lblStatus->setAdjustsFontSizeToFitWidth(true);
   lblName = makeLabel({12, 32, cardWidth - 60, 20}, kit::Font::system(14));
   imgWarningStatus = kit::View::make<kit::ImageView>(kit::Rect{cardWidth - 34, 32, 22, 22});
@@ -61,7 +56,7 @@ orderCell::orderCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyl
   btnPhone = makeImageButton({100, buttonsY, 34, 30}, "phone");
   btnShowDetail = kit::View::make<kit::Button>(kit::Rect{cardWidth - 112, buttonsY, 100, 30});
   btnShowDetail->setTitle("Details", kit::ControlState::normal);
-  btnShowDetail->setTitleColor(kit::Color::rgb(20, 133, 201), kit::ControlState::normal);
+  btnShowDetail->setTitleColor(Palette::brandBlue(), kit::ControlState::normal);
 
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            lblOrderName, imgStatus, lblStatus, lblName, imgWarningStatus, lblDate, imgTime, lblTime, lblRoom,

@@ -11,6 +11,8 @@
 #include "kit/ui/Window.h"
 #include "model/SharedInstances.h"
 #include "model/SharedState.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -56,16 +58,6 @@ class PickerRootView : public kit::View {
   std::weak_ptr<CustomDetailsView> owner_;
 };
 
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  button->layer().cornerRadius = 8;
-  button->setClipsToBounds(true);
-  return button;
-}
-
 kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
   auto root = std::make_shared<PickerRootView>(weakSelf(owner));
   owner.parentView = root;
@@ -103,7 +95,9 @@ kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
   owner.txtNotes->layer().borderColor = kit::Color::lightGray();
 
   owner.btnCancel = makeButton("Cancel", kit::Color::gray());
-  owner.btnSubmit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  owner.btnSubmit = makeButton("Submit", Palette::brandBlue());
+  owner.btnCancel->layer().cornerRadius = 8;
+  owner.btnSubmit->layer().cornerRadius = 8;
 
   for (const std::shared_ptr<kit::View>& view :
        std::initializer_list<std::shared_ptr<kit::View>>{owner.lblTitle, owner.titleHeader, owner.lblserviceHub,

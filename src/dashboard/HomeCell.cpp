@@ -4,15 +4,11 @@
 #include "kit/foundation/Image.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "model/SharedState.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
 
 namespace {
-
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black()) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  label->setTextColor(color);
-  return label;
-}
 
 std::shared_ptr<kit::View> makeBubble(kit::Rect frame, kit::Color color) {
   auto bubble = kit::View::make(frame);
@@ -55,11 +51,11 @@ HomeCell::HomeCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle,
   btnDropOFF->setBackgroundColor(kit::Color::rgb(153, 31, 123));
   viewOrder->addSubview(btnDropOFF);
 
-  viewCollected = makeBubble({cardWidth - 122, 88, 26, 26}, kit::Color::rgb(52, 199, 89));
+  viewCollected = makeBubble({cardWidth - 122, 88, 26, 26}, kit::Color::systemGreen());
   lblCollectedCount = makeLabel({0, 0, 26, 26}, kit::Font::system(12), kit::Color::white());
   lblCollectedCount->setTextAlignment(kit::TextAlignment::center);
   viewCollected->addSubview(lblCollectedCount);
-  viewTotalOrder = makeBubble({cardWidth - 90, 88, 26, 26}, kit::Color::rgb(20, 133, 201));
+  viewTotalOrder = makeBubble({cardWidth - 90, 88, 26, 26}, Palette::brandBlue());
   lblTotalOrderCount = makeLabel({0, 0, 26, 26}, kit::Font::system(12), kit::Color::white());
   lblTotalOrderCount->setTextAlignment(kit::TextAlignment::center);
   viewTotalOrder->addSubview(lblTotalOrderCount);
@@ -71,7 +67,7 @@ HomeCell::HomeCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle,
   imgWarningStatus = kit::View::make<kit::ImageView>(kit::Rect{cardWidth - 32, 90, 22, 22});
   imgWarningStatus->setImage(kit::Image::named("warning"));
   viewClientStatusType = kit::View::make(kit::Rect{12, 114, 12, 12});
-  viewClientStatusType->setBackgroundColor(kit::Color::rgb(247, 0, 119));
+  viewClientStatusType->setBackgroundColor(themePinkColor());
   for (const auto& view : {std::static_pointer_cast<kit::View>(imageTime),
                            std::static_pointer_cast<kit::View>(imgWarningStatus), viewClientStatusType}) {
     viewOrder->addSubview(view);
@@ -81,7 +77,7 @@ HomeCell::HomeCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle,
   btnContactAction->setImage(kit::Image::named("phone"), kit::ControlState::normal);
   btnClientTransfer = kit::View::make<kit::Button>(kit::Rect{56, height - 50, 120, 30});
   btnClientTransfer->setTitle("Transfer", kit::ControlState::normal);
-  btnClientTransfer->setTitleColor(kit::Color::rgb(20, 133, 201), kit::ControlState::normal);
+  btnClientTransfer->setTitleColor(Palette::brandBlue(), kit::ControlState::normal);
   imgClientTransfer = kit::View::make<kit::ImageView>(kit::Rect{180, height - 46, 22, 22});
   imgClientTransfer->setImage(kit::Image::named("transfer"));
   viewOrder->addSubview(btnContactAction);

@@ -16,6 +16,8 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
 #include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 
@@ -24,13 +26,8 @@ namespace {
 
 using homevc::kToastDuration;
 
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  return label;
-}
-
-std::shared_ptr<kit::Button> makeButton(kit::Rect frame, const std::string& title, kit::Color background) {
+// The header's buttons: custom buttons with a white title on a solid colour, unclipped.
+std::shared_ptr<kit::Button> makeHeaderButton(kit::Rect frame, const std::string& title, kit::Color background) {
   auto button = kit::View::make<kit::Button>(frame);
   button->setTitle(title, kit::ControlState::normal);
   button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
@@ -55,8 +52,8 @@ void HomeVC::loadView() {
   lblContactName = makeLabel({85, top, 200, 22}, kit::Font::boldSystem(17));
   lblContactNumber = makeLabel({85, top + 22, 200, 20}, kit::Font::system(14));
   lblDate = makeLabel({85, top + 42, 200, 18}, kit::Font::system(13));
-  btnLogout = makeButton({width - 90, top, 75, 28}, "Logout", kit::Color::rgb(247, 0, 119));
-  btnMapView = makeButton({width - 90, top + 34, 75, 28}, "Map", kit::Color::rgb(20, 133, 201));
+  btnLogout = makeHeaderButton({width - 90, top, 75, 28}, "Logout", themePinkColor());
+  btnMapView = makeHeaderButton({width - 90, top + 34, 75, 28}, "Map", Palette::brandBlue());
 
   lblStops = makeLabel({15, top + 68, 110, 20}, kit::Font::system(14));
   lblOrders = makeLabel({140, top + 68, 110, 20}, kit::Font::system(14));
@@ -73,11 +70,11 @@ void HomeVC::loadView() {
 
   const double buttonsY = top + 146;
   const double buttonWidth = (width - 50) / 3;
-  btnAcceptRoute = makeButton({15, buttonsY, buttonWidth, 34}, "Accept Route", kit::Color::rgb(20, 133, 201));
-  btnRejectRoute = makeButton({25 + buttonWidth, buttonsY, buttonWidth, 34}, "Reject Route", kit::Color::rgb(249, 71, 85));
-  btnEndShift = makeButton({35 + 2 * buttonWidth, buttonsY, buttonWidth, 34}, "End Shift", kit::Color::rgb(51, 33, 142));
+  btnAcceptRoute = makeHeaderButton({15, buttonsY, buttonWidth, 34}, "Accept Route", Palette::brandBlue());
+  btnRejectRoute = makeHeaderButton({25 + buttonWidth, buttonsY, buttonWidth, 34}, "Reject Route", kit::Color::rgb(249, 71, 85));
+  btnEndShift = makeHeaderButton({35 + 2 * buttonWidth, buttonsY, buttonWidth, 34}, "End Shift", kit::Color::rgb(51, 33, 142));
   viewStartShift = kit::View::make(kit::Rect{15, buttonsY, width - 30, 34});
-  btnStartShift = makeButton({0, 0, width - 30, 34}, "Start Shift", kit::Color::rgb(52, 199, 89));
+  btnStartShift = makeHeaderButton({0, 0, width - 30, 34}, "Start Shift", kit::Color::systemGreen());
   viewStartShift->addSubview(btnStartShift);
 
   const double tableY = buttonsY + 42;

@@ -11,6 +11,8 @@
 #include "kit/ui/Screen.h"
 #include "model/SessionKeys.h"
 #include "net/ReplyShapes.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
 
@@ -47,15 +49,6 @@ class PopUpCardView : public kit::View {
  private:
   std::weak_ptr<PopUpVC> owner_;
 };
-
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  button->setClipsToBounds(true);
-  return button;
-}
 
 std::string storedText(const char* key) { return userDefaults().stringForKey(key).value_or(""); }
 
@@ -96,7 +89,7 @@ void PopUpVC::loadView() {
   txtView->layer().borderColor = kit::Color::lightGray();
 
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSubmit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  btnSubmit = makeButton("Submit", Palette::brandBlue());
 
   for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{
            lblPopUpTitle, lblPopUpMessage, viewStack, txtView, btnCancel, btnSubmit}) {

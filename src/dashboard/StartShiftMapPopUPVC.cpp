@@ -13,19 +13,12 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
 
 namespace {
-
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  button->setClipsToBounds(true);
-  return button;
-}
 
 bool isDashboard(const kit::ViewController& controller) { return dynamic_cast<const HomeVC*>(&controller) != nullptr; }
 
@@ -50,7 +43,7 @@ void StartShiftMapPopUPVC::loadView() {
   const double buttonWidth = (inner - 16) / 2;
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnCancel->setFrame({16, 194, buttonWidth, 44});
-  btnSumbit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  btnSumbit = makeButton("Submit", Palette::brandBlue());
   btnSumbit->setFrame({32 + buttonWidth, 194, buttonWidth, 44});
   viewStarShiftPopUp->addSubview(txtView);
   viewStarShiftPopUp->addSubview(btnCancel);

@@ -1,0 +1,26 @@
+#pragma once
+
+// Factories for the plain controls that screens and cells build in code, so that each screen
+// states only what differs (frame, font, colours, title).
+//
+//   lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
+//   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
+//   btnSubmit = makeButton("Submit", Palette::brandBlue());   // framed later by the layout
+//
+// Each returns a new view that is not yet in any superview.
+
+#include <memory>
+#include <string>
+
+#include "kit/foundation/Color.h"
+#include "kit/foundation/Geometry.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Label.h"
+
+// A label at `frame` in `font` and `color`.
+std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black());
+
+// A filled button: a system button with a white `title` on `background`, clipped to its bounds
+// so that a corner radius set later rounds the fill. Its frame is left to the caller.
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background);
