@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kNotesText = "Notes";
 constexpr double kCollectedToastDuration = 0.8;
 constexpr double kRedirectDelay = 1.5;
 constexpr double kPhotoQuality = 0.2;
@@ -46,7 +45,7 @@ void ChangeOrderPopUpVC::updateStatus() {
     kit::console("No order or client to mark collected");
     return;
   }
-  const CollectedValues values{noteToSend(txtView->text(), kNotesText, notesTouched_),
+  const CollectedValues values{notes_->textToSend(),
                                txtFieldLocality->text(),
                                txtFieldOthers->text(),
                                drawDateToSend(chosenDrawDate_, chosenDrawTime_),

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kNotesText = "Notes";
 constexpr double kMargin = 16;
 constexpr double kFieldHeight = 36;
 constexpr double kGap = 8;
@@ -143,10 +142,8 @@ void ChangeOrderPopUpVC::loadView() {
   txtIFieldDrawDate = makeField("Draw Date");
   txtFieldDrawTime = makeField("Draw Time");
 
-  txtView = kit::View::make<kit::TextView>();
+  txtView = makeNotesTextView();
   txtView->setFont(kit::Font::system(15));
-  setBorderWidth(*txtView, 1);
-  setBorderColor(*txtView, kit::Color::lightGray());
 
   btnSelectImage = kit::View::make<kit::Button>(kit::ButtonType::custom);
   btnSelectImage->setFrame({0, 0, kPhotoWidth, kPhotoHeight});
@@ -202,9 +199,7 @@ void ChangeOrderPopUpVC::loadView() {
 void ChangeOrderPopUpVC::viewDidLoad() {
   origin_ = readCollectOrigin(collectOpenedFrom);
 
-  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
-  txtView->setText(kNotesText);
-  txtView->setTextColor(kit::Color::darkGray());
+  notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::darkGray());
 
   setUpMoment_ = kit::Date::now();
   chosenDrawDate_ = setUpMoment_;
@@ -337,17 +332,7 @@ void ChangeOrderPopUpVC::TimeDonePicker() {
 
 void ChangeOrderPopUpVC::TimeCancelPicker() { txtFieldDrawTime->resignFirstResponder(); }
 
-// ---- Notes and text fields
-
-void ChangeOrderPopUpVC::textViewDidBeginEditing(kit::TextView& textView) {
-  notesTouched_ = true;
-  if (textView.text() == kNotesText) textView.setText("");
-}
-
-bool ChangeOrderPopUpVC::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                                  const std::string& replacement) {
-  return noteChangeAllowed(textView.text(), range, replacement);
-}
+// ---- Text fields
 
 bool ChangeOrderPopUpVC::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
 

@@ -47,9 +47,9 @@
 #include "model/SharedState.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
+#include "ui/Notes.h"
 
 class ChangeOrderPopUpVC : public kit::ViewController,
-                           public kit::TextViewDelegate,
                            public kit::TextFieldDelegate,
                            public kit::PickerViewDataSource,
                            public kit::PickerViewDelegate,
@@ -116,10 +116,7 @@ class ChangeOrderPopUpVC : public kit::ViewController,
   void TimeDonePicker();
   void TimeCancelPicker();
 
-  // ---- Notes and text fields
-  void textViewDidBeginEditing(kit::TextView& textView) override;
-  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                const std::string& replacement) override;
+  // ---- Text fields
   bool textFieldShouldReturn(kit::TextField& field) override;
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
                                        const std::string& replacement) override;
@@ -178,5 +175,5 @@ class ChangeOrderPopUpVC : public kit::ViewController,
   // The day and the time of day the technician chose (the set-up moment until a Done).
   kit::Date chosenDrawDate_;
   kit::Date chosenDrawTime_;
-  bool notesTouched_ = false;
+  std::shared_ptr<NotesBehaviour> notes_;  // the notes' placeholder and limit
 };

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kNotesText = "Notes";
 constexpr double kRejectionToastDuration = 0.6;
 constexpr double kRedirectDelay = 1.5;
 // The reason sent when none was chosen (the first reason is the one the untouched wheel shows).
@@ -36,7 +35,7 @@ void RejectOrderPopUp::fetchRejectReasons() {
 
 void RejectOrderPopUp::btnSubmitAction() {
   const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
-  const std::string notes = noteToSend(txtView->text(), kNotesText, notesTouched_);
+  const std::string notes = notes_->textToSend();
 
   if (origin_ == RejectOrigin::orderDetail) {
     // An order id the order list could not read names no order; nothing is sent for it.

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kNotesText = "Notes";
 constexpr double kMargin = 16;
 
 // The pop-up's full-screen view: the dim with the card in its middle. The reason field takes
@@ -83,10 +82,8 @@ void RejectOrderPopUp::loadView() {
   txtFieldReason->setPlaceholder("Select Reason");
   txtFieldReason->setBorderStyle(kit::TextBorderStyle::roundedRect);
 
-  txtView = kit::View::make<kit::TextView>();
+  txtView = makeNotesTextView();
   txtView->setFont(kit::Font::system(15));
-  setBorderWidth(*txtView, 1);
-  setBorderColor(*txtView, kit::Color::lightGray());
 
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnSubmit = makeButton("Submit", kit::Color::systemRed());
@@ -107,9 +104,8 @@ void RejectOrderPopUp::viewDidLoad() {
   origin_ = readRejectOrigin(rejectOpenedFrom);
   scope_ = readRejectScope(rejectScope);
 
-  txtView->setText(kNotesText);
+  notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::lightGray());
   setCornerRadius(*txtView, 6);
-  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
 
   // The client screen hands over the patient's orders and the id of its row's order; the title
   // shows that order's code.
@@ -130,7 +126,6 @@ void RejectOrderPopUp::viewDidLoad() {
     btnOrderStatus->setText("");
   }
 
-  txtView->setTextColor(kit::Color::lightGray());
   dimPopUpBackground(*view());
   showPopUpAnimated(*this);
 
@@ -144,18 +139,6 @@ void RejectOrderPopUp::viewDidLoad() {
 void RejectOrderPopUp::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 bool RejectOrderPopUp::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
-
-// ---- Explanation
-
-bool RejectOrderPopUp::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                                const std::string& replacement) {
-  return noteChangeAllowed(textView.text(), range, replacement);
-}
-
-void RejectOrderPopUp::textViewDidBeginEditing(kit::TextView& textView) {
-  notesTouched_ = true;
-  if (textView.text() == kNotesText) textView.setText("");
-}
 
 // ---- Reason field and wheel
 

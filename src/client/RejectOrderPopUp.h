@@ -29,9 +29,9 @@
 #include "model/SharedState.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
+#include "ui/Notes.h"
 
 class RejectOrderPopUp : public kit::ViewController,
-                         public kit::TextViewDelegate,
                          public kit::PickerViewDataSource,
                          public kit::PickerViewDelegate,
                          public kit::TextFieldDelegate {
@@ -67,9 +67,6 @@ class RejectOrderPopUp : public kit::ViewController,
 
   bool textFieldShouldReturn(kit::TextField& field) override;
   void btnCancelAction();
-  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                const std::string& replacement) override;
-  void textViewDidBeginEditing(kit::TextView& textView) override;
   void textFieldDidBeginEditing(kit::TextField& field) override;
 
   // ---- Requests and their replies (RejectOrderPopUp+Submit.cpp)
@@ -98,5 +95,5 @@ class RejectOrderPopUp : public kit::ViewController,
   // The case the pop-up was opened for, read when its view loaded.
   RejectOrigin origin_ = RejectOrigin::patientOrders;
   RejectScope scope_ = RejectScope::allPatientOrders;
-  bool notesTouched_ = false;
+  std::shared_ptr<NotesBehaviour> notes_;  // the explanation's placeholder and limit
 };

@@ -12,6 +12,7 @@
 #include "model/SessionKeys.h"
 #include "net/ReplyShapes.h"
 #include "ui/Controls.h"
+#include "ui/Notes.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
@@ -84,9 +85,7 @@ void PopUpVC::loadView() {
   txtFieldSelectReason->setBorderStyle(kit::TextBorderStyle::roundedRect);
   viewStack->addSubview(txtFieldSelectReason);
 
-  txtView = kit::View::make<kit::TextView>();
-  txtView->layer().borderWidth = 1;
-  txtView->layer().borderColor = kit::Color::lightGray();
+  txtView = makeNotesTextView();
 
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnSubmit = makeButton("Submit", Palette::brandBlue());
@@ -101,8 +100,7 @@ void PopUpVC::loadView() {
   heightStackView->setView(card);
   heightTextFieldConstraint->setView(card);
 
-  // What the layout connects: the two delegates and the two actions.
-  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
+  // What the layout connects: the reason field's delegate and the two actions.
   txtFieldSelectReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
   wire(*btnSubmit, *this, &PopUpVC::btnSubmitAction);
   wire(*btnCancel, *this, &PopUpVC::btnCancelAction);
@@ -110,8 +108,7 @@ void PopUpVC::loadView() {
 }
 
 void PopUpVC::viewDidLoad() {
-  txtView->setText(kExplanationPlaceholder);
-  txtView->setTextColor(kit::Color::lightGray());
+  explanation_ = NotesBehaviour::attach(*txtView, kExplanationPlaceholder, kit::Color::lightGray());
 
   dimPopUpBackground(*view());
   showPopUpAnimated(*this);
@@ -141,21 +138,11 @@ void PopUpVC::showReasonRow(bool shown) {
   view()->layoutIfNeeded();
 }
 
-bool PopUpVC::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                       const std::string& replacement) {
-  return noteChangeAllowed(textView.text(), range, replacement);
-}
-
-void PopUpVC::textViewDidBeginEditing(kit::TextView& textView) {
-  explanationTouched_ = true;
-  if (textView.text() == kExplanationPlaceholder) textView.setText("");
-}
-
 void PopUpVC::btnSubmitAction() {
   if (!kind_ || confirmed_) return;
   const auto kind = *kind_;
   const std::string techId = storedText(SessionKey::techUserId);
-  const std::string notes = noteToSend(txtView->text(), kExplanationPlaceholder, explanationTouched_);
+  const std::string notes = explanation_->textToSend();
   const std::string latitude = appDelegate().Lat;
   const std::string longitude = appDelegate().Long;
   switch (kind) {

@@ -34,9 +34,9 @@
 #include "model/SharedState.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
+#include "ui/Notes.h"
 
 class PopUpVC : public kit::ViewController,
-                public kit::TextViewDelegate,
                 public kit::TextFieldDelegate,
                 public kit::PickerViewDataSource,
                 public kit::PickerViewDelegate {
@@ -68,11 +68,6 @@ class PopUpVC : public kit::ViewController,
 
   void loadView() override;
   void viewDidLoad() override;
-
-  // ---- Explanation
-  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                const std::string& replacement) override;
-  void textViewDidBeginEditing(kit::TextView& textView) override;
 
   // ---- Reason field and wheel (PopUpVC+Reasons.cpp)
   void textFieldDidBeginEditing(kit::TextField& field) override;
@@ -116,6 +111,6 @@ class PopUpVC : public kit::ViewController,
   void takeReason(int row);
 
   std::optional<PopUpKind> kind_;
-  bool explanationTouched_ = false;
+  std::shared_ptr<NotesBehaviour> explanation_;  // the explanation's placeholder and limit
   bool confirmed_ = false;  // the server said "OK"
 };

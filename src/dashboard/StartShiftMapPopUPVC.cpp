@@ -37,9 +37,7 @@ void StartShiftMapPopUPVC::loadView() {
   root->addSubview(viewStarShiftPopUp);
 
   const double inner = width - 32;
-  txtView = kit::View::make<kit::TextView>(kit::Rect{16, 20, inner, 150});
-  txtView->layer().borderWidth = 1;
-  txtView->layer().borderColor = kit::Color::lightGray();
+  txtView = makeNotesTextView(kit::Rect{16, 20, inner, 150});
   const double buttonWidth = (inner - 16) / 2;
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnCancel->setFrame({16, 194, buttonWidth, 44});
@@ -58,10 +56,8 @@ void StartShiftMapPopUPVC::viewDidLoad() {
   kit::console("lat_startShift_Value: " + lat_startShift_Value);
   kit::console("long_startShift_Value: " + long_startShift_Value);
 
-  txtView->setText(notePlaceholder);
+  note_ = NotesBehaviour::attach(*txtView, notePlaceholder, kit::Color::lightGray());
   txtView->layer().cornerRadius = 6;
-  txtView->setDelegate(sharedAs<kit::TextViewDelegate>());
-  txtView->setTextColor(kit::Color::lightGray());
 
   dimPopUpBackground(*view());
   showPopUpAnimated(*this);
@@ -70,19 +66,9 @@ void StartShiftMapPopUPVC::viewDidLoad() {
   btnCancel->layer().cornerRadius = 10;
 }
 
-bool StartShiftMapPopUPVC::textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                                    const std::string& replacement) {
-  return noteChangeAllowed(textView.text(), range, replacement);
-}
-
-void StartShiftMapPopUPVC::textViewDidBeginEditing(kit::TextView& textView) {
-  noteTouched_ = true;
-  if (textView.text() == notePlaceholder) textView.setText("");
-}
-
 void StartShiftMapPopUPVC::btnSubmitAction() {
   postAcceptAllRoute(userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
-                     noteToSend(txtView->text(), notePlaceholder, noteTouched_), appDelegate().Lat,
+                     note_->textToSend(), appDelegate().Lat,
                      appDelegate().Long);
 }
 

@@ -15,8 +15,9 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
+#include "ui/Notes.h"
 
-class StartShiftMapPopUPVC : public kit::ViewController, public kit::TextViewDelegate {
+class StartShiftMapPopUPVC : public kit::ViewController {
  public:
   const char* className() const override { return "StartShiftMapPopUPVC"; }
 
@@ -39,10 +40,6 @@ class StartShiftMapPopUPVC : public kit::ViewController, public kit::TextViewDel
   void loadView() override;
   void viewDidLoad() override;
 
-  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                const std::string& replacement) override;
-  void textViewDidBeginEditing(kit::TextView& textView) override;
-
   void btnSubmitAction();
   void btnCancelAction();
   void postAcceptAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
@@ -54,5 +51,5 @@ class StartShiftMapPopUPVC : public kit::ViewController, public kit::TextViewDel
  private:
   void applyAcceptAllRouteReply(const ServerReply& reply);
 
-  bool noteTouched_ = false;
+  std::shared_ptr<NotesBehaviour> note_;  // the note's placeholder and limit
 };

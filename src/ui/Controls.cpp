@@ -17,3 +17,10 @@ std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color bac
   button->setClipsToBounds(true);
   return button;
 }
+
+std::shared_ptr<kit::TextView> makeNotesTextView(kit::Rect frame) {
+  auto textView = kit::View::make<kit::TextView>(frame);
+  textView->layer().borderWidth = 1;
+  textView->layer().borderColor = kit::Color::lightGray();
+  return textView;
+}

@@ -6,6 +6,7 @@
 //   lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
 //   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
 //   btnSubmit = makeButton("Submit", Palette::brandBlue());   // framed later by the layout
+//   txtView = makeNotesTextView();                            // then NotesBehaviour::attach
 //
 // Each returns a new view that is not yet in any superview.
 
@@ -17,6 +18,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextView.h"
 
 // A label at `frame` in `font` and `color`.
 std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black());
@@ -24,3 +26,6 @@ std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Colo
 // A filled button: a system button with a white `title` on `background`, clipped to its bounds
 // so that a corner radius set later rounds the fill. Its frame is left to the caller.
 std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background);
+
+// The bordered text view of a pop-up's notes: a 1-point light grey border, the default font.
+std::shared_ptr<kit::TextView> makeNotesTextView(kit::Rect frame = {});
