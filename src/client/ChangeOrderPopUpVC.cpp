@@ -19,12 +19,13 @@
 #include "ui/LayerProperties.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/PopUpLayout.h"
 #include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
 
 namespace {
 
-constexpr double kMargin = 16;
+constexpr double kMargin = kPopUpMargin;
 constexpr double kFieldHeight = 36;
 constexpr double kGap = 8;
 constexpr double kNotesHeight = 80;
@@ -32,7 +33,6 @@ constexpr double kPhotoHeight = 80;
 constexpr double kPhotoWidth = 110;
 constexpr double kCameraSide = 44;
 constexpr double kOrderRowHeight = 30;
-constexpr double kButtonHeight = 44;
 
 // The pop-up's full-screen view: the dim with the card in its middle. The card's rows are laid
 // out top to bottom; the Others row is as high as its constraint, and hidden order rows take
@@ -47,39 +47,33 @@ class ChangeOrderPopUpView : public kit::View {
     if (!owner || !owner->viewPopUps) return;
     auto& o = *owner;
     const double cardWidth = std::min(bounds().width(), kit::Screen::width) - 2 * kMargin;
-    const double inner = cardWidth - 2 * kMargin;
-    double y = kMargin;
-    auto row = [&](const std::shared_ptr<kit::View>& view, double height) {
-      view->setFrame({kMargin, y, inner, height});
-      y += height + kGap;
-    };
-    row(o.lblTitelPatientName, 44);
-    row(o.txtFieldLocality, kFieldHeight);
+    PopUpColumn column(cardWidth, kMargin);
+    const double inner = column.width();
+    column.row(*o.lblTitelPatientName, 44, kGap);
+    column.row(*o.txtFieldLocality, kFieldHeight, kGap);
     const double othersHeight = o.heightConstraintView->constant();
-    o.viewOthers->setFrame({kMargin, y, inner, othersHeight});
+    column.row(*o.viewOthers, othersHeight, othersHeight > 0 ? kGap : 0);
     o.txtFieldOthers->setFrame({0, 0, inner, kFieldHeight});
-    y += othersHeight + (othersHeight > 0 ? kGap : 0);
-    row(o.txtIFieldDrawDate, kFieldHeight);
-    row(o.txtFieldDrawTime, kFieldHeight);
-    row(o.txtView, kNotesHeight);
-    o.btnSelectImage->setFrame({kMargin, y, kPhotoWidth, kPhotoHeight});
-    o.btnCamera->setFrame({kMargin + kPhotoWidth + 2 * kGap, y + (kPhotoHeight - kCameraSide) / 2, kCameraSide,
+    column.row(*o.txtIFieldDrawDate, kFieldHeight, kGap);
+    column.row(*o.txtFieldDrawTime, kFieldHeight, kGap);
+    column.row(*o.txtView, kNotesHeight, kGap);
+    const double photoY = column.y();
+    o.btnSelectImage->setFrame({kMargin, photoY, kPhotoWidth, kPhotoHeight});
+    o.btnCamera->setFrame({kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide,
                            kCameraSide});
-    y += kPhotoHeight + kGap;
+    column.skip(kPhotoHeight + kGap);
     const auto buttons = o.orderButtons();
     const auto labels = o.orderLabels();
     for (size_t i = 0; i < buttons.size(); ++i) {
       if (buttons[i]->isHidden()) continue;
-      buttons[i]->setFrame({kMargin, y, kOrderRowHeight, kOrderRowHeight});
-      labels[i]->setFrame({kMargin + kOrderRowHeight + kGap, y, inner - kOrderRowHeight - kGap, kOrderRowHeight});
-      y += kOrderRowHeight + kGap / 2;
+      buttons[i]->setFrame({kMargin, column.y(), kOrderRowHeight, kOrderRowHeight});
+      labels[i]->setFrame(
+          {kMargin + kOrderRowHeight + kGap, column.y(), inner - kOrderRowHeight - kGap, kOrderRowHeight});
+      column.skip(kOrderRowHeight + kGap / 2);
     }
-    y += kGap;
-    const double buttonWidth = (inner - kMargin) / 2;
-    o.btnCancel->setFrame({kMargin, y, buttonWidth, kButtonHeight});
-    o.btnUpdate->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, kButtonHeight});
-    y += kButtonHeight + kMargin;
-    o.viewPopUps->setFrame({kMargin, std::max(20.0, (bounds().height() - y) / 2), cardWidth, y});
+    column.skip(kGap);
+    column.buttonPair(*o.btnCancel, *o.btnUpdate);
+    o.viewPopUps->setFrame(centredCard(bounds(), kMargin, cardWidth, column.y() + kMargin));
   }
 
  private:
@@ -124,9 +118,7 @@ void ChangeOrderPopUpVC::loadView() {
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
 
-  viewPopUps = kit::View::make();
-  viewPopUps->setBackgroundColor(kit::Color::white());
-  viewPopUps->setClipsToBounds(true);
+  viewPopUps = makePopUpCard();
   root->addSubview(viewPopUps);
 
   lblTitelPatientName = kit::View::make<kit::Label>();
@@ -207,12 +199,7 @@ void ChangeOrderPopUpVC::viewDidLoad() {
   txtIFieldDrawDate->setText(formatted(setUpMoment_, "yyyy-MM-dd"));
   txtFieldDrawTime->setText(formatted(setUpMoment_, "HH:mm:ss"));
 
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
-
-  setCornerRadius(*viewPopUps, 15);
-  setCornerRadius(*btnUpdate, 10);
-  setCornerRadius(*btnCancel, 10);
+  showPopUpCard(*this, *viewPopUps, {btnUpdate.get(), btnCancel.get()});
   heightConstraintView->setConstant(0);
 
   setUpDrawDatePickers();

@@ -15,11 +15,10 @@
 #include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/PopUpLayout.h"
 #include "ui/Wiring.h"
 
 namespace {
-
-constexpr double kMargin = 16;
 
 // The pop-up's full-screen view: the dim with the card in its middle. The reason field takes
 // no room while hidden.
@@ -33,23 +32,13 @@ class RejectOrderPopUpView : public kit::View {
     if (!owner || !owner->viewReject) return;
     auto& o = *owner;
     const double cardWidth = std::min(bounds().width(), kit::Screen::width) - 40;
-    const double inner = cardWidth - 2 * kMargin;
-    double y = 20;
-    o.lblName->setFrame({kMargin, y, inner, 66});
-    y += 70;
-    o.btnOrderStatus->setFrame({kMargin, y, inner, 22});
-    y += 30;
-    if (!o.txtFieldReason->isHidden()) {
-      o.txtFieldReason->setFrame({kMargin, y, inner, 36});
-      y += 44;
-    }
-    o.txtView->setFrame({kMargin, y, inner, 110});
-    y += 126;
-    const double buttonWidth = (inner - kMargin) / 2;
-    o.btnCancel->setFrame({kMargin, y, buttonWidth, 44});
-    o.btnSubmit->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, 44});
-    y += 44 + 20;
-    o.viewReject->setFrame({20, std::max(20.0, (bounds().height() - y) / 2), cardWidth, y});
+    PopUpColumn column(cardWidth, 20);
+    column.row(*o.lblName, 66, 4);
+    column.row(*o.btnOrderStatus, 22, 8);
+    if (!o.txtFieldReason->isHidden()) column.row(*o.txtFieldReason, 36, 8);
+    column.row(*o.txtView, 110, 16);
+    column.buttonPair(*o.btnCancel, *o.btnSubmit);
+    o.viewReject->setFrame(centredCard(bounds(), 20, cardWidth, column.y() + 20));
   }
 
  private:
@@ -65,9 +54,7 @@ void RejectOrderPopUp::loadView() {
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
 
-  viewReject = kit::View::make();
-  viewReject->setBackgroundColor(kit::Color::white());
-  viewReject->setClipsToBounds(true);
+  viewReject = makePopUpCard();
   root->addSubview(viewReject);
 
   lblName = kit::View::make<kit::Label>();
@@ -126,12 +113,7 @@ void RejectOrderPopUp::viewDidLoad() {
     btnOrderStatus->setText("");
   }
 
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
-
-  setCornerRadius(*viewReject, 15);
-  setCornerRadius(*btnSubmit, 10);
-  setCornerRadius(*btnCancel, 10);
+  showPopUpCard(*this, *viewReject, {btnSubmit.get(), btnCancel.get()});
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }

@@ -15,6 +15,7 @@
 #include "ui/Notes.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/PopUpLayout.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -29,22 +30,14 @@ class PopUpCardView : public kit::View {
   void layoutSubviews() override {
     auto owner = owner_.lock();
     if (!owner) return;
-    const double width = bounds().width();
-    const double inner = width - 32;
-    double y = 20;
-    owner->lblPopUpTitle->setFrame({16, y, inner, 24});
-    y += 32;
-    owner->lblPopUpMessage->setFrame({16, y, inner, 84});
-    y += 92;
+    PopUpColumn column(bounds().width(), 20);
+    column.row(*owner->lblPopUpTitle, 24, 8);
+    column.row(*owner->lblPopUpMessage, 84, 8);
     const double row = owner->heightStackView->constant();
-    owner->viewStack->setFrame({16, y, inner, row});
-    owner->txtFieldSelectReason->setFrame({0, 0, inner, owner->heightTextFieldConstraint->constant()});
-    y += row + (row > 0 ? 8 : 0);
-    owner->txtView->setFrame({16, y, inner, 110});
-    y += 126;
-    const double buttonWidth = (inner - 16) / 2;
-    owner->btnCancel->setFrame({16, y, buttonWidth, 44});
-    owner->btnSubmit->setFrame({32 + buttonWidth, y, buttonWidth, 44});
+    column.row(*owner->viewStack, row, row > 0 ? 8 : 0);
+    owner->txtFieldSelectReason->setFrame({0, 0, column.width(), owner->heightTextFieldConstraint->constant()});
+    column.row(*owner->txtView, 110, 16);
+    column.buttonPair(*owner->btnCancel, *owner->btnSubmit);
   }
 
  private:
@@ -61,8 +54,7 @@ void PopUpVC::loadView() {
 
   auto card = std::make_shared<PopUpCardView>(sharedAs<PopUpVC>());
   card->setFrame({20, 170, kit::Screen::width - 40, 420});
-  card->setBackgroundColor(kit::Color::white());
-  card->setClipsToBounds(true);
+  styleAsPopUpCard(*card);
   card->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin | kit::flexibleTopMargin |
                             kit::flexibleBottomMargin);
   viewPopUp = card;
@@ -110,12 +102,7 @@ void PopUpVC::loadView() {
 void PopUpVC::viewDidLoad() {
   explanation_ = NotesBehaviour::attach(*txtView, kExplanationPlaceholder, kit::Color::lightGray());
 
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
-
-  viewPopUp->layer().cornerRadius = 15;
-  btnSubmit->layer().cornerRadius = 10;
-  btnCancel->layer().cornerRadius = 10;
+  showPopUpCard(*this, *viewPopUp, {btnSubmit.get(), btnCancel.get()});
 
   kind_ = requestedPopUpKind();
   if (!kind_) return;

@@ -16,6 +16,7 @@
 #include "ui/Controls.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/PopUpLayout.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -29,20 +30,17 @@ void StartShiftMapPopUPVC::loadView() {
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
 
   const double width = kit::Screen::width - 40;
-  viewStarShiftPopUp = kit::View::make(kit::Rect{20, 250, width, 260});
-  viewStarShiftPopUp->setBackgroundColor(kit::Color::white());
-  viewStarShiftPopUp->setClipsToBounds(true);
+  viewStarShiftPopUp = makePopUpCard(kit::Rect{20, 250, width, 260});
   viewStarShiftPopUp->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin |
                                           kit::flexibleTopMargin | kit::flexibleBottomMargin);
   root->addSubview(viewStarShiftPopUp);
 
-  const double inner = width - 32;
-  txtView = makeNotesTextView(kit::Rect{16, 20, inner, 150});
-  const double buttonWidth = (inner - 16) / 2;
+  txtView = makeNotesTextView();
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnCancel->setFrame({16, 194, buttonWidth, 44});
   btnSumbit = makeButton("Submit", Palette::brandBlue());
-  btnSumbit->setFrame({32 + buttonWidth, 194, buttonWidth, 44});
+  PopUpColumn column(width, 20);
+  column.row(*txtView, 150, 24);
+  column.buttonPair(*btnCancel, *btnSumbit);
   viewStarShiftPopUp->addSubview(txtView);
   viewStarShiftPopUp->addSubview(btnCancel);
   viewStarShiftPopUp->addSubview(btnSumbit);
@@ -59,11 +57,7 @@ void StartShiftMapPopUPVC::viewDidLoad() {
   note_ = NotesBehaviour::attach(*txtView, notePlaceholder, kit::Color::lightGray());
   txtView->layer().cornerRadius = 6;
 
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
-  viewStarShiftPopUp->layer().cornerRadius = 15;
-  btnSumbit->layer().cornerRadius = 10;
-  btnCancel->layer().cornerRadius = 10;
+  showPopUpCard(*this, *viewStarShiftPopUp, {btnSumbit.get(), btnCancel.get()});
 }
 
 void StartShiftMapPopUPVC::btnSubmitAction() {
