@@ -37,48 +37,37 @@ constexpr double kOrderRowHeight = 30;
 // The pop-up's full-screen view: the dim with the card in its middle. The card's rows are laid
 // out top to bottom; the Others row is as high as its constraint, and hidden order rows take
 // no room.
-class ChangeOrderPopUpView : public kit::View {
- public:
-  explicit ChangeOrderPopUpView(std::weak_ptr<ChangeOrderPopUpVC> owner) : owner_(std::move(owner)) {}
-  const char* className() const override { return "ChangeOrderPopUp"; }
-
-  void layoutSubviews() override {
-    auto owner = owner_.lock();
-    if (!owner || !owner->viewPopUps) return;
-    auto& o = *owner;
-    const double cardWidth = std::min(bounds().width(), kit::Screen::width) - 2 * kMargin;
-    PopUpColumn column(cardWidth, kMargin);
-    const double inner = column.width();
-    column.row(*o.lblTitelPatientName, 44, kGap);
-    column.row(*o.txtFieldLocality, kFieldHeight, kGap);
-    const double othersHeight = o.heightConstraintView->constant();
-    column.row(*o.viewOthers, othersHeight, othersHeight > 0 ? kGap : 0);
-    o.txtFieldOthers->setFrame({0, 0, inner, kFieldHeight});
-    column.row(*o.txtIFieldDrawDate, kFieldHeight, kGap);
-    column.row(*o.txtFieldDrawTime, kFieldHeight, kGap);
-    column.row(*o.txtView, kNotesHeight, kGap);
-    const double photoY = column.y();
-    o.btnSelectImage->setFrame({kMargin, photoY, kPhotoWidth, kPhotoHeight});
-    o.btnCamera->setFrame({kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide,
-                           kCameraSide});
-    column.skip(kPhotoHeight + kGap);
-    const auto buttons = o.orderButtons();
-    const auto labels = o.orderLabels();
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      if (buttons[i]->isHidden()) continue;
-      buttons[i]->setFrame({kMargin, column.y(), kOrderRowHeight, kOrderRowHeight});
-      labels[i]->setFrame(
-          {kMargin + kOrderRowHeight + kGap, column.y(), inner - kOrderRowHeight - kGap, kOrderRowHeight});
-      column.skip(kOrderRowHeight + kGap / 2);
-    }
-    column.skip(kGap);
-    column.buttonPair(*o.btnCancel, *o.btnUpdate);
-    o.viewPopUps->setFrame(centredCard(bounds(), kMargin, cardWidth, column.y() + kMargin));
+void layOutChangeOrderPopUp(ChangeOrderPopUpVC& o, kit::View& root) {
+  if (!o.viewPopUps) return;
+  const double cardWidth = std::min(root.bounds().width(), kit::Screen::width) - 2 * kMargin;
+  PopUpColumn column(cardWidth, kMargin);
+  const double inner = column.width();
+  column.row(*o.lblTitelPatientName, 44, kGap);
+  column.row(*o.txtFieldLocality, kFieldHeight, kGap);
+  const double othersHeight = o.heightConstraintView->constant();
+  column.row(*o.viewOthers, othersHeight, othersHeight > 0 ? kGap : 0);
+  o.txtFieldOthers->setFrame({0, 0, inner, kFieldHeight});
+  column.row(*o.txtIFieldDrawDate, kFieldHeight, kGap);
+  column.row(*o.txtFieldDrawTime, kFieldHeight, kGap);
+  column.row(*o.txtView, kNotesHeight, kGap);
+  const double photoY = column.y();
+  o.btnSelectImage->setFrame({kMargin, photoY, kPhotoWidth, kPhotoHeight});
+  o.btnCamera->setFrame({kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide,
+                         kCameraSide});
+  column.skip(kPhotoHeight + kGap);
+  const auto buttons = o.orderButtons();
+  const auto labels = o.orderLabels();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i]->isHidden()) continue;
+    buttons[i]->setFrame({kMargin, column.y(), kOrderRowHeight, kOrderRowHeight});
+    labels[i]->setFrame(
+        {kMargin + kOrderRowHeight + kGap, column.y(), inner - kOrderRowHeight - kGap, kOrderRowHeight});
+    column.skip(kOrderRowHeight + kGap / 2);
   }
-
- private:
-  std::weak_ptr<ChangeOrderPopUpVC> owner_;
-};
+  column.skip(kGap);
+  column.buttonPair(*o.btnCancel, *o.btnUpdate);
+  o.viewPopUps->setFrame(centredCard(root.bounds(), kMargin, cardWidth, column.y() + kMargin));
+}
 
 std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
   auto field = kit::View::make<kit::TextField>();
@@ -114,7 +103,8 @@ std::array<std::shared_ptr<kit::Label>, 7> ChangeOrderPopUpVC::orderLabels() con
 // ---- Layout: what the storyboard scene holds and connects
 
 void ChangeOrderPopUpVC::loadView() {
-  auto root = std::make_shared<ChangeOrderPopUpView>(sharedAs<ChangeOrderPopUpVC>());
+  auto root = std::make_shared<PopUpView<ChangeOrderPopUpVC>>(sharedAs<ChangeOrderPopUpVC>(), "ChangeOrderPopUp",
+                                                              layOutChangeOrderPopUp);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
 

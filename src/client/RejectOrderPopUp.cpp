@@ -22,35 +22,25 @@ namespace {
 
 // The pop-up's full-screen view: the dim with the card in its middle. The reason field takes
 // no room while hidden.
-class RejectOrderPopUpView : public kit::View {
- public:
-  explicit RejectOrderPopUpView(std::weak_ptr<RejectOrderPopUp> owner) : owner_(std::move(owner)) {}
-  const char* className() const override { return "RejectOrderPopUpView"; }
-
-  void layoutSubviews() override {
-    auto owner = owner_.lock();
-    if (!owner || !owner->viewReject) return;
-    auto& o = *owner;
-    const double cardWidth = std::min(bounds().width(), kit::Screen::width) - 40;
-    PopUpColumn column(cardWidth, 20);
-    column.row(*o.lblName, 66, 4);
-    column.row(*o.btnOrderStatus, 22, 8);
-    if (!o.txtFieldReason->isHidden()) column.row(*o.txtFieldReason, 36, 8);
-    column.row(*o.txtView, 110, 16);
-    column.buttonPair(*o.btnCancel, *o.btnSubmit);
-    o.viewReject->setFrame(centredCard(bounds(), 20, cardWidth, column.y() + 20));
-  }
-
- private:
-  std::weak_ptr<RejectOrderPopUp> owner_;
-};
+void layOutRejectOrderPopUp(RejectOrderPopUp& o, kit::View& root) {
+  if (!o.viewReject) return;
+  const double cardWidth = std::min(root.bounds().width(), kit::Screen::width) - 40;
+  PopUpColumn column(cardWidth, 20);
+  column.row(*o.lblName, 66, 4);
+  column.row(*o.btnOrderStatus, 22, 8);
+  if (!o.txtFieldReason->isHidden()) column.row(*o.txtFieldReason, 36, 8);
+  column.row(*o.txtView, 110, 16);
+  column.buttonPair(*o.btnCancel, *o.btnSubmit);
+  o.viewReject->setFrame(centredCard(root.bounds(), 20, cardWidth, column.y() + 20));
+}
 
 }  // namespace
 
 // ---- Layout: what the storyboard scene holds and connects
 
 void RejectOrderPopUp::loadView() {
-  auto root = std::make_shared<RejectOrderPopUpView>(sharedAs<RejectOrderPopUp>());
+  auto root = std::make_shared<PopUpView<RejectOrderPopUp>>(sharedAs<RejectOrderPopUp>(), "RejectOrderPopUpView",
+                                                            layOutRejectOrderPopUp);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
 

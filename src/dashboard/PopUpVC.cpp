@@ -22,27 +22,16 @@ namespace {
 
 // The card: title, message, the reason row (as high as its constraint says), the explanation
 // and the two buttons, top to bottom.
-class PopUpCardView : public kit::View {
- public:
-  explicit PopUpCardView(std::weak_ptr<PopUpVC> owner) : owner_(std::move(owner)) {}
-  const char* className() const override { return "PopUpCard"; }
-
-  void layoutSubviews() override {
-    auto owner = owner_.lock();
-    if (!owner) return;
-    PopUpColumn column(bounds().width(), 20);
-    column.row(*owner->lblPopUpTitle, 24, 8);
-    column.row(*owner->lblPopUpMessage, 84, 8);
-    const double row = owner->heightStackView->constant();
-    column.row(*owner->viewStack, row, row > 0 ? 8 : 0);
-    owner->txtFieldSelectReason->setFrame({0, 0, column.width(), owner->heightTextFieldConstraint->constant()});
-    column.row(*owner->txtView, 110, 16);
-    column.buttonPair(*owner->btnCancel, *owner->btnSubmit);
-  }
-
- private:
-  std::weak_ptr<PopUpVC> owner_;
-};
+void layOutCard(PopUpVC& o, kit::View& card) {
+  PopUpColumn column(card.bounds().width(), 20);
+  column.row(*o.lblPopUpTitle, 24, 8);
+  column.row(*o.lblPopUpMessage, 84, 8);
+  const double row = o.heightStackView->constant();
+  column.row(*o.viewStack, row, row > 0 ? 8 : 0);
+  o.txtFieldSelectReason->setFrame({0, 0, column.width(), o.heightTextFieldConstraint->constant()});
+  column.row(*o.txtView, 110, 16);
+  column.buttonPair(*o.btnCancel, *o.btnSubmit);
+}
 
 std::string storedText(const char* key) { return userDefaults().stringForKey(key).value_or(""); }
 
@@ -52,7 +41,7 @@ void PopUpVC::loadView() {
   auto root = kit::View::make(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
 
-  auto card = std::make_shared<PopUpCardView>(sharedAs<PopUpVC>());
+  auto card = std::make_shared<PopUpView<PopUpVC>>(sharedAs<PopUpVC>(), "PopUpCard", layOutCard);
   card->setFrame({20, 170, kit::Screen::width - 40, 420});
   styleAsPopUpCard(*card);
   card->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin | kit::flexibleTopMargin |

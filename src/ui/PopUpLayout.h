@@ -5,18 +5,21 @@
 // and a confirming button side by side at the foot, the card centred on the dim when its
 // height follows its content, and the same rounded corners once loaded.
 //
-//   viewPopUp = makePopUpCard();                          // loadView
-//   // layoutSubviews of the pop-up's view:
+//   // loadView: the pop-up's view, laid out by a function of the screen, and its card
+//   auto root = std::make_shared<PopUpView<MyPopUp>>(sharedAs<MyPopUp>(), "MyPopUpView", layOutMyPopUp);
+//   viewPopUp = makePopUpCard();
+//   // layOutMyPopUp(MyPopUp& o, kit::View& root), at every layout pass:
 //   PopUpColumn column(cardWidth, 20);                     // first row 20 points down
 //   column.row(*lblTitle, 24, 8);                          // a row's height, then the gap below
 //   column.row(*txtView, 110, 16);
 //   column.buttonPair(*btnCancel, *btnSubmit);             // 44 high, 16 apart
-//   viewPopUp->setFrame(centredCard(bounds(), 20, cardWidth, column.y() + 20));
+//   o.viewPopUp->setFrame(centredCard(root.bounds(), 20, cardWidth, column.y() + 20));
 //   // viewDidLoad:
 //   showPopUpCard(*this, *viewPopUp, {btnSubmit.get(), btnCancel.get()});
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "kit/foundation/Geometry.h"
 #include "kit/ui/View.h"
@@ -29,6 +32,25 @@ inline constexpr double kPopUpButtonHeight = 44;
 // Corner radii of the card and of its buttons.
 inline constexpr double kPopUpCardCornerRadius = 15;
 inline constexpr double kPopUpButtonCornerRadius = 10;
+
+// A view whose subviews its screen places: every layout pass runs `layOut` with the screen and
+// the view, while the screen lives. The view holds the screen weakly, as it lives inside it.
+template <typename Owner>
+class PopUpView final : public kit::View {
+ public:
+  using LayOut = void (*)(Owner& owner, kit::View& view);
+  PopUpView(std::weak_ptr<Owner> owner, const char* className, LayOut layOut)
+      : owner_(std::move(owner)), className_(className), layOut_(layOut) {}
+  const char* className() const override { return className_; }
+  void layoutSubviews() override {
+    if (auto owner = owner_.lock()) layOut_(*owner, *this);
+  }
+
+ private:
+  std::weak_ptr<Owner> owner_;
+  const char* className_;
+  LayOut layOut_;
+};
 
 // A white card, clipped so that its corner radius rounds what it holds; styleAsPopUpCard makes
 // a card of a view of another class.
