@@ -48,6 +48,6 @@ double QtTextMeasurer::heightForWidth(const std::string& text, const kit::Font& 
   return height;
 }
 
-void QtTextMeasurer::install() { kit::TextMeasurer::install(std::make_shared<QtTextMeasurer>()); }
+kit::ServiceInstall QtTextMeasurer::install() { return kit::TextMeasurer::install(std::make_shared<QtTextMeasurer>()); }
 
 }  // namespace shell

@@ -15,8 +15,8 @@ class QtTextMeasurer : public kit::TextMeasurer {
   kit::Size lineSize(const std::string& text, const kit::Font& font) const override;
   double heightForWidth(const std::string& text, const kit::Font& font, double width) const override;
 
-  // Installs a QtTextMeasurer as kit's measurer.
-  static void install();
+  // Installs a QtTextMeasurer as kit's measurer until the guard goes.
+  [[nodiscard]] static kit::ServiceInstall install();
 
  private:
   static constexpr size_t kCacheLimit = 20000;

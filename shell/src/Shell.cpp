@@ -16,32 +16,27 @@
 
 namespace shell {
 
-void installServices(const AppSettings& app, const ShellSettings& settings) {
-  QtTextMeasurer::install();
+kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings& settings) {
+  kit::ServiceInstalls installs;
+  installs.add(QtTextMeasurer::install());
   if (!settings.position.empty()) {
     std::string problem;
     if (auto provider = DesktopLocationProvider::fromSetting(settings.position, problem)) {
-      kit::LocationProvider::install(provider);
+      installs.add(kit::LocationProvider::install(provider));
     } else {
       kit::console(problem);
     }
   }
   if (!settings.geocoderURL.empty()) {
-    kit::GeocodingService::install(std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey));
+    installs.add(kit::GeocodingService::install(
+        std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey)));
   }
-  LinkOpener::install(settings.settingsFile);
-  DeskPrinters::install(settings.labelFolder);
+  installs.add(LinkOpener::install(settings.settingsFile));
+  installs.add(DeskPrinters::install(settings.labelFolder));
   // A desk has no camera.
   kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, false);
-}
-
-void uninstallServices() {
-  kit::TextMeasurer::install(nullptr);
-  kit::LocationProvider::install(nullptr);
-  kit::GeocodingService::install(nullptr);
-  LinkOpener::uninstall();
-  DeskPrinters::uninstall();
-  kit::ImagePickerController::resetSourceTypeAvailability();
+  installs.add(kit::ServiceInstall([] { kit::ImagePickerController::resetSourceTypeAvailability(); }));
+  return installs;
 }
 
 ShellSession::ShellSession(std::shared_ptr<kit::Window> window)

@@ -11,15 +11,15 @@
 #include "EventLoop.h"
 #include "PhoneWidget.h"
 #include "app/AppSettings.h"
+#include "kit/foundation/ServiceSlot.h"
 #include "services/MediaBridge.h"
 #include "services/ShellSettings.h"
 
 namespace shell {
 
-// Needs a QGuiApplication. Console lines name what is missing; nothing is fatal.
-void installServices(const AppSettings& app, const ShellSettings& settings);
-// Back to kit's defaults (between tests).
-void uninstallServices();
+// Needs a QGuiApplication. Console lines name what is missing; nothing is fatal. The services
+// are in force while the caller holds what this returns.
+[[nodiscard]] kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings& settings);
 
 class ShellSession {
  public:

@@ -24,9 +24,10 @@ int main(int argc, char** argv) {
   shell::ShellSettings settings = shell::ShellSettings::from(app, argc, argv);
   kit::console(settings.describe());
   for (const auto& problem : settings.problems()) kit::console(problem);
-  shell::installServices(app, settings);
-
-  if (applicationMain(argc, argv) != 0) {
+  // Held until main returns: what the shell and the application put in force.
+  kit::ServiceInstalls services = shell::installServices(app, settings);
+  kit::ServiceInstalls application;
+  if (applicationMain(argc, argv, application) != 0) {
     kit::console("The application did not launch");
     return 1;
   }

@@ -74,7 +74,9 @@ AppSettings AppSettings::fromArguments(int argc, char** argv) {
 
 const AppSettings& AppSettings::current() { return installed(); }
 
-void AppSettings::install(AppSettings settings) { installed() = std::move(settings); }
+kit::ServiceInstall AppSettings::install(AppSettings settings) {
+  return kit::ServiceInstall([previous = std::exchange(installed(), std::move(settings))] { installed() = previous; });
+}
 
 std::vector<std::string> AppSettings::problems() const {
   std::vector<std::string> lines;

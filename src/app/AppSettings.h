@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/ServiceSlot.h"
+
 struct AppSettings {
   // The server's base address, ending in "/" ("https://lab.example/api/tavu/"); the endpoint
   // name is appended to it. Plain http is fetched only from this machine.
@@ -34,7 +36,8 @@ struct AppSettings {
 
   // The settings in force (all empty until installed).
   static const AppSettings& current();
-  static void install(AppSettings settings);
+  // In force until the guard goes.
+  [[nodiscard]] static kit::ServiceInstall install(AppSettings settings);
 
   // What is missing or unsafe, one line each; no line holds the key's value.
   std::vector<std::string> problems() const;

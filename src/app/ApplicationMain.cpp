@@ -20,13 +20,13 @@
 #include "model/SharedInstances.h"
 #include "model/SharedState.h"
 
-int applicationMain(int argc, char** argv) {
+int applicationMain(int argc, char** argv, kit::ServiceInstalls& installs) {
   AppSettings settings = AppSettings::fromArguments(argc, argv);
   kit::console(settings.describe());
   for (const auto& problem : settings.problems()) kit::console(problem);
-  AppSettings::install(std::move(settings));
+  installs.add(AppSettings::install(std::move(settings)));
 
-  kit::UserDefaults::install(kit::UserDefaults::openFile(kit::UserDefaults::applicationFilePath()));
+  installs.add(kit::UserDefaults::install(kit::UserDefaults::openFile(kit::UserDefaults::applicationFilePath())));
   registerMainStoryboard();
   auto delegate = launchApplication(std::make_shared<kit::Window>());
   return delegate ? 0 : 1;

@@ -8,6 +8,7 @@
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/net/Reachability.h"
+#include "support/fakes/FakeReachability.h"
 #include "kit/net/URLSession.h"
 #include "kit/net/Uploader.h"
 #include "kit/ui/ProgressOverlay.h"
@@ -22,23 +23,23 @@ namespace {
 class WireRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::Clock::install(nullptr);
-    kit::DispatchQueue::installFactory(nullptr);
+    installs_.add(kit::Clock::install(nullptr));
+    installs_.add(kit::DispatchQueue::installFactory(nullptr));
     kit::MainQueue::adoptCurrentThreadAsMain();
     kit::MainQueue::main().clear();
-    kit::Reachability::install(std::make_shared<kit::FakeReachability>(true));
-    kit::URLSession::install(nullptr);
-    kit::Uploader::install(nullptr);
+    installs_.add(kit::Reachability::install(std::make_shared<kit::FakeReachability>(true)));
+    installs_.add(kit::URLSession::install(nullptr));
+    installs_.add(kit::Uploader::install(nullptr));
     AppSettings settings;
     settings.apiBaseURL = server.url("/api/tavu/");
-    AppSettings::install(settings);
+    installs_.add(AppSettings::install(settings));
   }
   void TearDown() override {
     kit::MainQueue::main().clear();
     kit::ProgressOverlay::shared().reset();
-    kit::Reachability::install(nullptr);
-    AppSettings::install({});
+    installs_.restoreAll();
   }
+  kit::ServiceInstalls installs_;
 
   testsupport::LoopbackServer server{[](const testsupport::CapturedRequest&) {
     return testsupport::CannedResponse{200, {{"Content-Type", "application/json"}},
@@ -106,7 +107,7 @@ TEST_F(WireRoundTrip, MultipartUploadArrivesPartByPartInTheOrderBuilt) {
 TEST_F(WireRoundTrip, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
   AppSettings settings;
   settings.apiBaseURL = "http://lab.example.invalid/api/tavu/";
-  AppSettings::install(settings);
+  auto installed = AppSettings::install(settings);
   bool handled = false;
   sendFormRequest(*screen, "checklogin", {{"email", "dana@lab.example"}, {"password", "secret"}},
                   [&handled](const ServerReply&) { handled = true; }, [&handled] { handled = true; });

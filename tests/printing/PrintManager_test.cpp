@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/accessory/AccessoryManager.h"
-#include "kit/accessory/FakePrinter.h"
+#include "support/fakes/FakePrinter.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "model/SharedInstances.h"
 #include "printing/PrintManager.h"
@@ -173,7 +173,7 @@ TEST(PrintManager, WriteErrorsGoToTheConsoleOnly) {
 // from its open to its close, never interleaved.
 TEST(PrintManager, LabelsPrintedBackToBackDoNotInterleave) {
   AppHarness app;
-  kit::DispatchQueue::installFactory({});  // real worker threads for the manager made below
+  auto realThreads = kit::DispatchQueue::installFactory({});  // for the manager made below
   kit::AccessoryManager::shared().accessoryConnected(printerAccessory("XXZQ1234"));
   const std::vector<std::string> labels = {std::string(2500, 'a'), std::string(1500, 'b'), std::string(3100, 'c')};
   {
@@ -181,7 +181,7 @@ TEST(PrintManager, LabelsPrintedBackToBackDoNotInterleave) {
     for (const auto& label : labels) manager->printLabelData(label);
   }
   resetSharedInstances();  // drops the manager, whose queue finishes its writes first
-  kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+  realThreads.restore();
 
   EXPECT_EQ(app.printer().received(), labels[0] + labels[1] + labels[2]);
   std::vector<std::string> lifecycle;

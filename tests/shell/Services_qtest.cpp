@@ -83,7 +83,7 @@ TEST(PositionSetting, AManagerIsAllowedAndHearsTheFixedPosition) {
   std::string problem;
   auto provider = DesktopLocationProvider::fromSetting("39.9612,-82.9988", problem);
   ASSERT_TRUE(provider) << problem;
-  kit::LocationProvider::install(provider);
+  auto installed = kit::LocationProvider::install(provider);
   auto recorder = std::make_shared<PositionRecorder>();
   auto manager = kit::LocationManager::make();
   manager->setDelegate(recorder);
@@ -94,7 +94,6 @@ TEST(PositionSetting, AManagerIsAllowedAndHearsTheFixedPosition) {
   EXPECT_EQ(recorder->positions.front(), (kit::Coordinate{39.9612, -82.9988}));
   EXPECT_FALSE(DesktopLocationProvider::fromSetting("/no/such/track.gpx", problem));
   EXPECT_NE(problem.find("/no/such/track.gpx"), std::string::npos);
-  kit::LocationProvider::install(nullptr);
 }
 
 TEST(Geocoding, RepliesBecomePlacemarksAndFailuresErrors) {
@@ -170,7 +169,7 @@ TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
   std::vector<std::string> launched;
   std::string settings = std::string(CORVANE_BINARY_DIR) + "/shell-test-settings.json";
   std::ofstream(settings) << "{}";
-  LinkOpener::install(settings, [&](const std::string& url) {
+  auto links = LinkOpener::install(settings, [&](const std::string& url) {
     launched.push_back(url);
     return true;
   });
@@ -195,7 +194,7 @@ TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
   app.openURL(kit::Application::openSettingsURLString);
   ASSERT_EQ(launched.size(), 4u);
   EXPECT_EQ(launched[3], CORVANE_BINARY_DIR);
-  LinkOpener::uninstall();
+  links.restore();
   app.reset();
 }
 
@@ -279,7 +278,7 @@ TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
 TEST(Printers, ALabelSentToTheAccessoryPrinterLandsInTheFolderUnchanged) {
   std::string folder = std::string(CORVANE_BINARY_DIR) + "/shell-test-labels";
   std::filesystem::remove_all(folder);
-  DeskPrinters::install(folder);
+  auto printers = DeskPrinters::install(folder);
   auto accessories = kit::AccessoryManager::shared().connectedAccessories();
   ASSERT_EQ(accessories.size(), 1u);
   EXPECT_EQ(accessories[0]->protocolStrings, std::vector<std::string>{"com.zebra.rawport"});
@@ -296,7 +295,7 @@ TEST(Printers, ALabelSentToTheAccessoryPrinterLandsInTheFolderUnchanged) {
   std::ifstream in(files[0], std::ios::binary);
   std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, label);
-  DeskPrinters::uninstall();
+  printers.restoreAll();
   std::filesystem::remove_all(folder);
 }
 

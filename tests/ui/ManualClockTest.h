@@ -16,15 +16,18 @@ class ManualClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::MainQueue::main().clear();
-    kit::Clock::install(clock);
+    clockInstall_ = kit::Clock::install(clock);
     kit::Responder::reset();
   }
   void TearDown() override {
     kit::Toast::hideCurrent();
     kit::Responder::reset();
     kit::MainQueue::main().clear();
-    kit::Clock::install(nullptr);
+    clockInstall_.restore();
   }
 
   std::shared_ptr<kit::ManualClock> clock = std::make_shared<kit::ManualClock>();
+
+ private:
+  kit::ServiceInstall clockInstall_;
 };

@@ -85,7 +85,7 @@ bool LinkOpener::launch(const std::string& urlOrPath) {
   return installedLauncher() ? installedLauncher()(urlOrPath) : xdgOpen(urlOrPath);
 }
 
-void LinkOpener::install(std::string settingsPath, Launcher launcher) {
+kit::ServiceInstall LinkOpener::install(std::string settingsPath, Launcher launcher) {
   if (!launcher) launcher = xdgOpen;
   installedLauncher() = launcher;
   kit::Application::shared().setOpener(kit::Application::Opener{
@@ -111,12 +111,11 @@ void LinkOpener::install(std::string settingsPath, Launcher launcher) {
     }
     return launcher(link);
   });
-}
-
-void LinkOpener::uninstall() {
-  installedLauncher() = nullptr;
-  kit::Application::shared().setOpener({});
-  kit::MapItem::setOpener(nullptr);
+  return kit::ServiceInstall([] {
+    installedLauncher() = nullptr;
+    kit::Application::shared().setOpener({});
+    kit::MapItem::setOpener(nullptr);
+  });
 }
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/maps/MapItem.h"
 
 namespace shell {
@@ -19,10 +20,9 @@ class LinkOpener {
   // xdg-open detached.
   using Launcher = std::function<bool(const std::string& url)>;
 
-  // Installs the openers of kit::Application and kit::MapItem. `settingsPath` is what the
-  // settings link opens (the settings file).
-  static void install(std::string settingsPath, Launcher launcher = {});
-  static void uninstall();
+  // Installs the openers of kit::Application and kit::MapItem until the guard goes.
+  // `settingsPath` is what the settings link opens (the settings file).
+  [[nodiscard]] static kit::ServiceInstall install(std::string settingsPath, Launcher launcher = {});
 
   // The web link for opening `request` in a browser: directions from the first item to the
   // last, or the place of a single item.

@@ -39,9 +39,12 @@ std::shared_ptr<PrinterConnection> PrinterConnection::make(const std::optional<s
   return connection ? connection : std::make_shared<UnavailablePrinterConnection>(serialNumber);
 }
 
-void PrinterConnection::setFactory(Factory f) {
-  std::lock_guard lock(factoryMutex());
-  factory() = std::move(f);
+ServiceInstall PrinterConnection::setFactory(Factory f) {
+  auto swap = [](Factory next) {
+    std::lock_guard lock(factoryMutex());
+    return std::exchange(factory(), std::move(next));
+  };
+  return ServiceInstall([swap, previous = swap(std::move(f))] { swap(previous); });
 }
 
 PrinterWriteResult PrinterConnection::write(const Data& data) {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kit/foundation/Data.h"
+#include "kit/foundation/ServiceSlot.h"
 
 namespace kit {
 
@@ -41,8 +42,8 @@ class PrinterConnection {
 
   // A new, closed connection from the installed factory.
   static std::shared_ptr<PrinterConnection> make(const std::optional<std::string>& serialNumber);
-  // nullptr restores the default (connections that never open).
-  static void setFactory(Factory factory);
+  // Until the guard goes; nullptr means the default (connections that never open).
+  [[nodiscard]] static ServiceInstall setFactory(Factory factory);
 
   explicit PrinterConnection(std::optional<std::string> serialNumber) : serialNumber_(std::move(serialNumber)) {}
   virtual ~PrinterConnection() = default;

@@ -4,31 +4,24 @@
 #include <mutex>
 
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/ServiceSlot.h"
 
 namespace kit {
 namespace {
 
-std::mutex& radioMutex() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<BluetoothRadio>& installed() {
-  static std::shared_ptr<BluetoothRadio> radio = std::make_shared<BluetoothRadio>();
-  return radio;
+ServiceSlot<BluetoothRadio>& slot() {
+  static auto* s = new ServiceSlot<BluetoothRadio>([]() -> std::shared_ptr<BluetoothRadio> { return std::make_shared<BluetoothRadio>(); });  // lives for the process
+  return *s;
 }
 
 }  // namespace
 
-BluetoothRadio& BluetoothRadio::shared() { return *sharedPtr(); }
+BluetoothRadio& BluetoothRadio::shared() { return slot().current(); }
 
-std::shared_ptr<BluetoothRadio> BluetoothRadio::sharedPtr() {
-  std::lock_guard lock(radioMutex());
-  return installed();
-}
+std::shared_ptr<BluetoothRadio> BluetoothRadio::sharedPtr() { return slot().shared(); }
 
-void BluetoothRadio::install(std::shared_ptr<BluetoothRadio> radio) {
-  std::lock_guard lock(radioMutex());
-  installed() = radio ? std::move(radio) : std::make_shared<BluetoothRadio>();
+ServiceInstall BluetoothRadio::install(std::shared_ptr<BluetoothRadio> radio) {
+  return slot().install(std::move(radio));
 }
 
 void BluetoothRadio::onMain(std::function<void()> task) { MainQueue::main().async(std::move(task)); }

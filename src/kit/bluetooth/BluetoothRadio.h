@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/bluetooth/CentralManager.h"
+#include "kit/foundation/ServiceSlot.h"
 
 namespace kit {
 
@@ -25,8 +26,8 @@ class BluetoothRadio : public std::enable_shared_from_this<BluetoothRadio> {
 
   static BluetoothRadio& shared();
   static std::shared_ptr<BluetoothRadio> sharedPtr();
-  // nullptr restores the powered-off default.
-  static void install(std::shared_ptr<BluetoothRadio> radio);
+  // Until the guard goes; nullptr restores the powered-off default.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<BluetoothRadio> radio);
 
   std::shared_ptr<CentralManager> makeCentral(std::weak_ptr<CentralManagerDelegate> delegate);
   std::vector<std::shared_ptr<CentralManager>> centrals() const;

@@ -9,28 +9,21 @@
 
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/ServiceSlot.h"
 
 namespace kit {
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
 
-// Readers on any thread take the raw pointer; every clock ever installed stays owned here, so a
-// reference handed out before an install never dangles. Tests install one small clock each.
-struct Installed {
-  std::mutex mutex;
-  std::vector<std::shared_ptr<Clock>> owned;
-  std::atomic<Clock*> current{nullptr};
-
-  Installed() {
-    owned.push_back(std::make_shared<SystemClock>());
-    current.store(owned.back().get());
-  }
-};
-
-Installed& installed() {
-  static Installed* i = new Installed();  // never destroyed: threads may read the clock at exit
-  return *i;
+// Readers on any thread take a plain reference, so every clock ever in force stays owned by the
+// slot and a reference handed out before an install never dangles. Tests install one small clock
+// each.
+ServiceSlot<Clock>& slot() {
+  // Never destroyed: threads may read the clock at exit.
+  static auto* s = new ServiceSlot<Clock>([]() -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); },
+                                          /*keepRetired=*/true);
+  return *s;
 }
 
 int64_t toNanosSinceEpoch(double seconds) {
@@ -58,15 +51,9 @@ double nanosecondsToSeconds(int64_t nanoseconds) {
 
 int64_t Clock::nowNanoseconds() const { return toNanosSinceEpoch(now()); }
 
-Clock& Clock::current() { return *installed().current.load(std::memory_order_acquire); }
+Clock& Clock::current() { return slot().current(); }
 
-void Clock::install(std::shared_ptr<Clock> clock) {
-  auto& i = installed();
-  std::lock_guard lock(i.mutex);
-  if (!clock) clock = i.owned.front();  // the system clock
-  if (std::find(i.owned.begin(), i.owned.end(), clock) == i.owned.end()) i.owned.push_back(clock);
-  i.current.store(clock.get(), std::memory_order_release);
-}
+ServiceInstall Clock::install(std::shared_ptr<Clock> clock) { return slot().install(std::move(clock)); }
 
 double SystemClock::now() const {
   using namespace std::chrono;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "kit/foundation/ServiceSlot.h"
+
 namespace kit {
 
 class Clock {
@@ -23,8 +25,8 @@ class Clock {
   // The clock in force; the system clock until a test installs another. Safe to call from any
   // thread; a clock replaced by install() stays valid for whoever still holds it.
   static Clock& current();
-  // Installs `clock` (nullptr restores the system clock).
-  static void install(std::shared_ptr<Clock> clock);
+  // Installs `clock` until the guard goes (nullptr: the system clock).
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<Clock> clock);
 };
 
 class SystemClock : public Clock {

@@ -108,14 +108,19 @@ std::shared_ptr<DispatchQueue> DispatchQueue::makeSerial(std::string label) {
   return make(factory, std::move(label), true);
 }
 
-void DispatchQueue::installFactory(Factory factory) {
-  auto& r = registry();
-  std::shared_ptr<DispatchQueue> old;
-  {
-    std::lock_guard lock(r.mutex);
-    r.factory = std::move(factory);
-    old = std::move(r.global);
-  }
+ServiceInstall DispatchQueue::installFactory(Factory factory) {
+  auto swap = [](Factory next) {
+    auto& r = registry();
+    std::shared_ptr<DispatchQueue> old;  // let go after the lock: its threads finish their tasks
+    Factory previous;
+    {
+      std::lock_guard lock(r.mutex);
+      previous = std::exchange(r.factory, std::move(next));
+      old = std::move(r.global);
+    }
+    return previous;
+  };
+  return ServiceInstall([swap, previous = swap(std::move(factory))] { swap(previous); });
 }
 
 DispatchQueue::Factory DispatchQueue::mainQueueBackedFactory() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "kit/foundation/ServiceSlot.h"
+
 namespace kit {
 
 class DispatchQueue {
@@ -25,9 +27,9 @@ class DispatchQueue {
   static std::shared_ptr<DispatchQueue> makeSerial(std::string label);
 
   using Factory = std::function<std::shared_ptr<DispatchQueue>(std::string label, bool serial)>;
-  // Replaces how queues are made (and resets the global queue); an empty factory restores
-  // the real threads.
-  static void installFactory(Factory factory);
+  // Replaces how queues are made (and resets the global queue) until the guard goes; an empty
+  // factory means the real threads.
+  [[nodiscard]] static ServiceInstall installFactory(Factory factory);
   // A factory whose queues run their tasks on the main queue, in order.
   static Factory mainQueueBackedFactory();
 };

@@ -25,13 +25,8 @@ std::string lowered(std::string text) {
   return text;
 }
 
-struct Standard {
-  std::mutex mutex;
-  std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-};
-
-Standard& standardSlot() {
-  static Standard* s = new Standard();
+ServiceSlot<UserDefaults>& slot() {
+  static auto* s = new ServiceSlot<UserDefaults>(&UserDefaults::inMemory);  // lives for the process
   return *s;
 }
 
@@ -92,18 +87,10 @@ std::string UserDefaults::applicationFilePath() {
   return base + "/corvane/UserDefaults.json";
 }
 
-UserDefaults& UserDefaults::standard() {
-  auto& slot = standardSlot();
-  std::lock_guard lock(slot.mutex);
-  return *slot.defaults;
-}
+UserDefaults& UserDefaults::standard() { return slot().current(); }
 
-void UserDefaults::install(std::shared_ptr<UserDefaults> defaults) {
-  auto& slot = standardSlot();
-  std::shared_ptr<UserDefaults> previous;
-  std::lock_guard lock(slot.mutex);
-  previous = std::move(slot.defaults);
-  slot.defaults = defaults ? std::move(defaults) : inMemory();
+ServiceInstall UserDefaults::install(std::shared_ptr<UserDefaults> defaults) {
+  return slot().install(std::move(defaults));
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {

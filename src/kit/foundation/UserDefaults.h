@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/foundation/UserDefaultsStore.h"
 
 namespace kit {
@@ -31,8 +32,8 @@ class UserDefaults {
   static std::string applicationFilePath();
 
   static UserDefaults& standard();
-  // Replaces the standard defaults (nullptr: a fresh in-memory one).
-  static void install(std::shared_ptr<UserDefaults> defaults);
+  // Replaces the standard defaults until the guard goes (nullptr: a fresh in-memory one).
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<UserDefaults> defaults);
 
   // The value when it is text; absent for a missing key and for a value of another kind.
   std::optional<std::string> stringForKey(const std::string& key) const;

@@ -20,25 +20,17 @@ class UnavailableGeocodingService : public GeocodingService {
   }
 };
 
-std::mutex& serviceMutex() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<GeocodingService>& installed() {
-  static std::shared_ptr<GeocodingService> service = std::make_shared<UnavailableGeocodingService>();
-  return service;
+ServiceSlot<GeocodingService>& slot() {
+  static auto* s = new ServiceSlot<GeocodingService>([]() -> std::shared_ptr<GeocodingService> { return std::make_shared<UnavailableGeocodingService>(); });  // lives for the process
+  return *s;
 }
 
 }  // namespace
 
-GeocodingService& GeocodingService::shared() {
-  std::lock_guard lock(serviceMutex());
-  return *installed();
-}
+GeocodingService& GeocodingService::shared() { return slot().current(); }
 
-void GeocodingService::install(std::shared_ptr<GeocodingService> service) {
-  std::lock_guard lock(serviceMutex());
-  installed() = service ? std::move(service) : std::make_shared<UnavailableGeocodingService>();
+ServiceInstall GeocodingService::install(std::shared_ptr<GeocodingService> service) {
+  return slot().install(std::move(service));
 }
 
 struct Geocoder::Request {

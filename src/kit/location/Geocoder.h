@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/location/Placemark.h"
 
 namespace kit {
@@ -31,8 +32,9 @@ class GeocodingService {
  public:
   virtual ~GeocodingService() = default;
   static GeocodingService& shared();
-  // nullptr restores the default, which answers every request with an "unavailable" error.
-  static void install(std::shared_ptr<GeocodingService> service);
+  // Until the guard goes; nullptr restores the default, which answers every request with an
+  // "unavailable" error.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<GeocodingService> service);
 
   virtual void reverseGeocode(const Location& location, GeocodeCompletion completion) = 0;
   virtual void geocodeAddress(const std::string& address, GeocodeCompletion completion) = 0;

@@ -7,9 +7,9 @@
 namespace kit {
 namespace {
 
-std::shared_ptr<LocationProvider>& installed() {
-  static std::shared_ptr<LocationProvider> provider = std::make_shared<LocationProvider>();
-  return provider;
+ServiceSlot<LocationProvider>& slot() {
+  static auto* s = new ServiceSlot<LocationProvider>([]() -> std::shared_ptr<LocationProvider> { return std::make_shared<LocationProvider>(); });  // lives for the process
+  return *s;
 }
 
 bool isAuthorized(AuthorizationStatus s) {
@@ -18,11 +18,11 @@ bool isAuthorized(AuthorizationStatus s) {
 
 }  // namespace
 
-LocationProvider& LocationProvider::shared() { return *installed(); }
-std::shared_ptr<LocationProvider> LocationProvider::sharedPtr() { return installed(); }
+LocationProvider& LocationProvider::shared() { return slot().current(); }
+std::shared_ptr<LocationProvider> LocationProvider::sharedPtr() { return slot().shared(); }
 
-void LocationProvider::install(std::shared_ptr<LocationProvider> provider) {
-  installed() = provider ? std::move(provider) : std::make_shared<LocationProvider>();
+ServiceInstall LocationProvider::install(std::shared_ptr<LocationProvider> provider) {
+  return slot().install(std::move(provider));
 }
 
 std::shared_ptr<LocationManager> LocationProvider::makeManager() {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/location/LocationManager.h"
 
 namespace kit {
@@ -29,8 +30,9 @@ class LocationProvider : public std::enable_shared_from_this<LocationProvider> {
 
   static LocationProvider& shared();
   static std::shared_ptr<LocationProvider> sharedPtr();
-  // Replaces the provider (managers of the old one stay with it); nullptr restores the default.
-  static void install(std::shared_ptr<LocationProvider> provider);
+  // Replaces the provider until the guard goes (managers of the old one stay with it); nullptr
+  // restores the default.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<LocationProvider> provider);
 
   // A new manager; it gets its first authorization report on a later turn of the main queue.
   std::shared_ptr<LocationManager> makeManager();

@@ -1,37 +1,19 @@
 #include "kit/net/URLSession.h"
 
-#include <mutex>
-
 #include "kit/net/CurlSession.h"
 
 namespace kit {
 namespace {
 
-struct Installed {
-  std::mutex mutex;
-  std::shared_ptr<URLSession> session;
-};
-
-Installed& installed() {
-  static Installed* i = new Installed();  // never destroyed: the session lives for the process
-  return *i;
+ServiceSlot<URLSession>& slot() {
+  static auto* s = new ServiceSlot<URLSession>([]() -> std::shared_ptr<URLSession> { return std::make_shared<CurlSession>(); });  // lives for the process
+  return *s;
 }
 
 }  // namespace
 
-std::shared_ptr<URLSession> URLSession::shared() {
-  auto& i = installed();
-  std::lock_guard lock(i.mutex);
-  if (!i.session) i.session = std::make_shared<CurlSession>();
-  return i.session;
-}
+std::shared_ptr<URLSession> URLSession::shared() { return slot().shared(); }
 
-void URLSession::install(std::shared_ptr<URLSession> session) {
-  auto& i = installed();
-  std::shared_ptr<URLSession> old;
-  std::lock_guard lock(i.mutex);
-  old = std::move(i.session);
-  i.session = std::move(session);
-}
+ServiceInstall URLSession::install(std::shared_ptr<URLSession> session) { return slot().install(std::move(session)); }
 
 }  // namespace kit

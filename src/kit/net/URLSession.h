@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kit/foundation/Data.h"
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/net/URLRequest.h"
 
 namespace kit {
@@ -48,8 +49,9 @@ class URLSession {
   // The session in force: the libcurl session until something else is installed. It lives for
   // the process.
   static std::shared_ptr<URLSession> shared();
-  // Installs `session` as the shared one; nullptr brings back the libcurl session.
-  static void install(std::shared_ptr<URLSession> session);
+  // Installs `session` as the shared one until the guard goes; nullptr brings back the libcurl
+  // session.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<URLSession> session);
 };
 
 }  // namespace kit

@@ -1,37 +1,19 @@
 #include "kit/net/Uploader.h"
 
-#include <mutex>
-
 #include "kit/net/CurlUploader.h"
 
 namespace kit {
 namespace {
 
-struct Installed {
-  std::mutex mutex;
-  std::shared_ptr<Uploader> uploader;
-};
-
-Installed& installed() {
-  static Installed* i = new Installed();  // never destroyed: the uploader lives for the process
-  return *i;
+ServiceSlot<Uploader>& slot() {
+  static auto* s = new ServiceSlot<Uploader>([]() -> std::shared_ptr<Uploader> { return std::make_shared<CurlUploader>(); });  // lives for the process
+  return *s;
 }
 
 }  // namespace
 
-std::shared_ptr<Uploader> Uploader::shared() {
-  auto& i = installed();
-  std::lock_guard lock(i.mutex);
-  if (!i.uploader) i.uploader = std::make_shared<CurlUploader>();
-  return i.uploader;
-}
+std::shared_ptr<Uploader> Uploader::shared() { return slot().shared(); }
 
-void Uploader::install(std::shared_ptr<Uploader> uploader) {
-  auto& i = installed();
-  std::shared_ptr<Uploader> old;  // let go after the lock
-  std::lock_guard lock(i.mutex);
-  old = std::move(i.uploader);
-  i.uploader = std::move(uploader);
-}
+ServiceInstall Uploader::install(std::shared_ptr<Uploader> uploader) { return slot().install(std::move(uploader)); }
 
 }  // namespace kit

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "kit/foundation/Data.h"
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/net/MultipartFormData.h"
 #include "kit/net/URLRequest.h"
 
@@ -51,8 +52,8 @@ class Uploader {
 
   // The uploader in force: the libcurl uploader until something else is installed.
   static std::shared_ptr<Uploader> shared();
-  // nullptr brings back the libcurl uploader.
-  static void install(std::shared_ptr<Uploader> uploader);
+  // Until the guard goes; nullptr brings back the libcurl uploader.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<Uploader> uploader);
 };
 
 }  // namespace kit

@@ -8,13 +8,9 @@
 namespace kit {
 namespace {
 
-std::mutex& kitMutex() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<PushKit>& installed() {
-  static std::shared_ptr<PushKit> kit = std::make_shared<PushKit>();
-  return kit;
+ServiceSlot<PushKit>& slot() {
+  static auto* s = new ServiceSlot<PushKit>([]() -> std::shared_ptr<PushKit> { return std::make_shared<PushKit>(); });  // lives for the process
+  return *s;
 }
 
 }  // namespace
@@ -28,15 +24,9 @@ std::string SubscriptionStateChange::description() const {
   return "from: " + from.description() + "\nto: " + to.description();
 }
 
-PushKit& PushKit::shared() {
-  std::lock_guard lock(kitMutex());
-  return *installed();
-}
+PushKit& PushKit::shared() { return slot().current(); }
 
-void PushKit::install(std::shared_ptr<PushKit> kit) {
-  std::lock_guard lock(kitMutex());
-  installed() = kit ? std::move(kit) : std::make_shared<PushKit>();
-}
+ServiceInstall PushKit::install(std::shared_ptr<PushKit> kit) { return slot().install(std::move(kit)); }
 
 void PushKit::log(PushLogLevel level, const std::string& line) const {
   PushLogLevel threshold;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/foundation/ServiceSlot.h"
+
 namespace kit {
 
 enum class PushLogLevel { none, fatal, error, warn, info, debug, verbose };
@@ -55,8 +57,8 @@ class PushKit : public std::enable_shared_from_this<PushKit> {
   PushKit& operator=(const PushKit&) = delete;
 
   static PushKit& shared();
-  // nullptr restores the kit without a service.
-  static void install(std::shared_ptr<PushKit> kit);
+  // Until the guard goes; nullptr restores the kit without a service.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<PushKit> kit);
 
   void setLogLevel(PushLogLevel console, PushLogLevel visual);
   // Starts the kit for `appId` (no handler for notification actions).

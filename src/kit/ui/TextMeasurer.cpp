@@ -7,9 +7,9 @@
 namespace kit {
 namespace {
 
-std::shared_ptr<TextMeasurer>& installed() {
-  static std::shared_ptr<TextMeasurer> measurer = std::make_shared<DefaultTextMeasurer>();
-  return measurer;
+ServiceSlot<TextMeasurer>& slot() {
+  static auto* s = new ServiceSlot<TextMeasurer>([]() -> std::shared_ptr<TextMeasurer> { return std::make_shared<DefaultTextMeasurer>(); });  // lives for the process
+  return *s;
 }
 
 std::vector<std::string> paragraphs(const std::string& s) {
@@ -27,10 +27,10 @@ double characterWidth(const Font& font) { return font.pointSize / 2; }
 
 }  // namespace
 
-const TextMeasurer& TextMeasurer::current() { return *installed(); }
+const TextMeasurer& TextMeasurer::current() { return slot().current(); }
 
-void TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {
-  installed() = measurer ? std::move(measurer) : std::make_shared<DefaultTextMeasurer>();
+ServiceInstall TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {
+  return slot().install(std::move(measurer));
 }
 
 Size DefaultTextMeasurer::lineSize(const std::string& s, const Font& font) const {

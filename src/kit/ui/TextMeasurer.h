@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/foundation/Geometry.h"
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/ui/Font.h"
 
 namespace kit {
@@ -23,8 +24,8 @@ class TextMeasurer {
 
   // The measurer in force: the default until another is installed.
   static const TextMeasurer& current();
-  // Installs `measurer`; nullptr restores the default.
-  static void install(std::shared_ptr<TextMeasurer> measurer);
+  // Installs `measurer` until the guard goes; nullptr restores the default.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<TextMeasurer> measurer);
 };
 
 class DefaultTextMeasurer : public TextMeasurer {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DeviceTestEnvironment.h"
-#include "kit/bluetooth/FakeBluetoothRadio.h"
+#include "support/fakes/FakeBluetoothRadio.h"
 #include "kit/foundation/Console.h"
 
 namespace kit::testing {
@@ -112,11 +112,9 @@ struct Recorder : CentralManagerDelegate, PeripheralDelegate {
 
 class BluetoothTest : public DeviceTest {
  protected:
-  BluetoothTest() { BluetoothRadio::install(radio); }
-  ~BluetoothTest() override { BluetoothRadio::install(nullptr); }
-
   std::shared_ptr<FakeBluetoothRadio> radio = std::make_shared<FakeBluetoothRadio>();
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  ServiceInstall installed = BluetoothRadio::install(radio);
 };
 
 TEST_F(BluetoothTest, ScanReportsAdvertisementsByFilterAndDuplicateRule) {

@@ -18,17 +18,19 @@ class DeviceTest : public ::testing::Test {
  protected:
   DeviceTest() {
     MainQueue::main().clear();
-    Clock::install(clock);
-    DispatchQueue::installFactory(DispatchQueue::mainQueueBackedFactory());
+    installs_.add(Clock::install(clock));
+    installs_.add(DispatchQueue::installFactory(DispatchQueue::mainQueueBackedFactory()));
   }
   ~DeviceTest() override {
     MainQueue::main().clear();
-    DispatchQueue::installFactory({});
-    Clock::install(nullptr);
+    installs_.restoreAll();
   }
   void runUntilIdle() { clock->runUntilIdle(); }
 
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+
+ private:
+  ServiceInstalls installs_;
 };
 
 }  // namespace kit::testing

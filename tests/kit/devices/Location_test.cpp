@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DeviceTestEnvironment.h"
-#include "kit/location/FakeGeocodingService.h"
-#include "kit/location/FakeLocationProvider.h"
+#include "support/fakes/FakeGeocodingService.h"
+#include "support/fakes/FakeLocationProvider.h"
 #include "kit/location/Geocoder.h"
 #include "kit/location/LocationManager.h"
 
@@ -38,9 +38,6 @@ struct RecordingDelegate : LocationManagerDelegate {
 
 class LocationTest : public DeviceTest {
  protected:
-  LocationTest() { LocationProvider::install(provider); }
-  ~LocationTest() override { LocationProvider::install(nullptr); }
-
   // A manager whose delegate is set after creation, as the application does it.
   std::shared_ptr<LocationManager> makeManager(const std::shared_ptr<RecordingDelegate>& delegate) {
     auto manager = LocationManager::make();
@@ -53,6 +50,7 @@ class LocationTest : public DeviceTest {
   }
 
   std::shared_ptr<FakeLocationProvider> provider = std::make_shared<FakeLocationProvider>();
+  ServiceInstall installed = LocationProvider::install(provider);
 };
 
 TEST_F(LocationTest, NewManagerHearsCurrentStatusOnceOnTheMainQueueThenEveryChange) {
@@ -227,9 +225,8 @@ TEST(Placemark, AddressDictionaryHoldsTheKnownPartsUnderTheirKeys) {
 
 class GeocoderTest : public DeviceTest {
  protected:
-  GeocoderTest() { GeocodingService::install(service); }
-  ~GeocoderTest() override { GeocodingService::install(nullptr); }
   std::shared_ptr<FakeGeocodingService> service = std::make_shared<FakeGeocodingService>();
+  ServiceInstall installed = GeocodingService::install(service);
 };
 
 TEST_F(GeocoderTest, PendingGeocodingsCompleteInTheOrderTheyAreAnswered) {

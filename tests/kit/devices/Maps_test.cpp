@@ -10,7 +10,7 @@
 
 #include "DeviceTestEnvironment.h"
 #include "kit/foundation/Console.h"
-#include "kit/location/FakeLocationProvider.h"
+#include "support/fakes/FakeLocationProvider.h"
 #include "kit/maps/MapServices.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/Path.h"
@@ -277,7 +277,7 @@ TEST_F(MapViewTest, MarkerTapSelectsAndAsksForTheInfoWindowUnlessTheDelegateHand
 
 TEST_F(MapViewTest, MyLocationButtonCentresOnTheOwnPosition) {
   auto provider = std::make_shared<FakeLocationProvider>();
-  LocationProvider::install(provider);
+  auto installed = LocationProvider::install(provider);
   provider->setAuthorizationStatus(AuthorizationStatus::authorizedWhenInUse);
   provider->setLastKnownLocation(Location{{45.5, 7.5}});
   auto d = std::make_shared<RecordingMapDelegate>();
@@ -290,7 +290,6 @@ TEST_F(MapViewTest, MyLocationButtonCentresOnTheOwnPosition) {
   map->tapMyLocationButton();
   EXPECT_THAT(d->take(), ElementsAre("tap my location", "willMove"));
   EXPECT_EQ(map->camera().target, (Coordinate{45.5, 7.5}));
-  LocationProvider::install(nullptr);
 }
 
 TEST(MapServices, KeepsTheKeyWithoutPrintingIt) {

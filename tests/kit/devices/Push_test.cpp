@@ -6,7 +6,7 @@
 
 #include "DeviceTestEnvironment.h"
 #include "kit/foundation/Console.h"
-#include "kit/push/FakePushKit.h"
+#include "support/fakes/FakePushKit.h"
 
 namespace kit::testing {
 namespace {
@@ -21,9 +21,8 @@ struct ChangeRecorder : SubscriptionObserver {
 
 class PushTest : public DeviceTest {
  protected:
-  PushTest() { PushKit::install(push); }
-  ~PushTest() override { PushKit::install(nullptr); }
   std::shared_ptr<FakePushKit> push = std::make_shared<FakePushKit>();
+  ServiceInstall installed = PushKit::install(push);
 };
 
 TEST_F(PushTest, LaunchPromptThenSubscriptionChangeReachesTheObserver) {
@@ -84,7 +83,7 @@ TEST_F(PushTest, ObserversAreWeakAndAnUnsubscribeIsAChangeToo) {
 }
 
 TEST_F(DeviceTest, WithoutAPushServiceThePromptIsDeclined) {
-  PushKit::install(nullptr);
+  auto installed = PushKit::install(nullptr);
   std::optional<bool> answer;
   PushKit::shared().promptForPushNotifications([&](bool accepted) { answer = accepted; });
   runUntilIdle();

@@ -135,7 +135,7 @@ TEST_F(MainQueueTest, MainBackedDispatchQueuesRunOnlyWhenTheMainQueueTurns) {
 }
 
 TEST(DispatchQueueThreads, SerialQueueRunsInOrderOffTheMainThreadAndMayBeReleasedByItsOwnTask) {
-  kit::DispatchQueue::installFactory(nullptr);
+  auto realThreads = kit::DispatchQueue::installFactory(nullptr);
   std::vector<int> order;
   std::atomic<bool> offMain{true};
   std::atomic<bool> done{false};

@@ -15,16 +15,18 @@ class ManualTime : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::MainQueue::main().clear();
-    kit::Clock::install(clock);
-    kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+    installs_.add(kit::Clock::install(clock));
+    installs_.add(kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory()));
   }
   void TearDown() override {
     kit::MainQueue::main().clear();
-    kit::DispatchQueue::installFactory(nullptr);
-    kit::Clock::install(nullptr);
+    installs_.restoreAll();
   }
   double elapsed() const { return clock->now() - kStart; }
 
   static constexpr double kStart = 1'767'225'600.0;
   std::shared_ptr<kit::ManualClock> clock = std::make_shared<kit::ManualClock>(kStart);
+
+ private:
+  kit::ServiceInstalls installs_;
 };

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "kit/foundation/Console.h"
 
 namespace {
@@ -62,10 +62,10 @@ TEST(UserDefaults, RemovingAndSettingNothingDropTheKey) {
 
 TEST(UserDefaults, StandardIsWhatWasInstalled) {
   auto installed = UserDefaults::inMemory();
-  UserDefaults::install(installed);
+  auto guard = UserDefaults::install(installed);
   UserDefaults::standard().setString("Player_ID", "p-1");
   EXPECT_EQ(installed->stringForKey("Player_ID"), "p-1");
-  UserDefaults::install(nullptr);
+  guard.restore();
   EXPECT_EQ(UserDefaults::standard().stringForKey("Player_ID"), std::nullopt);
 }
 

@@ -21,12 +21,18 @@ namespace nettest {
 class RealThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::Clock::install(nullptr);
-    kit::DispatchQueue::installFactory(nullptr);
+    installs_.add(kit::Clock::install(nullptr));
+    installs_.add(kit::DispatchQueue::installFactory(nullptr));
     kit::MainQueue::adoptCurrentThreadAsMain();
     kit::MainQueue::main().clear();
   }
-  void TearDown() override { kit::MainQueue::main().clear(); }
+  void TearDown() override {
+    kit::MainQueue::main().clear();
+    installs_.restoreAll();
+  }
+
+ private:
+  kit::ServiceInstalls installs_;
 };
 
 struct DataResult {

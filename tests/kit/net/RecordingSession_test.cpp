@@ -1,7 +1,7 @@
 // The recording fakes: requests are recorded as sent and answered by the test, in any order,
 // with time-outs on the manual clock.
 
-#include "kit/net/RecordingSession.h"
+#include "support/fakes/RecordingSession.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/net/CurlSession.h"
 #include "kit/net/CurlUploader.h"
-#include "kit/net/RecordingUploader.h"
+#include "support/fakes/RecordingUploader.h"
 
 namespace {
 
@@ -28,15 +28,17 @@ class ManualClockTest : public ::testing::Test {
   void SetUp() override {
     kit::MainQueue::main().clear();
     kit::MainQueue::adoptCurrentThreadAsMain();
-    kit::Clock::install(clock);
-    kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+    installs_.add(kit::Clock::install(clock));
+    installs_.add(kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory()));
   }
   void TearDown() override {
     kit::MainQueue::main().clear();
-    kit::DispatchQueue::installFactory(nullptr);
-    kit::Clock::install(nullptr);
+    installs_.restoreAll();
   }
   std::shared_ptr<kit::ManualClock> clock = std::make_shared<kit::ManualClock>();
+
+ private:
+  kit::ServiceInstalls installs_;
 };
 
 kit::URLRequest formPost(const std::string& endpoint, const std::string& body) {
@@ -179,15 +181,15 @@ TEST_F(RecordingSessionTest, ADownloadIsFedInPiecesThenFinishedThenItsFileRemove
 
 TEST(SharedSession, IsTheInstalledOneOrTheLibcurlSession) {
   auto recording = std::make_shared<kit::RecordingSession>();
-  kit::URLSession::install(recording);
+  auto installed = kit::URLSession::install(recording);
   EXPECT_EQ(kit::URLSession::shared(), recording);
-  kit::URLSession::install(nullptr);
+  installed.restore();
   EXPECT_NE(std::dynamic_pointer_cast<kit::CurlSession>(kit::URLSession::shared()), nullptr);
 
   auto uploader = std::make_shared<kit::RecordingUploader>();
-  kit::Uploader::install(uploader);
+  installed = kit::Uploader::install(uploader);
   EXPECT_EQ(kit::Uploader::shared(), uploader);
-  kit::Uploader::install(nullptr);
+  installed.restore();
   EXPECT_NE(std::dynamic_pointer_cast<kit::CurlUploader>(kit::Uploader::shared()), nullptr);
 }
 

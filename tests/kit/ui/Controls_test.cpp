@@ -196,11 +196,11 @@ TEST(TextMeasuring, AnInstalledMeasurerIsUsedUntilRemoved) {
     Size lineSize(const std::string&, const Font&) const override { return {7, 7}; }
     double heightForWidth(const std::string&, const Font&, double) const override { return 70; }
   };
-  TextMeasurer::install(std::make_shared<Fixed>());
+  auto installed = TextMeasurer::install(std::make_shared<Fixed>());
   auto label = View::make<Label>();
   label->setText("anything");
   EXPECT_EQ(label->sizeThatFits({}), (Size{7, 7}));
-  TextMeasurer::install(nullptr);
+  installed.restore();
   EXPECT_EQ(label->sizeThatFits({}), (Size{68, 21}));
 }
 

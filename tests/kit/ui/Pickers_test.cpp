@@ -77,9 +77,8 @@ TEST(PickerWithoutDataSource, HasNothingToShow) {
 
 class DateWheel : public ::testing::Test {
  protected:
-  void SetUp() override { Clock::install(clock); }
-  void TearDown() override { Clock::install(nullptr); }
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'000'000);
+  ServiceInstall installed = Clock::install(clock);
 };
 
 TEST_F(DateWheel, StartsAtNowAndStaysWithinItsLimits) {

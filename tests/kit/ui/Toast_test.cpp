@@ -13,7 +13,7 @@ namespace {
 class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Clock::install(clock);
+    installed = Clock::install(clock);
     Toast::hideCurrent();
     ProgressOverlay::shared().reset();
   }
@@ -21,9 +21,10 @@ class ClockTest : public ::testing::Test {
     Toast::hideCurrent();
     ProgressOverlay::shared().reset();
     MainQueue::main().clear();
-    Clock::install(nullptr);
+    installed.restore();
   }
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  ServiceInstall installed;
 };
 
 class Toasts : public ClockTest {

@@ -254,12 +254,13 @@ TEST(ViewLayout, LayoutIfNeededLaysOutOnlyWhenNeededAndReachesChildren) {
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { Clock::install(clock); }
+  void SetUp() override { installed = Clock::install(clock); }
   void TearDown() override {
     MainQueue::main().clear();
-    Clock::install(nullptr);
+    installed.restore();
   }
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  ServiceInstall installed;
 };
 
 using ViewAnimation = ClockTest;
