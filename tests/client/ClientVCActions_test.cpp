@@ -10,7 +10,7 @@
 #include "collection/DropOffVC.h"
 #include "collection/NewCollectedScreenVC.h"
 #include "collection/NewCollectedViewVC.h"
-#include "kit/accessory/FakePrinter.h"
+#include "support/fakes/FakePrinter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "messaging/MessageVC.h"
 

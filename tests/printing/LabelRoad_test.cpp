@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit/accessory/AccessoryManager.h"
-#include "kit/accessory/FakePrinter.h"
+#include "support/fakes/FakePrinter.h"
 #include "kit/ui/NavigationController.h"
 #include "printing/LabelRoad.h"
 #include "printing/PrintManager.h"

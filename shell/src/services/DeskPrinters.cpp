@@ -7,7 +7,7 @@
 
 #include "kit/accessory/AccessoryManager.h"
 #include "kit/accessory/PrinterConnection.h"
-#include "kit/bluetooth/FakeBluetoothRadio.h"
+#include "kit/bluetooth/SimulatedBluetoothRadio.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 
@@ -60,13 +60,13 @@ const char* const kNotify = "38EB4A81-C570-11E3-9507-0002A5D5C51B";
 const char* const kWrite = "38EB4A82-C570-11E3-9507-0002A5D5C51B";
 const char* const kDeviceId = "DESK-BLE-1";
 
-// The Bluetooth printer: kit's scriptable radio with one printer that advertises while the
+// The Bluetooth printer: kit's simulated radio with one printer that advertises while the
 // application scans and files every write to its data characteristic.
-class DeskRadio : public kit::FakeBluetoothRadio {
+class DeskRadio : public kit::SimulatedBluetoothRadio {
  public:
   explicit DeskRadio(std::string folder) : folder_(std::move(folder)) {
     using kit::BluetoothUUID;
-    kit::FakeDevice printer;
+    kit::SimulatedDevice printer;
     printer.identifier = kDeviceId;
     printer.name = DeskPrinters::kBluetoothName;
     printer.services = {
@@ -84,7 +84,7 @@ class DeskRadio : public kit::FakeBluetoothRadio {
   }
 
   void startScan(kit::CentralManager& central) override {
-    kit::FakeBluetoothRadio::startScan(central);
+    kit::SimulatedBluetoothRadio::startScan(central);
     std::weak_ptr<kit::BluetoothRadio> weak = weak_from_this();
     for (double delay : {0.3, 1.5}) {
       kit::MainQueue::main().asyncAfter(delay, [weak] {
@@ -95,7 +95,7 @@ class DeskRadio : public kit::FakeBluetoothRadio {
 
   void writeValue(kit::Peripheral& peripheral, kit::Characteristic& characteristic, const kit::Data& data,
                   kit::WriteType type) override {
-    kit::FakeBluetoothRadio::writeValue(peripheral, characteristic, data, type);
+    kit::SimulatedBluetoothRadio::writeValue(peripheral, characteristic, data, type);
     if (!(characteristic.uuid() == kit::BluetoothUUID(kWrite))) return;
     QDir().mkpath(QString::fromStdString(folder_));
     std::string path = DeskPrinters::nextLabelPath(folder_, "bluetooth");
@@ -115,10 +115,11 @@ std::string DeskPrinters::nextLabelPath(const std::string& folder, const std::st
   return folder + "/label-" + stamp.toStdString() + "-" + source + "-" + std::to_string(++gLabelCount) + ".zpl";
 }
 
-void DeskPrinters::install(const std::string& folder) {
-  kit::PrinterConnection::setFactory([folder](const std::optional<std::string>& serial) {
+kit::ServiceInstalls DeskPrinters::install(const std::string& folder) {
+  kit::ServiceInstalls installs;
+  installs.add(kit::PrinterConnection::setFactory([folder](const std::optional<std::string>& serial) {
     return std::make_shared<FolderConnection>(serial, folder);
-  });
+  }));
   kit::Accessory printer;
   printer.name = "Desk Label Printer";
   printer.manufacturer = "Corvane Desk";
@@ -126,13 +127,9 @@ void DeskPrinters::install(const std::string& folder) {
   printer.serialNumber = kSerialNumber;
   printer.protocolStrings = {"com.zebra.rawport"};
   kit::AccessoryManager::shared().accessoryConnected(printer);
-  kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder));
-}
-
-void DeskPrinters::uninstall() {
-  kit::PrinterConnection::setFactory(nullptr);
-  kit::AccessoryManager::shared().reset();
-  kit::BluetoothRadio::install(nullptr);
+  installs.add(kit::ServiceInstall([] { kit::AccessoryManager::shared().reset(); }));
+  installs.add(kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder)));
+  return installs;
 }
 
 }  // namespace shell

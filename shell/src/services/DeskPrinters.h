@@ -1,12 +1,14 @@
 #pragma once
 
 // Label printers for the desk: the application sees a printer attached as an accessory (the
-// raw-port protocol) and one Bluetooth LE printer in range, both kit fakes. What they are sent
-// is written, byte for byte, to a file per label in the label folder, so a person can look at
-// the labels they printed.
+// raw-port protocol) and one Bluetooth LE printer in range (on kit's simulated radio). What
+// they are sent is written, byte for byte, to a file per label in the label folder, so a person
+// can look at the labels they printed.
 
 #include <memory>
 #include <string>
+
+#include "kit/foundation/ServiceSlot.h"
 
 namespace shell {
 
@@ -15,9 +17,8 @@ class DeskPrinters {
   static constexpr const char* kSerialNumber = "DESK0001";
   static constexpr const char* kBluetoothName = "Desk Label Printer";
 
-  // Installs both printers writing into `folder` (made when missing).
-  static void install(const std::string& folder);
-  static void uninstall();
+  // Installs both printers writing into `folder` (made when missing), until the guards go.
+  [[nodiscard]] static kit::ServiceInstalls install(const std::string& folder);
   // The file the next label goes to (for tests and the console line).
   static std::string nextLabelPath(const std::string& folder, const std::string& source);
 };

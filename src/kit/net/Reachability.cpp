@@ -8,20 +8,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/foundation/ServiceSlot.h"
+
 namespace kit {
 namespace {
 
 constexpr unsigned long kRouteUp = 0x0001;      // RTF_UP
 constexpr unsigned long kRouteReject = 0x0200;  // RTF_REJECT
 
-struct Installed {
-  std::mutex mutex;
-  std::shared_ptr<Reachability> reachability;
-};
-
-Installed& installed() {
-  static Installed* i = new Installed();
-  return *i;
+ServiceSlot<Reachability>& slot() {
+  static auto* s = new ServiceSlot<Reachability>([]() -> std::shared_ptr<Reachability> { return std::make_shared<LinuxReachability>(); });  // lives for the process
+  return *s;
 }
 
 std::string readFile(const std::string& path) {
@@ -44,50 +41,15 @@ bool usableRoute(const std::string& flagsHex) {
 
 }  // namespace
 
-std::shared_ptr<Reachability> Reachability::shared() {
-  auto& i = installed();
-  std::lock_guard lock(i.mutex);
-  if (!i.reachability) i.reachability = std::make_shared<LinuxReachability>();
-  return i.reachability;
-}
+std::shared_ptr<Reachability> Reachability::shared() { return slot().shared(); }
 
-void Reachability::install(std::shared_ptr<Reachability> reachability) {
-  auto& i = installed();
-  std::shared_ptr<Reachability> old;
-  std::lock_guard lock(i.mutex);
-  old = std::move(i.reachability);
-  i.reachability = std::move(reachability);
+ServiceInstall Reachability::install(std::shared_ptr<Reachability> reachability) {
+  return slot().install(std::move(reachability));
 }
 
 bool LinuxReachability::isConnected() {
   return reachability::connected(reachability::currentInterfaces(), readFile(procNet_ + "/route"),
                                  readFile(procNet_ + "/ipv6_route"));
-}
-
-bool FakeReachability::isConnected() {
-  std::lock_guard lock(mutex_);
-  ++calls_;
-  if (!queued_.empty()) {
-    const bool answer = queued_.front();
-    queued_.erase(queued_.begin());
-    return answer;
-  }
-  return connected_;
-}
-
-void FakeReachability::setConnected(bool connected) {
-  std::lock_guard lock(mutex_);
-  connected_ = connected;
-}
-
-void FakeReachability::queueAnswers(std::vector<bool> answers) {
-  std::lock_guard lock(mutex_);
-  queued_.insert(queued_.end(), answers.begin(), answers.end());
-}
-
-int FakeReachability::callCount() const {
-  std::lock_guard lock(mutex_);
-  return calls_;
 }
 
 namespace reachability {

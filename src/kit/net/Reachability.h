@@ -2,13 +2,14 @@
 
 // Whether the network can be reached now without first setting up a connection. Asked afresh
 // at every call: nothing is cached, so two calls in a row may differ. The application asks the
-// shared instance; tests install a FakeReachability.
+// shared instance; tests install a fake.
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/foundation/ServiceSlot.h"
 
 namespace kit {
 
@@ -19,8 +20,8 @@ class Reachability {
 
   // The instance in force: LinuxReachability until something else is installed.
   static std::shared_ptr<Reachability> shared();
-  // nullptr brings back LinuxReachability.
-  static void install(std::shared_ptr<Reachability> reachability);
+  // Until the guard goes; nullptr brings back LinuxReachability.
+  [[nodiscard]] static ServiceInstall install(std::shared_ptr<Reachability> reachability);
 };
 
 // Connected when a network interface other than loopback is up and running with an address
@@ -32,24 +33,6 @@ class LinuxReachability : public Reachability {
 
  private:
   std::string procNet_;
-};
-
-// A settable answer for tests.
-class FakeReachability : public Reachability {
- public:
-  explicit FakeReachability(bool connected = true) : connected_(connected) {}
-  bool isConnected() override;
-
-  void setConnected(bool connected);
-  // The next calls answer these, in order; after them the flag answers again.
-  void queueAnswers(std::vector<bool> answers);
-  int callCount() const;
-
- private:
-  mutable std::mutex mutex_;
-  bool connected_;
-  std::vector<bool> queued_;
-  int calls_ = 0;
 };
 
 // The pieces of the Linux check, apart so they can be tried on written tables.

@@ -7,7 +7,7 @@
 
 #include "DeviceTestEnvironment.h"
 #include "kit/accessory/AccessoryManager.h"
-#include "kit/accessory/FakePrinter.h"
+#include "support/fakes/FakePrinter.h"
 
 namespace kit::testing {
 namespace {
@@ -20,7 +20,6 @@ class AccessoryTest : public DeviceTest {
   AccessoryTest() { AccessoryManager::shared().reset(); }
   ~AccessoryTest() override {
     AccessoryManager::shared().reset();
-    FakePrinter::uninstall();
   }
   AccessoryManager& manager = AccessoryManager::shared();
 };
@@ -74,7 +73,8 @@ void applyLabelTimings(PrinterConnection& c) {
 }
 
 TEST_F(AccessoryTest, PrinterConnectionWritesInPiecesInOrderWaitingAfterEach) {
-  auto printer = FakePrinter::install("XXZQ1234");
+  auto printer = std::make_shared<FakePrinter>("XXZQ1234");
+  auto installed = printer->install();
   auto connection = PrinterConnection::make("XXZQ1234");
   applyLabelTimings(*connection);
   ASSERT_TRUE(connection->open());
@@ -95,7 +95,8 @@ TEST_F(AccessoryTest, PrinterConnectionWritesInPiecesInOrderWaitingAfterEach) {
 }
 
 TEST_F(AccessoryTest, PrinterConnectionFailures) {
-  auto printer = FakePrinter::install("XXZQ1234");
+  auto printer = std::make_shared<FakePrinter>("XXZQ1234");
+  auto installed = printer->install();
 
   auto noSerial = PrinterConnection::make(std::nullopt);
   EXPECT_FALSE(noSerial->open()) << "without a serial number no printer is reached";
@@ -117,7 +118,7 @@ TEST_F(AccessoryTest, PrinterConnectionFailures) {
   EXPECT_FALSE(PrinterConnection::make("XXZQ1234")->open());
   EXPECT_EQ(printer->connections().size(), 3u);
 
-  FakePrinter::uninstall();
+  installed.restore();
   auto unavailable = PrinterConnection::make("XXZQ1234");
   ASSERT_NE(unavailable, nullptr);
   EXPECT_FALSE(unavailable->open()) << "without a factory nothing opens";

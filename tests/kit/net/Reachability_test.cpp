@@ -1,6 +1,8 @@
 // Reachability: the settable fake, and the Linux check on written route tables.
 
 #include "kit/net/Reachability.h"
+#include "support/TempFolder.h"
+#include "support/fakes/FakeReachability.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,12 +30,18 @@ TEST(FakeReachability, AnswersAfreshAtEveryCall) {
   EXPECT_EQ(fake.callCount(), 5);
 }
 
-TEST(Reachability, SharedIsWhatWasInstalled) {
+TEST(Reachability, SharedIsWhatWasInstalledUntilItsGuardGoes) {
   auto fake = std::make_shared<kit::FakeReachability>(false);
-  kit::Reachability::install(fake);
-  EXPECT_EQ(kit::Reachability::shared(), fake);
-  EXPECT_FALSE(kit::Reachability::shared()->isConnected());
-  kit::Reachability::install(nullptr);
+  {
+    auto installed = kit::Reachability::install(fake);
+    EXPECT_EQ(kit::Reachability::shared(), fake);
+    EXPECT_FALSE(kit::Reachability::shared()->isConnected());
+    // One installed over another, then put back: the first is in force again.
+    auto over = kit::Reachability::install(std::make_shared<kit::FakeReachability>(true));
+    EXPECT_TRUE(kit::Reachability::shared()->isConnected());
+    over.restore();
+    EXPECT_EQ(kit::Reachability::shared(), fake);
+  }
   EXPECT_NE(std::dynamic_pointer_cast<kit::LinuxReachability>(kit::Reachability::shared()), nullptr);
 }
 
@@ -98,10 +106,9 @@ TEST(LinuxReachability, ConnectedOnlyWithAnUpInterfaceThatHasAnAddressAndADefaul
 }
 
 TEST(LinuxReachability, ReadsTheRouteTablesFromItsFolderEachTime) {
-  const auto folder = std::filesystem::temp_directory_path() / ("corvane-proc-net-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  auto write = [&](const char* name, const std::string& text) { std::ofstream(folder / name) << text; };
-  kit::LinuxReachability reachability(folder.string());
+  TempFolder folder("corvane-proc-net");
+  auto write = [&](const char* name, const std::string& text) { TempFolder::write(folder / name, text); };
+  kit::LinuxReachability reachability(folder.path());
 
   write("route", ipv4({kSubnetV4OnEth}));
   write("ipv6_route", kLoopbackRejectV6);
@@ -109,7 +116,8 @@ TEST(LinuxReachability, ReadsTheRouteTablesFromItsFolderEachTime) {
   // A default route through an interface this machine does not have changes nothing.
   write("route", ipv4({"nosuch0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0"}));
   EXPECT_FALSE(reachability.isConnected());
-  std::filesystem::remove_all(folder);
+  std::filesystem::remove(folder / "route");
+  std::filesystem::remove(folder / "ipv6_route");
   EXPECT_FALSE(reachability.isConnected()) << "no tables, no network";
 }
 

@@ -1,4 +1,4 @@
-#include "kit/location/FakeLocationProvider.h"
+#include "support/fakes/FakeLocationProvider.h"
 
 #include "kit/foundation/Clock.h"
 

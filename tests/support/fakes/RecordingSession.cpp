@@ -1,4 +1,4 @@
-#include "kit/net/RecordingSession.h"
+#include "support/fakes/RecordingSession.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "kit/net/RecordingUploader.h"
+#include "support/fakes/RecordingUploader.h"
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainQueue.h"

@@ -1,4 +1,4 @@
-#include "kit/push/FakePushKit.h"
+#include "support/fakes/FakePushKit.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/accessory/FakePrinter.h"
+#include "support/fakes/FakePrinter.h"
 
 #include <algorithm>
 
@@ -63,18 +63,14 @@ class FakePrinter::Connection : public PrinterConnection {
   bool open_ = false;  // guarded by the printer's mutex
 };
 
-std::shared_ptr<FakePrinter> FakePrinter::install(std::optional<std::string> serialNumber) {
-  auto printer = std::make_shared<FakePrinter>();
-  printer->serial_ = std::move(serialNumber);
-  std::weak_ptr<FakePrinter> weak = printer;
-  PrinterConnection::setFactory([weak](const std::optional<std::string>& serial) -> std::shared_ptr<PrinterConnection> {
-    auto p = weak.lock();
-    return p ? p->makeConnection(serial) : nullptr;
-  });
-  return printer;
+ServiceInstall FakePrinter::install() {
+  std::weak_ptr<FakePrinter> weak = weak_from_this();
+  return PrinterConnection::setFactory(
+      [weak](const std::optional<std::string>& serial) -> std::shared_ptr<PrinterConnection> {
+        auto p = weak.lock();
+        return p ? p->makeConnection(serial) : nullptr;
+      });
 }
-
-void FakePrinter::uninstall() { PrinterConnection::setFactory(nullptr); }
 
 std::shared_ptr<PrinterConnection> FakePrinter::makeConnection(const std::optional<std::string>& serial) {
   size_t index;

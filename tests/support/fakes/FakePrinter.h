@@ -1,7 +1,7 @@
 #pragma once
 
 // A label printer that tests talk to through PrinterConnection. install() makes it the target
-// of every new connection and returns it; it records each connection (its serial number and
+// of every new connection until the guard goes; it records each connection (its serial number and
 // the timing settings it had when opened), opens, the bytes it accepted in order, the waits
 // between pieces and the closes, as event lines:
 //   "make 1 XXZQ1234", "open 1", "write 1 1024", "wait 1 600", "close 1"
@@ -31,10 +31,10 @@ struct PrinterTimings {
 
 class FakePrinter : public std::enable_shared_from_this<FakePrinter> {
  public:
-  // A printer that answers to `serialNumber`, installed as the connection factory.
-  static std::shared_ptr<FakePrinter> install(std::optional<std::string> serialNumber = "XXZQ1234");
-  // Restores the default factory.
-  static void uninstall();
+  // A printer that answers to `serialNumber`.
+  explicit FakePrinter(std::optional<std::string> serialNumber = "XXZQ1234") : serial_(std::move(serialNumber)) {}
+  // Makes this printer the connection factory until the guard goes.
+  [[nodiscard]] ServiceInstall install();
 
   struct ConnectionRecord {
     std::optional<std::string> serialNumber;

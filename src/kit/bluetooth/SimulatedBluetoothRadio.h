@@ -1,16 +1,16 @@
 #pragma once
 
-// A Bluetooth radio that tests script: which devices are around, what they advertise, how
-// they answer connections, what their characteristics hold. It answers discoveries and reads
-// from the scripted database, records every write (bytes, type, order) and every request as a
-// line of text, and can fail the next request of a kind or drop a connection.
+// A Bluetooth radio with devices in range that are described rather than found: what they
+// advertise, how they answer connections, which services and characteristics they hold and
+// what those hold. It answers discoveries and reads from the description and keeps the values
+// written. The desktop shell builds its desk label printer on it; tests script one through
+// their SimulatedBluetoothRadio, which also records requests and fails chosen ones.
 //
-//   auto radio = std::make_shared<kit::FakeBluetoothRadio>();
-//   kit::BluetoothRadio::install(radio);
+//   auto radio = std::make_shared<kit::SimulatedBluetoothRadio>();
+//   auto installed = kit::BluetoothRadio::install(radio);
 //   radio->addDevice({"P1", "ZQ610", {{kit::BluetoothUUID("180A"), {{kit::BluetoothUUID("2A24"),
 //                     kit::characteristicRead, "ZQ610"}}}}});
 //   radio->advertise("P1", -60);
-//   clock->runUntilIdle();
 
 #include <map>
 #include <mutex>
@@ -22,26 +22,26 @@
 
 namespace kit {
 
-struct FakeCharacteristic {
+struct SimulatedCharacteristic {
   BluetoothUUID uuid;
   unsigned properties = 0;
   Data value;
 };
 
-struct FakeService {
+struct SimulatedService {
   BluetoothUUID uuid;
-  std::vector<FakeCharacteristic> characteristics;
+  std::vector<SimulatedCharacteristic> characteristics;
 };
 
-struct FakeDevice {
+struct SimulatedDevice {
   std::string identifier;
   std::optional<std::string> name;
-  std::vector<FakeService> services;
+  std::vector<SimulatedService> services;
   size_t maxWriteWithResponse = 512;
   size_t maxWriteWithoutResponse = 182;
 };
 
-class FakeBluetoothRadio : public BluetoothRadio {
+class SimulatedBluetoothRadio : public BluetoothRadio {
  public:
   enum class Operation { discoverServices, discoverCharacteristics, read, write, setNotify };
   enum class ConnectAnswer { accept, fail, hold };
@@ -52,14 +52,14 @@ class FakeBluetoothRadio : public BluetoothRadio {
     WriteType type = WriteType::withResponse;
   };
 
-  explicit FakeBluetoothRadio(ManagerState state = ManagerState::poweredOn) : state_(state) {}
+  explicit SimulatedBluetoothRadio(ManagerState state = ManagerState::poweredOn) : state_(state) {}
 
   ManagerState state() const override;
   // Every central hears the change; leaving poweredOn drops connections without callbacks.
   void setState(ManagerState state);
 
   // A device in range; its peripheral is the same object for the life of the radio.
-  std::shared_ptr<Peripheral> addDevice(FakeDevice device);
+  std::shared_ptr<Peripheral> addDevice(SimulatedDevice device);
   std::shared_ptr<Peripheral> peripheral(const std::string& identifier) const;
   // One advertisement; by default it carries the device's name and service identifiers.
   void advertise(const std::string& identifier, int rssi, std::optional<AdvertisementData> data = std::nullopt);
@@ -80,14 +80,6 @@ class FakeBluetoothRadio : public BluetoothRadio {
   // The device sends a value; false (and nothing sent) when the phone has not subscribed.
   bool notify(const std::string& identifier, const BluetoothUUID& characteristic, Data value);
   bool isSubscribed(const std::string& identifier, const BluetoothUUID& characteristic) const;
-  // The next request of this kind fails with `error`.
-  void failNext(Operation operation, BluetoothError error);
-
-  // Writes the devices accepted, in order.
-  std::vector<Write> writes() const;
-  // Every request, in order, as text: "scan any duplicates", "connect P1", "discover services
-  // P1 180A", "read P1 2A24", "notify on P1 2A24", "write P1 2A24 20 bytes with response"...
-  std::vector<std::string> events() const;
 
   // Transport.
   void startScan(CentralManager& central) override;
@@ -102,9 +94,20 @@ class FakeBluetoothRadio : public BluetoothRadio {
   void setNotifyValue(Peripheral& peripheral, Characteristic& characteristic, bool enabled) override;
   size_t maximumWriteValueLength(const Peripheral& peripheral, WriteType type) const override;
 
+ protected:
+  // Every request, as text, when it is made: "scan any duplicates", "connect P1", "discover
+  // services P1 180A", "read P1 2A24", "notify on P1 2A24", "write P1 2A24 20 bytes with
+  // response"... Called with the radio's lock held: an override only records.
+  virtual void requested(std::string /*line*/) {}
+  // An error to answer a request of this kind with instead of the device's answer, if any.
+  // Called with the radio's lock held.
+  virtual std::optional<BluetoothError> injectedFailure(Operation /*operation*/) { return std::nullopt; }
+  // A write the device took. Called with the radio's lock held.
+  virtual void accepted(const Write& /*write*/) {}
+
  private:
   struct Device {
-    FakeDevice script;
+    SimulatedDevice script;
     std::shared_ptr<Peripheral> peripheral;
     ConnectAnswer answer = ConnectAnswer::accept;
     std::map<BluetoothUUID, bool> subscribed;  // characteristic -> notifying
@@ -112,16 +115,11 @@ class FakeBluetoothRadio : public BluetoothRadio {
   Device* device(const std::string& identifier);
   const Device* device(const std::string& identifier) const;
   // The scripted characteristic and the service that holds it.
-  static std::pair<const FakeService*, FakeCharacteristic*> lookup(Device& d, const BluetoothUUID& characteristic);
-  std::optional<BluetoothError> takeFailure(Operation operation);
-  void log(std::string line);
+  static std::pair<const SimulatedService*, SimulatedCharacteristic*> lookup(Device& d, const BluetoothUUID& characteristic);
 
   mutable std::mutex mutex_;
   ManagerState state_;
   std::map<std::string, Device> devices_;
-  std::map<Operation, BluetoothError> failures_;
-  std::vector<Write> writes_;
-  std::vector<std::string> events_;
 };
 
 }  // namespace kit

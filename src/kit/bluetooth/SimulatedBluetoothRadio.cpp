@@ -1,4 +1,4 @@
-#include "kit/bluetooth/FakeBluetoothRadio.h"
+#include "kit/bluetooth/SimulatedBluetoothRadio.h"
 
 #include <algorithm>
 
@@ -18,12 +18,12 @@ bool wanted(const std::vector<BluetoothUUID>& filter, const BluetoothUUID& uuid)
 
 }  // namespace
 
-ManagerState FakeBluetoothRadio::state() const {
+ManagerState SimulatedBluetoothRadio::state() const {
   std::lock_guard lock(mutex_);
   return state_;
 }
 
-void FakeBluetoothRadio::setState(ManagerState state) {
+void SimulatedBluetoothRadio::setState(ManagerState state) {
   std::vector<std::shared_ptr<Peripheral>> lost;
   {
     std::lock_guard lock(mutex_);
@@ -40,19 +40,17 @@ void FakeBluetoothRadio::setState(ManagerState state) {
   reportState();
 }
 
-void FakeBluetoothRadio::log(std::string line) { events_.push_back(std::move(line)); }
-
-FakeBluetoothRadio::Device* FakeBluetoothRadio::device(const std::string& identifier) {
+SimulatedBluetoothRadio::Device* SimulatedBluetoothRadio::device(const std::string& identifier) {
   auto it = devices_.find(identifier);
   return it == devices_.end() ? nullptr : &it->second;
 }
 
-const FakeBluetoothRadio::Device* FakeBluetoothRadio::device(const std::string& identifier) const {
+const SimulatedBluetoothRadio::Device* SimulatedBluetoothRadio::device(const std::string& identifier) const {
   auto it = devices_.find(identifier);
   return it == devices_.end() ? nullptr : &it->second;
 }
 
-std::pair<const FakeService*, FakeCharacteristic*> FakeBluetoothRadio::lookup(Device& d, const BluetoothUUID& uuid) {
+std::pair<const SimulatedService*, SimulatedCharacteristic*> SimulatedBluetoothRadio::lookup(Device& d, const BluetoothUUID& uuid) {
   for (auto& s : d.script.services) {
     for (auto& c : s.characteristics) {
       if (c.uuid == uuid) return {&s, &c};
@@ -61,15 +59,7 @@ std::pair<const FakeService*, FakeCharacteristic*> FakeBluetoothRadio::lookup(De
   return {nullptr, nullptr};
 }
 
-std::optional<BluetoothError> FakeBluetoothRadio::takeFailure(Operation operation) {
-  auto it = failures_.find(operation);
-  if (it == failures_.end()) return std::nullopt;
-  BluetoothError error = it->second;
-  failures_.erase(it);
-  return error;
-}
-
-std::shared_ptr<Peripheral> FakeBluetoothRadio::addDevice(FakeDevice script) {
+std::shared_ptr<Peripheral> SimulatedBluetoothRadio::addDevice(SimulatedDevice script) {
   std::lock_guard lock(mutex_);
   auto& d = devices_[script.identifier];
   if (!d.peripheral) d.peripheral = std::make_shared<Peripheral>(script.identifier, script.name, weak_from_this());
@@ -77,13 +67,13 @@ std::shared_ptr<Peripheral> FakeBluetoothRadio::addDevice(FakeDevice script) {
   return d.peripheral;
 }
 
-std::shared_ptr<Peripheral> FakeBluetoothRadio::peripheral(const std::string& identifier) const {
+std::shared_ptr<Peripheral> SimulatedBluetoothRadio::peripheral(const std::string& identifier) const {
   std::lock_guard lock(mutex_);
   const Device* d = device(identifier);
   return d ? d->peripheral : nullptr;
 }
 
-void FakeBluetoothRadio::advertise(const std::string& identifier, int rssi, std::optional<AdvertisementData> data) {
+void SimulatedBluetoothRadio::advertise(const std::string& identifier, int rssi, std::optional<AdvertisementData> data) {
   std::shared_ptr<Peripheral> p;
   AdvertisementData advertised;
   {
@@ -101,20 +91,20 @@ void FakeBluetoothRadio::advertise(const std::string& identifier, int rssi, std:
   reportAdvertisement(p, advertised, rssi);
 }
 
-void FakeBluetoothRadio::setConnectAnswer(const std::string& identifier, ConnectAnswer answer) {
+void SimulatedBluetoothRadio::setConnectAnswer(const std::string& identifier, ConnectAnswer answer) {
   std::lock_guard lock(mutex_);
   if (Device* d = device(identifier)) d->answer = answer;
 }
 
-void FakeBluetoothRadio::completeConnection(const std::string& identifier) {
+void SimulatedBluetoothRadio::completeConnection(const std::string& identifier) {
   if (auto p = peripheral(identifier)) reportConnected(p);
 }
 
-void FakeBluetoothRadio::failConnection(const std::string& identifier, BluetoothError error) {
+void SimulatedBluetoothRadio::failConnection(const std::string& identifier, BluetoothError error) {
   if (auto p = peripheral(identifier)) reportConnectFailed(p, error);
 }
 
-void FakeBluetoothRadio::disconnect(const std::string& identifier, std::optional<BluetoothError> error) {
+void SimulatedBluetoothRadio::disconnect(const std::string& identifier, std::optional<BluetoothError> error) {
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
@@ -126,14 +116,14 @@ void FakeBluetoothRadio::disconnect(const std::string& identifier, std::optional
   reportDisconnected(p, error);
 }
 
-void FakeBluetoothRadio::setValue(const std::string& identifier, const BluetoothUUID& characteristic, Data value) {
+void SimulatedBluetoothRadio::setValue(const std::string& identifier, const BluetoothUUID& characteristic, Data value) {
   std::lock_guard lock(mutex_);
   Device* d = device(identifier);
   if (!d) return;
   if (auto [s, c] = lookup(*d, characteristic); c) c->value = std::move(value);
 }
 
-bool FakeBluetoothRadio::notify(const std::string& identifier, const BluetoothUUID& characteristic, Data value) {
+bool SimulatedBluetoothRadio::notify(const std::string& identifier, const BluetoothUUID& characteristic, Data value) {
   std::shared_ptr<Peripheral> p;
   BluetoothUUID service;
   {
@@ -150,7 +140,7 @@ bool FakeBluetoothRadio::notify(const std::string& identifier, const BluetoothUU
   return true;
 }
 
-bool FakeBluetoothRadio::isSubscribed(const std::string& identifier, const BluetoothUUID& characteristic) const {
+bool SimulatedBluetoothRadio::isSubscribed(const std::string& identifier, const BluetoothUUID& characteristic) const {
   std::lock_guard lock(mutex_);
   const Device* d = device(identifier);
   if (!d) return false;
@@ -158,37 +148,22 @@ bool FakeBluetoothRadio::isSubscribed(const std::string& identifier, const Bluet
   return it != d->subscribed.end() && it->second;
 }
 
-void FakeBluetoothRadio::failNext(Operation operation, BluetoothError error) {
+void SimulatedBluetoothRadio::startScan(CentralManager& central) {
   std::lock_guard lock(mutex_);
-  failures_[operation] = std::move(error);
+  requested("scan " + join(central.scanServices()) + (central.scanOptions().allowDuplicates ? " duplicates" : ""));
 }
 
-std::vector<FakeBluetoothRadio::Write> FakeBluetoothRadio::writes() const {
+void SimulatedBluetoothRadio::stopScan(CentralManager&) {
   std::lock_guard lock(mutex_);
-  return writes_;
+  requested("stop scan");
 }
 
-std::vector<std::string> FakeBluetoothRadio::events() const {
-  std::lock_guard lock(mutex_);
-  return events_;
-}
-
-void FakeBluetoothRadio::startScan(CentralManager& central) {
-  std::lock_guard lock(mutex_);
-  log("scan " + join(central.scanServices()) + (central.scanOptions().allowDuplicates ? " duplicates" : ""));
-}
-
-void FakeBluetoothRadio::stopScan(CentralManager&) {
-  std::lock_guard lock(mutex_);
-  log("stop scan");
-}
-
-void FakeBluetoothRadio::connect(CentralManager&, Peripheral& peripheral) {
+void SimulatedBluetoothRadio::connect(CentralManager&, Peripheral& peripheral) {
   ConnectAnswer answer;
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log("connect " + peripheral.identifier());
+    requested("connect " + peripheral.identifier());
     Device* d = device(peripheral.identifier());
     if (!d) return;
     answer = d->answer;
@@ -200,11 +175,11 @@ void FakeBluetoothRadio::connect(CentralManager&, Peripheral& peripheral) {
   }
 }
 
-void FakeBluetoothRadio::cancelConnection(CentralManager&, Peripheral& peripheral) {
+void SimulatedBluetoothRadio::cancelConnection(CentralManager&, Peripheral& peripheral) {
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log("cancel " + peripheral.identifier());
+    requested("cancel " + peripheral.identifier());
     Device* d = device(peripheral.identifier());
     if (!d) return;
     d->subscribed.clear();
@@ -213,17 +188,17 @@ void FakeBluetoothRadio::cancelConnection(CentralManager&, Peripheral& periphera
   reportDisconnected(p, std::nullopt);
 }
 
-void FakeBluetoothRadio::discoverServices(Peripheral& peripheral, const std::vector<BluetoothUUID>& filter) {
+void SimulatedBluetoothRadio::discoverServices(Peripheral& peripheral, const std::vector<BluetoothUUID>& filter) {
   std::vector<BluetoothUUID> found;
   std::optional<BluetoothError> error;
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log("discover services " + peripheral.identifier() + " " + join(filter));
+    requested("discover services " + peripheral.identifier() + " " + join(filter));
     Device* d = device(peripheral.identifier());
     if (!d) return;
     p = d->peripheral;
-    error = takeFailure(Operation::discoverServices);
+    error = injectedFailure(Operation::discoverServices);
     for (const auto& s : d->script.services) {
       if (wanted(filter, s.uuid)) found.push_back(s.uuid);
     }
@@ -231,18 +206,18 @@ void FakeBluetoothRadio::discoverServices(Peripheral& peripheral, const std::vec
   reportServices(p, error ? std::vector<BluetoothUUID>{} : found, error);
 }
 
-void FakeBluetoothRadio::discoverCharacteristics(Peripheral& peripheral, Service& service,
+void SimulatedBluetoothRadio::discoverCharacteristics(Peripheral& peripheral, Service& service,
                                                  const std::vector<BluetoothUUID>& filter) {
   std::vector<CharacteristicDescription> found;
   std::optional<BluetoothError> error;
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log("discover characteristics " + peripheral.identifier() + " " + service.uuid().uuidString() + " " + join(filter));
+    requested("discover characteristics " + peripheral.identifier() + " " + service.uuid().uuidString() + " " + join(filter));
     Device* d = device(peripheral.identifier());
     if (!d) return;
     p = d->peripheral;
-    error = takeFailure(Operation::discoverCharacteristics);
+    error = injectedFailure(Operation::discoverCharacteristics);
     for (const auto& s : d->script.services) {
       if (s.uuid != service.uuid()) continue;
       for (const auto& c : s.characteristics) {
@@ -253,21 +228,21 @@ void FakeBluetoothRadio::discoverCharacteristics(Peripheral& peripheral, Service
   reportCharacteristics(p, service.uuid(), error ? std::vector<CharacteristicDescription>{} : found, error);
 }
 
-void FakeBluetoothRadio::readValue(Peripheral& peripheral, Characteristic& characteristic) {
+void SimulatedBluetoothRadio::readValue(Peripheral& peripheral, Characteristic& characteristic) {
   Data value;
   std::optional<BluetoothError> error;
   BluetoothUUID service;
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log("read " + peripheral.identifier() + " " + characteristic.uuid().uuidString());
+    requested("read " + peripheral.identifier() + " " + characteristic.uuid().uuidString());
     Device* d = device(peripheral.identifier());
     if (!d) return;
     p = d->peripheral;
     auto [s, c] = lookup(*d, characteristic.uuid());
     if (!c) return;
     service = s->uuid;
-    error = takeFailure(Operation::read);
+    error = injectedFailure(Operation::read);
     if (!error && !(c->properties & characteristicRead)) {
       error = BluetoothError{BluetoothError::Code::readNotPermitted, "Reading is not permitted"};
     }
@@ -276,7 +251,7 @@ void FakeBluetoothRadio::readValue(Peripheral& peripheral, Characteristic& chara
   reportValue(p, service, characteristic.uuid(), std::move(value), error);
 }
 
-void FakeBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic& characteristic, const Data& data,
+void SimulatedBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic& characteristic, const Data& data,
                                     WriteType type) {
   const bool withResponse = type == WriteType::withResponse;
   std::optional<BluetoothError> error;
@@ -284,7 +259,7 @@ void FakeBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic& char
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log("write " + peripheral.identifier() + " " + characteristic.uuid().uuidString() + " " +
+    requested("write " + peripheral.identifier() + " " + characteristic.uuid().uuidString() + " " +
         std::to_string(data.size()) + " bytes " + (withResponse ? "with response" : "without response"));
     Device* d = device(peripheral.identifier());
     if (!d) return;
@@ -292,7 +267,7 @@ void FakeBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic& char
     auto [s, c] = lookup(*d, characteristic.uuid());
     if (!c) return;
     service = s->uuid;
-    error = takeFailure(Operation::write);
+    error = injectedFailure(Operation::write);
     const unsigned needed = withResponse ? characteristicWrite : characteristicWriteWithoutResponse;
     const size_t limit = withResponse ? d->script.maxWriteWithResponse : d->script.maxWriteWithoutResponse;
     if (!error && !(c->properties & needed)) {
@@ -301,18 +276,18 @@ void FakeBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic& char
     if (!error && data.size() > limit) {
       error = BluetoothError{BluetoothError::Code::invalidAttributeValueLength, "The value's length is invalid"};
     }
-    if (!error) writes_.push_back(Write{peripheral.identifier(), characteristic.uuid(), data, type});
+    if (!error) accepted(Write{peripheral.identifier(), characteristic.uuid(), data, type});
   }
   if (withResponse) reportWrite(p, service, characteristic.uuid(), error);
 }
 
-void FakeBluetoothRadio::setNotifyValue(Peripheral& peripheral, Characteristic& characteristic, bool enabled) {
+void SimulatedBluetoothRadio::setNotifyValue(Peripheral& peripheral, Characteristic& characteristic, bool enabled) {
   std::optional<BluetoothError> error;
   BluetoothUUID service;
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    log(std::string("notify ") + (enabled ? "on " : "off ") + peripheral.identifier() + " " +
+    requested(std::string("notify ") + (enabled ? "on " : "off ") + peripheral.identifier() + " " +
         characteristic.uuid().uuidString());
     Device* d = device(peripheral.identifier());
     if (!d) return;
@@ -320,7 +295,7 @@ void FakeBluetoothRadio::setNotifyValue(Peripheral& peripheral, Characteristic& 
     auto [s, c] = lookup(*d, characteristic.uuid());
     if (!c) return;
     service = s->uuid;
-    error = takeFailure(Operation::setNotify);
+    error = injectedFailure(Operation::setNotify);
     if (!error && !(c->properties & (characteristicNotify | characteristicIndicate))) {
       error = BluetoothError{BluetoothError::Code::notifyNotSupported, "The characteristic does not notify"};
     }
@@ -329,7 +304,7 @@ void FakeBluetoothRadio::setNotifyValue(Peripheral& peripheral, Characteristic& 
   reportNotificationState(p, service, characteristic.uuid(), enabled, error);
 }
 
-size_t FakeBluetoothRadio::maximumWriteValueLength(const Peripheral& peripheral, WriteType type) const {
+size_t SimulatedBluetoothRadio::maximumWriteValueLength(const Peripheral& peripheral, WriteType type) const {
   std::lock_guard lock(mutex_);
   const Device* d = device(peripheral.identifier());
   if (!d) return 0;

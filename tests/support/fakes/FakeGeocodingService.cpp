@@ -1,4 +1,4 @@
-#include "kit/location/FakeGeocodingService.h"
+#include "support/fakes/FakeGeocodingService.h"
 
 namespace kit {
 
