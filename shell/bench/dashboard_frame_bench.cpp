@@ -34,6 +34,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "session/LoginVC.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -113,11 +114,6 @@ bool pumpUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-std::string temporaryFolder(const char* name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-  return ::mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
-}
-
 void useFolder(const std::string& folder) {
   ::setenv("HOME", folder.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
@@ -152,7 +148,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   if (server.port == 0) return state.SkipWithError("corvane-labserver did not start");
   std::vector<double> own, wall;
   for (auto _ : state) {
-    std::string folder = temporaryFolder("corvane-bench-start");
+    TempFolder temporary("corvane-bench-start");
+    const std::string& folder = temporary.path();
     QProcess corvane;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -176,7 +173,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     double elapsed = double(t.nsecsElapsed()) / 1e6;
     corvane.kill();
     corvane.waitForFinished(2000);
-    std::filesystem::remove_all(folder);
     if (firstFrame < 0) return state.SkipWithError("corvane drew no frame");
     own.push_back(firstFrame);
     wall.push_back(elapsed);
@@ -191,16 +187,18 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_ScrollDashboardFrame(benchmark::State& state) {
   LabServer server;
   if (server.port == 0) return state.SkipWithError("corvane-labserver did not start");
-  std::string folder = temporaryFolder("corvane-bench-scroll");
+  TempFolder temporary("corvane-bench-scroll");
+  const std::string& folder = temporary.path();
   useFolder(folder);
   pointAt(server);
-  kit::URLSession::install(std::make_shared<WideningSession>());
+  kit::ServiceInstalls installs;
+  installs.add(kit::URLSession::install(std::make_shared<WideningSession>()));
   std::string settingsPath = folder + "/none.json";
   char a0[] = "corvane", a1[] = "--settings";
   char* argv[] = {a0, a1, settingsPath.data(), nullptr};
   AppSettings app = AppSettings::fromArguments(3, argv);
-  shell::installServices(app, shell::ShellSettings::from(app));
-  if (applicationMain(3, argv) != 0) return state.SkipWithError("the application did not launch");
+  installs.add(shell::installServices(app, shell::ShellSettings::from(app)));
+  if (applicationMain(3, argv, installs) != 0) return state.SkipWithError("the application did not launch");
   auto window = kit::Window::keyWindow();
   shell::ShellSession session(window);
   shell::PhoneWidget& widget = session.widget();

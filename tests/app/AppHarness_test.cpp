@@ -1,5 +1,5 @@
-// The harness's own promises: a test fails when it leaves a request unanswered or leaks a
-// screen, and each test starts from a clean application.
+// The harness's own promises: a test fails when it leaves a request unanswered, a task waiting
+// or leaks a screen, and each test starts from a clean application.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -50,6 +50,29 @@ TEST(AppHarness, LetsATestLeaveRequestsUnansweredWhenItSaysSo) {
   app.launchSignedOut();
   sendPing(app);
   app.allowUnansweredRequests();
+}
+
+TEST(AppHarness, FailsATestThatLeavesATaskWaitingNamingWhereItWasPosted) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        AppHarness app;
+        app.launchSignedOut();
+        kit::MainQueue::main().asyncAfter(720, [] {});
+        app.advance(20);
+      },
+      "posted at tests/app/AppHarness_test.cpp:");
+  // kit's own timekeeping is not the test's business: a toast still on screen fails nothing.
+  AppHarness app;
+  auto& login = app.launchSignedOut().top<LoginVC>();
+  app.tap(*login.btnLogin);
+  ASSERT_TRUE(app.toastOnScreen());
+}
+
+TEST(AppHarness, LetsATimerOutliveTheTestWhenItSaysSo) {
+  AppHarness app;
+  app.launchSignedOut();
+  kit::MainQueue::main().asyncAfter(720, [] {});
+  app.allowPendingTasks();
 }
 
 TEST(AppHarness, FailsATestWhoseScreensOutliveTheApplication) {

@@ -8,30 +8,27 @@
 
 #include "app/AppSettings.h"
 #include "kit/foundation/Console.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 class AppSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-settings-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data()) ? pattern : "";
     for (const char* name : kVariables) ::unsetenv(name);
   }
   void TearDown() override {
     for (const char* name : kVariables) ::unsetenv(name);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
   }
   std::string write(const std::string& text) {
-    std::string path = folder_ + "/settings.json";
+    std::string path = folder_ / "settings.json";
     std::ofstream(path) << text;
     return path;
   }
 
   static constexpr const char* kVariables[] = {"CORVANE_API_BASE_URL", "CORVANE_MAP_SERVICE_API_KEY",
                                                "CORVANE_PUSH_APP_ID"};
-  std::string folder_;
+  TempFolder folder_{"corvane-settings"};
 };
 
 }  // namespace
@@ -57,7 +54,7 @@ TEST_F(AppSettingsTest, SettingsFileNamedOnTheCommandLineIsTheOneRead) {
 
 TEST_F(AppSettingsTest, AMissingOrBrokenFileGivesNoValuesAndSaysWhatIsMissing) {
   kit::ConsoleCapture console;
-  auto missing = AppSettings::load(folder_ + "/absent.json");
+  auto missing = AppSettings::load(folder_ / "absent.json");
   EXPECT_EQ(missing.apiBaseURL, "");
   auto broken = AppSettings::load(write("{not json"));
   EXPECT_TRUE(console.contains("cannot be read"));

@@ -51,9 +51,8 @@ class CollectFromClientScreenTest : public clienttest::ClientVCTest {
   }
 
   void takeFirstLocality() {
-    popUp->txtFieldLocality->becomeFirstResponder();
-    std::dynamic_pointer_cast<kit::Toolbar>(popUp->txtFieldLocality->inputAccessoryView())->tapItem("Done");
-    app.settle();
+    app.openWheel(*popUp->txtFieldLocality);
+    app.tapWheelDone(*popUp->txtFieldLocality);
   }
 
   // Taps order button `index` (from 0) and confirms the rejection of that order.
@@ -197,8 +196,8 @@ TEST_F(CollectFromOrderDetailTest, TheOrderIsCollectedAndTheDetailMakesWayForThe
   EXPECT_EQ(popup->lblTitelPatientName->text(), "Ana Lima");
   for (const auto& button : popup->orderButtons()) EXPECT_TRUE(button->isHidden());
 
-  popup->txtFieldLocality->becomeFirstResponder();
-  std::dynamic_pointer_cast<kit::Toolbar>(popup->txtFieldLocality->inputAccessoryView())->tapItem("Done");
+  app.openWheel(*popup->txtFieldLocality);
+  app.tapWheelDone(*popup->txtFieldLocality);
   app.tap(*popup->btnUpdate);
   auto request = app.nextRequest("collectedstatus");
   EXPECT_EQ(request.field("order_id"), "55");

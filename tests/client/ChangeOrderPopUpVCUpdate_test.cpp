@@ -87,13 +87,9 @@ class ChangeOrderUpdateTest : public ::testing::Test {
 
   template <typename Turn>
   void useWheel(kit::TextField& field, Turn turn, const std::string& button = "Done") {
-    ASSERT_TRUE(field.becomeFirstResponder());
-    app.settle();
+    app.openWheel(field);
     turn();
-    auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(field.inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_TRUE(toolbar->tapItem(button));
-    app.settle();
+    button == "Cancel" ? app.tapWheelCancel(field) : app.tapWheelDone(field);
   }
 
   // The technician picks a photo from the library.

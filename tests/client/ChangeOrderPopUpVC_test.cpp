@@ -74,13 +74,9 @@ class ChangeOrderPopUpTest : public ::testing::Test {
   // The technician taps `field`, lets `turn` act on its wheel, then taps `button` above it.
   template <typename Turn>
   void useWheel(kit::TextField& field, Turn turn, const std::string& button = "Done") {
-    ASSERT_TRUE(field.becomeFirstResponder());
-    app.settle();
+    app.openWheel(field);
     turn();
-    auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(field.inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_TRUE(toolbar->tapItem(button));
-    app.settle();
+    button == "Cancel" ? app.tapWheelCancel(field) : app.tapWheelDone(field);
     EXPECT_FALSE(field.isFirstResponder()) << "the wheel closes";
   }
   void chooseLocality(std::optional<int> row, const std::string& button = "Done") {

@@ -28,28 +28,14 @@ class OrderDetailPopUpsTest : public ::testing::Test, protected OrderScreens {
     }
     return *popup;
   }
-
-  // Opens the field's wheel and taps the item titled `title` of its toolbar.
-  void tapToolbarItem(kit::TextField& field, const std::string& title) {
-    field.becomeFirstResponder();
-    app.settle();
-    auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(field.inputAccessoryView());
-    ASSERT_TRUE(toolbar) << "the field has no toolbar";
-    for (const auto& item : toolbar->items()) {
-      if (item->title() == title) {
-        app.tap(*item);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no toolbar item \"" << title << "\"";
-  }
 };
 
 TEST_F(OrderDetailPopUpsTest, CollectingTheOrderTakesTheDetailBackToTheListWhichAsksAgain) {
   auto& detail = openDetailWith(details("4"));
   auto& collect = tapButtonForPopUp<ChangeOrderPopUpVC>(detail, "Collect");
   EXPECT_EQ(collect.lblTitelPatientName->text(), "Ana Lima");
-  tapToolbarItem(*collect.txtFieldLocality, "Done");
+  app.openWheel(*collect.txtFieldLocality);
+  app.tapWheelDone(*collect.txtFieldLocality);
   app.tap(*collect.btnUpdate);
 
   auto request = app.nextRequest("collectedstatus");
@@ -73,7 +59,8 @@ TEST_F(OrderDetailPopUpsTest, AnUnreadableOrderIdSendsNoCollection) {
   selectedOrderIdText = "not a number";
   statusChangeTargetId = 31;
   auto& collect = tapButtonForPopUp<ChangeOrderPopUpVC>(detail, "Collect");
-  tapToolbarItem(*collect.txtFieldLocality, "Done");
+  app.openWheel(*collect.txtFieldLocality);
+  app.tapWheelDone(*collect.txtFieldLocality);
   app.tap(*collect.btnUpdate);
   EXPECT_TRUE(app.requests("collectedstatus").empty());
   EXPECT_TRUE(app.topIs<OrderDetailVC>());

@@ -107,14 +107,10 @@ class RejectOrderPopUpTest : public ::testing::Test {
 
   // The technician opens the reason wheel; `row` turns it, then `button` on its toolbar.
   void pickReason(std::optional<int> row, const std::string& button = "Done") {
-    ASSERT_TRUE(popUp->txtFieldReason->becomeFirstResponder());
-    app.settle();
+    app.openWheel(*popUp->txtFieldReason);
     ASSERT_TRUE(popUp->pickerReason);
     if (row) app.turnPicker(*popUp->pickerReason, *row);
-    auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(popUp->txtFieldReason->inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_TRUE(toolbar->tapItem(button));
-    app.settle();
+    button == "Cancel" ? app.tapWheelCancel(*popUp->txtFieldReason) : app.tapWheelDone(*popUp->txtFieldReason);
   }
 
   size_t toastsOf(const ToastSeen& toast) const {

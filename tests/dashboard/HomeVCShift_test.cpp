@@ -96,6 +96,9 @@ TEST(HomeVCShift, ARefusedPermissionShowsTheSettingsAlert) {
     EXPECT_EQ(app.consoleContains("Denied."), c.logsDenied);
     app.tapAlertAction("cancel");
     EXPECT_TRUE(app.openedURLs().empty());
+    // The refusal reaches the manager once per start (updates, significant changes), and each
+    // failure looks again after 0.4 s.
+    app.advance(0.4);
   }
 }
 

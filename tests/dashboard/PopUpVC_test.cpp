@@ -80,14 +80,11 @@ class PopUpVCTest : public ::testing::Test {
 
   // The technician opens the reason wheel; `row` turns it, then Done or Cancel.
   void pickReason(std::optional<int> row, const std::string& button = "Done") {
-    ASSERT_TRUE(popUp->txtFieldSelectReason->becomeFirstResponder());
-    app.settle();
+    app.openWheel(*popUp->txtFieldSelectReason);
     ASSERT_TRUE(popUp->pickerReason);
     if (row) app.turnPicker(*popUp->pickerReason, *row);
-    auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(popUp->txtFieldSelectReason->inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_TRUE(toolbar->tapItem(button));
-    app.settle();
+    auto& field = *popUp->txtFieldSelectReason;
+    button == "Cancel" ? app.tapWheelCancel(field) : app.tapWheelDone(field);
   }
 
   bool popUpOnScreen() const { return popUp->view()->superview() != nullptr; }

@@ -102,13 +102,9 @@ class ClientVisitEndToEnd : public EndToEnd {
 
   // Opens a field's wheel, turns it, and taps the toolbar's Done.
   void useWheel(kit::TextField& field, const std::function<void()>& turn) {
-    ASSERT_TRUE(field.becomeFirstResponder());
-    app().settle();
+    app().openWheel(field);
     turn();
-    auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(field.inputAccessoryView());
-    ASSERT_TRUE(toolbar);
-    EXPECT_TRUE(toolbar->tapItem("Done"));
-    app().settle();
+    app().tapWheelDone(field);
   }
 
   // The server's row of a patient at the stop, asked beside the application.

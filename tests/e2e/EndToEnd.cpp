@@ -1,7 +1,6 @@
 #include "e2e/EndToEnd.h"
 
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,6 @@ namespace e2e {
 namespace {
 
 std::filesystem::path demoDataDir() { return std::filesystem::path(CORVANE_SOURCE_DIR) / "labserver" / "data"; }
-
-std::string makeTemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-e2e-XXXXXX").string();
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
 
 }  // namespace
 
@@ -69,12 +63,11 @@ EndToEnd::EndToEnd() = default;
 EndToEnd::~EndToEnd() = default;
 
 void EndToEnd::SetUp() {
-  folder_ = makeTemporaryFolder();
-  ASSERT_FALSE(folder_.empty()) << "no temporary folder for the server's log";
+  ASSERT_FALSE(folder_.path().empty()) << "no temporary folder for the server's log";
 
   labserver::LabServerOptions options;
   options.dataDir = demoDataDir();
-  options.logFile = std::filesystem::path(folder_) / "labserver.log";
+  options.logFile = std::filesystem::path(folder_.path()) / "labserver.log";
   std::string error;
   server_ = labserver::LabServer::create(options, error);
   ASSERT_TRUE(server_) << "the stand-in laboratory server did not load: " << error;
@@ -88,8 +81,6 @@ void EndToEnd::TearDown() {
   app_.reset();
   if (server_) server_->stop();
   server_.reset();
-  std::error_code ec;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
 }
 
 bool EndToEnd::waitFor(const std::function<bool()>& done, const std::string& what, double timeout) {
@@ -101,7 +92,7 @@ bool EndToEnd::waitFor(const std::function<bool()>& done, const std::string& wha
 
 std::vector<LoggedRequest> EndToEnd::serverLog() const {
   std::vector<LoggedRequest> lines;
-  std::ifstream in(std::filesystem::path(folder_) / "labserver.log");
+  std::ifstream in(std::filesystem::path(folder_.path()) / "labserver.log");
   std::string text;
   while (std::getline(in, text)) {
     // The server may be half-way through its newest line: only whole lines count.

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/AppHarness.h"
+#include "support/TempFolder.h"
 
 class HomeVC;
 namespace labserver {
@@ -101,7 +102,7 @@ class EndToEnd : public ::testing::Test {
   static constexpr const char* kPlayerId = "e2e-player-7c1d";
 
  private:
-  std::string folder_;
+  TempFolder folder_{"corvane-e2e"};
   std::unique_ptr<labserver::LabServer> server_;
   std::unique_ptr<AppHarness> app_;
 };

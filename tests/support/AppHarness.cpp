@@ -32,6 +32,7 @@
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/Toolbar.h"
 #include "model/SessionKeys.h"
 
 namespace testsupport {
@@ -48,29 +49,17 @@ std::ostream& operator<<(std::ostream& os, const AlertSeen& alert) {
   return os << "]";
 }
 
-namespace {
-
-std::string makeTemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-app-XXXXXX").string();
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-}  // namespace
-
 AppHarness::AppHarness() : AppHarness(Network::recorded, kBaseURL) {}
 
-AppHarness::AppHarness(Network network, std::string baseURL) : network_(network), baseURL_(std::move(baseURL)) {
+AppHarness::AppHarness(Network network, std::string baseURL)
+    : network_(network), baseURL_(std::move(baseURL)), documents_("corvane-app") {
   resetProcessState();
   liveControllersAtStart_ = kit::ViewController::liveCount();
 
-  if (network_ == Network::recorded) {
-    clock_ = std::make_shared<kit::ManualClock>();
-    kit::Clock::install(clock_);
-  } else {
-    // A real server answers in real time: the main queue runs on the system clock.
-    kit::Clock::install(nullptr);
-  }
-  kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+  if (network_ == Network::recorded) clock_ = std::make_shared<kit::ManualClock>();
+  // A real server answers in real time: there the main queue runs on the system clock.
+  installs_.add(kit::Clock::install(clock_));
+  installs_.add(kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory()));
   console_ = std::make_unique<kit::ConsoleCapture>();
   // Every toast is recorded as it is shown, also one replaced before the test looks.
   kit::Toast::setShowObserver([this](const std::shared_ptr<kit::Toast>& toast) {
@@ -79,38 +68,38 @@ AppHarness::AppHarness(Network network, std::string baseURL) : network_(network)
   });
 
   defaults_ = kit::UserDefaults::inMemory();
-  kit::UserDefaults::install(defaults_);
+  installs_.add(kit::UserDefaults::install(defaults_));
   reachability_ = std::make_shared<kit::FakeReachability>(true);
-  kit::Reachability::install(reachability_);
+  installs_.add(kit::Reachability::install(reachability_));
   if (network_ == Network::recorded) {
     session_ = std::make_shared<kit::RecordingSession>();
-    kit::URLSession::install(session_);
+    networkInstalls_.add(kit::URLSession::install(session_));
     uploader_ = std::make_shared<kit::RecordingUploader>();
-    kit::Uploader::install(uploader_);
+    networkInstalls_.add(kit::Uploader::install(uploader_));
   } else {
     // Made after the queue factory above, so their callbacks come back through the main queue.
     realSession_ = std::make_shared<kit::CurlSession>();
-    kit::URLSession::install(realSession_);
+    networkInstalls_.add(kit::URLSession::install(realSession_));
     realUploader_ = std::make_shared<kit::CurlUploader>();
-    kit::Uploader::install(realUploader_);
+    networkInstalls_.add(kit::Uploader::install(realUploader_));
   }
   location_ = std::make_shared<kit::FakeLocationProvider>();
-  kit::LocationProvider::install(location_);
+  installs_.add(kit::LocationProvider::install(location_));
   geocoder_ = std::make_shared<kit::FakeGeocodingService>();
-  kit::GeocodingService::install(geocoder_);
+  installs_.add(kit::GeocodingService::install(geocoder_));
   push_ = std::make_shared<kit::FakePushKit>();
-  kit::PushKit::install(push_);
-  printer_ = kit::FakePrinter::install();
+  installs_.add(kit::PushKit::install(push_));
+  printer_ = std::make_shared<kit::FakePrinter>();
+  installs_.add(printer_->install());
   bluetooth_ = std::make_shared<kit::FakeBluetoothRadio>();
-  kit::BluetoothRadio::install(bluetooth_);
-  documents_ = makeTemporaryFolder();
-  kit::FileManager::defaultManager().setDocumentsDirectory(documents_);
+  installs_.add(kit::BluetoothRadio::install(bluetooth_));
+  kit::FileManager::defaultManager().setDocumentsDirectory(documents_.path());
 
   AppSettings settings;
   settings.apiBaseURL = baseURL_;
   settings.mapServiceApiKey = "test-map-service-key";
   settings.pushAppId = "00000000-0000-4000-8000-000000000000";
-  AppSettings::install(settings);
+  installs_.add(AppSettings::install(settings));
 
   registerMainStoryboard();
   window_ = std::make_shared<kit::Window>();
@@ -119,6 +108,7 @@ AppHarness::AppHarness(Network network, std::string baseURL) : network_(network)
 AppHarness::~AppHarness() {
   settle();
   checkNothingUnanswered();
+  checkNothingPending();
 
   // Let go of everything that can hold a screen: the application and its window, pending
   // tasks, the shared instances, and the fakes that keep pending completions.
@@ -128,8 +118,7 @@ AppHarness::~AppHarness() {
   current_ = RequestSeen();
   lastToastObject_.reset();
   resetProcessState();
-  kit::URLSession::install(nullptr);
-  kit::Uploader::install(nullptr);
+  networkInstalls_.restoreAll();
   session_.reset();
   uploader_.reset();
   // Transfers still in flight are abandoned with their completions.
@@ -143,19 +132,30 @@ AppHarness::~AppHarness() {
                      "(call allowLeaks() if the test means it)";
   }
 
-  kit::BluetoothRadio::install(nullptr);
-  kit::FakePrinter::uninstall();
-  kit::PushKit::install(nullptr);
-  kit::GeocodingService::install(nullptr);
-  kit::LocationProvider::install(nullptr);
-  kit::Reachability::install(nullptr);
-  kit::UserDefaults::install(nullptr);
-  kit::DispatchQueue::installFactory({});
-  kit::Clock::install(nullptr);
-  AppSettings::install({});
+  installs_.restoreAll();
   console_.reset();
-  std::error_code ec;
-  if (!documents_.empty()) std::filesystem::remove_all(documents_, ec);
+}
+
+void AppHarness::checkNothingPending() {
+  // On the real network transfers hand their results over whenever they finish, so what waits
+  // at the end says nothing about the screen.
+  if (allowPending_ || !clock_) return;
+  // kit's own timekeeping (a toast or the overlay hiding, an animation ending, a request's
+  // time-out) is not the application's: only what the application itself posted counts.
+  auto pending = kit::MainQueue::main().pendingTasks();
+  std::erase_if(pending, [](const kit::MainQueue::Pending& task) {
+    return task.postedAt.starts_with("src/kit/") || task.postedAt.starts_with("tests/support/");
+  });
+  if (pending.empty()) return;
+  std::ostringstream list;
+  for (const auto& task : pending) {
+    list << "\n  posted at " << task.postedAt << ", due in "
+         << kit::nanosecondsToSeconds(task.dueNanoseconds - clock_->nowNanoseconds()) << " s";
+  }
+  ADD_FAILURE() << "the test ended with " << pending.size()
+                << " task(s) still waiting on the main queue (advance past them, or call allowPendingTasks() "
+                   "when a timer is meant to outlive the test):"
+                << list.str();
 }
 
 void AppHarness::failMissing(const std::string& what) {
@@ -373,6 +373,25 @@ void AppHarness::turnPicker(kit::PickerView& picker, int row, int component) {
 
 void AppHarness::pickDate(kit::DatePicker& picker, kit::Date date) {
   picker.userSelect(date);
+  settle();
+}
+
+void AppHarness::openWheel(kit::TextField& field) {
+  if (!field.becomeFirstResponder()) ADD_FAILURE() << "the field did not take the focus, so no wheel came up";
+  settle();
+}
+
+void AppHarness::tapWheelDone(kit::TextField& field) { tapWheelItem(field, "Done"); }
+
+void AppHarness::tapWheelCancel(kit::TextField& field) { tapWheelItem(field, "Cancel"); }
+
+void AppHarness::tapWheelItem(kit::TextField& field, const std::string& title) {
+  auto toolbar = std::dynamic_pointer_cast<kit::Toolbar>(field.inputAccessoryView());
+  if (!toolbar) {
+    ADD_FAILURE() << "the field has no toolbar above its wheel, so \"" << title << "\" cannot be tapped";
+    return;
+  }
+  if (!toolbar->tapItem(title)) ADD_FAILURE() << "the wheel's toolbar has no working \"" << title << "\"";
   settle();
 }
 

@@ -24,8 +24,10 @@
 // after a touch. Time moves only through advance().
 //
 // At the end of the test the destructor fails the test when a request or upload is still
-// unanswered, or when a view controller outlives the application (a reference cycle), unless
-// the test said allowUnansweredRequests() / allowLeaks(). Then it puts everything back.
+// unanswered, when a task still waits on the main queue (each listed with the line that posted
+// it), or when a view controller outlives the application (a reference cycle), unless the test
+// said allowUnansweredRequests() / allowPendingTasks() / allowLeaks(). Then it puts everything
+// back: every service it installed is held by a guard.
 //
 // End to end, AppHarness(AppHarness::Network::real, "http://127.0.0.1:PORT/api/tavu/") keeps
 // every fake but the network and the clock: requests and uploads go out through libcurl to that
@@ -49,14 +51,15 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/FormEncoding.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/location/FakeGeocodingService.h"
-#include "kit/location/FakeLocationProvider.h"
+#include "support/fakes/FakeGeocodingService.h"
+#include "support/fakes/FakeLocationProvider.h"
 #include "kit/net/Reachability.h"
-#include "kit/push/FakePushKit.h"
-#include "kit/accessory/FakePrinter.h"
-#include "kit/bluetooth/FakeBluetoothRadio.h"
-#include "kit/net/RecordingSession.h"
-#include "kit/net/RecordingUploader.h"
+#include "support/fakes/FakeReachability.h"
+#include "support/fakes/FakePushKit.h"
+#include "support/fakes/FakePrinter.h"
+#include "support/fakes/FakeBluetoothRadio.h"
+#include "support/fakes/RecordingSession.h"
+#include "support/fakes/RecordingUploader.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressOverlay.h"
@@ -64,6 +67,7 @@
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
 #include "support/StandInScreen.h"
+#include "support/TempFolder.h"
 
 class AppDelegate;
 
@@ -243,6 +247,13 @@ class AppHarness {
   void tapItem(kit::CollectionView& collection, int item, int section = 0);
   void turnPicker(kit::PickerView& picker, int row, int component = 0);
   void pickDate(kit::DatePicker& picker, kit::Date date);
+  // Taps a field whose input is a wheel, so the wheel and its toolbar come up; fails the test
+  // when the field cannot take the focus.
+  void openWheel(kit::TextField& field);
+  // Taps Done or Cancel on the toolbar above a field's wheel; fails the test when the field has
+  // no such toolbar or the item does nothing.
+  void tapWheelDone(kit::TextField& field);
+  void tapWheelCancel(kit::TextField& field);
 
   // ---- Time
   // Moves the clock, running each task when it falls due.
@@ -282,11 +293,14 @@ class AppHarness {
   kit::RecordingSession& session();
   kit::RecordingUploader& uploader();
   kit::UserDefaults& defaults() { return *defaults_; }
-  const std::string& documentsPath() const { return documents_; }
+  const std::string& documentsPath() const { return documents_.path(); }
 
   // ---- End-of-test checks the test opts out of
   void allowUnansweredRequests() { allowUnanswered_ = true; }
   void allowLeaks() { allowLeaks_ = true; }
+  // For a screen whose repeating timers are meant to outlive the test (a refresh every few
+  // minutes, position tracking): tasks still waiting on the main queue do not fail it.
+  void allowPendingTasks() { allowPending_ = true; }
 
   // The base address requests go to in tests.
   static constexpr const char* kBaseURL = "https://lab.example.test/api/tavu/";
@@ -299,8 +313,10 @@ class AppHarness {
   // Fails the test (and throws to end it) when requests go to a real server.
   void requireRecordedNetwork(const char* verb) const;
   void sampleToast();
+  void tapWheelItem(kit::TextField& field, const std::string& title);
   std::string endpointOf(const std::string& url) const;
   void checkNothingUnanswered();
+  void checkNothingPending();
 
   Network network_ = Network::recorded;
   std::string baseURL_;
@@ -318,13 +334,18 @@ class AppHarness {
   std::shared_ptr<kit::FakePrinter> printer_;
   std::shared_ptr<kit::FakeBluetoothRadio> bluetooth_;
   std::unique_ptr<kit::ConsoleCapture> console_;
-  std::string documents_;
+  TempFolder documents_;
+  // What the harness put in force, put back when it goes (the network's first: what is still in
+  // flight holds screens, and they must be gone before the check for reference cycles).
+  kit::ServiceInstalls installs_;
+  kit::ServiceInstalls networkInstalls_;
   std::shared_ptr<kit::Window> window_;
   std::shared_ptr<AppDelegate> delegate_;
 
   int liveControllersAtStart_ = 0;
   bool allowUnanswered_ = false;
   bool allowLeaks_ = false;
+  bool allowPending_ = false;
   RequestSeen current_;
   std::shared_ptr<kit::Toast> lastToastObject_;
   std::vector<ToastSeen> toasts_;

@@ -339,18 +339,13 @@ bool writeCertificate(const std::string& hostName, const std::string& certificat
 }  // namespace
 
 TestCertificate::TestCertificate(const std::string& hostName) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-cert-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return;
-  directory_ = pattern;
-  certificatePath_ = directory_ + "/certificate.pem";
-  keyPath_ = directory_ + "/key.pem";
+  if (directory_.path().empty()) return;
+  certificatePath_ = directory_ / "certificate.pem";
+  keyPath_ = directory_ / "key.pem";
   valid_ = writeCertificate(hostName, certificatePath_, keyPath_);
 }
 
-TestCertificate::~TestCertificate() {
-  std::error_code ignored;
-  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-}
+TestCertificate::~TestCertificate() = default;
 
 struct TlsLoopbackServer::Impl {
   Impl(const TestCertificate& certificate, std::string body)

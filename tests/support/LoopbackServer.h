@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace testsupport {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -80,7 +82,7 @@ class TestCertificate {
   bool valid() const { return valid_; }
 
  private:
-  std::string directory_;
+  TempFolder directory_{"corvane-cert"};
   std::string certificatePath_;
   std::string keyPath_;
   bool valid_ = false;

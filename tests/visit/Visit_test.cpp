@@ -98,9 +98,8 @@ TEST(Visit, DashboardRowToClientScreenToCollectionAndBackToAReloadedDashboard) {
   ASSERT_FALSE(client.children().empty());
   auto popUp = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client.children().back());
   ASSERT_NE(popUp, nullptr);
-  popUp->txtFieldLocality->becomeFirstResponder();
-  std::dynamic_pointer_cast<kit::Toolbar>(popUp->txtFieldLocality->inputAccessoryView())->tapItem("Done");
-  app.settle();
+  app.openWheel(*popUp->txtFieldLocality);
+  app.tapWheelDone(*popUp->txtFieldLocality);
   app.type(*popUp->txtView, "Two tubes");
   app.tap(*popUp->btnSelectImage);
   auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented());

@@ -1,5 +1,6 @@
 #include "kit/foundation/MainQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@ struct Entry {
   int64_t due;  // nanoseconds since the epoch on the installed clock
   uint64_t seq;
   MainQueue::Task task;
+  std::source_location postedAt;
 };
 
 struct Later {
@@ -46,12 +48,12 @@ State& state() {
 // that thread and not whichever thread first happens to ask isMainThread() or to post.
 [[maybe_unused]] const bool kStateMadeOnTheFirstThread = (state(), true);
 
-void push(int64_t due, MainQueue::Task task) {
+void push(int64_t due, MainQueue::Task task, std::source_location postedAt) {
   auto& s = state();
   std::function<void()> wake;
   {
     std::lock_guard lock(s.mutex);
-    s.tasks.push(Entry{due, s.nextSeq++, std::move(task)});
+    s.tasks.push(Entry{due, s.nextSeq++, std::move(task), postedAt});
     wake = s.wake;
   }
   s.posted.notify_all();
@@ -65,10 +67,12 @@ MainQueue& MainQueue::main() {
   return queue;
 }
 
-void MainQueue::async(Task task) { push(Clock::current().nowNanoseconds(), std::move(task)); }
+void MainQueue::async(Task task, std::source_location postedAt) {
+  push(Clock::current().nowNanoseconds(), std::move(task), postedAt);
+}
 
-void MainQueue::asyncAfter(double seconds, Task task) {
-  push(Clock::current().nowNanoseconds() + secondsToNanoseconds(seconds), std::move(task));
+void MainQueue::asyncAfter(double seconds, Task task, std::source_location postedAt) {
+  push(Clock::current().nowNanoseconds() + secondsToNanoseconds(seconds), std::move(task), postedAt);
 }
 
 bool MainQueue::runOne() {
@@ -108,6 +112,31 @@ size_t MainQueue::pendingCount() const {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   return s.tasks.size();
+}
+
+std::vector<MainQueue::Pending> MainQueue::pendingTasks() const {
+  // The heap keeps its entries in a protected container; reading them leaves the order alone.
+  struct Entries : TaskHeap {
+    static const std::vector<Entry>& of(const TaskHeap& heap) { return heap.*(&Entries::c); }
+  };
+  std::vector<Entry const*> waiting;
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  for (const auto& entry : Entries::of(s.tasks)) waiting.push_back(&entry);
+  std::sort(waiting.begin(), waiting.end(), [](const Entry* a, const Entry* b) { return Later()(*b, *a); });
+  std::vector<Pending> pending;
+  for (const Entry* entry : waiting) {
+    std::string file = entry->postedAt.file_name();
+    // From the source tree's top folder on, wherever the tree was built.
+    for (const char* top : {"/src/", "/tests/", "/shell/", "/labserver/"}) {
+      if (auto at = file.rfind(top); at != std::string::npos) {
+        file.erase(0, at + 1);
+        break;
+      }
+    }
+    pending.push_back(Pending{entry->due, file + ":" + std::to_string(entry->postedAt.line())});
+  }
+  return pending;
 }
 
 void MainQueue::clear() {

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
 
 namespace kit {
 
@@ -20,9 +23,9 @@ class MainQueue {
   static MainQueue& main();
 
   // Runs `task` on a later turn of the main queue.
-  void async(Task task);
+  void async(Task task, std::source_location postedAt = std::source_location::current());
   // Runs `task` once, `seconds` after now on the current clock.
-  void asyncAfter(double seconds, Task task);
+  void asyncAfter(double seconds, Task task, std::source_location postedAt = std::source_location::current());
 
   // Runs every task due at the current clock time, in order; tasks they post for now run in
   // the same call. At most `maxTasks` tasks run; returns how many did.
@@ -33,6 +36,13 @@ class MainQueue {
   std::optional<double> nextDueTime() const;
   std::optional<int64_t> nextDueNanoseconds() const;
   size_t pendingCount() const;
+  // A task still waiting: when it falls due and the source line that posted it.
+  struct Pending {
+    int64_t dueNanoseconds = 0;
+    std::string postedAt;  // "file:line"
+  };
+  // The waiting tasks, earliest first.
+  std::vector<Pending> pendingTasks() const;
   // Drops every pending task (used between tests).
   void clear();
 

@@ -28,15 +28,6 @@
 #include "session/LoginVC.h"
 
 namespace shell::testing {
-namespace {
-
-std::string makeTemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-shell-XXXXXX").string();
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-}  // namespace
-
 LabServerProcess::LabServerProcess() {
   QString program = QStringLiteral(CORVANE_LABSERVER_PATH);
   if (program.isEmpty()) return;
@@ -73,11 +64,10 @@ ShellHarness::ShellHarness() : ShellHarness(Options{}) {}
 
 ShellHarness::ShellHarness(Options options) {
   resetProcessState();
-  folder_ = makeTemporaryFolder();
   // Everything the application keeps goes to this test's own folder.
-  ::setenv("HOME", folder_.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+  ::setenv("HOME", folder_.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   if (options.withServer) {
     server_ = std::make_unique<LabServerProcess>();
     if (server_->port() == 0) ADD_FAILURE() << "corvane-labserver did not start";
@@ -90,20 +80,20 @@ ShellHarness::ShellHarness(Options options) {
     ::unsetenv("CORVANE_DIRECTIONS_URL");
   }
   ::setenv("CORVANE_POSITION", options.position.c_str(), 1);
-  ::setenv("CORVANE_LABEL_FOLDER", (folder_ + "/labels").c_str(), 1);
+  ::setenv("CORVANE_LABEL_FOLDER", (folder_ / "labels").c_str(), 1);
   ::setenv("CORVANE_MAP_SERVICE_API_KEY", "test-key", 1);
   ::setenv("CORVANE_PUSH_APP_ID", "test-push-app", 1);
 
-  kit::URLSession::install(std::make_shared<kit::CurlSession>());
-  std::string settingsPath = folder_ + "/no-settings.json";
+  installs_.add(kit::URLSession::install(std::make_shared<kit::CurlSession>()));
+  std::string settingsPath = folder_ / "no-settings.json";
   char arg0[] = "corvane";
   char arg1[] = "--settings";
   std::vector<char> arg2(settingsPath.begin(), settingsPath.end());
   arg2.push_back('\0');
   char* argv[] = {arg0, arg1, arg2.data(), nullptr};
   AppSettings app = AppSettings::fromArguments(3, argv);
-  installServices(app, ShellSettings::from(app));
-  if (applicationMain(3, argv) != 0) ADD_FAILURE() << "the application did not launch";
+  installs_.add(installServices(app, ShellSettings::from(app)));
+  if (applicationMain(3, argv, installs_) != 0) ADD_FAILURE() << "the application did not launch";
   window_ = kit::Window::keyWindow();
   if (!window_) {
     ADD_FAILURE() << "no window";
@@ -119,12 +109,8 @@ ShellHarness::~ShellHarness() {
   session_.reset();
   window_.reset();
   resetProcessState();
-  uninstallServices();
-  kit::URLSession::install(nullptr);
-  kit::UserDefaults::install(nullptr);
-  AppSettings::install({});
+  installs_.restoreAll();
   server_.reset();
-  if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
 QPointF ShellDriver::drawnAt(const kit::View& view, kit::Point local) {
@@ -199,7 +185,7 @@ bool ShellHarness::signIn() {
 
 KitScene::KitScene() {
   resetProcessState();
-  QtTextMeasurer::install();
+  measurer_ = QtTextMeasurer::install();
   window_ = std::make_shared<kit::Window>();
   root_ = std::make_shared<kit::ViewController>();
   root_->view()->setBackgroundColor(kit::Color::white());
@@ -216,7 +202,7 @@ KitScene::~KitScene() {
   root_.reset();
   window_.reset();
   resetProcessState();
-  kit::TextMeasurer::install(nullptr);
+  measurer_.restore();
 }
 
 bool ShellDriver::waitUntil(const std::function<bool()>& done, int timeoutMs) {

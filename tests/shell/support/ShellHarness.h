@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Shell.h"
+#include "support/TempFolder.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
@@ -84,15 +85,17 @@ class ShellHarness : public ShellDriver {
   std::shared_ptr<kit::Window> window() const override { return window_; }
   ShellSession& session() { return *session_; }
   LabServerProcess* server() { return server_.get(); }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
 
   // Types the demo technician's e-mail and password and taps Login; true once the login
   // screen has gone.
   bool signIn();
 
  private:
-  std::string folder_;
+  TempFolder folder_{"corvane-shell"};
   std::unique_ptr<LabServerProcess> server_;
+  // What the test, the shell and the application put in force; put back when the test ends.
+  kit::ServiceInstalls installs_;
   std::shared_ptr<kit::Window> window_;
   std::unique_ptr<ShellSession> session_;
 };
@@ -111,6 +114,7 @@ class KitScene : public ShellDriver {
   std::shared_ptr<kit::View> view() const { return root_->view(); }
 
  private:
+  kit::ServiceInstall measurer_;
   std::shared_ptr<kit::Window> window_;
   std::shared_ptr<kit::ViewController> root_;
   std::unique_ptr<ShellSession> session_;

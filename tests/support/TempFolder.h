@@ -1,6 +1,7 @@
 #pragma once
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// TempFolder goes. path() is empty when no folder could be made.
 
 #include <stdlib.h>
 
@@ -10,8 +11,9 @@
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kit-foundation-XXXXXX").string();
+  // `prefix` starts the folder's name, so a folder left by a crash says whose it was.
+  explicit TempFolder(const std::string& prefix = "corvane-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempFolder() {
