@@ -3,7 +3,7 @@
 // A geocoding service that holds every request until the test answers it, in any order.
 //
 //   auto geo = std::make_shared<kit::FakeGeocodingService>();
-//   kit::GeocodingService::install(geo);
+//   auto installed = kit::GeocodingService::install(geo);
 //   ... two reverse geocodings start ...
 //   geo->complete(1, {placemark});   // the newer one first
 //   geo->fail(0, {kit::GeocodeError::Code::network, "offline"});

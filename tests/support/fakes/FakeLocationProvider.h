@@ -4,7 +4,7 @@
 // location services, and deliver positions or failures; turn the main queue to see them.
 //
 //   auto location = std::make_shared<kit::FakeLocationProvider>();
-//   kit::LocationProvider::install(location);
+//   auto installed = kit::LocationProvider::install(location);
 //   ... screen creates a manager and asks for permission ...
 //   location->setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
 //   location->deliver({{45.0, 7.5}});

@@ -4,7 +4,7 @@
 // subscription changes as the push service would.
 //
 //   auto push = std::make_shared<kit::FakePushKit>();
-//   kit::PushKit::install(push);
+//   auto installed = kit::PushKit::install(push);
 //   ... the application prompts ...
 //   push->answerPrompts(true);
 //   push->reportSubscription({"player-1", std::nullopt, true});
