@@ -47,6 +47,11 @@ void resetProcessState() {
   resetApplicationState();
 }
 
+kit::ServiceInstall cleanProcessState() {
+  resetProcessState();
+  return kit::ServiceInstall(resetProcessState);
+}
+
 void resetApplicationState() {
   resetSharedInstances();
   resetSharedState();

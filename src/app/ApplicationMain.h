@@ -19,3 +19,5 @@ void resetApplicationState();
 // toasts, overlay, application and key window, first responder, main queue, notifications,
 // storyboards, accessories, shared items, picker sources, then resetApplicationState().
 void resetProcessState();
+// resetProcessState() now and again when the guard goes: a test's clean start and clean end.
+[[nodiscard]] kit::ServiceInstall cleanProcessState();

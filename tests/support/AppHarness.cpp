@@ -53,7 +53,7 @@ AppHarness::AppHarness() : AppHarness(Network::recorded, kBaseURL) {}
 
 AppHarness::AppHarness(Network network, std::string baseURL)
     : network_(network), baseURL_(std::move(baseURL)), documents_("corvane-app") {
-  resetProcessState();
+  processState_ = cleanProcessState();
   liveControllersAtStart_ = kit::ViewController::liveCount();
 
   if (network_ == Network::recorded) clock_ = std::make_shared<kit::ManualClock>();
@@ -117,7 +117,7 @@ AppHarness::~AppHarness() {
   window_.reset();
   current_ = RequestSeen();
   lastToastObject_.reset();
-  resetProcessState();
+  processState_.restore();
   networkInstalls_.restoreAll();
   session_.reset();
   uploader_.reset();

@@ -337,6 +337,7 @@ class AppHarness {
   TempFolder documents_;
   // What the harness put in force, put back when it goes (the network's first: what is still in
   // flight holds screens, and they must be gone before the check for reference cycles).
+  kit::ServiceInstall processState_;
   kit::ServiceInstalls installs_;
   kit::ServiceInstalls networkInstalls_;
   std::shared_ptr<kit::Window> window_;

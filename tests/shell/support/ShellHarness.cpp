@@ -63,7 +63,7 @@ LabServerProcess::~LabServerProcess() {
 ShellHarness::ShellHarness() : ShellHarness(Options{}) {}
 
 ShellHarness::ShellHarness(Options options) {
-  resetProcessState();
+  processState_ = cleanProcessState();
   // Everything the application keeps goes to this test's own folder.
   ::setenv("HOME", folder_.path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
@@ -108,7 +108,7 @@ ShellHarness::ShellHarness(Options options) {
 ShellHarness::~ShellHarness() {
   session_.reset();
   window_.reset();
-  resetProcessState();
+  processState_.restore();
   installs_.restoreAll();
   server_.reset();
 }
@@ -184,7 +184,7 @@ bool ShellHarness::signIn() {
 }
 
 KitScene::KitScene() {
-  resetProcessState();
+  processState_ = cleanProcessState();
   measurer_ = QtTextMeasurer::install();
   window_ = std::make_shared<kit::Window>();
   root_ = std::make_shared<kit::ViewController>();
@@ -201,7 +201,7 @@ KitScene::~KitScene() {
   session_.reset();
   root_.reset();
   window_.reset();
-  resetProcessState();
+  processState_.restore();
   measurer_.restore();
 }
 

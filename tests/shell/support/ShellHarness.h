@@ -95,6 +95,7 @@ class ShellHarness : public ShellDriver {
   TempFolder folder_{"corvane-shell"};
   std::unique_ptr<LabServerProcess> server_;
   // What the test, the shell and the application put in force; put back when the test ends.
+  kit::ServiceInstall processState_;
   kit::ServiceInstalls installs_;
   std::shared_ptr<kit::Window> window_;
   std::unique_ptr<ShellSession> session_;
@@ -114,6 +115,7 @@ class KitScene : public ShellDriver {
   std::shared_ptr<kit::View> view() const { return root_->view(); }
 
  private:
+  kit::ServiceInstall processState_;
   kit::ServiceInstall measurer_;
   std::shared_ptr<kit::Window> window_;
   std::shared_ptr<kit::ViewController> root_;
