@@ -168,11 +168,12 @@ void ClientVC::fetchPatientList(const std::string& techId, const std::string& cl
   sendFormRequest(
       *this, "patientslist", {{"tech_id", techId}, {"client_id", clientId}},
       [self](const ServerReply& reply) { self->handlePatientListReply(reply); },
-      [self] { self->handleUnreadablePatientList(); }, /*checkConnectivity=*/true, /*showOverlay=*/true,
-      // However the request ends, the pull-to-refresh spinner stops.
-      [weak = std::weak_ptr<ClientVC>(self)] {
-        if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-      });
+      {.onUnreadableReply = [self] { self->handleUnreadablePatientList(); },
+       // However the request ends, the pull-to-refresh spinner stops.
+       .onFinished =
+           [weak = std::weak_ptr<ClientVC>(self)] {
+             if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+           }});
 }
 
 void ClientVC::handlePatientListReply(const ServerReply& reply) {

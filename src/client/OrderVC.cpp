@@ -115,11 +115,12 @@ void OrderVC::fetchPatientOrders(const std::string& techId, const std::string& c
       *this, "patientsorderrecords", {{"tech_id", techId}, {"client_id", clientId}, {"patient_id", patientId}},
       [self](const ServerReply& reply) { self->handlePatientOrdersReply(reply); },
       // The reply could not be read (the parse error is on the console, the overlay stopped).
-      [self] { self->lblNoDataFound->setText(kNoRecordsFound); }, /*checkConnectivity=*/true, /*showOverlay=*/true,
-      // However the request ends, the pull-to-refresh spinner stops.
-      [weak = std::weak_ptr<OrderVC>(self)] {
-        if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-      });
+      {.onUnreadableReply = [self] { self->lblNoDataFound->setText(kNoRecordsFound); },
+       // However the request ends, the pull-to-refresh spinner stops.
+       .onFinished =
+           [weak = std::weak_ptr<OrderVC>(self)] {
+             if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+           }});
 }
 
 void OrderVC::handlePatientOrdersReply(const ServerReply& reply) {

@@ -160,14 +160,15 @@ void HomeVC::postTrackLocation() {
       {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
        {"latitude", kit::decimalText(currentLatLong.latitude)},
        {"longitude", kit::decimalText(currentLatLong.longitude)}},
-      [self](const ServerReply& reply) { self->handleTrackLocationReply(reply); }, {},
-      /*checkConnectivity=*/true, /*showOverlay=*/false,
-      // Every finished attempt disarms the pending upload, whether the server answered, the
-      // answer could not be read, the transport failed or nothing could be sent, so the next
-      // position change arms the next upload.
-      [weak = std::weak_ptr<HomeVC>(self)] {
-        if (auto screen = weak.lock()) screen->locationUpdating = false;
-      });
+      [self](const ServerReply& reply) { self->handleTrackLocationReply(reply); },
+      {.showOverlay = false,
+       // Every finished attempt disarms the pending upload, whether the server answered, the
+       // answer could not be read, the transport failed or nothing could be sent, so the next
+       // position change arms the next upload.
+       .onFinished =
+           [weak = std::weak_ptr<HomeVC>(self)] {
+             if (auto screen = weak.lock()) screen->locationUpdating = false;
+           }});
 }
 
 void HomeVC::handleTrackLocationReply(const ServerReply& reply) {

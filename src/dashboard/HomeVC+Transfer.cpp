@@ -107,7 +107,7 @@ void HomeVC::postServiceHubList() {
         // A list that comes after its road ended would fill the picker of another road.
         if (self->isCurrentPickerRoad(road)) self->applyServiceHubList(reply);
       },
-      {}, /*checkConnectivity=*/false, /*showOverlay=*/false);
+      {.checkConnectivity = false, .showOverlay = false});
 }
 
 void HomeVC::postAvailableTechnicians() {
@@ -118,7 +118,7 @@ void HomeVC::postAvailableTechnicians() {
       [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
         if (self->isCurrentPickerRoad(road)) self->applyTechnicianList(reply);
       },
-      {}, /*checkConnectivity=*/false, /*showOverlay=*/false);
+      {.checkConnectivity = false, .showOverlay = false});
 }
 
 void HomeVC::applyServiceHubList(const ServerReply& reply) {

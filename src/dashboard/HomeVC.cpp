@@ -157,11 +157,12 @@ void HomeVC::postDashboardOrders(const std::string& technicianId) {
   sendFormRequest(
       *this, "dashboardorders", {{"tech_id", technicianId}},
       [self](const ServerReply& reply) { self->handleDashboardReply(reply); },
-      [self] { self->noDataFound->setText("No Orders Found"); }, /*checkConnectivity=*/true, /*showOverlay=*/true,
-      // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
-      [weak = std::weak_ptr<HomeVC>(self)] {
-        if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-      });
+      {.onUnreadableReply = [self] { self->noDataFound->setText("No Orders Found"); },
+       // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
+       .onFinished =
+           [weak = std::weak_ptr<HomeVC>(self)] {
+             if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+           }});
 }
 
 void HomeVC::handleDashboardReply(const ServerReply& reply) {
@@ -193,7 +194,7 @@ void HomeVC::handleDashboardReply(const ServerReply& reply) {
   refreshControl->endRefreshing();
   homevc::logReplyInBackground(reply);
   handleStatusFirstReply(
-      *this, reply, ReplyShapeOptions{ReplyToast{kToastDuration, kit::ToastPosition::centre}, /*printReply=*/false},
+      *this, reply, ReplyShapeOptions{.toast = {kToastDuration, kit::ToastPosition::centre}, .printReply = false},
       [this, &reply] {
         if (reply["Client_Details"].isList()) {
           dataReply_ = reply;

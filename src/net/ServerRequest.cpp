@@ -41,14 +41,13 @@ std::string formRequestBody(const FormFields& fields) {
 }
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
-                     std::function<void(const ServerReply&)> onReply, std::function<void()> onUnreadableReply,
-                     bool checkConnectivity, bool showOverlay, std::function<void()> onFinished) {
-  if (checkConnectivity && !isConnectedToNetwork()) {
+                     std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
+  if (options.checkConnectivity && !isConnectedToNetwork()) {
     showNoInternetAlert(screen);
-    if (onFinished) onFinished();
+    if (options.onFinished) options.onFinished();
     return;
   }
-  if (showOverlay) kit::ProgressOverlay::shared().start();
+  if (options.showOverlay) kit::ProgressOverlay::shared().start();
 
   kit::URLRequest request(apiBaseURL() + endpoint);
   request.method = "POST";
@@ -58,8 +57,8 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.body = formRequestBody(fields);
 
   auto pending = std::make_shared<PendingReply>(
-      PendingReply{screen.weak_from_this().lock(), std::move(onReply), std::move(onUnreadableReply),
-                   std::move(onFinished)});
+      PendingReply{screen.weak_from_this().lock(), std::move(onReply), std::move(options.onUnreadableReply),
+                   std::move(options.onFinished)});
 
   kit::URLSession::shared()->dataTask(
       std::move(request), [pending](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,

@@ -48,7 +48,14 @@ std::string apiBaseURL();
 // The body as sent: each field as key=value, form-encoded, joined by "&"; "" for no fields.
 std::string formRequestBody(const FormFields& fields);
 
+// How one form request goes beyond its reply handler; callers name what they change:
+//   sendFormRequest(*this, "servicehub", {}, onReply, {.checkConnectivity = false, .showOverlay = false});
+struct FormRequestOptions {
+  std::function<void()> onUnreadableReply = {};
+  bool checkConnectivity = true;
+  bool showOverlay = true;
+  std::function<void()> onFinished = {};
+};
+
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
-                     std::function<void(const ServerReply&)> onReply,
-                     std::function<void()> onUnreadableReply = {}, bool checkConnectivity = true,
-                     bool showOverlay = true, std::function<void()> onFinished = {});
+                     std::function<void(const ServerReply&)> onReply, FormRequestOptions options = {});

@@ -23,7 +23,7 @@ void sendLabelRequest(kit::ViewController& screen, const std::string& endpoint, 
   auto self = screen.shared_from_this();
   sendFormRequest(
       screen, endpoint, std::move(fields), [self](const ServerReply& reply) { handleLabelFileReply(*self, reply); },
-      [self] { handleUnreadableLabelFileReply(*self, kUnreadableReplyDescription); });
+      {.onUnreadableReply = [self] { handleUnreadableLabelFileReply(*self, kUnreadableReplyDescription); }});
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ struct Calls {
 };
 
 void send(AppHarness& app, kit::ViewController& screen, const std::string& endpoint, FormFields fields,
-          std::shared_ptr<Calls> calls, bool checkConnectivity = true, bool showOverlay = true) {
+          std::shared_ptr<Calls> calls, FormRequestOptions options = {}) {
+  options.onUnreadableReply = [calls] { ++calls->unreadable; };
   sendFormRequest(
-      screen, endpoint, std::move(fields), [calls](const ServerReply&) { ++calls->replies; },
-      [calls] { ++calls->unreadable; }, checkConnectivity, showOverlay);
+      screen, endpoint, std::move(fields), [calls](const ServerReply&) { ++calls->replies; }, std::move(options));
   app.settle();
 }
 
@@ -88,7 +88,8 @@ TEST(FormRequest, WithoutTheConnectivityCheckAndOverlayItGoesOutOfflineAndFailsS
   app.launchSignedOut();
   app.setOnline(false);
   auto calls = std::make_shared<Calls>();
-  send(app, *app.topController(), "servicehub", {{"tech_id", "7"}}, calls, false, false);
+  send(app, *app.topController(), "servicehub", {{"tech_id", "7"}}, calls,
+       {.checkConnectivity = false, .showOverlay = false});
 
   EXPECT_EQ(app.overlay(), kit::ProgressOverlay::State::hidden);
   app.nextRequest("servicehub");
@@ -184,11 +185,13 @@ TEST(FormRequest, OnFinishedRunsOnceAfterEveryEnding) {
     bool overlayStoppedFirst = true;
     sendFormRequest(
         *app.topController(), "dashboardorders", {{"tech_id", "7"}},
-        [log](const ServerReply&) { log->push_back("reply"); }, [log] { log->push_back("unreadable"); },
-        /*checkConnectivity=*/true, /*showOverlay=*/true, [log, &app, &overlayStoppedFirst] {
-          log->push_back("finished");
-          overlayStoppedFirst = !app.overlayRunning();
-        });
+        [log](const ServerReply&) { log->push_back("reply"); },
+        {.onUnreadableReply = [log] { log->push_back("unreadable"); },
+         .onFinished =
+             [log, &app, &overlayStoppedFirst] {
+               log->push_back("finished");
+               overlayStoppedFirst = !app.overlayRunning();
+             }});
     app.settle();
     switch (c.ending) {
       case Ending::reply: app.nextRequest("dashboardorders").reply({{"status", "OK"}}); break;

@@ -101,7 +101,7 @@ TEST_P(ReplyShapes, RunTheRightPathShowTheRightThingAndAlwaysEndTheOverlay) {
           case Shape::messageOnly: handleMessageOnlyReply(*screen, reply, "Result", "Ok"); break;
         }
       },
-      [outcome] { outcome->unreadable = true; });
+      {.onUnreadableReply = [outcome] { outcome->unreadable = true; }});
   auto request = app.nextRequest("anything");
   EXPECT_TRUE(app.overlayRunning());
 

@@ -110,7 +110,8 @@ TEST_F(WireRoundTrip, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
   auto installed = AppSettings::install(settings);
   bool handled = false;
   sendFormRequest(*screen, "checklogin", {{"email", "dana@lab.example"}, {"password", "secret"}},
-                  [&handled](const ServerReply&) { handled = true; }, [&handled] { handled = true; });
+                  [&handled](const ServerReply&) { handled = true; },
+                  {.onUnreadableReply = [&handled] { handled = true; }});
   EXPECT_TRUE(kit::ProgressOverlay::shared().isVisible());
   // The refusal comes back as a transport failure: the overlay stops and nothing else happens.
   ASSERT_TRUE(kit::MainQueue::main().runUntil(

@@ -52,8 +52,9 @@ CameraPosition MapView::clamped(CameraPosition camera) const {
   return camera;
 }
 
-void MapView::changeCamera(CameraPosition camera, bool animated, bool gesture) {
-  if (auto d = delegate()) d->mapViewWillMove(*this, gesture);
+void MapView::changeCamera(CameraPosition camera, CameraMove move) {
+  const bool animated = move.animated;
+  if (auto d = delegate()) d->mapViewWillMove(*this, move.gesture);
   const CameraPosition start = camera_;
   camera_ = clamped(camera);
   animating_ = animated;
@@ -73,17 +74,19 @@ void MapView::changeCamera(CameraPosition camera, bool animated, bool gesture) {
   }
 }
 
-void MapView::setCamera(const CameraPosition& camera) { changeCamera(camera, false, false); }
-void MapView::animateToCameraPosition(const CameraPosition& camera) { changeCamera(camera, true, false); }
-void MapView::moveCamera(const CameraUpdate& update) { changeCamera(update.cameraFor(*this), false, false); }
-void MapView::animateWithCameraUpdate(const CameraUpdate& update) { changeCamera(update.cameraFor(*this), true, false); }
-void MapView::userMovedCamera(const CameraPosition& camera) { changeCamera(camera, false, true); }
+void MapView::setCamera(const CameraPosition& camera) { changeCamera(camera); }
+void MapView::animateToCameraPosition(const CameraPosition& camera) { changeCamera(camera, {.animated = true}); }
+void MapView::moveCamera(const CameraUpdate& update) { changeCamera(update.cameraFor(*this)); }
+void MapView::animateWithCameraUpdate(const CameraUpdate& update) {
+  changeCamera(update.cameraFor(*this), {.animated = true});
+}
+void MapView::userMovedCamera(const CameraPosition& camera) { changeCamera(camera, {.gesture = true}); }
 
 void MapView::setMinZoom(double minZoom, double maxZoom) {
   if (minZoom > maxZoom) return;
   minZoom_ = minZoom;
   maxZoom_ = maxZoom;
-  if (clamped(camera_).zoom != camera_.zoom) changeCamera(camera_, false, false);
+  if (clamped(camera_).zoom != camera_.zoom) changeCamera(camera_);
 }
 
 std::optional<Location> MapView::myLocation() const {

@@ -46,6 +46,13 @@ struct MapUISettings {
   bool zoomGestures = true;
 };
 
+// How the camera of a map view comes to a position: by animation, and whether a person's
+// gesture moved it.
+struct CameraMove {
+  bool animated = false;
+  bool gesture = false;
+};
+
 class MapView : public View {
  public:
   static constexpr double kCameraAnimationDuration = 0.5;
@@ -104,7 +111,7 @@ class MapView : public View {
   friend class Overlay;
   void attach(const std::shared_ptr<Overlay>& overlay);
   void detach(const Overlay& overlay);
-  void changeCamera(CameraPosition camera, bool animated, bool gesture);
+  void changeCamera(CameraPosition camera, CameraMove move = {});
   CameraPosition clamped(CameraPosition camera) const;
 
   std::weak_ptr<MapViewDelegate> delegate_;
