@@ -72,10 +72,9 @@ class WideningSession : public kit::URLSession {
   void dataTask(kit::URLRequest request, DataCompletion completion) override {
     bool dashboard = request.url.size() >= 15 && request.url.ends_with("dashboardorders");
     real_->dataTask(std::move(request), [dashboard, completion = std::move(completion)](
-                                            std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse> response,
-                                            std::optional<kit::URLError> error) {
-      if (dashboard && data) {
-        auto reply = nlohmann::json::parse(*data, nullptr, false);
+                                            kit::Result<kit::DataResponse, kit::URLError> result) {
+      if (dashboard && result.ok()) {
+        auto reply = nlohmann::json::parse(result->data, nullptr, false);
         if (reply.is_object() && reply["Client_Details"].is_array() && !reply["Client_Details"].empty()) {
           auto stops = reply["Client_Details"];
           nlohmann::json wide = nlohmann::json::array();
@@ -87,10 +86,10 @@ class WideningSession : public kit::URLSession {
           }
           reply["Client_Details"] = std::move(wide);
           reply["total_stops"] = kStops;
-          data = reply.dump();
+          result->data = reply.dump();
         }
       }
-      completion(std::move(data), std::move(response), std::move(error));
+      completion(std::move(result));
     });
   }
   void downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {

@@ -292,8 +292,8 @@ void ClientVC::handleLabelFileReply(const ServerReply& reply) { labelRoad::handl
 
 void ClientVC::downloadLabelFile(const kit::URL& link) { labelRoad::downloadLabelFile(*this, link); }
 
-void ClientVC::handleLabelFileDownload(std::optional<kit::Data> data, std::optional<kit::URLError> error) {
-  labelRoad::handleLabelFileDownload(*this, std::move(data), std::move(error));
+void ClientVC::handleLabelFileDownload(kit::Result<kit::Data, kit::URLError> download) {
+  labelRoad::handleLabelFileDownload(*this, std::move(download));
 }
 
 void ClientVC::showFileDownloadedAlert(kit::Data data) { labelRoad::showFileDownloadedAlert(*this, std::move(data)); }

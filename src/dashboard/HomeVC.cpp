@@ -321,13 +321,12 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
   auto target = std::static_pointer_cast<kit::ImageView>(imageView.shared_from_this());
   kit::URLSession::shared()->dataTask(
       kit::URLRequest(url->string()),
-      [target, indicator](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
-                          std::optional<kit::URLError> error) {
-        if (error || !data) {
-          kit::console("Image download error: " + (error ? error->description : std::string("no data")));
+      [target, indicator](kit::Result<kit::DataResponse, kit::URLError> result) {
+        if (!result.ok()) {
+          kit::console("Image download error: " + result.error().description);
           return;
         }
-        auto image = kit::decodeJPEG(*data);
+        auto image = kit::decodeJPEG(result->data);
         kit::MainQueue::main().async([target, indicator, image] {
           indicator->removeFromSuperview();
           target->setImage(image);

@@ -15,17 +15,15 @@ const char* kindName(const nlohmann::json& value) {
 
 }  // namespace
 
-std::optional<ServerReply> ServerReply::parse(std::string_view bytes, std::string* error) {
+kit::Result<ServerReply> ServerReply::parse(std::string_view bytes) {
   nlohmann::json value;
   try {
     value = nlohmann::json::parse(bytes.begin(), bytes.end());
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
+    return kit::failure(e.what());
   }
   if (!value.is_object()) {
-    if (error) *error = std::string("the reply is ") + kindName(value) + ", not a JSON object";
-    return std::nullopt;
+    return kit::failure(std::string("the reply is ") + kindName(value) + ", not a JSON object");
   }
   return ServerReply(std::make_shared<const nlohmann::json>(std::move(value)));
 }

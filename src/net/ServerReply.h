@@ -18,14 +18,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/Result.h"
 #include "net/JsonValue.h"
 
 class ServerReply {
  public:
   // The reply when `bytes` are JSON (a top-level fragment is read too) whose top level is an
-  // object; otherwise nothing, with the reason in `error`: the parser's message, or what the
-  // top level was. Empty bytes are not a reply.
-  static std::optional<ServerReply> parse(std::string_view bytes, std::string* error = nullptr);
+  // object; otherwise why not: the parser's message, or what the top level was. Empty bytes
+  // are not a reply.
+  static kit::Result<ServerReply> parse(std::string_view bytes);
   // A reply made from a value that is already parsed; nothing unless it is an object.
   static std::optional<ServerReply> fromJson(nlohmann::json value);
 

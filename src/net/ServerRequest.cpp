@@ -61,22 +61,19 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
                    std::move(options.onFinished)});
 
   kit::URLSession::shared()->dataTask(
-      std::move(request), [pending](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
-                                    std::optional<kit::URLError> error) mutable {
+      std::move(request), [pending](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         // On the session's queue: only the parsing happens here.
-        if (error || !data) {
+        if (!result.ok()) {
           kit::MainQueue::main().async([pending = std::move(pending)] {
             kit::ProgressOverlay::shared().stop();
             pending->finished();
           });
           return;
         }
-        std::string parseError;
-        auto reply = ServerReply::parse(*data, &parseError);
-        kit::MainQueue::main().async([pending = std::move(pending), reply = std::move(reply),
-                                      parseError = std::move(parseError)] {
-          if (!reply) {
-            kit::console("Json parse error: " + parseError);
+        auto reply = ServerReply::parse(result->data);
+        kit::MainQueue::main().async([pending = std::move(pending), reply = std::move(reply)] {
+          if (!reply.ok()) {
+            kit::console("Json parse error: " + reply.error());
             kit::ProgressOverlay::shared().stop();
             if (pending->onUnreadableReply) pending->onUnreadableReply();
             pending->finished();

@@ -84,21 +84,22 @@ void downloadLabelFile(kit::ViewController& screen, const kit::URL& link) {
   request.timeoutInterval = kDownloadTimeout;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   kit::URLSession::shared()->dataTask(
-      std::move(request), [self = screen.shared_from_this()](std::optional<kit::Data> data,
-                                                               std::optional<kit::HTTPURLResponse>,
-                                                               std::optional<kit::URLError> error) mutable {
+      std::move(request),
+      [self = screen.shared_from_this()](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         // On the session's queue: only the hand-over to the main queue happens here.
-        kit::MainQueue::main().async([self = std::move(self), data = std::move(data), error = std::move(error)] {
-          handleLabelFileDownload(*self, data, error);
+        kit::Result<kit::Data, kit::URLError> download =
+            result.ok() ? kit::Result<kit::Data, kit::URLError>(std::move(result->data))
+                        : kit::failure(result.error());
+        kit::MainQueue::main().async([self = std::move(self), download = std::move(download)]() mutable {
+          handleLabelFileDownload(*self, std::move(download));
         });
       });
 }
 
-void handleLabelFileDownload(kit::ViewController& screen, std::optional<kit::Data> data,
-                             std::optional<kit::URLError> error) {
+void handleLabelFileDownload(kit::ViewController& screen, kit::Result<kit::Data, kit::URLError> download) {
   kit::ProgressOverlay::shared().stop(2.0);
-  if (!data || error) return;
-  showFileDownloadedAlert(screen, std::move(*data));
+  if (!download.ok()) return;
+  showFileDownloadedAlert(screen, std::move(*download));
 }
 
 void showFileDownloadedAlert(kit::ViewController& screen, kit::Data data) {

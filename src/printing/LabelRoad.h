@@ -66,8 +66,7 @@ void handleUnreadableLabelFileReply(kit::ViewController& screen, const std::stri
 std::optional<kit::URL> labelLinkURL(const std::string& link);
 // GET of the link into memory (offline: the no-connection alert).
 void downloadLabelFile(kit::ViewController& screen, const kit::URL& link);
-void handleLabelFileDownload(kit::ViewController& screen, std::optional<kit::Data> data,
-                             std::optional<kit::URLError> error);
+void handleLabelFileDownload(kit::ViewController& screen, kit::Result<kit::Data, kit::URLError> download);
 // "File Download" with its one action "Print", which prints these bytes.
 void showFileDownloadedAlert(kit::ViewController& screen, kit::Data data);
 // Prints the bytes when the printer is still attached; otherwise the not-connected alert.

@@ -17,11 +17,11 @@ struct ParseCase {
 class ServerReplyParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ServerReplyParse, AcceptsOnlyJsonWhoseTopLevelIsAnObject) {
-  std::string error;
-  auto reply = ServerReply::parse(GetParam().bytes, &error);
-  EXPECT_EQ(reply.has_value(), GetParam().accepted);
-  EXPECT_EQ(error.empty(), GetParam().accepted);
-  EXPECT_NE(error.find(GetParam().errorMentions), std::string::npos) << error;
+  auto reply = ServerReply::parse(GetParam().bytes);
+  ASSERT_EQ(reply.ok(), GetParam().accepted);
+  if (reply.ok()) return;
+  EXPECT_FALSE(reply.error().empty());
+  EXPECT_NE(reply.error().find(GetParam().errorMentions), std::string::npos) << reply.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -91,17 +91,16 @@ void HttpGeocodingService::get(const std::string& query, kit::GeocodeCompletion 
   request.timeoutInterval = 30;
   auto session = session_ ? session_ : kit::URLSession::shared();
   session->dataTask(std::move(request), [completion = std::move(completion), key = key_](
-                                            std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
-                                            std::optional<kit::URLError> error) {
-    if (error || !data) {
-      std::string why = error ? error->description : std::string("No reply");
+                                            kit::Result<kit::DataResponse, kit::URLError> result) {
+    if (!result.ok()) {
+      std::string why = result.error().description;
       // The key is a secret: a transport message that quotes the address must not carry it on.
       for (size_t at; !key.empty() && (at = why.find(key)) != std::string::npos;) why.replace(at, key.size(), "...");
       completion({}, kit::GeocodeError{kit::GeocodeError::Code::network, why});
       return;
     }
     std::optional<kit::GeocodeError> problem;
-    auto placemarks = placemarksFromReply(*data, problem);
+    auto placemarks = placemarksFromReply(result->data, problem);
     completion(placemarks, problem);
   });
 }

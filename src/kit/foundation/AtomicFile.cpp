@@ -12,11 +12,6 @@
 namespace kit {
 namespace {
 
-bool fail(std::string* error, std::string what) {
-  if (error) *error = std::move(what);
-  return false;
-}
-
 std::string errnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
@@ -25,25 +20,25 @@ std::string errnoText(const std::string& what, const std::string& path) {
 
 std::string atomicTempPrefix(const std::string& fileName) { return "." + fileName + ".tmp-"; }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+Result<void> writeFileAtomically(const std::string& path, std::string_view bytes) {
   namespace fs = std::filesystem;
   const fs::path target(path);
-  if (target.filename().empty()) return fail(error, "not a file path: " + path);
+  if (target.filename().empty()) return failure("not a file path: " + path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail(error, "cannot create " + folder.string() + ": " + ec.message());
+  if (ec) return failure("cannot create " + folder.string() + ": " + ec.message());
 
   std::string temp = (folder / (atomicTempPrefix(target.filename().string()) + "XXXXXX")).string();
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return fail(error, errnoText("cannot create a temporary file in", folder.string()));
+  if (fd < 0) return failure(errnoText("cannot create a temporary file in", folder.string()));
   temp = name.data();
-  auto abandon = [&](const std::string& why) {
+  auto abandon = [&](const std::string& why) -> Result<void> {
     ::close(fd);
     ::unlink(temp.c_str());
-    return fail(error, why);
+    return failure(why);
   };
 
   const char* p = bytes.data();
@@ -58,12 +53,12 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   if (::fsync(fd) != 0) return abandon(errnoText("cannot flush", temp));
   if (::close(fd) != 0) {
     ::unlink(temp.c_str());
-    return fail(error, errnoText("cannot close", temp));
+    return failure(errnoText("cannot close", temp));
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const std::string why = errnoText("cannot replace", path);
     ::unlink(temp.c_str());
-    return fail(error, why);
+    return failure(why);
   }
   // The rename itself is durable only once the folder is flushed.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,7 +66,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return {};
 }
 
 }  // namespace kit

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "kit/foundation/Result.h"
+
 namespace kit {
 
 // Writes `bytes` to `path` atomically, creating missing parent folders. The file is readable by
-// its user only (it holds the session and the technician's files). On failure returns
-// false with the reason in `error` (when given); the previous file, if any, is untouched.
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// its user only (it holds the session and the technician's files). On failure the reason
+// comes back and the previous file, if any, is untouched.
+Result<void> writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // The prefix of the temporary files writeFileAtomically leaves behind when interrupted, so
 // that readers can skip and tidy them: ".<file name>.tmp-".

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool fail(std::string* error, std::string why) {
-  if (error) *error = std::move(why);
-  return false;
-}
-
 bool exists(const fs::path& p) {
   std::error_code ec;
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -51,7 +46,9 @@ std::string FileManager::documentsDirectory() {
     if (documents_.empty()) documents_ = applicationDocumentsDirectory();
     path = documents_;
   }
-  createDirectory(path);  // the platform's documents folder always exists
+  // The platform's documents folder always exists; a folder that cannot be made shows up as
+  // the failure of the first file written there.
+  static_cast<void>(createDirectory(path));
   return path;
 }
 
@@ -68,94 +65,78 @@ bool FileManager::fileExists(const std::string& path, bool* isDirectory) const {
   return found;
 }
 
-bool FileManager::createDirectory(const std::string& path, std::string* error) {
+Result<void> FileManager::createDirectory(const std::string& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return fail(error, "cannot create " + path + ": " + ec.message());
-  if (!fs::is_directory(path, ec)) return fail(error, "not a folder: " + path);
-  return true;
+  if (ec) return failure("cannot create " + path + ": " + ec.message());
+  if (!fs::is_directory(path, ec)) return failure("not a folder: " + path);
+  return {};
 }
 
-bool FileManager::copyItem(const std::string& from, const std::string& to, std::string* error) {
+Result<void> FileManager::copyItem(const std::string& from, const std::string& to) {
   std::error_code ec;
   const auto status = fs::status(from, ec);
-  if (ec || status.type() == fs::file_type::not_found) return fail(error, "no such file: " + from);
-  if (exists(to)) return fail(error, "cannot copy to " + to + ": the file exists");
+  if (ec || status.type() == fs::file_type::not_found) return failure("no such file: " + from);
+  if (exists(to)) return failure("cannot copy to " + to + ": the file exists");
   if (status.type() == fs::file_type::directory) {
     fs::copy(from, to, fs::copy_options::recursive, ec);
   } else {
     // copy_options::none refuses an existing target, should one appear after the check above.
     fs::copy_file(from, to, fs::copy_options::none, ec);
   }
-  if (ec) return fail(error, "cannot copy " + from + " to " + to + ": " + ec.message());
-  return true;
+  if (ec) return failure("cannot copy " + from + " to " + to + ": " + ec.message());
+  return {};
 }
 
-bool FileManager::moveItem(const std::string& from, const std::string& to, std::string* error) {
-  if (!exists(from)) return fail(error, "no such file: " + from);
-  if (exists(to)) return fail(error, "cannot move to " + to + ": the file exists");
+Result<void> FileManager::moveItem(const std::string& from, const std::string& to) {
+  if (!exists(from)) return failure("no such file: " + from);
+  if (exists(to)) return failure("cannot move to " + to + ": the file exists");
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec == std::errc::cross_device_link) {
-    if (!copyItem(from, to, error)) return false;
+    if (auto copied = copyItem(from, to); !copied.ok()) return copied;
     fs::remove_all(from, ec);
-    return true;
+    return {};
   }
-  if (ec) return fail(error, "cannot move " + from + " to " + to + ": " + ec.message());
-  return true;
+  if (ec) return failure("cannot move " + from + " to " + to + ": " + ec.message());
+  return {};
 }
 
-bool FileManager::removeItem(const std::string& path, std::string* error) {
-  if (!exists(path)) return fail(error, "no such file: " + path);
+Result<void> FileManager::removeItem(const std::string& path) {
+  if (!exists(path)) return failure("no such file: " + path);
   std::error_code ec;
   fs::remove_all(path, ec);
-  if (ec) return fail(error, "cannot remove " + path + ": " + ec.message());
-  return true;
+  if (ec) return failure("cannot remove " + path + ": " + ec.message());
+  return {};
 }
 
-std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path,
-                                                                         std::string* error) const {
+Result<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path) const {
   std::error_code ec;
   fs::directory_iterator it(path, ec);
-  if (ec) {
-    fail(error, "cannot list " + path + ": " + ec.message());
-    return std::nullopt;
-  }
+  if (ec) return failure("cannot list " + path + ": " + ec.message());
   std::vector<std::string> entries;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().string();
     if (!name.empty() && name.front() != '.') entries.push_back(it->path().string());
   }
-  if (ec) {
-    fail(error, "cannot list " + path + ": " + ec.message());
-    return std::nullopt;
-  }
+  if (ec) return failure("cannot list " + path + ": " + ec.message());
   std::sort(entries.begin(), entries.end());
   return entries;
 }
 
-std::optional<Data> FileManager::readData(const std::string& path, std::string* error) const {
+Result<Data> FileManager::readData(const std::string& path) const {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    fail(error, "cannot read " + path + ": a folder");
-    return std::nullopt;
-  }
+  if (fs::is_directory(path, ec)) return failure("cannot read " + path + ": a folder");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    fail(error, "cannot read " + path + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
+  if (!in) return failure("cannot read " + path + ": " + std::strerror(errno));
   Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    fail(error, "cannot read " + path);
-    return std::nullopt;
-  }
+  if (in.bad()) return failure("cannot read " + path);
   return data;
 }
 
-bool FileManager::writeData(const Data& data, const std::string& path, std::string* error) {
-  return writeFileAtomically(path, data, error);
+Result<void> FileManager::writeData(const Data& data, const std::string& path) {
+  return writeFileAtomically(path, data);
 }
 
 }  // namespace kit

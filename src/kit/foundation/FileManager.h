@@ -2,8 +2,8 @@
 
 // Files with the platform's semantics, by path. The documents folder is where downloaded
 // attachments land: ~/.local/share/corvane/Documents for the application (under $XDG_DATA_HOME
-// when that is set), a temporary folder that a test sets. Every operation answers with a
-// value (bool or optional) and, on failure, a reason in `error` when asked; none throws.
+// when that is set), a temporary folder that a test sets. Every operation that can fail answers
+// with a Result that carries the reason; none throws.
 
 #include <mutex>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/foundation/Data.h"
+#include "kit/foundation/Result.h"
 
 namespace kit {
 
@@ -24,20 +25,19 @@ class FileManager {
 
   bool fileExists(const std::string& path, bool* isDirectory = nullptr) const;
   // Creates the folder and any missing parents; succeeds when it already exists as a folder.
-  bool createDirectory(const std::string& path, std::string* error = nullptr);
+  Result<void> createDirectory(const std::string& path);
   // Copies a file or a folder with its contents. Fails, changing nothing, when `to` exists:
   // the caller decides whether to keep or replace the old file.
-  bool copyItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+  Result<void> copyItem(const std::string& from, const std::string& to);
   // Moves within or across file systems; fails when `to` exists.
-  bool moveItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+  Result<void> moveItem(const std::string& from, const std::string& to);
   // Removes a file, or a folder with its contents. Fails when nothing is there.
-  bool removeItem(const std::string& path, std::string* error = nullptr);
+  Result<void> removeItem(const std::string& path);
   // Full paths of the entries of a folder, hidden ones (leading ".") left out, sorted by name.
-  std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
-                                                              std::string* error = nullptr) const;
-  std::optional<Data> readData(const std::string& path, std::string* error = nullptr) const;
+  Result<std::vector<std::string>> contentsOfDirectory(const std::string& path) const;
+  Result<Data> readData(const std::string& path) const;
   // Replaces the file atomically: readers see the old bytes or the new, never a mixture.
-  bool writeData(const Data& data, const std::string& path, std::string* error = nullptr);
+  Result<void> writeData(const Data& data, const std::string& path);
 
   // ~/.local/share/corvane/Documents (or under $XDG_DATA_HOME).
   static std::string applicationDocumentsDirectory();

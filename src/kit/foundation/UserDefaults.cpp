@@ -55,10 +55,10 @@ nlohmann::json FileDefaultsStore::load() {
   return values;
 }
 
-bool FileDefaultsStore::save(const nlohmann::json& values, std::string* error) {
+Result<void> FileDefaultsStore::save(const nlohmann::json& values) {
   // Invalid UTF-8 in a stored text is written as U+FFFD rather than failing the whole save.
   const std::string text = values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  return writeFileAtomically(path_, text + "\n", error);
+  return writeFileAtomically(path_, text + "\n");
 }
 
 UserDefaults::UserDefaults(std::unique_ptr<UserDefaultsStore> store) : store_(std::move(store)) {
@@ -155,9 +155,9 @@ void UserDefaults::removeObject(const std::string& key) {
 }
 
 void UserDefaults::changed() {
-  std::string error;
-  unsaved_ = !store_->save(values_, &error);
-  if (unsaved_) console("UserDefaults: cannot store the defaults: " + error);
+  auto saved = store_->save(values_);
+  unsaved_ = !saved.ok();
+  if (unsaved_) console("UserDefaults: cannot store the defaults: " + saved.error());
 }
 
 bool UserDefaults::synchronize() {

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/Result.h"
+
 namespace kit {
 
 class UserDefaultsStore {
@@ -17,17 +19,17 @@ class UserDefaultsStore {
   virtual ~UserDefaultsStore() = default;
   // The stored values: always a JSON object, empty when nothing is stored or readable.
   virtual nlohmann::json load() = 0;
-  // Stores `values` (an object) in place of what was stored. Returns false, with the reason
-  // in `error`, when that failed; what was stored before is then still there.
-  virtual bool save(const nlohmann::json& values, std::string* error) = 0;
+  // Stores `values` (an object) in place of what was stored. On failure, what was stored
+  // before is still there.
+  virtual Result<void> save(const nlohmann::json& values) = 0;
 };
 
 class MemoryDefaultsStore : public UserDefaultsStore {
  public:
   nlohmann::json load() override { return stored_; }
-  bool save(const nlohmann::json& values, std::string*) override {
+  Result<void> save(const nlohmann::json& values) override {
     stored_ = values;
-    return true;
+    return {};
   }
 
  private:
@@ -39,7 +41,7 @@ class FileDefaultsStore : public UserDefaultsStore {
   explicit FileDefaultsStore(std::string path) : path_(std::move(path)) {}
   // Also removes temporary files that an interrupted save left beside the file.
   nlohmann::json load() override;
-  bool save(const nlohmann::json& values, std::string* error) override;
+  Result<void> save(const nlohmann::json& values) override;
   const std::string& path() const { return path_; }
 
  private:

@@ -80,30 +80,29 @@ class DataTransfer : public SessionTransfer {
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (result != CURLE_OK) {
-      deliver(std::nullopt, std::nullopt, state_.error(result));
+      deliver(failure(state_.error(result)));
       return nullptr;
     }
     HTTPURLResponse response = state_.response();
     if (auto next = curl::nextHop(easy(), request_, response.statusCode)) {
       if (hop_ >= kMaxRedirects) {
-        deliver(std::nullopt, std::nullopt, URLError{URLError::Kind::other, "too many redirects"});
+        deliver(failure(URLError{URLError::Kind::other, "too many redirects"}));
         return nullptr;
       }
       auto transfer = std::make_unique<DataTransfer>(options_, queue_, std::move(*next), std::move(completion_), hop_ + 1);
       if (auto refused = transfer->prepare()) {
-        transfer->deliver(std::nullopt, std::nullopt, std::move(*refused));
+        transfer->deliver(failure(std::move(*refused)));
         return nullptr;
       }
       return transfer;
     }
-    deliver(std::move(body_), std::move(response), std::nullopt);
+    deliver(DataResponse{std::move(body_), std::move(response)});
     return nullptr;
   }
 
-  void deliver(std::optional<Data> data, std::optional<HTTPURLResponse> response, std::optional<URLError> error) {
-    queue_->async([completion = std::move(completion_), data = std::move(data), response = std::move(response),
-                   error = std::move(error)]() mutable {
-      if (completion) completion(std::move(data), std::move(response), std::move(error));
+  void deliver(Result<DataResponse, URLError> result) {
+    queue_->async([completion = std::move(completion_), result = std::move(result)]() mutable {
+      if (completion) completion(std::move(result));
     });
   }
 
@@ -131,9 +130,10 @@ class DownloadTransfer : public SessionTransfer {
 
   std::optional<URLError> prepare() {
     if (auto refused = prepareCommon()) return refused;
-    std::string problem;
-    path_ = curl::makeTemporaryFile(options_->temporaryDirectory, fd_, problem);
-    if (path_.empty()) return URLError{URLError::Kind::other, problem};
+    auto file = curl::makeTemporaryFile(options_->temporaryDirectory);
+    if (!file.ok()) return URLError{URLError::Kind::other, file.error()};
+    path_ = std::move(file->path);
+    fd_ = file->fd;
     CURL* easy = state_.easy.get();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTransfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -216,7 +216,7 @@ CurlSession::~CurlSession() = default;
 void CurlSession::dataTask(URLRequest request, DataCompletion completion) {
   auto transfer = std::make_unique<DataTransfer>(options_, queue_, std::move(request), std::move(completion), 0);
   if (auto refused = transfer->prepare()) {
-    transfer->deliver(std::nullopt, std::nullopt, std::move(*refused));
+    transfer->deliver(failure(std::move(*refused)));
     return;
   }
   worker_->start(std::move(transfer));

@@ -259,38 +259,34 @@ std::optional<URLRequest> nextHop(CURL* easy, const URLRequest& request, int sta
 
 namespace {
 
-std::string temporaryTemplate(const std::string& directory, std::string& error) {
+Result<std::string> temporaryTemplate(const std::string& directory) {
   std::string dir = directory;
   if (dir.empty()) {
     std::error_code ec;
     dir = std::filesystem::temp_directory_path(ec).string();
-    if (ec) {
-      error = "no temporary directory: " + ec.message();
-      return {};
-    }
+    if (ec) return failure("no temporary directory: " + ec.message());
   }
   return dir + "/kit-net-XXXXXX";
 }
 
 }  // namespace
 
-std::string makeTemporaryFile(const std::string& directory, int& fd, std::string& error) {
-  std::string path = temporaryTemplate(directory, error);
-  fd = -1;
-  if (path.empty()) return {};
-  fd = mkostemp(path.data(), O_CLOEXEC);
+Result<TemporaryFile> makeTemporaryFile(const std::string& directory) {
+  auto path = temporaryTemplate(directory);
+  if (!path.ok()) return failure(path.error());
+  const int fd = mkostemp(path->data(), O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot create a temporary file in " + path.substr(0, path.rfind('/')) + ": " + std::strerror(errno);
-    return {};
+    return failure("cannot create a temporary file in " + path->substr(0, path->rfind('/')) + ": " +
+                   std::strerror(errno));
   }
-  return path;
+  return TemporaryFile{std::move(*path), fd};
 }
 
-int openAnonymousTemporaryFile(const std::string& directory, std::string& error) {
-  int fd = -1;
-  const std::string path = makeTemporaryFile(directory, fd, error);
-  if (fd >= 0) unlink(path.c_str());  // the open descriptor keeps it; nothing is left behind
-  return fd;
+Result<int> openAnonymousTemporaryFile(const std::string& directory) {
+  auto file = makeTemporaryFile(directory);
+  if (!file.ok()) return failure(file.error());
+  unlink(file->path.c_str());  // the open descriptor keeps it; nothing is left behind
+  return file->fd;
 }
 
 }  // namespace curl

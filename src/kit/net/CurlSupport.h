@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "kit/foundation/Result.h"
 #include "kit/net/CurlOptions.h"
 #include "kit/net/URLRequest.h"
 
@@ -88,9 +89,14 @@ URLError errorFromCurl(CURLcode code, const char* errorBuffer);
 std::optional<URLRequest> nextHop(CURL* easy, const URLRequest& request, int statusCode);
 
 // A new, already unlinked temporary file in `directory` (or the system's) for reading and
-// writing; -1 and `error` set when none could be made.
-int openAnonymousTemporaryFile(const std::string& directory, std::string& error);
-// A named temporary file in `directory`; the caller deletes it. Empty on failure.
-std::string makeTemporaryFile(const std::string& directory, int& fd, std::string& error);
+// writing: its open descriptor.
+Result<int> openAnonymousTemporaryFile(const std::string& directory);
+
+struct TemporaryFile {
+  std::string path;
+  int fd = -1;
+};
+// A named temporary file in `directory`, open; the caller closes and deletes it.
+Result<TemporaryFile> makeTemporaryFile(const std::string& directory);
 
 }  // namespace kit::curl

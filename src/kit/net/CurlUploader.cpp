@@ -77,8 +77,8 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
     const bool fileBacked = request.form.contentLength() > request.memoryThreshold;
     auto parts = std::move(request.form).takeParts();
     if (fileBacked) {
-      if (auto problem = writeToFile(parts, options.temporaryDirectory)) {
-        finish(UploadEncodingError{std::move(*problem)});
+      if (auto written = writeToFile(parts, options.temporaryDirectory); !written.ok()) {
+        finish(UploadEncodingError{written.error()});
         return false;
       }
     }
@@ -126,10 +126,10 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
   }
 
  private:
-  std::optional<std::string> writeToFile(std::vector<MultipartFormData::Part>& parts, const std::string& directory) {
-    std::string problem;
-    fd_ = curl::openAnonymousTemporaryFile(directory, problem);
-    if (fd_ < 0) return problem;
+  Result<void> writeToFile(std::vector<MultipartFormData::Part>& parts, const std::string& directory) {
+    auto file = curl::openAnonymousTemporaryFile(directory);
+    if (!file.ok()) return failure(file.error());
+    fd_ = *file;
     slices_.resize(parts.size());
     curl_off_t offset = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -137,14 +137,16 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
       for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + curl_off_t(done)));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::string("cannot write the upload body to a temporary file: ") + std::strerror(errno);
+        if (n <= 0) {
+          return failure(std::string("cannot write the upload body to a temporary file: ") + std::strerror(errno));
+        }
         done += size_t(n);
       }
       slices_[i] = FileSlice{fd_, offset, curl_off_t(bytes.size()), 0};
       offset += curl_off_t(bytes.size());
       Data().swap(parts[i].data);  // the file holds it now
     }
-    return std::nullopt;
+    return {};
   }
 
   static size_t write(char* bytes, size_t size, size_t count, void* self) {

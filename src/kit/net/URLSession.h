@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kit/foundation/Data.h"
+#include "kit/foundation/Result.h"
 #include "kit/foundation/ServiceSlot.h"
 #include "kit/net/URLRequest.h"
 
@@ -33,13 +34,16 @@ struct DownloadDelegate {
   std::function<void(std::optional<URLError> error)> didCompleteWithError;
 };
 
+// What a data task got back: the body and the response head.
+struct DataResponse {
+  Data data;
+  HTTPURLResponse response;
+};
+
 class URLSession {
  public:
-  // Exactly one of data+response or error is normally present; a reply with an empty body
-  // still has (empty) data.
-  using DataCompletion =
-      std::function<void(std::optional<Data> data, std::optional<HTTPURLResponse> response,
-                         std::optional<URLError> error)>;
+  // The reply (a reply with an empty body has empty data), or why the transfer failed.
+  using DataCompletion = std::function<void(Result<DataResponse, URLError> result)>;
 
   virtual ~URLSession() = default;
 

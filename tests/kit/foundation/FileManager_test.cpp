@@ -26,17 +26,17 @@ TEST_F(FileManagerTest, CopyRefusesAnExistingTargetAndLeavesItAlone) {
   ASSERT_TRUE(files.writeData("new report", folder / "download.tmp"));
   ASSERT_TRUE(files.writeData("old report", docs + "/report.pdf"));
 
-  std::string error;
-  EXPECT_FALSE(files.copyItem(folder / "download.tmp", docs + "/report.pdf", &error));
-  EXPECT_NE(error.find("exists"), std::string::npos) << error;
+  auto refused = files.copyItem(folder / "download.tmp", docs + "/report.pdf");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("exists"), std::string::npos) << refused.error();
   EXPECT_EQ(files.readData(docs + "/report.pdf"), "old report");
 
   EXPECT_TRUE(files.copyItem(folder / "download.tmp", docs + "/report-2.pdf"));
   EXPECT_EQ(files.readData(docs + "/report-2.pdf"), "new report");
-  EXPECT_FALSE(files.copyItem(folder / "missing", docs + "/other.pdf", &error));
+  EXPECT_FALSE(files.copyItem(folder / "missing", docs + "/other.pdf").ok());
   EXPECT_FALSE(files.fileExists(docs + "/other.pdf"));
 
-  EXPECT_FALSE(files.moveItem(folder / "download.tmp", docs + "/report.pdf"));
+  EXPECT_FALSE(files.moveItem(folder / "download.tmp", docs + "/report.pdf").ok());
   EXPECT_TRUE(files.moveItem(folder / "download.tmp", docs + "/moved.pdf"));
   EXPECT_FALSE(files.fileExists(folder / "download.tmp"));
 }
@@ -49,9 +49,9 @@ TEST_F(FileManagerTest, ListingSkipsHiddenFilesAndIsSortedByName) {
   ASSERT_TRUE(files.createDirectory(docs + "/sub/deeper"));
   EXPECT_EQ(files.contentsOfDirectory(docs),
             (std::vector<std::string>{docs + "/a.pdf", docs + "/b.jpg", docs + "/sub"}));
-  std::string error;
-  EXPECT_EQ(files.contentsOfDirectory(folder / "missing", &error), std::nullopt);
-  EXPECT_FALSE(error.empty());
+  auto missing = files.contentsOfDirectory(folder / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.error().empty());
 }
 
 TEST_F(FileManagerTest, DataRoundTripsReplacesWholeAndFailuresSayWhy) {
@@ -63,17 +63,17 @@ TEST_F(FileManagerTest, DataRoundTripsReplacesWholeAndFailuresSayWhy) {
   EXPECT_EQ(files.readData(path), "short");
   EXPECT_EQ(files.contentsOfDirectory(folder / "nested"), (std::vector<std::string>{path}));  // no temp left
 
-  std::string error;
-  EXPECT_EQ(files.readData(folder / "missing", &error), std::nullopt);
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(files.readData(folder / "nested", &error), std::nullopt);
+  auto missing = files.readData(folder / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.error().empty());
+  EXPECT_FALSE(files.readData(folder / "nested").ok());
 
   bool isDirectory = true;
   EXPECT_TRUE(files.fileExists(path, &isDirectory));
   EXPECT_FALSE(isDirectory);
   EXPECT_TRUE(files.removeItem(folder / "nested"));
   EXPECT_FALSE(files.fileExists(path));
-  EXPECT_FALSE(files.removeItem(folder / "nested", &error));
+  EXPECT_FALSE(files.removeItem(folder / "nested").ok());
 }
 
 }  // namespace

@@ -169,8 +169,9 @@ TEST_F(CurlSessionTest, SeveralRequestsInFlightEachGetTheirOwnReply) {
   kit::CurlSession session;
   std::vector<std::string> replies;
   for (int i = 0; i < 8; ++i) {
-    session.dataTask(kit::URLRequest(server.url("/r" + std::to_string(i))), [&replies](auto data, auto, auto) {
-      kit::MainQueue::main().async([&replies, data] { replies.push_back(data.value_or("none")); });
+    session.dataTask(kit::URLRequest(server.url("/r" + std::to_string(i))), [&replies](auto result) {
+      std::string body = result.ok() ? result->data : "none";
+      kit::MainQueue::main().async([&replies, body] { replies.push_back(body); });
     });
   }
   kit::MainQueue::main().runUntil([&] { return replies.size() == 8; }, 20);

@@ -35,6 +35,7 @@ class RealThreadsTest : public ::testing::Test {
   kit::ServiceInstalls installs_;
 };
 
+// A data task's result spread out for assertions: data and response on success, error on failure.
 struct DataResult {
   std::optional<kit::Data> data;
   std::optional<kit::HTTPURLResponse> response;
@@ -46,8 +47,15 @@ struct DataResult {
 inline std::optional<DataResult> runDataTask(kit::URLSession& session, kit::URLRequest request,
                                              double waitSeconds = 20) {
   auto result = std::make_shared<std::optional<DataResult>>();
-  session.dataTask(std::move(request), [result](auto data, auto response, auto error) {
-    DataResult r{std::move(data), std::move(response), std::move(error), kit::MainQueue::isMainThread()};
+  session.dataTask(std::move(request), [result](kit::Result<kit::DataResponse, kit::URLError> answer) {
+    DataResult r;
+    r.ranOnMainThread = kit::MainQueue::isMainThread();
+    if (answer.ok()) {
+      r.data = std::move(answer->data);
+      r.response = std::move(answer->response);
+    } else {
+      r.error = answer.error();
+    }
     kit::MainQueue::main().async([result, r] { *result = r; });
   });
   kit::MainQueue::main().runUntil([&] { return result->has_value(); }, waitSeconds);

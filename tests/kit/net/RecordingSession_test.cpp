@@ -53,12 +53,10 @@ kit::URLRequest formPost(const std::string& endpoint, const std::string& body) {
 struct Replies {
   std::vector<std::string> log;
   kit::URLSession::DataCompletion completion(const std::string& label) {
-    return [this, label](auto data, auto response, auto error) {
+    return [this, label](kit::Result<kit::DataResponse, kit::URLError> result) {
       std::string entry = label + ":";
-      if (error) entry += "error " + std::string(kit::toString(error->kind));
-      if (response) entry += std::to_string(response->statusCode) + " ";
-      if (data) entry += *data;
-      if (!data && !error) entry += "no data";
+      if (!result.ok()) entry += "error " + std::string(kit::toString(result.error().kind));
+      if (result.ok()) entry += std::to_string(result->response.statusCode) + " " + result->data;
       log.push_back(entry);
     };
   }
@@ -111,12 +109,11 @@ TEST_F(RecordingSessionTest, AnswersArriveWhenAndInTheOrderTheTestGivesThem) {
   EXPECT_FALSE(session.respond(9, "unknown"));
 }
 
-TEST_F(RecordingSessionTest, AnyCombinationTheRealSessionCouldDeliver) {
+TEST_F(RecordingSessionTest, AReplyWithNoBodyStillCarriesItsResponse) {
   session.dataTask(formPost("x", ""), replies.completion("x"));
-  kit::HTTPURLResponse head{"https://lab.example/api/tavu/x", 204, {}};
-  EXPECT_TRUE(session.complete(0, std::nullopt, head, std::nullopt));
+  EXPECT_TRUE(session.respond(0, "", 204));
   clock->runUntilIdle();
-  EXPECT_THAT(replies.log, ElementsAre("x:204 no data"));
+  EXPECT_THAT(replies.log, ElementsAre("x:204 "));
 }
 
 TEST_F(RecordingSessionTest, AnUnansweredRequestTimesOutWhenTheClockPassesItsTimeout) {

@@ -71,22 +71,19 @@ void runDownload(DispatchQueue& queue, std::shared_ptr<DownloadDelegate> delegat
 
 // Hands an answer to a data task's completion or a download's delegate, on the delegate queue.
 void deliver(DispatchQueue& queue, URLSession::DataCompletion completion, std::shared_ptr<DownloadDelegate> delegate,
-             const std::string& url, std::optional<Data> data, std::optional<HTTPURLResponse> response,
-             std::optional<URLError> error, RecordingSession::DownloadReply download) {
+             Result<DataResponse, URLError> result, RecordingSession::DownloadReply download) {
   if (delegate) {
-    if (error || !data) {
-      URLError failure = error ? *error : URLError{URLError::Kind::other, "no data"};
-      queue.async([delegate, failure] {
-        if (delegate->didCompleteWithError) delegate->didCompleteWithError(failure);
+    if (!result.ok()) {
+      queue.async([delegate, error = result.error()] {
+        if (delegate->didCompleteWithError) delegate->didCompleteWithError(error);
       });
       return;
     }
-    runDownload(queue, std::move(delegate), std::move(*data), response.value_or(HTTPURLResponse{url, 200, {}}), download);
+    runDownload(queue, std::move(delegate), std::move(result->data), std::move(result->response), download);
     return;
   }
-  queue.async([completion = std::move(completion), data = std::move(data), response = std::move(response),
-               error = std::move(error)]() mutable {
-    if (completion) completion(std::move(data), std::move(response), std::move(error));
+  queue.async([completion = std::move(completion), result = std::move(result)]() mutable {
+    if (completion) completion(std::move(result));
   });
 }
 
@@ -123,8 +120,8 @@ void RecordingSession::record(URLRequest request, DataCompletion completion, std
       auto queue = weakQueue.lock();
       if (!book || !queue) return;
       if (auto entry = book->take(id, State::timedOut)) {
-        deliver(*queue, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::nullopt, std::nullopt,
-                URLError{URLError::Kind::timedOut, "The request timed out."}, {});
+        deliver(*queue, std::move(entry->completion), std::move(entry->delegate),
+                failure(URLError{URLError::Kind::timedOut, "The request timed out."}), {});
       }
     });
   }
@@ -161,22 +158,15 @@ bool RecordingSession::respond(size_t id, Data body, int statusCode, HTTPHeaders
   auto entry = book_->take(id, State::answered);
   if (!entry) return false;
   HTTPURLResponse response{entry->recorded.request.url, statusCode, std::move(headers)};
-  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::move(body), std::move(response), std::nullopt, download);
+  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate),
+          DataResponse{std::move(body), std::move(response)}, download);
   return true;
 }
 
 bool RecordingSession::fail(size_t id, URLError error) {
   auto entry = book_->take(id, State::answered);
   if (!entry) return false;
-  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::nullopt, std::nullopt, std::move(error), {});
-  return true;
-}
-
-bool RecordingSession::complete(size_t id, std::optional<Data> data, std::optional<HTTPURLResponse> response,
-                                std::optional<URLError> error) {
-  auto entry = book_->take(id, State::answered);
-  if (!entry) return false;
-  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), entry->recorded.request.url, std::move(data), std::move(response), std::move(error), {});
+  deliver(*queue_, std::move(entry->completion), std::move(entry->delegate), failure(std::move(error)), {});
   return true;
 }
 

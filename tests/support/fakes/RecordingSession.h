@@ -60,9 +60,6 @@ class RecordingSession : public URLSession {
                DownloadReply download = {});
   // A transport error.
   bool fail(size_t id, URLError error);
-  // Any combination the real session could hand a data task (e.g. a response with no data).
-  bool complete(size_t id, std::optional<Data> data, std::optional<HTTPURLResponse> response,
-                std::optional<URLError> error);
 
   const std::shared_ptr<DispatchQueue>& delegateQueue() const { return queue_; }
 
