@@ -12,7 +12,9 @@
 #include "kit/net/JPEG.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
+#include "model/StatusPalette.h"
 #include "net/Reachability.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
@@ -66,7 +68,7 @@ void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t 
   sendFormRequest(*this, "collectedstatus",
                   {{"tech_id", techId},
                    {"order_id", std::to_string(orderId)},
-                   {"status", "5"},
+                   {"status", statusText(OrderStatus::collected)},
                    {"statusnotes", values.notes},
                    {"draw_locality", values.locality},
                    {"other_data", values.others},
@@ -81,7 +83,7 @@ void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t 
 
 void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply) {
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [this] {
-    kit::NotificationCenter::defaultCenter().post("OrderCollected",
+    kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected,
                                                   std::shared_ptr<kit::ViewController>(shared_from_this()));
     dismissPopUpAnimated(*this);
     kit::MainQueue::main().asyncAfter(kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] {
@@ -127,7 +129,7 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, 
   upload.parameters = {{"tech_id", techId},
                        {"client_id", std::to_string(clientId)},
                        {"patient_id", patientID},
-                       {"status", "5"},
+                       {"status", statusText(OrderStatus::collected)},
                        {"statusnotes", values.notes},
                        {"draw_locality", values.locality},
                        {"other_data", values.others},

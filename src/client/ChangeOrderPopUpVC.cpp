@@ -15,6 +15,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
 #include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/Palette.h"
@@ -360,7 +361,8 @@ void ChangeOrderPopUpVC::imagePickerControllerDidFinishPicking(kit::ImagePickerC
 
 void ChangeOrderPopUpVC::observeRejections() {
   auto weak = weakSelf(*this);
-  kit::NotificationCenter::defaultCenter().addObserver(weak, "PatientOrderRejected", [weak](const kit::Notification&) {
-    if (auto self = weak.lock()) self->RejectedOrder();
-  });
+  kit::NotificationCenter::defaultCenter().addObserver(
+      weak, NotificationName::patientOrderRejected, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) self->RejectedOrder();
+      });
 }

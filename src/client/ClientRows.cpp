@@ -20,28 +20,35 @@ constexpr int64_t kNewCollection = static_cast<int64_t>(OrderType::newCollection
 }  // namespace
 
 std::vector<ClientAction> clientActions(std::string_view status, int64_t orderType) {
-  if (status == "0" || status == "1" || status == "2" || status == "3") return {reject(), message()};
-  if (status == "4") {
+  const auto code = orderStatusFromText(status);
+  if (code == OrderStatus::pending || code == OrderStatus::rejected || code == OrderStatus::accepted ||
+      code == OrderStatus::enRoute) {
+    return {reject(), message()};
+  }
+  if (code == OrderStatus::arrived) {
     if (orderType == kNewCollection) return {reject(), message(), collect(), batchCollect()};
     return {reject(), message(), collect()};
   }
-  if (status == "5") return {message(), dropOff()};
+  if (code == OrderStatus::collected) return {message(), dropOff()};
   return {};
 }
 
 bool showsMissedDrawButton(std::string_view status, int64_t orderType) {
-  return status == "4" || (status == "5" && orderType == kNewCollection);
+  const auto code = orderStatusFromText(status);
+  return code == OrderStatus::arrived || (code == OrderStatus::collected && orderType == kNewCollection);
 }
 
 bool showsCollectionButton(std::string_view status, int64_t orderType) {
-  return status == "5" && orderType == kNewCollection;
+  const auto code = orderStatusFromText(status);
+  return code == OrderStatus::collected && orderType == kNewCollection;
 }
 
 kit::Color patientBadgeColor(std::string_view status) {
-  if (status == "0") return statusPalette[0];
-  if (status == "1") return statusPalette[1];
-  if (status == "2") return statusPalette[2];
-  if (status == "3") return statusPalette[3];
+  const auto code = orderStatusFromText(status);
+  if (code == OrderStatus::pending) return statusPalette[0];
+  if (code == OrderStatus::rejected) return statusPalette[1];
+  if (code == OrderStatus::accepted) return statusPalette[2];
+  if (code == OrderStatus::enRoute) return statusPalette[3];
   return statusPalette[4];
 }
 

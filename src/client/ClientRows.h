@@ -17,15 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Color.h"
+#include "model/OrderType.h"
 
 using PatientRow = nlohmann::json;
 using PatientRows = std::vector<PatientRow>;
-
-// The order type of a patient row: how its orders are marked collected.
-enum class OrderType : int64_t {
-  statusChange = 1,   // through the order collection pop-up
-  newCollection = 2,  // on the collection screen; batch collection and the collection button too
-};
 
 // One action of a row's strip: the title is what a tap is told apart by.
 struct ClientAction {

@@ -260,7 +260,7 @@ void ClientVC::openDropOff(const PatientRow& row) {
   popup->orderListArray = rowOrderList(row);
   popup->latt_Drop_Value = latt_client_Value;
   popup->long_Drop_Value = long_client_Value;
-  popup->isFromClientListORDashBoard = "0";
+  popup->isFromClientListORDashBoard = valueOf(DropOffOrigin::clientVisit);
   addPopUpAsChild(*this, popup);
 }
 

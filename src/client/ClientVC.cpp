@@ -10,6 +10,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "net/JsonValue.h"
@@ -138,11 +139,11 @@ void ClientVC::viewDidLoad() {
       if (auto self = weak.lock()) ((*self).*selector)();
     });
   };
-  observe("PatientOrderCollected", &ClientVC::PatientOrderCollected);
-  observe("PatientListReCall", &ClientVC::PatientListReCall);
-  observe("PatientOrderRejectedCheckBox", &ClientVC::PatientOrderRejectedWithoutCheckBox);
-  observe("PatientOrderRejected", &ClientVC::PatientOrderRejected);
-  observe("PatientListReCalled", &ClientVC::PatientListReCalled);
+  observe(NotificationName::patientOrderCollected, &ClientVC::PatientOrderCollected);
+  observe(NotificationName::patientListReCall, &ClientVC::PatientListReCall);
+  observe(NotificationName::patientOrderRejectedCheckBox, &ClientVC::PatientOrderRejectedWithoutCheckBox);
+  observe(NotificationName::patientOrderRejected, &ClientVC::PatientOrderRejected);
+  observe(NotificationName::patientListReCalled, &ClientVC::PatientListReCalled);
 
   roundCount(*viewPatientCount);
   roundCount(*viewTotalCollected);

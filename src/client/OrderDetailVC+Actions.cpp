@@ -12,6 +12,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "net/JsonValue.h"
 #include "printing/LabelRoad.h"
@@ -137,10 +138,10 @@ void OrderDetailVC::connectionStatusChanged() { isConnected = printManager->isCo
 void OrderDetailVC::registerObservers() {
   auto& center = kit::NotificationCenter::defaultCenter();
   auto weak = weakSelf(*this);
-  center.addObserver(weak, "OrderCollected", [weak](const kit::Notification&) {
+  center.addObserver(weak, NotificationName::orderCollected, [weak](const kit::Notification&) {
     if (auto self = weak.lock()) self->handleOrderCollected();
   });
-  center.addObserver(weak, "RejectOrder", [weak](const kit::Notification&) {
+  center.addObserver(weak, NotificationName::rejectOrder, [weak](const kit::Notification&) {
     if (auto self = weak.lock()) self->handleOrderRejected();
   });
 }

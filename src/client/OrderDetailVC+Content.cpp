@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/StatusPalette.h"
+
 namespace {
 
 OrderDetailAction reject() { return {"Reject", "close", kit::Color::red()}; }
@@ -24,11 +26,13 @@ constexpr std::pair<const char*, const char*> kProgressNotes[] = {
 }  // namespace
 
 std::optional<std::vector<OrderDetailAction>> orderDetailActions(std::string_view status) {
-  if (status == "0" || status == "1" || status == "2" || status == "3") {
+  const auto code = orderStatusFromText(status);
+  if (code == OrderStatus::pending || code == OrderStatus::rejected || code == OrderStatus::accepted ||
+      code == OrderStatus::enRoute) {
     return std::vector<OrderDetailAction>{reject(), message()};
   }
-  if (status == "4") return std::vector<OrderDetailAction>{reject(), message(), collect(), print()};
-  if (status == "5") return std::vector<OrderDetailAction>{message(), dropOff(), print()};
+  if (code == OrderStatus::arrived) return std::vector<OrderDetailAction>{reject(), message(), collect(), print()};
+  if (code == OrderStatus::collected) return std::vector<OrderDetailAction>{message(), dropOff(), print()};
   return std::nullopt;
 }
 

@@ -13,7 +13,9 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
+#include "model/StatusPalette.h"
 #include "net/ReplyShapes.h"
 #include "ui/PopUpAppearance.h"
 
@@ -58,7 +60,10 @@ void RejectOrderPopUp::btnSubmitAction() {
 
 void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes) {
   sendFormRequest(*this, "orderrejected",
-                  {{"tech_id", techId}, {"order_id", std::to_string(orderId)}, {"status", "1"}, {"statusnotes", notes}},
+                  {{"tech_id", techId},
+                   {"order_id", std::to_string(orderId)},
+                   {"status", statusText(OrderStatus::rejected)},
+                   {"statusnotes", notes}},
                   [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) {
                     self->handleRejectionReply(reply, true);
                   });
@@ -72,7 +77,7 @@ void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const
                     {"client_id", clientId},
                     {"patient_id", patientId},
                     {"reason", std::to_string(reason)},
-                    {"status", "1"},
+                    {"status", statusText(OrderStatus::rejected)},
                     {"statusnotes", notes}};
   // One order of a collection pop-up names itself; all of a patient's orders need no list.
   if (scope_ != RejectScope::allPatientOrders) fields.push_back({"orderids", ORderIDs});
@@ -87,8 +92,9 @@ void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kRejectionToastDuration}}, [this, orderRejected] {
     auto self = sharedAs<RejectOrderPopUp>();
-    kit::NotificationCenter::defaultCenter().post(orderRejected ? "RejectOrder" : "PatientOrderRejected",
-                                                  std::shared_ptr<kit::ViewController>(self));
+    kit::NotificationCenter::defaultCenter().post(
+        orderRejected ? NotificationName::rejectOrder : NotificationName::patientOrderRejected,
+        std::shared_ptr<kit::ViewController>(self));
     dismissPopUpAnimated(*this);
     if (orderRejected) {
       kit::MainQueue::main().asyncAfter(kRedirectDelay, [self] { self->AfterRejectedRedirected(); });

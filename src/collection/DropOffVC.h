@@ -19,7 +19,7 @@ class DropOffVC : public LeastScreen {
   nlohmann::json orderListArray = nlohmann::json::array();  // order entries: "orderid", "ordercode", "labtestcode"
   std::string latt_Drop_Value;
   std::string long_Drop_Value;
-  std::string isFromClientListORDashBoard;  // "0" from the client screen, "1" from the dashboard
+  std::string isFromClientListORDashBoard;  // DropOffOrigin: "0" from the client screen, "1" from the dashboard
   std::string clientID;
   int64_t visitClientID = 0;
 };

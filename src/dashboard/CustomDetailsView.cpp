@@ -9,6 +9,7 @@
 #include "kit/ui/Nib.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
+#include "model/NotificationNames.h"
 #include "model/SharedInstances.h"
 #include "model/SharedState.h"
 #include "ui/Controls.h"
@@ -198,7 +199,7 @@ void CustomDetailsView::cancelDetailsPopup() {
   if (txtNotes) txtNotes->setText("");
   if (parentView) parentView->removeFromSuperview();
   if (!delegate) return;
-  kit::NotificationCenter::defaultCenter().post(cancelNotification);
+  kit::NotificationCenter::defaultCenter().post(NotificationName::pickerNotifiedCancel);
   popUpArrived = "";
 }
 

@@ -53,8 +53,6 @@ class CustomDetailsView : public kit::View {
   static constexpr const char* technicianButtonTitle = "Select technician";
   static constexpr const char* serviceHubTitle = "Mark at Service Hub";
   static constexpr const char* transferTitle = "Transefer Client";
-  // The notification a cancel posts (no object).
-  static constexpr const char* cancelNotification = "pickerNotifiedCancel";
 
   // The dim behind the card: sRGB 0.106/0.094/0.133 at 50 percent.
   static kit::Color dimColor();

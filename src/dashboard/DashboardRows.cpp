@@ -8,17 +8,19 @@
 #include "model/StatusPalette.h"
 
 DashboardRowLook dashboardRowLook(std::string_view status) {
-  if (status == "0") return {statusPalette[0], true, "", false};
-  if (status == "1" || status == "2") return {statusPalette[1], true, "pin", false};
-  if (status == "3") return {statusPalette[2], true, "interface", false};
-  if (status == "4") return {statusPalette[3], true, "ic_arrived", false};
-  if (status == "5") return {statusPalette[3], false, "", true};
+  const auto code = orderStatusFromText(status);
+  if (code == OrderStatus::pending) return {statusPalette[0], true, "", false};
+  if (code == OrderStatus::rejected || code == OrderStatus::accepted) return {statusPalette[1], true, "pin", false};
+  if (code == OrderStatus::enRoute) return {statusPalette[2], true, "interface", false};
+  if (code == OrderStatus::arrived) return {statusPalette[3], true, "ic_arrived", false};
+  if (code == OrderStatus::collected) return {statusPalette[3], false, "", true};
   return {statusPalette[4], false, "", false};
 }
 
 LeadingSwipeAction leadingSwipeAction(std::string_view status) {
-  if (status == "0") return LeadingSwipeAction::accept;
-  if (status == "5") return LeadingSwipeAction::serviceHub;
+  const auto code = orderStatusFromText(status);
+  if (code == OrderStatus::pending) return LeadingSwipeAction::accept;
+  if (code == OrderStatus::collected) return LeadingSwipeAction::serviceHub;
   return LeadingSwipeAction::none;
 }
 

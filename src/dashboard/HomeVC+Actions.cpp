@@ -14,6 +14,7 @@
 #include "kit/ui/Storyboard.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
+#include "model/StatusPalette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
@@ -44,11 +45,11 @@ void HomeVC::EnRouteActionWithSender(kit::Control& sender) {
     kit::console("there is no data enRoute");
     return;
   }
-  const std::string status = DashboardRow(*row).text("status");
-  if (status == "2") {
+  const auto status = orderStatusFromText(DashboardRow(*row).text("status"));
+  if (status == OrderStatus::accepted) {
     storeClientIdOfRow(*row);
     openStatusPopUp(PopUpKind::enRoute);
-  } else if (status == "3") {
+  } else if (status == OrderStatus::enRoute) {
     storeClientIdOfRow(*row);
     ArrivedAction();
   }
@@ -93,7 +94,7 @@ void HomeVC::openDropOff(int index) {
   DashboardRow values(*row);
   dropOff->clientID = values.text("client_id");
   dropOff->visitClientID = values.integer("visit_client_id");
-  dropOff->isFromClientListORDashBoard = "1";
+  dropOff->isFromClientListORDashBoard = valueOf(DropOffOrigin::dashboard);
   addPopUpAsChild(*this, dropOff);
 }
 

@@ -12,6 +12,7 @@
 #include "kit/net/URLSession.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
@@ -264,16 +265,16 @@ void HomeVC::registerObservers() {
       if (auto self = weak.lock()) ((*self).*selector)();
     });
   };
-  observe("Allaccpeted", &HomeVC::Allaccepted);
-  observe("AllRejected", &HomeVC::AllRejected);
-  observe("IndividualAccept", &HomeVC::IndividualAccept);
-  observe("IndividualReject", &HomeVC::IndividualReject);
-  observe("Enroute", &HomeVC::EnRoutess);
-  observe("Arrived", &HomeVC::Arrivedss);
-  observe("EndShift", &HomeVC::Endshift);
+  observe(NotificationName::allAccepted, &HomeVC::Allaccepted);
+  observe(NotificationName::allRejected, &HomeVC::AllRejected);
+  observe(NotificationName::individualAccept, &HomeVC::IndividualAccept);
+  observe(NotificationName::individualReject, &HomeVC::IndividualReject);
+  observe(NotificationName::enRoute, &HomeVC::EnRoutess);
+  observe(NotificationName::arrived, &HomeVC::Arrivedss);
+  observe(NotificationName::endShift, &HomeVC::Endshift);
   observe(kit::Application::willEnterForegroundNotification, &HomeVC::appMovedToForeground);
-  observe("DropOffReCall", &HomeVC::DropOffReCall);
-  center.addObserver(weak, CustomDetailsView::cancelNotification, [weak](const kit::Notification& notification) {
+  observe(NotificationName::dropOffReCall, &HomeVC::DropOffReCall);
+  center.addObserver(weak, NotificationName::pickerNotifiedCancel, [weak](const kit::Notification& notification) {
     if (auto self = weak.lock()) self->getCancelEventWithNotification(notification);
   });
 }

@@ -1,5 +1,7 @@
 #include "dashboard/PopUpVC+Kinds.h"
 
+#include "model/NotificationNames.h"
+
 namespace {
 
 // Indexed by the kind's value minus one.
@@ -7,29 +9,29 @@ const PopUpKindDetails kKinds[] = {
     {PopUpKind::rejectRoute, "Reject Full Route",
      "Your are selecting to Rejecting your entire route and all orders for today. Please enter your explanation "
      "below and tap submit",
-     false, "dashboardrejectedallroute", "AllRejected", 0.6},
+     false, "dashboardrejectedallroute", NotificationName::allRejected, 0.6},
     {PopUpKind::acceptRoute, "Accept Full Route",
      "Your are selecting to Accepting your entire route and all orders for today. Please enter your explanation "
      "below and tap submit",
-     false, "dashboardacceptedallroute", "Allaccpeted", 0.6},
+     false, "dashboardacceptedallroute", NotificationName::allAccepted, 0.6},
     {PopUpKind::acceptClient, "Accept Client",
      "Your are selecting to ACCEPT this client. please enter your explanation below and tap submit.", false,
-     "dashboardclientorderstatus", "IndividualAccept", 1.3},
+     "dashboardclientorderstatus", NotificationName::individualAccept, 1.3},
     {PopUpKind::rejectClient, "Reject Client",
      "Your are selecting to REJECT this client. please enter your explanation below and tap submit.", true,
-     "dashboardclientrejected", "IndividualReject", 1.3},
+     "dashboardclientrejected", NotificationName::individualReject, 1.3},
     {PopUpKind::enRoute, "En Route",
      "Your are selecting to change status to EnRoute for this client. please enter your explanation below and tap "
      "submit.",
-     false, "dashboardclientorderstatus", "Enroute", 1.3},
+     false, "dashboardclientorderstatus", NotificationName::enRoute, 1.3},
     {PopUpKind::arrived, "Arrived",
      "Your are selecting to change status to Arrived for this client. please enter your explanation below and tap "
      "submit.",
-     false, "dashboardclientorderstatus", "Arrived", 1.3},
+     false, "dashboardclientorderstatus", NotificationName::arrived, 1.3},
     {PopUpKind::endShift, "End Shift",
      "Tavu will mark all uncollected orders on your route for today as Rejected.  Please add your notes and "
      "confirm.",
-     true, "Endshift", "EndShift", 1.3},
+     true, "Endshift", NotificationName::endShift, 1.3},
 };
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
+#include "model/StatusPalette.h"
 #include "net/ReplyShapes.h"
 #include "ui/Controls.h"
 #include "ui/Notes.h"
@@ -149,7 +151,7 @@ void PopUpVC::btnSubmitAction() {
 void PopUpVC::btnCancelAction() {
   dismissPopUpAnimated(*this);
   if (popUpRejectClient == valueOf(PopUpKind::rejectClient) || popUpArrived == valueOf(PopUpKind::arrived)) {
-    kit::NotificationCenter::defaultCenter().post("pickerNotifiedCancel");
+    kit::NotificationCenter::defaultCenter().post(NotificationName::pickerNotifiedCancel);
   }
 }
 
@@ -167,7 +169,7 @@ void PopUpVC::postClientAccept(const std::string& techId, const std::string& cli
                                const std::string& latitude, const std::string& longitude) {
   sendStatusRequest(PopUpKind::acceptClient, {{"tech_id", techId},
                                               {"client_id", clientId},
-                                              {"status", "2"},
+                                              {"status", statusText(OrderStatus::accepted)},
                                               {"statusnotes", notes},
                                               {"latitude", latitude},
                                               {"longitude", longitude}});
@@ -177,7 +179,7 @@ void PopUpVC::postClientReject(const std::string& techId, const std::string& cli
                                const std::string& latitude, const std::string& longitude, int64_t rejectReason) {
   sendStatusRequest(PopUpKind::rejectClient, {{"tech_id", techId},
                                               {"client_id", clientId},
-                                              {"status", "1"},
+                                              {"status", statusText(OrderStatus::rejected)},
                                               {"statusnotes", notes},
                                               {"latitude", latitude},
                                               {"longitude", longitude},
@@ -186,20 +188,20 @@ void PopUpVC::postClientReject(const std::string& techId, const std::string& cli
 
 void PopUpVC::postEnRoute(const std::string& techId, const std::string& clientId, const std::string& notes,
                           const std::string& latitude, const std::string& longitude) {
-  postClientOrderStatus(PopUpKind::enRoute, "3", techId, clientId, notes, latitude, longitude);
+  postClientOrderStatus(PopUpKind::enRoute, OrderStatus::enRoute, techId, clientId, notes, latitude, longitude);
 }
 
 void PopUpVC::postArrived(const std::string& techId, const std::string& clientId, const std::string& notes,
                           const std::string& latitude, const std::string& longitude) {
-  postClientOrderStatus(PopUpKind::arrived, "4", techId, clientId, notes, latitude, longitude);
+  postClientOrderStatus(PopUpKind::arrived, OrderStatus::arrived, techId, clientId, notes, latitude, longitude);
 }
 
-void PopUpVC::postClientOrderStatus(PopUpKind kind, const char* status, const std::string& techId,
+void PopUpVC::postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId,
                                     const std::string& clientId, const std::string& notes,
                                     const std::string& latitude, const std::string& longitude) {
   sendStatusRequest(kind, {{"tech_id", techId},
                            {"client_id", clientId},
-                           {"status", status},
+                           {"status", statusText(status)},
                            {"statusnotes", notes},
                            {"latitude", latitude},
                            {"longitude", longitude}});

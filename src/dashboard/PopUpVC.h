@@ -32,6 +32,7 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
 #include "model/SharedState.h"
+#include "model/StatusPalette.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
 #include "ui/Notes.h"
@@ -101,7 +102,7 @@ class PopUpVC : public kit::ViewController,
 
  private:
   // En route and arrived share one body; they differ in status and kind.
-  void postClientOrderStatus(PopUpKind kind, const char* status, const std::string& techId,
+  void postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId,
                              const std::string& clientId, const std::string& notes, const std::string& latitude,
                              const std::string& longitude);
   void sendStatusRequest(PopUpKind kind, FormFields fields);

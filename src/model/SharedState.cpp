@@ -75,6 +75,7 @@ const char* valueOf(CollectOrigin origin) { return origin == CollectOrigin::orde
 const char* valueOf(RejectOrigin origin) { return origin == RejectOrigin::orderDetail ? "0" : "1"; }
 const char* valueOf(RejectScope scope) { return scope == RejectScope::allPatientOrders ? "0" : "1"; }
 const char* valueOf(MessageOrigin origin) { return origin == MessageOrigin::orderOnly ? "0" : "1"; }
+const char* valueOf(DropOffOrigin origin) { return origin == DropOffOrigin::clientVisit ? "0" : "1"; }
 
 CollectOrigin readCollectOrigin(std::string_view value) {
   return value == "0" ? CollectOrigin::orderDetail : CollectOrigin::clientVisit;

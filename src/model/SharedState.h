@@ -76,11 +76,13 @@ enum class CollectOrigin { orderDetail /* "0" */, clientVisit /* "1" */ };
 enum class RejectOrigin { orderDetail /* "0" */, patientOrders /* "1" */ };
 enum class RejectScope { allPatientOrders /* "0" */, singleOrder /* "1" */ };
 enum class MessageOrigin { orderOnly /* "0" */, clientVisit /* "1" */ };
+enum class DropOffOrigin { clientVisit /* "0" */, dashboard /* "1" */ };
 
 const char* valueOf(CollectOrigin origin);
 const char* valueOf(RejectOrigin origin);
 const char* valueOf(RejectScope scope);
 const char* valueOf(MessageOrigin origin);
+const char* valueOf(DropOffOrigin origin);
 
 CollectOrigin readCollectOrigin(std::string_view value);
 RejectOrigin readRejectOrigin(std::string_view value);
@@ -103,6 +105,7 @@ extern std::optional<int64_t> clientRowOrderId;
 
 // ---- Side-menu flags: "1" while the collected-clients list has been opened
 
+inline constexpr const char* kMenuFlagRaised = "1";
 extern std::string menuHomeFromCollected;
 extern std::string menuCollectedFromCollected;
 

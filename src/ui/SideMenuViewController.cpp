@@ -122,7 +122,7 @@ void SideMenuViewController::sidebarDidSelect(std::optional<SidebarItem> item) {
   if (!item) return;
   switch (*item) {
     case SidebarItem::home:
-      if (menuHomeFromCollected == "1") {
+      if (menuHomeFromCollected == kMenuFlagRaised) {
         pushFromMainStoryboard("HomeVC");
         menuHomeFromCollected = "";
       } else {
@@ -131,7 +131,7 @@ void SideMenuViewController::sidebarDidSelect(std::optional<SidebarItem> item) {
       }
       break;
     case SidebarItem::collectedClients:
-      if (menuCollectedFromCollected == "1") {
+      if (menuCollectedFromCollected == kMenuFlagRaised) {
         dismissViewController(true);
         menuCollectedFromCollected = "";
       } else {

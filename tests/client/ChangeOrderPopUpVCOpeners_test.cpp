@@ -17,6 +17,7 @@
 #include "client/RejectOrderPopUp.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Toolbar.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 
 namespace {
@@ -169,14 +170,14 @@ TEST_F(CollectFromClientScreenTest, ARejectionOfAllThePatientsOrdersClosesThePop
   auto& popup = openCollection();
   rejectScope = "1";
   rejectedOrderId = "999";
-  kit::NotificationCenter::defaultCenter().post("PatientOrderRejected");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::patientOrderRejected);
   app.nextRequest("patientslist").reply(clienttest::patientsReply({clienttest::patientRow()}));
   EXPECT_EQ(popup.ordersIDS, "501,502,503");
   app.advance(0.25);
   EXPECT_TRUE(onScreen());
 
   rejectScope = "0";
-  kit::NotificationCenter::defaultCenter().post("PatientOrderRejected");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::patientOrderRejected);
   app.nextRequest("patientslist").reply(clienttest::patientsReply({clienttest::patientRow()}));
   app.advance(0.25);
   EXPECT_FALSE(onScreen());

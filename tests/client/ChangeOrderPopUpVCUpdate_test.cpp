@@ -18,6 +18,7 @@
 #include "kit/net/JPEG.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Toolbar.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
 #include "ui/PopUpAppearance.h"
@@ -51,9 +52,8 @@ class ChangeOrderUpdateTest : public ::testing::Test {
     app.delegate().Long = "-73.25";
     host = kit::ViewController::make();
     app.navigation()->pushViewController(host, false);
-    token = kit::NotificationCenter::defaultCenter().addObserver("OrderCollected", [this](const kit::Notification& n) {
-      collected.push_back(n.object);
-    });
+    token = kit::NotificationCenter::defaultCenter().addObserver(
+        NotificationName::orderCollected, [this](const kit::Notification& n) { collected.push_back(n.object); });
     app.advance(kOpening - kit::Date::now().timeIntervalSince1970());
   }
   void TearDown() override {

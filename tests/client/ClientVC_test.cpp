@@ -6,6 +6,7 @@
 #include "ClientVCFixture.h"
 #include "dashboard/HomeVC.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "model/NotificationNames.h"
 #include "model/StatusPalette.h"
 
 namespace clienttest {
@@ -45,8 +46,10 @@ TEST_F(ClientVCTest, ReloadsOnAppearanceAndOnItsNotifications) {
   app.settle();
   app.nextRequest("patientslist").reply(patientsReply({patientRow()}));
 
-  for (const char* name : {"PatientOrderCollected", "PatientListReCall", "PatientOrderRejectedCheckBox",
-                           "PatientOrderRejected", "PatientListReCalled"}) {
+  for (const char* name :
+       {NotificationName::patientOrderCollected, NotificationName::patientListReCall,
+        NotificationName::patientOrderRejectedCheckBox, NotificationName::patientOrderRejected,
+        NotificationName::patientListReCalled}) {
     SCOPED_TRACE(name);
     kit::NotificationCenter::defaultCenter().post(name, std::any{});
     app.settle();
@@ -54,7 +57,8 @@ TEST_F(ClientVCTest, ReloadsOnAppearanceAndOnItsNotifications) {
     EXPECT_EQ(request.body(), "tech_id=7&client_id=31");
     request.reply(patientsReply({patientRow()}));
   }
-  for (const char* name : {"OrderCollected", "RejectOrder", "DropOffReCall", "pickerNotifiedCancel"}) {
+  for (const char* name : {NotificationName::orderCollected, NotificationName::rejectOrder,
+                           NotificationName::dropOffReCall, NotificationName::pickerNotifiedCancel}) {
     kit::NotificationCenter::defaultCenter().post(name, std::any{});
   }
   app.settle();
@@ -66,7 +70,7 @@ TEST_F(ClientVCTest, AClosedScreenHearsNoMoreNotifications) {
   app.navigation()->popViewController(false);
   client.reset();
   app.settle();
-  kit::NotificationCenter::defaultCenter().post("PatientListReCall", std::any{});
+  kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCall, std::any{});
   app.settle();
   EXPECT_EQ(app.requests("patientslist").size(), 1u);
 }

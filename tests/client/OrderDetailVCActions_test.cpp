@@ -7,6 +7,7 @@
 #include "client/OrderVCFixture.h"
 #include "client/RejectOrderPopUp.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 
 
@@ -154,20 +155,20 @@ TEST_F(OrderDetailActionsTest, AnOrderCollectedTakesTheDetailBackToTheListAndAsk
   selectOrder(list, 0);
   app.nextRequest("order_records_details").reply(details("4"));
 
-  kit::NotificationCenter::defaultCenter().post("OrderCollected");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected);
   app.settle();
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "OrderVC"}));
   app.nextRequest("patientsorderrecords").reply(orders({order(55, "ORD-55", {{"statusname", "Collected"}})}));
   EXPECT_EQ(orderCellAt(list, 0).lblStatus->text(), "Collected");
   EXPECT_EQ(app.nextRequest("order_records_details").body(), "tech_id=7&order_id=55");
   app.reply(details("5"));
-  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("OrderCollected"), 0u)
+  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount(NotificationName::orderCollected), 0u)
       << "the detail is gone once its last reply is handled";
 }
 
 TEST_F(OrderDetailActionsTest, ARejectedOrderIsAskedForAgainAndTheDetailStays) {
   auto& detail = openDetailWith(details("4"));
-  kit::NotificationCenter::defaultCenter().post("RejectOrder");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::rejectOrder);
   app.settle();
   EXPECT_TRUE(app.topIs<OrderDetailVC>());
   app.nextRequest("order_records_details").reply(details("1"));

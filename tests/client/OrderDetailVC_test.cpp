@@ -9,6 +9,7 @@
 #include "client/OrderDetailVC+Content.h"
 #include "client/OrderVCFixture.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 
@@ -65,7 +66,7 @@ class OrderDetailVCTest : public ::testing::Test, protected OrderScreens {
 
   // A new reply for the shown order, asked for by a rejection.
   void refetchWith(const nlohmann::json& reply) {
-    kit::NotificationCenter::defaultCenter().post("RejectOrder");
+    kit::NotificationCenter::defaultCenter().post(NotificationName::rejectOrder);
     app.settle();
     app.nextRequest("order_records_details").reply(reply);
   }
@@ -81,8 +82,8 @@ TEST_F(OrderDetailVCTest, AsksForTheOrderOnceAndListensForTheOrderPopUps) {
   request.reply(details("4"));
   EXPECT_FALSE(app.overlayRunning());
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Order found", 0.8, kit::ToastPosition::centre}));
-  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("OrderCollected"), 1u);
-  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("RejectOrder"), 1u);
+  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount(NotificationName::orderCollected), 1u);
+  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount(NotificationName::rejectOrder), 1u);
 
   // Coming back from the conversation does not ask again.
   app.tapItem(*detail.AllCollectionButtonList, 1);
@@ -111,8 +112,8 @@ TEST_F(OrderDetailVCTest, WithoutATechnicianIdOrAnOrderNothingIsSentButTheScreen
     app.navigation()->pushViewController(detail, false);
     app.settle();
     EXPECT_TRUE(app.requests("order_records_details").empty());
-    EXPECT_GE(kit::NotificationCenter::defaultCenter().observerCount("RejectOrder"), 1u);
-    kit::NotificationCenter::defaultCenter().post("RejectOrder");
+    EXPECT_GE(kit::NotificationCenter::defaultCenter().observerCount(NotificationName::rejectOrder), 1u);
+    kit::NotificationCenter::defaultCenter().post(NotificationName::rejectOrder);
     app.settle();
     EXPECT_TRUE(app.requests("order_records_details").empty());
     app.navigation()->popViewController(false);
@@ -302,7 +303,7 @@ TEST_F(OrderDetailVCTest, AFailureShowsTheMessageAndKeepsWhatWasShown) {
   EXPECT_EQ(buttons(detail), (std::vector<std::string>{"Reject", "Message", "Collect", "Print"}));
   EXPECT_EQ(selectedOrderCode, "ORD-55");
 
-  kit::NotificationCenter::defaultCenter().post("RejectOrder");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::rejectOrder);
   app.settle();
   app.nextRequest("order_records_details").replyRaw("<html>502</html>");
   EXPECT_FALSE(app.overlayRunning());

@@ -17,6 +17,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Toolbar.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
 #include "ui/PopUpAppearance.h"
@@ -47,7 +48,7 @@ class RejectOrderPopUpTest : public ::testing::Test {
     app.delegate().Long = "-73.25";
     host = kit::ViewController::make();
     app.navigation()->pushViewController(host, false);
-    for (const char* name : {"RejectOrder", "PatientOrderRejected"}) {
+    for (const char* name : {NotificationName::rejectOrder, NotificationName::patientOrderRejected}) {
       tokens.push_back(kit::NotificationCenter::defaultCenter().addObserver(name, [this](const kit::Notification& n) {
         posted.push_back(n.name);
         objects.push_back(n.object);

@@ -10,6 +10,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
 
@@ -30,7 +31,7 @@ class CustomDetailsViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cancelToken = kit::NotificationCenter::defaultCenter().addObserver(
-        "pickerNotifiedCancel", [this](const kit::Notification&) { ++cancelPosts; });
+        NotificationName::pickerNotifiedCancel, [this](const kit::Notification&) { ++cancelPosts; });
   }
 
   // The application on screen and the picker filled as the dashboard fills it.

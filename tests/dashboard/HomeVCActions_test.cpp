@@ -10,6 +10,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/maps/MapItem.h"
 #include "kit/ui/Application.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 
@@ -248,7 +249,7 @@ TEST(HomeVCActions, EnRouteConfirmedOpensDrivingDirectionsFromTheDashboardsPosit
   auto& home = launchDashboard(app, dashboard({stop("1", "0"), stop("2", "2", {{"address", "9 Elm Road, Turin"}})}));
   app.tap(*cellAt(home, 1).btnStatusChanged);
 
-  kit::NotificationCenter::defaultCenter().post("Enroute");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
   app.settle();
   auto pending = app.geocoder().pending();
   ASSERT_FALSE(pending.empty());
@@ -270,7 +271,7 @@ TEST(HomeVCActions, EnRouteConfirmedOpensDrivingDirectionsFromTheDashboardsPosit
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
 
   // Once answered, a second "Enroute" only reloads.
-  kit::NotificationCenter::defaultCenter().post("Enroute");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
   app.settle();
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
   EXPECT_EQ(maps.opened.size(), 1u);
@@ -281,7 +282,7 @@ TEST(HomeVCActions, AnAddressTheGeocoderCannotPlaceOpensNoDirectionsButReloads) 
   AppHarness app;
   auto& home = launchDashboard(app, dashboard({stop("1", "2")}));
   app.tap(*cellAt(home, 0).btnStatusChanged);
-  kit::NotificationCenter::defaultCenter().post("Enroute");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
   app.settle();
   app.geocoder().fail(app.geocoder().pendingCount() - 1, {kit::GeocodeError::Code::noResult, "no result"});
   app.settle();
@@ -296,7 +297,7 @@ TEST(HomeVCActions, AnEmptyAddressAtEnRouteToastsReloadsAndKeepsTheRow) {
   auto& home = launchDashboard(app, dashboard({stop("1", "2", {{"address", ""}})}));
   app.tap(*cellAt(home, 0).btnStatusChanged);
   const size_t geocodings = app.geocoder().history().size();
-  kit::NotificationCenter::defaultCenter().post("Enroute");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
   app.settle();
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Address should not be nil", 0.8, kit::ToastPosition::centre}));
   EXPECT_EQ(app.geocoder().history().size(), geocodings);
@@ -309,7 +310,7 @@ TEST(HomeVCActions, EnRouteWithNoRowWaitingOnlyReloads) {
   AppHarness app;
   launchDashboard(app);
   const size_t geocodings = app.geocoder().history().size();
-  kit::NotificationCenter::defaultCenter().post("Enroute");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
   app.settle();
   EXPECT_EQ(app.geocoder().history().size(), geocodings);
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));

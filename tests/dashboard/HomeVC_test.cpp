@@ -11,6 +11,7 @@
 #include "kit/net/JPEG.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "session/LoginVC.h"
@@ -37,7 +38,7 @@ TEST(HomeVC, LoadsItsLayoutThenAsksForTheDayOnAppearance) {
   EXPECT_EQ(home.lblContactNumber->text(), "555-0100");
   EXPECT_EQ(home.imgProfile->layer().cornerRadius, home.imgProfile->frame().height() / 2);
   // The observers come on the turn after loading, before the reload queued by the appearance.
-  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount("Allaccpeted"), 1u);
+  EXPECT_EQ(kit::NotificationCenter::defaultCenter().observerCount(NotificationName::allAccepted), 1u);
 
   auto request = app.nextRequest("dashboardorders");
   EXPECT_EQ(request.body(), "tech_id=7");
@@ -227,8 +228,10 @@ TEST(HomeVC, ARowThatIsNotADictionaryOpensNothing) {
 }
 
 TEST(HomeVC, EveryLiveDashboardReloadsOnEachReloadNotification) {
-  const char* names[] = {"Allaccpeted", "AllRejected", "IndividualAccept", "IndividualReject",
-                         "Arrived",     "EndShift",    "DropOffReCall"};
+  const char* names[] = {NotificationName::allAccepted,      NotificationName::allRejected,
+                         NotificationName::individualAccept, NotificationName::individualReject,
+                         NotificationName::arrived,          NotificationName::endShift,
+                         NotificationName::dropOffReCall};
   AppHarness app;
   auto& first = launchDashboard(app);
   auto second = kit::Storyboard::named("Main").instantiate("HomeVC");
@@ -264,7 +267,7 @@ TEST(HomeVC, APopUpCancelReloadsAndClearsEveryKindButArrived) {
                     PopUpKind::enRoute, PopUpKind::arrived, PopUpKind::endShift}) {
     popUpFlag(kind) = valueOf(kind);
   }
-  kit::NotificationCenter::defaultCenter().post("pickerNotifiedCancel");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::pickerNotifiedCancel);
   app.settle();
   EXPECT_EQ(popUpArrived, "6");
   for (auto kind : {PopUpKind::rejectRoute, PopUpKind::acceptRoute, PopUpKind::acceptClient, PopUpKind::rejectClient,
@@ -286,7 +289,7 @@ TEST(HomeVC, ADashboardThatLeftTheStackHearsNothingMore) {
   app.settle();
   // The first dashboard reloads as it shows again.
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
-  kit::NotificationCenter::defaultCenter().post("Allaccpeted");
+  kit::NotificationCenter::defaultCenter().post(NotificationName::allAccepted);
   app.settle();
   EXPECT_EQ(app.unansweredRequestCount(), 1u);
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));

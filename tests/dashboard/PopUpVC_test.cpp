@@ -15,6 +15,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Toolbar.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
@@ -26,8 +27,10 @@ using testsupport::AppHarness;
 using testsupport::ToastSeen;
 using Fields = kit::FormFields;
 
-const std::vector<std::string> kAnnounced = {"AllRejected", "Allaccpeted", "IndividualAccept", "IndividualReject",
-                                             "Enroute",     "Arrived",     "EndShift",         "pickerNotifiedCancel"};
+const std::vector<std::string> kAnnounced = {
+    NotificationName::allRejected,      NotificationName::allAccepted, NotificationName::individualAccept,
+    NotificationName::individualReject, NotificationName::enRoute,     NotificationName::arrived,
+    NotificationName::endShift,         NotificationName::pickerNotifiedCancel};
 
 const nlohmann::json kReasons = {{"status", "OK"},
                                  {"reasonlist", {{{"id", 3}, {"reason", "Clinic closed"}}, {{"id", 9}, {"reason", "Sick"}}}}};

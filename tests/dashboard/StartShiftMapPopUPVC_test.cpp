@@ -10,6 +10,7 @@
 #include "dashboard/HomeVC.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "support/AppHarness.h"
 #include "ui/PopUpAppearance.h"
@@ -33,7 +34,7 @@ class StartShiftMapPopUPVCTest : public ::testing::Test {
     app.launchSignedIn("7");
     answerDashboards();
     allAccepted = kit::NotificationCenter::defaultCenter().addObserver(
-        "Allaccpeted", [this](const kit::Notification&) { ++acceptedPosts; });
+        NotificationName::allAccepted, [this](const kit::Notification&) { ++acceptedPosts; });
   }
 
   // Every dashboard that appears asks for its rows; the day is empty.
