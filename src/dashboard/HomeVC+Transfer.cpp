@@ -125,7 +125,7 @@ void HomeVC::applyServiceHubList(const ServerReply& reply) {
   auto model = decodeServiceHubModel(reply);
   if (!model) return;
   kit::console(describe(*model));
-  dataSourceServiceHub = model;
+  dataSourceServiceHub = *model;
   std::vector<std::string> names;
   std::vector<int64_t> ids;
   for (const auto& hub : model->servicehublist) {
@@ -140,7 +140,7 @@ void HomeVC::applyTechnicianList(const ServerReply& reply) {
   auto model = decodeTechModel(reply);
   if (!model) return;
   kit::console(describe(*model));
-  dataSource = model;
+  dataSource = *model;
   std::vector<std::string> names;
   std::vector<int64_t> ids;
   for (const auto& tech : model->technicianlist) {

@@ -3,9 +3,9 @@
 // Strict decoding of a reply into a record, with the reply's snake_case keys converted to the
 // record's field names ("total_records" -> totalRecords: each underscore dropped and the letter
 // after it upper-cased). Every field is required; an integer field needs a JSON number with an
-// integral value, a text field a JSON string; there are no defaults. Any failure yields nothing
-// and prints "Json parser error: " with what failed and where. A key already spelt like its
-// field ("totalRecords") is accepted too, since conversion leaves it unchanged.
+// integral value, a text field a JSON string; there are no defaults. Any failure comes back
+// as the error and prints "Json parser error: " with what failed and where. A key already
+// spelt like its field ("totalRecords") is accepted too, since conversion leaves it unchanged.
 //
 // A record type gives a static decode(ModelDecoder&):
 //
@@ -13,7 +13,7 @@
 //     int64_t techId; std::string techName;
 //     static Technicianlist decode(ModelDecoder& d) { return {d.integer("techId"), d.text("techName")}; }
 //   };
-//   std::optional<TechModel> model = decodeModel<TechModel>(reply);
+//   kit::Result<TechModel> model = decodeModel<TechModel>(reply);
 
 #include <cstdint>
 #include <map>
@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/foundation/Result.h"
 #include "net/ServerReply.h"
 
 // "total_records" -> "totalRecords".
@@ -68,21 +69,22 @@ class ModelDecoder {
 // Prints "Json parser error: " and `error`.
 void printDecodeError(const std::string& error);
 
-// Decodes `value` as a `T`, or prints "Json parser error: " and the error and gives nothing.
+// Decodes `value` as a `T`; on failure prints "Json parser error: " and the error, and gives
+// the error back.
 template <typename T>
-std::optional<T> decodeModel(const nlohmann::json& value) {
+kit::Result<T> decodeModel(const nlohmann::json& value) {
   std::string error;
   ModelDecoder decoder(value, "", &error);
   std::optional<T> record;
   if (decoder.ok()) record = T::decode(decoder);
   if (!error.empty()) {
     printDecodeError(error);
-    return std::nullopt;
+    return kit::failure(std::move(error));
   }
-  return record;
+  return std::move(*record);
 }
 
 template <typename T>
-std::optional<T> decodeModel(const ServerReply& reply) {
+kit::Result<T> decodeModel(const ServerReply& reply) {
   return decodeModel<T>(reply.json());
 }

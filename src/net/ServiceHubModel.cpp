@@ -15,6 +15,6 @@ ServiceHubModel ServiceHubModel::decode(ModelDecoder& d) {
   return m;
 }
 
-std::optional<ServiceHubModel> decodeServiceHubModel(const ServerReply& reply) {
+kit::Result<ServiceHubModel> decodeServiceHubModel(const ServerReply& reply) {
   return decodeModel<ServiceHubModel>(reply);
 }

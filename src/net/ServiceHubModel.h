@@ -25,4 +25,4 @@ struct ServiceHubModel {
   static ServiceHubModel decode(ModelDecoder& d);
 };
 
-std::optional<ServiceHubModel> decodeServiceHubModel(const ServerReply& reply);
+kit::Result<ServiceHubModel> decodeServiceHubModel(const ServerReply& reply);

@@ -15,4 +15,4 @@ TechModel TechModel::decode(ModelDecoder& d) {
   return m;
 }
 
-std::optional<TechModel> decodeTechModel(const ServerReply& reply) { return decodeModel<TechModel>(reply); }
+kit::Result<TechModel> decodeTechModel(const ServerReply& reply) { return decodeModel<TechModel>(reply); }

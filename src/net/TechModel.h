@@ -26,4 +26,4 @@ struct TechModel {
   static TechModel decode(ModelDecoder& d);
 };
 
-std::optional<TechModel> decodeTechModel(const ServerReply& reply);
+kit::Result<TechModel> decodeTechModel(const ServerReply& reply);
