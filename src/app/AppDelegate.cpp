@@ -66,25 +66,8 @@ void AppDelegate::openAppSettings() {
   }
 }
 
-namespace {
-
-std::shared_ptr<AppDelegate>& standIn() {
-  static std::shared_ptr<AppDelegate> delegate;
-  return delegate;
-}
-
-}  // namespace
-
-AppDelegate& appDelegate() {
-  if (auto running = std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate())) {
-    return *running;
-  }
-  auto& delegate = standIn();
-  if (!delegate) {
-    delegate = std::make_shared<AppDelegate>();
-    registerSharedInstanceReset("AppDelegate stand-in", [] { standIn().reset(); });
-  }
-  return *delegate;
+std::shared_ptr<AppDelegate> runningAppDelegate() {
+  return std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate());
 }
 
 std::shared_ptr<AppDelegate> launchApplication(std::shared_ptr<kit::Window> window,

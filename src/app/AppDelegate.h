@@ -14,8 +14,10 @@
 #include "kit/push/PushKit.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
+#include "model/LastKnownPosition.h"
 
 class AppDelegate : public kit::ApplicationDelegate,
+                    public LastKnownPosition,
                     public PrLocation,
                     public kit::SubscriptionObserver,
                     public std::enable_shared_from_this<AppDelegate> {
@@ -23,9 +25,7 @@ class AppDelegate : public kit::ApplicationDelegate,
   // Set up before launch by the entry point (or the test harness); the delegate only sets its
   // root and makes it visible.
   std::shared_ptr<kit::Window> window;
-  // The last known position, as the shortest decimal text that reads back ("45.0").
-  std::string Lat;
-  std::string Long;
+  // `Lat` and `Long` (LastKnownPosition): the shortest decimal texts that read back ("45.0").
 
   bool didFinishLaunchingWithOptions(kit::Application& application, const kit::LaunchOptions& options) override;
 
@@ -50,6 +50,9 @@ class AppDelegate : public kit::ApplicationDelegate,
   // Launch steps 6 and 7: configure and start the push kit, then ask for permission.
   void startPushKit();
 };
+
+// The launched application's delegate; nullptr before launch.
+std::shared_ptr<AppDelegate> runningAppDelegate();
 
 // Makes the window, the delegate, and launches the application with the installed settings
 // and storyboard. Used by applicationMain and by the test harness.

@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Console.h"
 #include "kit/foundation/URL.h"
+#include "net/ServerRequest.h"
 
 namespace {
 
@@ -75,7 +76,11 @@ AppSettings AppSettings::fromArguments(int argc, char** argv) {
 const AppSettings& AppSettings::current() { return installed(); }
 
 kit::ServiceInstall AppSettings::install(AppSettings settings) {
-  return kit::ServiceInstall([previous = std::exchange(installed(), std::move(settings))] { installed() = previous; });
+  setApiBaseURL(settings.apiBaseURL);
+  return kit::ServiceInstall([previous = std::exchange(installed(), std::move(settings))] {
+    installed() = previous;
+    setApiBaseURL(previous.apiBaseURL);
+  });
 }
 
 std::vector<std::string> AppSettings::problems() const {

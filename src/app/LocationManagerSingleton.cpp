@@ -72,7 +72,7 @@ void LocationManagerSingleton::checkLocationServices() {
       return;  // a status the platform may add later: leave it alone
     }
   }
-  appDelegate().showLocationServicesAlert("Location services are not enabled");
+  if (auto running = runningAppDelegate()) running->showLocationServicesAlert("Location services are not enabled");
 }
 
 void LocationManagerSingleton::locationManagerDidChangeAuthorization(kit::LocationManager& manager,

@@ -2,10 +2,8 @@
 
 #include <utility>
 
-#include "app/AppDelegate.h"
 #include "client/ChangeOrderPopUpVC+Values.h"
 #include "client/ChangeOrderPopUpVC.h"
-#include "dashboard/PopUpVC+Kinds.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"

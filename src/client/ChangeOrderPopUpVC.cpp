@@ -8,8 +8,7 @@
 #include <utility>
 
 #include "client/ChangeOrderPopUpVC+Values.h"
-#include "dashboard/PopUpVC+Kinds.h"
-#include "dashboard/RejectReason.h"
+#include "ui/RejectReason.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"

@@ -3,11 +3,9 @@
 
 #include <utility>
 
-#include "app/AppDelegate.h"
 #include "client/RejectOrderPopUp+Texts.h"
 #include "client/RejectOrderPopUp.h"
-#include "dashboard/PopUpVC+Kinds.h"
-#include "dashboard/RejectReason.h"
+#include "ui/RejectReason.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"

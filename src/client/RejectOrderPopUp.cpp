@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "client/RejectOrderPopUp+Texts.h"
-#include "dashboard/PopUpVC+Kinds.h"
-#include "dashboard/RejectReason.h"
+#include "ui/RejectReason.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"

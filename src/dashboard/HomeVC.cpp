@@ -1,6 +1,5 @@
 #include "dashboard/HomeVC.h"
 
-#include "app/AppDelegate.h"
 #include "client/ClientVC.h"
 #include "dashboard/HomeCell.h"
 #include "dashboard/HomeVC+Internal.h"

@@ -2,7 +2,7 @@
 // and the choice it leaves behind.
 
 #include "dashboard/PopUpVC.h"
-#include "dashboard/RejectReason.h"
+#include "ui/RejectReason.h"
 #include "ui/Wiring.h"
 
 void PopUpVC::fetchRejectReasons() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AppDelegate.h"
 #include "dashboard/PopUpVC+Kinds.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"

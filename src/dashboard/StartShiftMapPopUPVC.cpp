@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/AppDelegate.h"
 #include "dashboard/HomeVC.h"
 #include "dashboard/PopUpVC+Kinds.h"
 #include "kit/foundation/Console.h"

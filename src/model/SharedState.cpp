@@ -1,5 +1,8 @@
 #include "model/SharedState.h"
 
+#include "kit/ui/Application.h"
+#include "model/SharedInstances.h"
+
 std::vector<std::shared_ptr<tubeDrawnModel>> selectedTubes;
 
 std::string popUpRejectRoute;
@@ -24,6 +27,27 @@ std::string menuHomeFromCollected;
 std::string menuCollectedFromCollected;
 
 kit::UserDefaults& userDefaults() { return kit::UserDefaults::standard(); }
+
+namespace {
+
+std::shared_ptr<LastKnownPosition>& standInDelegate() {
+  static std::shared_ptr<LastKnownPosition> delegate;
+  return delegate;
+}
+
+}  // namespace
+
+LastKnownPosition& appDelegate() {
+  if (auto running = std::dynamic_pointer_cast<LastKnownPosition>(kit::Application::shared().delegate())) {
+    return *running;
+  }
+  auto& delegate = standInDelegate();
+  if (!delegate) {
+    delegate = std::make_shared<LastKnownPosition>();
+    registerSharedInstanceReset("AppDelegate stand-in", [] { standInDelegate().reset(); });
+  }
+  return *delegate;
+}
 
 kit::Color themeCyanColor() { return kit::Color::rgb(0, 183, 217); }
 kit::Color themePinkColor() { return kit::Color::rgb(247, 0, 119); }

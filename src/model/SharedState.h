@@ -19,9 +19,8 @@
 #include "kit/foundation/Color.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Screen.h"
+#include "model/LastKnownPosition.h"
 #include "model/tubeDrawnModel.h"
-
-class AppDelegate;
 
 // ---- Shared objects
 
@@ -29,7 +28,7 @@ class AppDelegate;
 kit::UserDefaults& userDefaults();
 // The running application's delegate, which keeps `Lat` and `Long`. Before the application
 // has launched (a screen tested on its own), a stand-in delegate that nothing launched.
-AppDelegate& appDelegate();
+LastKnownPosition& appDelegate();
 
 // The main screen's size in points, taken once.
 inline const double screenWidth = kit::Screen::bounds().width();

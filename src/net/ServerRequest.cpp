@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/AppSettings.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/FormEncoding.h"
 #include "kit/foundation/MainQueue.h"
@@ -29,9 +28,16 @@ struct PendingReply {
   }
 };
 
+std::string& baseURL() {
+  static std::string url;
+  return url;
+}
+
 }  // namespace
 
-std::string apiBaseURL() { return AppSettings::current().apiBaseURL; }
+std::string apiBaseURL() { return baseURL(); }
+
+void setApiBaseURL(std::string url) { baseURL() = std::move(url); }
 
 std::string formRequestBody(const FormFields& fields) {
   kit::FormFields pairs;

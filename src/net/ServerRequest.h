@@ -42,8 +42,10 @@ struct FormField {
 
 using FormFields = std::vector<FormField>;
 
-// The server's base address from the settings, ending in "/api/tavu/".
+// The server's base address, ending in "/api/tavu/"; empty until the application sets it from
+// its settings at start.
 std::string apiBaseURL();
+void setApiBaseURL(std::string url);
 
 // The body as sent: each field as key=value, form-encoded, joined by "&"; "" for no fields.
 std::string formRequestBody(const FormFields& fields);

@@ -11,7 +11,7 @@
 #include "app/AppDelegate.h"
 #include "HomeVCFixture.h"
 #include "dashboard/PopUpVC+Kinds.h"
-#include "dashboard/RejectReason.h"
+#include "ui/RejectReason.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Toolbar.h"

@@ -1,4 +1,4 @@
-#include "dashboard/RejectReason.h"
+#include "ui/RejectReason.h"
 
 #include <utility>
 
