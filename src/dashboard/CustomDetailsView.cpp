@@ -158,17 +158,17 @@ void CustomDetailsView::loadFromNib() {
   parentView->setBackgroundColor(dimColor());
 }
 
-void CustomDetailsView::showDetailsPopup(bool isServiceHub) {
-  const char* buttonTitle = isServiceHub ? serviceHubButtonTitle : technicianButtonTitle;
-  if (txtViewHeight) txtViewHeight->setConstant(isServiceHub ? 0 : 65);
-  if (txtNotes) txtNotes->setHidden(isServiceHub);
-  if (lblserviceHub) lblserviceHub->setHidden(!isServiceHub);
+void CustomDetailsView::showDetailsPopup(bool serviceHub) {
+  const char* buttonTitle = serviceHub ? serviceHubButtonTitle : technicianButtonTitle;
+  if (txtViewHeight) txtViewHeight->setConstant(serviceHub ? 0 : 65);
+  if (txtNotes) txtNotes->setHidden(serviceHub);
+  if (lblserviceHub) lblserviceHub->setHidden(!serviceHub);
   titleButton = buttonTitle;
   if (btnSelection) btnSelection->setTitle(std::string(buttonTitle), kit::ControlState::normal);
-  if (lblTitle) lblTitle->setText(isServiceHub ? serviceHubTitle : transferTitle);
-  if (servHttlHeighr) servHttlHeighr->setConstant(isServiceHub ? 18 : -10);
-  if (heightMainView) heightMainView->setConstant(isServiceHub ? 288 : 332);
-  this->isServiceHub = isServiceHub;
+  if (lblTitle) lblTitle->setText(serviceHub ? serviceHubTitle : transferTitle);
+  if (servHttlHeighr) servHttlHeighr->setConstant(serviceHub ? 18 : -10);
+  if (heightMainView) heightMainView->setConstant(serviceHub ? 288 : 332);
+  isServiceHub = serviceHub;
 
   auto window = kit::Application::shared().keyWindow();
   if (!window || !parentView) return;

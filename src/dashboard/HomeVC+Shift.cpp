@@ -93,9 +93,9 @@ void HomeVC::checkLocationAuthorization() {
 void HomeVC::showLocationSettingsAlert(const std::string& message) {
   auto alert = kit::AlertController::make("CORVANE", message, kit::AlertControllerStyle::alert);
   alert->addAction(kit::AlertAction::make("Settings", kit::AlertActionStyle::defaultStyle, [](kit::AlertAction&) {
-    auto& application = kit::Application::shared();
-    if (application.canOpenURL(kit::Application::openSettingsURLString)) {
-      application.openURL(kit::Application::openSettingsURLString);
+    auto& shared = kit::Application::shared();
+    if (shared.canOpenURL(kit::Application::openSettingsURLString)) {
+      shared.openURL(kit::Application::openSettingsURLString);
     }
   }));
   alert->addAction(kit::AlertAction::make(kit::localizedString("cancel"), kit::AlertActionStyle::defaultStyle));

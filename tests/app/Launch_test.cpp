@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{"emptyText", nlohmann::json(""), false},
                       LaunchCase{"booleanTrue", nlohmann::json(true), false},
                       LaunchCase{"absent", std::nullopt, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Launch, ConfiguresThePlatformKitsAndTheLightAppearance) {
   AppHarness app;

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "Location Denied, Please Check--------------------->", true},
         AuthorisationCase{"restricted", kit::AuthorizationStatus::restricted,
                           "Location Restricted, Please Check--------------------->", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PositionService, EachPositionFillsLatAndLongAndTheFirstPlacemarkStopsUpdates) {
   AppHarness app;

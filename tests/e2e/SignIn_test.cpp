@@ -182,4 +182,4 @@ INSTANTIATE_TEST_SUITE_P(DemoTechnicians, DashboardEndToEnd,
                          ::testing::Values(DashboardCase{0, 9, true, false},   // the full day, shift on
                                            DashboardCase{1, 2, false, false},  // two stops, shift off
                                            DashboardCase{2, 0, false, true}),  // no stops, location private
-                         [](const auto& info) { return "Technician" + std::to_string(info.param.technician); });
+                         [](const auto& test) { return "Technician" + std::to_string(test.param.technician); });

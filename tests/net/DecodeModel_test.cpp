@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"laterElementBroken",
                R"({"status":"OK","total_records":2,"servicehublist":[{"servicehub_id":1,"servicehub_name":"A"},{"servicehub_id":2}]})",
                "servicehublist[1].servicehubName"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DecodeModel, TechnicianIdsSentAsTextFailTheWholeList) {
   kit::ConsoleCapture console;

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         UploadAnswer{"encodingError", [](auto& u) { u.failEncoding("No space left on device"); }, "",
                      toast3s("No space left on device"),
                      "multipart upload encodingError: No space left on device"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MultipartUpload, EncodingFailureIsPrintedButNotToastedForTheMessageUploads) {
   AppHarness app;

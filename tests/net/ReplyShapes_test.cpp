@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyShapes,
     ::testing::Combine(::testing::ValuesIn(kCases),
                        ::testing::Values(Shape::messageFirst, Shape::statusFirst, Shape::messageOnly)),
-    [](const auto& info) { return caseName(std::get<0>(info.param), std::get<1>(info.param)); });
+    [](const auto& test) { return caseName(std::get<0>(test.param), std::get<1>(test.param)); });
 
 TEST(ReplyShapesDetail, MessageFirstFailureShowsTheMessageAgainWithTheSameDurationAndPlace) {
   AppHarness app;

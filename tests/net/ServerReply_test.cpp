@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"html", "<html>502</html>", false, "parse"},
                       ParseCase{"truncated", R"({"status":"OK")", false, "parse"},
                       ParseCase{"invalidUtf8", "{\"m\":\"\xff\"}", false, "parse"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 const char* kReply = R"({
   "status": "OK", "message": "Done", "count": 3, "ratio": 2.5, "whole": 4.0, "flag": true,

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TechDetailsCase{"idAsNumber", {{"id", 17}, {"tech_first_name", "Dana"}}},
                       TechDetailsCase{"idEmpty", {{"id", ""}, {"tech_first_name", "Dana"}}},
                       TechDetailsCase{"idMissing", {{"tech_first_name", "Dana"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LoginVC, ATechnicianRecordWithOnlyItsIdSignsInWithEmptyTexts) {
   AppHarness app;

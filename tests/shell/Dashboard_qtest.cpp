@@ -36,9 +36,9 @@ class DashboardTest : public ::testing::Test {
   void expectBadgesDrawnInPlace(const QImage& frame) {
     int checked = 0;
     for (const auto& cell : table->visibleCells()) {
-      auto home = std::dynamic_pointer_cast<HomeCell>(cell);
-      ASSERT_TRUE(home);
-      const auto& badge = home->viewStatuss;
+      auto homeCell = std::dynamic_pointer_cast<HomeCell>(cell);
+      ASSERT_TRUE(homeCell);
+      const auto& badge = homeCell->viewStatuss;
       if (!badge || badge->isHidden()) continue;
       // A point inside the badge, clear of its text: near its left end, halfway down.
       QPointF at = app.drawnAt(*badge, {std::max(3.0, badge->layer().cornerRadius * 0.5 + 2), badge->bounds().midY()});

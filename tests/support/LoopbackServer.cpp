@@ -348,8 +348,8 @@ TestCertificate::TestCertificate(const std::string& hostName) {
 TestCertificate::~TestCertificate() = default;
 
 struct TlsLoopbackServer::Impl {
-  Impl(const TestCertificate& certificate, std::string body)
-      : server(certificate.certificatePath().c_str(), certificate.keyPath().c_str()), body(std::move(body)) {}
+  Impl(const TestCertificate& certificate, std::string reply)
+      : server(certificate.certificatePath().c_str(), certificate.keyPath().c_str()), body(std::move(reply)) {}
   httplib::SSLServer server;
   std::string body;
   std::thread thread;

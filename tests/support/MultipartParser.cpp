@@ -92,8 +92,8 @@ std::string MultipartPart::mimeType() const {
 }
 
 std::optional<std::string> MultipartPart::header(std::string_view wanted) const {
-  for (const auto& [name, value] : headers) {
-    if (lower(name) == lower(wanted)) return value;
+  for (const auto& [key, value] : headers) {
+    if (lower(key) == lower(wanted)) return value;
   }
   return std::nullopt;
 }

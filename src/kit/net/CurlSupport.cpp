@@ -179,8 +179,8 @@ HTTPURLResponse EasyState::response() const {
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   response.statusCode = int(status);
-  char* url = nullptr;
-  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) response.url = url;
+  char* effectiveURL = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effectiveURL) == CURLE_OK && effectiveURL) response.url = effectiveURL;
   response.headers = responseHeaders;
   return response;
 }

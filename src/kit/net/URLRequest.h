@@ -41,7 +41,7 @@ struct URLRequest {
   bool followsRedirects = false;
 
   URLRequest() = default;
-  explicit URLRequest(std::string url) : url(std::move(url)) {}
+  explicit URLRequest(std::string address) : url(std::move(address)) {}
 
   // Replaces every field called `name` with one field carrying `value` (kept at the place of
   // the first one, or added at the end).

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 
 // An application-style annotation and a view class that configures itself from it.
 struct Hub : Annotation {
-  Hub(std::string name, Coordinate c) : name(std::move(name)), at(c) {}
+  Hub(std::string called, Coordinate c) : name(std::move(called)), at(c) {}
   Coordinate coordinate() const override { return at; }
   std::optional<std::string> title() const override { return name; }
   std::string name;

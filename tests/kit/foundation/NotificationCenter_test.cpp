@@ -13,7 +13,7 @@ using kit::NotificationCenter;
 using kit::ObserverToken;
 
 struct Screen {
-  explicit Screen(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+  explicit Screen(std::vector<std::string>& into, std::string called) : log(into), name(std::move(called)) {}
   std::vector<std::string>& log;
   std::string name;
 };

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(2'500'000, 'x'),
                    {"Host", "Content-Type", "Content-Length"},
                    {{"Content-Length", "2500000"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CurlSessionTest, HttpStatusIsNotJudgedTheBodyComesBack) {
   LoopbackServer server([](const CapturedRequest&) { return CannedResponse{502, {}, "<html>502</html>"}; });
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"no_scheme", "127.0.0.1:{port}/x", URLError::Kind::badURL},
                       RefusedCase{"not_a_url", "http://exa mple.com/", URLError::Kind::badURL},
                       RefusedCase{"empty", "", URLError::Kind::badURL}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CurlSessionTest, PlainHttpToLocalhostByNameIsFetched) {
   LoopbackServer server;
