@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppSettings.h"
 #include "app/MainStoryboard.h"
+#include "kit/foundation/ApplicationName.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -21,6 +22,7 @@
 #include "model/SharedState.h"
 
 int applicationMain(int argc, char** argv, kit::ServiceInstalls& installs) {
+  kit::setApplicationName("corvane");
   AppSettings settings = AppSettings::fromArguments(argc, argv);
   kit::console(settings.describe());
   for (const auto& problem : settings.problems()) kit::console(problem);

@@ -5,10 +5,11 @@
 
 #include "kit/foundation/ServiceSlot.h"
 
-// Reads the settings ("--settings FILE", the default settings file, environment variables),
-// opens the stored session, registers the storyboard "Main" and launches the application with
-// a new window. Returns 0 when the application launched. The settings and the stored session are
-// in force while the caller holds `installs`.
+// Gives kit the application's name ("corvane", which names its data folder), reads the settings
+// ("--settings FILE", the default settings file, environment variables), opens the stored
+// session, registers the storyboard "Main" and launches the application with a new window.
+// Returns 0 when the application launched. The settings and the stored session are in force
+// while the caller holds `installs`.
 int applicationMain(int argc, char** argv, kit::ServiceInstalls& installs);
 
 // Drops the application's shared instances and module-level state and forgets the keys given

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "kit/foundation/ApplicationName.h"
 #include "kit/foundation/AtomicFile.h"
 
 namespace kit {
@@ -27,17 +28,7 @@ FileManager& FileManager::defaultManager() {
   return *manager;
 }
 
-std::string FileManager::applicationDocumentsDirectory() {
-  std::string base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-    base = data;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
-  }
-  return base + "/corvane/Documents";
-}
+std::string FileManager::applicationDocumentsDirectory() { return applicationDataDirectory() + "/Documents"; }
 
 std::string FileManager::documentsDirectory() {
   std::string path;

@@ -1,9 +1,9 @@
 #pragma once
 
 // Files with the platform's semantics, by path. The documents folder is where downloaded
-// attachments land: ~/.local/share/corvane/Documents for the application (under $XDG_DATA_HOME
-// when that is set), a temporary folder that a test sets. Every operation that can fail answers
-// with a Result that carries the reason; none throws.
+// attachments land: Documents in the application's data folder (kit/foundation/ApplicationName.h),
+// or a temporary folder that a test sets. Every operation that can fail answers with a Result
+// that carries the reason; none throws.
 
 #include <mutex>
 #include <optional>
@@ -39,7 +39,7 @@ class FileManager {
   // Replaces the file atomically: readers see the old bytes or the new, never a mixture.
   Result<void> writeData(const Data& data, const std::string& path);
 
-  // ~/.local/share/corvane/Documents (or under $XDG_DATA_HOME).
+  // Documents in the application's data folder.
   static std::string applicationDocumentsDirectory();
 
  private:

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/foundation/ApplicationName.h"
 #include "kit/foundation/AtomicFile.h"
 #include "kit/foundation/Console.h"
 
@@ -75,17 +76,7 @@ std::shared_ptr<UserDefaults> UserDefaults::openFile(std::string path) {
   return std::make_shared<UserDefaults>(std::make_unique<FileDefaultsStore>(std::move(path)));
 }
 
-std::string UserDefaults::applicationFilePath() {
-  std::string base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-    base = data;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
-  }
-  return base + "/corvane/UserDefaults.json";
-}
+std::string UserDefaults::applicationFilePath() { return applicationDataDirectory() + "/UserDefaults.json"; }
 
 UserDefaults& UserDefaults::standard() { return slot().current(); }
 

@@ -28,7 +28,7 @@ class UserDefaults {
 
   static std::shared_ptr<UserDefaults> inMemory();
   static std::shared_ptr<UserDefaults> openFile(std::string path);
-  // $XDG_DATA_HOME/corvane/UserDefaults.json, or ~/.local/share/corvane/UserDefaults.json.
+  // UserDefaults.json in the application's data folder (kit/foundation/ApplicationName.h).
   static std::string applicationFilePath();
 
   static UserDefaults& standard();

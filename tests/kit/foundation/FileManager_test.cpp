@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kit/foundation/ApplicationName.h"
+#include "kit/foundation/UserDefaults.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -74,6 +77,23 @@ TEST_F(FileManagerTest, DataRoundTripsReplacesWholeAndFailuresSayWhy) {
   EXPECT_TRUE(files.removeItem(folder / "nested"));
   EXPECT_FALSE(files.fileExists(path));
   EXPECT_FALSE(files.removeItem(folder / "nested").ok());
+}
+
+// The files kept between runs are in the folder of the name the application gave.
+TEST_F(FileManagerTest, TheApplicationsFilesAreInTheFolderOfItsName) {
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  kit::setApplicationName("fieldapp");
+  EXPECT_EQ(FileManager::applicationDocumentsDirectory(), folder / "fieldapp/Documents");
+  EXPECT_EQ(kit::UserDefaults::applicationFilePath(), folder / "fieldapp/UserDefaults.json");
+  kit::setApplicationName("");
+  EXPECT_EQ(kit::applicationDataDirectory(), folder / program_invocation_short_name) << "named after the program until named";
+  if (before) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
 }
 
 }  // namespace
