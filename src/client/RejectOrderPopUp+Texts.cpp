@@ -1,5 +1,7 @@
 #include "client/RejectOrderPopUp+Texts.h"
 
+#include <nlohmann/json.hpp>
+
 #include "client/ChangeOrderPopUpVC+Values.h"
 
 std::string orderRejectTitle(const std::string& patientName, const std::string& labTests) {

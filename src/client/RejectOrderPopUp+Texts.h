@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // From the order detail: "Reject Order ", a line break, "(name) (lab tests)".
 std::string orderRejectTitle(const std::string& patientName, const std::string& labTests);
