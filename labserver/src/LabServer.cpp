@@ -1,28 +1,13 @@
 #include "LabServer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 
-#include <httplib.h>
-
-#include "Args.h"
 #include "DemoData.h"
-#include "FormCodec.h"
-#include "Maps.h"
+#include "Routes.h"
 
 namespace labserver {
 namespace {
-
-// Where the pre-routing step keeps a multipart body's real content type (see installRoutes).
-constexpr const char* kMultipartTypeHeader = "X-Labserver-Multipart-Type";
-constexpr const char* kApiPrefix = "/api/tavu/";
-
-std::string mimeType(const std::string& contentType) {
-  std::string type = trimmed(contentType.substr(0, contentType.find(';')));
-  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return type;
-}
 
 // The query exactly as the client wrote it, decoded by the same rules as a form body.
 std::vector<FormField> rawQuery(const httplib::Request& req) {
@@ -30,13 +15,6 @@ std::vector<FormField> rawQuery(const httplib::Request& req) {
   if (mark == std::string::npos) return {};
   return parseUrlEncoded(std::string_view(req.target).substr(mark + 1));
 }
-
-void sendJson(httplib::Response& res, int status, const Json& body) {
-  res.status = status;
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
-}
-
-Json errorReply(const std::string& message) { return Json{{"status", "ERROR"}, {"message", message}}; }
 
 std::string replyStatus(const Json& body) {
   auto found = body.find("status");
@@ -56,15 +34,21 @@ DemoDates demoDates(const LabState::Clock& clock) {
   return {format(now), format(now - std::chrono::hours(24))};
 }
 
-LogEntry entryFor(const httplib::Request& req, std::string endpoint) {
+LogEntry entryFor(const httplib::Request& req) {
   LogEntry entry;
   entry.method = req.method;
   entry.path = req.path;
-  entry.endpoint = std::move(endpoint);
+  entry.endpoint = req.path;
   entry.query = rawQuery(req);
   entry.contentType = req.get_header_value("Content-Type");
   entry.bodyBytes = req.body.size();
   return entry;
+}
+
+ConnectionLimits connectionLimits(const LabServerOptions& options) {
+  ConnectionLimits limits = options.connections;
+  limits.readTimeout = std::chrono::seconds(options.readTimeoutSeconds);
+  return limits;
 }
 
 }  // namespace
@@ -78,7 +62,7 @@ std::unique_ptr<LabServer> LabServer::create(const LabServerOptions& options, st
 }
 
 LabServer::LabServer(const LabServerOptions& options, std::unique_ptr<LabState> state)
-    : options_(options), state_(std::move(state)), http_(std::make_unique<httplib::Server>()) {
+    : options_(options), state_(std::move(state)), http_(std::make_unique<HttpServer>(connectionLimits(options))) {
   installRoutes();
 }
 
@@ -109,8 +93,28 @@ void LabServer::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void LabServer::respond(httplib::Response& res, LogEntry& entry, const Reply& reply) {
+  res.status = reply.status;
+  if (reply.file) {
+    // Uploads come back as downloads: a file sent as text/html must not become a page of
+    // this server's origin.
+    res.set_content(reply.file->data, servedContentType(reply.file->contentType).c_str());
+    res.set_header("Content-Disposition", attachmentDisposition(reply.file->fileName));
+    res.set_header("X-Content-Type-Options", "nosniff");
+  } else {
+    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
+    entry.replyStatus = replyStatus(reply.body);
+  }
+  // A refusal may leave part of the body unread, which must not be taken for the next request.
+  if (reply.status == 400 || reply.status == 405 || reply.status == 413) res.set_header("Connection", "close");
+  entry.httpStatus = reply.status;
+  if (!reply.error.empty()) entry.error = reply.error;
+  log_.write(entry);
+}
+
 void LabServer::installRoutes() {
-  httplib::Server& http = *http_;
+  HttpServer& http = *http_;
   http.set_payload_max_length(options_.maxBodyBytes);
   http.set_read_timeout(options_.readTimeoutSeconds, 0);
   // Reuse an address in TIME_WAIT after a restart, but never share a port with a second
@@ -119,14 +123,22 @@ void LabServer::installRoutes() {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  const std::string tooLarge =
+      "The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) + " MB";
 
   // httplib insists on parsing multipart bodies itself when a handler reads the body as a
   // stream, and fails on the first defect without saying which. We parse them ourselves, in
   // order and strictly, so the real type is put aside before routing and the body arrives raw.
   // The request object is not const; httplib only hands it over as such.
-  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     auto& request = const_cast<httplib::Request&>(req);
     request.headers.erase(kMultipartTypeHeader);
+    // Only GET and POST have routes; other methods would have their bodies read unbounded.
+    if (req.method != "GET" && req.method != "HEAD" && req.method != "POST") {
+      LogEntry entry = entryFor(req);
+      respond(res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
+      return httplib::Server::HandlerResponse::Handled;
+    }
     // A request with neither a length nor chunks has no body (maproute's POST may come so);
     // without this httplib would wait for the connection to close.
     if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
@@ -143,152 +155,55 @@ void LabServer::installRoutes() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  http.Post(R"(/api/tavu/(.*))", [this](const httplib::Request& req, httplib::Response& res,
-                                        const httplib::ContentReader& reader) {
-    LogEntry entry = entryFor(req, req.matches[1]);
-    if (req.has_header(kMultipartTypeHeader)) entry.contentType = req.get_header_value(kMultipartTypeHeader);
-    auto reply = [&](int status, const Json& body) {
-      sendJson(res, status, body);
-      entry.httpStatus = status;
-      entry.replyStatus = replyStatus(body);
-      log_.write(entry);
-    };
-
-    std::string body;
-    bool complete = reader([&](const char* data, size_t length) {
-      body.append(data, length);
-      return true;
-    });
-    entry.bodyBytes = body.size();
-    if (!complete) {
-      if (res.status == 413) {
-        entry.error = "body too large";
-        reply(413, errorReply("The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) +
-                              " MB"));
-      } else {
-        entry.error = "body unreadable";
-        reply(400, errorReply("The request body could not be read"));
-      }
-      return;
+  for (const Route& route : routes()) {
+    if (route.method == Method::get) {
+      http.Get(route.pattern, [this, handler = route.handler](const httplib::Request& req, httplib::Response& res) {
+        Exchange exchange{req, *state_, {}, entryFor(req)};
+        respond(res, exchange.entry, handler(exchange));
+      });
+      continue;
     }
-
-    ApiRequest request;
-    request.method = req.method;
-    request.path = req.path;
-    request.endpoint = entry.endpoint;
-    request.query = entry.query;
-    std::string type = mimeType(entry.contentType);
-    if (type == "multipart/form-data") {
-      MultipartForm form = parseMultipart(entry.contentType, body);
-      if (!form.ok()) {
-        entry.error = form.error;
-        reply(400, errorReply("Malformed multipart body: " + form.error));
+    // Bodies are read here, through httplib's inflation of a compressed body, and counted as
+    // they come: a small compressed body may stand for gigabytes.
+    http.Post(route.pattern, [this, handler = route.handler, tooLarge](const httplib::Request& req,
+                                                                        httplib::Response& res,
+                                                                        const httplib::ContentReader& reader) {
+      Exchange exchange{req, *state_, {}, entryFor(req)};
+      bool overLimit = false;
+      bool complete = reader([&](const char* data, size_t length) {
+        if (exchange.body.size() + length > options_.maxBodyBytes) {
+          overLimit = true;
+          return false;
+        }
+        exchange.body.append(data, length);
+        return true;
+      });
+      exchange.entry.bodyBytes = exchange.body.size();
+      if (!complete) {
+        bool refusedLength = overLimit || res.status == 413;
+        respond(res, exchange.entry,
+                refusedLength ? errorReply(413, tooLarge, "body too large")
+                              : errorReply(400, "The request body could not be read", "body unreadable"));
         return;
       }
-      request.fields = std::move(form.fields);
-      request.files = std::move(form.files);
-    } else if (type.empty() || type == "application/x-www-form-urlencoded") {
-      request.fields = parseUrlEncoded(body);
-    } else if (!body.empty()) {
-      entry.error = "unsupported content type";
-      reply(415, errorReply("Unsupported content type: " + type));
-      return;
-    }
-    entry.fields = request.fields;
-    entry.files = request.files;
-    ApiReply result = state_->handle(request);
-    reply(result.httpStatus, result.body);
-  });
-
-  http.Get(R"(/api/tavu/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-    LogEntry entry = entryFor(req, req.matches[1]);
-    Json body = errorReply("Use POST for " + req.path);
-    sendJson(res, 405, body);
-    entry.httpStatus = 405;
-    entry.replyStatus = "ERROR";
-    log_.write(entry);
-  });
-
-  auto directions = [this](const httplib::Request& req, httplib::Response& res) {
-    LogEntry entry = entryFor(req, req.path);
-    Json body = directionsReply(entry.query, state_->addressBook());
-    int status = replyStatus(body) == "OK" ? 200 : 400;
-    sendJson(res, status, body);
-    entry.httpStatus = status;
-    entry.replyStatus = replyStatus(body);
-    log_.write(entry);
-  };
-  http.Get("/maps/api/directions/json", directions);
-  http.Post("/maps/api/directions/json", directions);
-
-  auto geocode = [this](const httplib::Request& req, httplib::Response& res) {
-    LogEntry entry = entryFor(req, req.path);
-    Json body = geocodeReply(entry.query, state_->addressBook());
-    int status = replyStatus(body) == "INVALID_REQUEST" ? 400 : 200;
-    sendJson(res, status, body);
-    entry.httpStatus = status;
-    entry.replyStatus = replyStatus(body);
-    log_.write(entry);
-  };
-  http.Get("/geocode/json", geocode);
-  http.Get("/maps/api/geocode/json", geocode);
-
-  // Files are found by id in memory; nothing of the request ever becomes a path on disk.
-  http.Get(R"(/files/([A-Za-z0-9_.-]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    LogEntry entry = entryFor(req, "files");
-    std::optional<StoredFile> file = state_->file(req.matches[1]);
-    if (!file) {
-      Json body = errorReply("File not found");
-      sendJson(res, 404, body);
-      entry.httpStatus = 404;
-      entry.replyStatus = "ERROR";
-    } else {
-      res.set_content(file->data, file->contentType.c_str());
-      std::string name = sanitizeFileName(file->fileName);
-      if (!name.empty()) res.set_header("Content-Disposition", "inline; filename=\"" + name + "\"");
-      entry.httpStatus = 200;
-    }
-    log_.write(entry);
-  });
-
-  http.Get("/labserver/journal", [this](const httplib::Request& req, httplib::Response& res) {
-    LogEntry entry = entryFor(req, req.path);
-    sendJson(res, 200, Json{{"status", "OK"}, {"journal", state_->journal()}});
-    entry.replyStatus = "OK";
-    log_.write(entry);
-  });
-
-  http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
-    LogEntry entry = entryFor(req, req.path);
-    sendJson(res, 200,
-             Json{{"status", "OK"},
-                  {"message", "Corvane stand-in laboratory server"},
-                  {"api", std::string(kApiPrefix)},
-                  {"directions", "/maps/api/directions/json"},
-                  {"geocoding", "/geocode/json"}});
-    entry.replyStatus = "OK";
-    log_.write(entry);
-  });
+      respond(res, exchange.entry, handler(exchange));
+    });
+  }
 
   // Whatever httplib refuses on its own (no such path, a body over the limit, a broken
   // request) still gets a JSON reply and a log line; replies our handlers made stay as they are.
-  http.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
-                                                                      httplib::Response& res) {
+  http.set_error_handler(httplib::Server::HandlerWithResponse([this, tooLarge](const httplib::Request& req,
+                                                                               httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string message;
     switch (res.status) {
       case 404: message = "No such path: " + req.path; break;
       case 405: message = "Method not allowed"; break;
-      case 413: message = "The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) + " MB"; break;
+      case 413: message = tooLarge; break;
       default: message = "Bad request"; break;
     }
-    LogEntry entry = entryFor(req, req.path);
-    entry.error = message;
-    int status = res.status;
-    sendJson(res, status, errorReply(message));
-    entry.httpStatus = status;
-    entry.replyStatus = "ERROR";
-    log_.write(entry);
+    LogEntry entry = entryFor(req);
+    respond(res, entry, errorReply(res.status, message, message));
     return httplib::Server::HandlerResponse::Handled;
   }));
 
@@ -300,12 +215,8 @@ void LabServer::installRoutes() {
       what = e.what();
     } catch (...) {
     }
-    LogEntry entry = entryFor(req, req.path);
-    entry.error = what;
-    sendJson(res, 500, errorReply("Internal error: " + what));
-    entry.httpStatus = 500;
-    entry.replyStatus = "ERROR";
-    log_.write(entry);
+    LogEntry entry = entryFor(req);
+    respond(res, entry, errorReply(500, "Internal error: " + what, what));
   });
 }
 

@@ -10,20 +10,20 @@
 #include <string>
 #include <thread>
 
+#include "HttpServer.h"
 #include "LabState.h"
 #include "RequestLog.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace labserver {
+
+struct Reply;
 
 struct LabServerOptions {
   std::filesystem::path dataDir;
   std::filesystem::path logFile;  // empty: requests are not logged
-  size_t maxBodyBytes = 25 * 1024 * 1024;
+  size_t maxBodyBytes = 25 * 1024 * 1024;  // after inflation, for a compressed body
   int readTimeoutSeconds = 5;  // a client that stalls mid-request is answered with an error
+  ConnectionLimits connections;  // its read time-out is readTimeoutSeconds
   LabState::Clock clock;  // empty: the system clock
 };
 
@@ -54,10 +54,12 @@ class LabServer {
  private:
   LabServer(const LabServerOptions& options, std::unique_ptr<LabState> state);
   void installRoutes();
+  // Sends the reply and writes the request's log line: the one ending of every request.
+  void respond(httplib::Response& res, LogEntry& entry, const Reply& reply);
 
   LabServerOptions options_;
   std::unique_ptr<LabState> state_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   RequestLog log_;
   std::thread thread_;
   int port_ = -1;

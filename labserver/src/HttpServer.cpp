@@ -1,0 +1,131 @@
+#include "HttpServer.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+
+namespace labserver {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Waits are cut into slices so that a stopping server is noticed within one of them.
+constexpr std::chrono::milliseconds kWaitSlice{50};
+
+// One connection's socket as httplib reads and writes it, buffered (httplib reads request
+// lines a byte at a time) and bounded by the current request's deadline as well as by the
+// per-read and per-write time-outs.
+class DeadlineStream : public httplib::Stream {
+ public:
+  DeadlineStream(socket_t sock, const ConnectionLimits& limits, std::function<bool()> stopping)
+      : sock_(sock), limits_(limits), stopping_(std::move(stopping)) {}
+
+  void startRequest() { deadline_ = SteadyClock::now() + limits_.requestDeadline; }
+
+  // Waits, between requests, for the next one to begin; false when the connection should end.
+  bool waitForNextRequest() {
+    if (buffered() > 0) return true;
+    deadline_ = SteadyClock::now() + limits_.keepAliveTimeout;
+    return wait(POLLIN, limits_.keepAliveTimeout);
+  }
+
+  bool is_readable() const override { return buffered() > 0 || wait(POLLIN, limits_.readTimeout); }
+  bool is_writable() const override { return wait(POLLOUT, limits_.writeTimeout); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (buffered() == 0) {
+      if (!wait(POLLIN, limits_.readTimeout)) return -1;
+      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    size_t count = std::min(size, buffered());
+    std::memcpy(ptr, buffer_ + begin_, count);
+    begin_ += count;
+    return static_cast<ssize_t>(count);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!wait(POLLOUT, limits_.writeTimeout)) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  size_t buffered() const { return end_ - begin_; }
+
+  // Whether the socket becomes ready for `events` before the time-out and the deadline.
+  bool wait(short events, std::chrono::milliseconds timeout) const {
+    auto until = std::min(SteadyClock::now() + timeout, deadline_);
+    while (!stopping_()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{sock_, events, 0};
+      int ready = ::poll(&fd, 1, static_cast<int>(std::min(left, kWaitSlice).count()));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+    return false;
+  }
+
+  template <typename Query>
+  void address(Query query, std::string& ip, int& port) const {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    if (query(sock_, reinterpret_cast<sockaddr*>(&storage), &length) != 0 || storage.ss_family != AF_INET) return;
+    const auto& in = reinterpret_cast<const sockaddr_in&>(storage);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+    ip = text;
+    port = ntohs(in.sin_port);
+  }
+
+  socket_t sock_;
+  const ConnectionLimits& limits_;
+  std::function<bool()> stopping_;
+  SteadyClock::time_point deadline_ = SteadyClock::time_point::max();
+  char buffer_[16 * 1024];
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace
+
+HttpServer::HttpServer(const ConnectionLimits& limits) : limits_(limits) {
+  size_t workers = limits_.workers;
+  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+}
+
+bool HttpServer::stopping() const { return svr_sock_ == INVALID_SOCKET; }
+
+bool HttpServer::process_and_close_socket(socket_t sock) {
+  // A reply goes out as headers and body in two writes; with Nagle's algorithm the body waits
+  // for the client's delayed acknowledgement of the headers, some 40 ms a request.
+  int yes = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  DeadlineStream stream(sock, limits_, [this] { return stopping(); });
+  bool ok = true;
+  for (size_t left = limits_.keepAliveMaxCount; left > 0 && !stopping(); --left) {
+    if (!stream.waitForNextRequest()) break;
+    stream.startRequest();
+    bool closed = false;
+    ok = process_request(stream, /*close_connection=*/left == 1, closed, nullptr);
+    if (!ok || closed) break;
+  }
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return ok;
+}
+
+}  // namespace labserver

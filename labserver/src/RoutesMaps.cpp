@@ -1,0 +1,30 @@
+// The map service's directions and geocoding, answered from the demo data's places.
+
+#include "Maps.h"
+#include <httplib.h>
+
+#include "Routes.h"
+
+namespace labserver {
+namespace {
+
+std::string statusOf(const Json& body) {
+  auto found = body.find("status");
+  return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+Reply directions(Exchange& exchange) {
+  Json body = directionsReply(exchange.entry.query, exchange.state.addressBook());
+  int status = statusOf(body) == "OK" ? 200 : 400;
+  return jsonReply(status, std::move(body));
+}
+
+Reply geocode(Exchange& exchange) {
+  Json body = geocodeReply(exchange.entry.query, exchange.state.addressBook());
+  int status = statusOf(body) == "INVALID_REQUEST" ? 400 : 200;
+  return jsonReply(status, std::move(body));
+}
+
+}  // namespace labserver
