@@ -40,47 +40,13 @@ void LabState::setBaseUrl(std::string baseUrl) {
 }
 
 const std::map<std::string, LabState::Handler>& LabState::endpoints() {
-  static const std::map<std::string, Handler> table = {
-      {"checklogin", &LabState::checklogin},
-      {"dashboardorders", &LabState::dashboardorders},
-      {"startshift", &LabState::startshift},
-      {"track_location", &LabState::track_location},
-      {"servicehub", &LabState::servicehub},
-      {"availabletechnicianlist", &LabState::availabletechnicianlist},
-      {"transferclients", &LabState::transferclients},
-      {"atservicehubupdate", &LabState::atservicehubupdate},
-      {"dashboardacceptedallroute", &LabState::dashboardacceptedallroute},
-      {"dashboardrejectedallroute", &LabState::dashboardrejectedallroute},
-      {"dashboardclientorderstatus", &LabState::dashboardclientorderstatus},
-      {"dashboardclientrejected", &LabState::dashboardclientrejected},
-      {"reject_reasons", &LabState::reject_reasons},
-      {"Endshift", &LabState::Endshift},
-      {"patientslist", &LabState::patientslist},
-      {"patientsorderrecords", &LabState::patientsorderrecords},
-      {"order_records_details", &LabState::order_records_details},
-      {"collectedstatus", &LabState::collectedstatus},
-      {"patientordercollected", &LabState::patientordercollected},
-      {"orderrejected", &LabState::orderrejected},
-      {"patientorderrejected", &LabState::patientorderrejected},
-      {"patientzplfile", &LabState::patientzplfile},
-      {"zplfile", &LabState::zplfile},
-      {"singlezplfile", &LabState::singlezplfile},
-      {"getpatientsdata", &LabState::getpatientsdata},
-      {"collectnewpatientsdata", &LabState::collectnewpatientsdata},
-      {"misseddraworders", &LabState::misseddraworders},
-      {"addpatientdata", &LabState::addpatientdata},
-      {"batchcollectdata", &LabState::batchcollectdata},
-      {"laboratorieslist", &LabState::laboratorieslist},
-      {"delivertolab", &LabState::delivertolab},
-      {"Allcollectedorder", &LabState::Allcollectedorder},
-      {"maproute", &LabState::maproute},
-      {"supplyhub", &LabState::supplyhub},
-      {"fetchmessages", &LabState::fetchmessages},
-      {"fetchorderconversation", &LabState::fetchorderconversation},
-      {"adminlist", &LabState::adminlist},
-      {"storemessage", &LabState::storemessage},
-      {"storeorderconversation", &LabState::storeorderconversation},
-  };
+  static const std::map<std::string, Handler> table = [] {
+    std::map<std::string, Handler> all;
+    for (const auto* area : {&dashboardEndpoints(), &clientEndpoints(), &collectionEndpoints(), &messagingEndpoints()}) {
+      for (const Endpoint& endpoint : *area) all.emplace(endpoint.name, endpoint.handler);
+    }
+    return all;
+  }();
   return table;
 }
 

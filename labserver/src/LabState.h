@@ -47,6 +47,16 @@ class LabState {
   using Handler = Json (LabState::*)(const Args&);
   static const std::map<std::string, Handler>& endpoints();
 
+  // Each area lists its endpoints, one line each, beside their handlers in its own file.
+  struct Endpoint {
+    const char* name;
+    Handler handler;
+  };
+  static const std::vector<Endpoint>& dashboardEndpoints();   // LabStateDashboard.cpp
+  static const std::vector<Endpoint>& clientEndpoints();      // LabStateClient.cpp
+  static const std::vector<Endpoint>& collectionEndpoints();  // LabStateCollection.cpp
+  static const std::vector<Endpoint>& messagingEndpoints();   // LabStateMessaging.cpp
+
   // Session and dashboard.
   Json checklogin(const Args& args);
   Json dashboardorders(const Args& args);

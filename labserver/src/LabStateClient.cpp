@@ -94,6 +94,22 @@ std::string collectionNote(const Args& args) {
 
 }  // namespace
 
+const std::vector<LabState::Endpoint>& LabState::clientEndpoints() {
+  static const std::vector<Endpoint> table = {
+      {"patientslist", &LabState::patientslist},
+      {"patientsorderrecords", &LabState::patientsorderrecords},
+      {"order_records_details", &LabState::order_records_details},
+      {"collectedstatus", &LabState::collectedstatus},
+      {"patientordercollected", &LabState::patientordercollected},
+      {"orderrejected", &LabState::orderrejected},
+      {"patientorderrejected", &LabState::patientorderrejected},
+      {"patientzplfile", &LabState::patientzplfile},
+      {"zplfile", &LabState::zplfile},
+      {"singlezplfile", &LabState::singlezplfile},
+  };
+  return table;
+}
+
 Json LabState::patientslist(const Args& args) {
   Technician& tech = technician(args);
   ClientStop& stop = stopOnRoute(tech, args.required("client_id"));

@@ -31,6 +31,22 @@ void requireArrived(const ClientStop& stop) {
 
 }  // namespace
 
+const std::vector<LabState::Endpoint>& LabState::collectionEndpoints() {
+  static const std::vector<Endpoint> table = {
+      {"getpatientsdata", &LabState::getpatientsdata},
+      {"collectnewpatientsdata", &LabState::collectnewpatientsdata},
+      {"misseddraworders", &LabState::misseddraworders},
+      {"addpatientdata", &LabState::addpatientdata},
+      {"batchcollectdata", &LabState::batchcollectdata},
+      {"laboratorieslist", &LabState::laboratorieslist},
+      {"delivertolab", &LabState::delivertolab},
+      {"Allcollectedorder", &LabState::Allcollectedorder},
+      {"maproute", &LabState::maproute},
+      {"supplyhub", &LabState::supplyhub},
+  };
+  return table;
+}
+
 Json LabState::getpatientsdata(const Args& args) {
   std::string clientId = args.required("client_id");
   ClientStop* stop = nullptr;

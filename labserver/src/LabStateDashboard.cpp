@@ -45,6 +45,26 @@ std::string reasonNote(const std::vector<RejectReason>& reasons, const Args& arg
 
 }  // namespace
 
+const std::vector<LabState::Endpoint>& LabState::dashboardEndpoints() {
+  static const std::vector<Endpoint> table = {
+      {"checklogin", &LabState::checklogin},
+      {"dashboardorders", &LabState::dashboardorders},
+      {"startshift", &LabState::startshift},
+      {"track_location", &LabState::track_location},
+      {"servicehub", &LabState::servicehub},
+      {"availabletechnicianlist", &LabState::availabletechnicianlist},
+      {"transferclients", &LabState::transferclients},
+      {"atservicehubupdate", &LabState::atservicehubupdate},
+      {"dashboardacceptedallroute", &LabState::dashboardacceptedallroute},
+      {"dashboardrejectedallroute", &LabState::dashboardrejectedallroute},
+      {"dashboardclientorderstatus", &LabState::dashboardclientorderstatus},
+      {"dashboardclientrejected", &LabState::dashboardclientrejected},
+      {"reject_reasons", &LabState::reject_reasons},
+      {"Endshift", &LabState::Endshift},
+  };
+  return table;
+}
+
 Json LabState::checklogin(const Args& args) {
   std::string email = lowercase(args.required("email"));
   std::string password = args.optional("password");

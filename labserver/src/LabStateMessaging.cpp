@@ -27,6 +27,17 @@ std::string htmlFromText(const std::string& text) {
 
 }  // namespace
 
+const std::vector<LabState::Endpoint>& LabState::messagingEndpoints() {
+  static const std::vector<Endpoint> table = {
+      {"fetchmessages", &LabState::fetchmessages},
+      {"fetchorderconversation", &LabState::fetchorderconversation},
+      {"adminlist", &LabState::adminlist},
+      {"storemessage", &LabState::storemessage},
+      {"storeorderconversation", &LabState::storeorderconversation},
+  };
+  return table;
+}
+
 namespace {
 
 Json recordJson(const Thread& thread, const MessageRecord& record, const std::string& fileLink) {
