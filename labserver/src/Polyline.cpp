@@ -15,18 +15,25 @@ void encodeValue(int64_t value, std::string& out) {
   out += static_cast<char>(zigzag + 63);
 }
 
+// Coordinates are whole 1e-5 degrees: a value past these bounds is no coordinate at all.
+constexpr int64_t kMaxLatitude = 90'000'00;
+constexpr int64_t kMaxLongitude = 180'000'00;
+// A delta spans at most the whole globe (36,000,000, 26 bits with its sign): seven 5-bit
+// groups hold every such value, so anything longer is refused before it can overflow.
+constexpr int kMaxGroups = 7;
+
 std::optional<int64_t> decodeValue(std::string_view text, size_t& pos) {
   uint64_t result = 0;
-  int shift = 0;
-  while (true) {
-    if (pos >= text.size() || shift > 60) return std::nullopt;
+  for (int group = 0; group < kMaxGroups; ++group) {
+    if (pos >= text.size()) return std::nullopt;
     int chunk = static_cast<unsigned char>(text[pos++]) - 63;
     if (chunk < 0 || chunk > 0x3F) return std::nullopt;
-    result |= static_cast<uint64_t>(chunk & 0x1F) << shift;
-    shift += 5;
-    if ((chunk & 0x20) == 0) break;
+    result |= static_cast<uint64_t>(chunk & 0x1F) << (5 * group);
+    if ((chunk & 0x20) == 0) {
+      return (result & 1) ? -static_cast<int64_t>(result >> 1) - 1 : static_cast<int64_t>(result >> 1);
+    }
   }
-  return (result & 1) ? ~static_cast<int64_t>(result >> 1) : static_cast<int64_t>(result >> 1);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -58,6 +65,9 @@ std::optional<std::vector<LatLng>> decodePolyline(std::string_view encoded) {
     if (!dLng) return std::nullopt;
     lat += *dLat;
     lng += *dLng;
+    if (lat < -kMaxLatitude || lat > kMaxLatitude || lng < -kMaxLongitude || lng > kMaxLongitude) {
+      return std::nullopt;
+    }
     points.push_back({static_cast<double>(lat) / 1e5, static_cast<double>(lng) / 1e5});
   }
   return points;

@@ -17,8 +17,9 @@ struct LatLng {
 
 std::string encodePolyline(const std::vector<LatLng>& points);
 
-// Nothing when the text is not a well-formed encoding (a value cut short, a character out of
-// range, or a latitude without its longitude).
+// Nothing when the text is not a well-formed encoding (a value cut short or too long, a
+// character out of range, a latitude without its longitude) or leaves the globe (a latitude
+// past 90 degrees, a longitude past 180).
 std::optional<std::vector<LatLng>> decodePolyline(std::string_view encoded);
 
 }  // namespace labserver

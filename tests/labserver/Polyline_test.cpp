@@ -34,10 +34,24 @@ TEST(Polyline, RoundTripsToFiveDecimalsAcrossSignsAndTheAntimeridian) {
   EXPECT_EQ(encodePolyline({}), "");
 }
 
-TEST(Polyline, RefusesMalformedText) {
-  for (const char* text : {"_", "_p~iF", "_p~iF~ps|U_", "\x1F\x1F", "~~~~~~~~~~~~~~~~"}) {
+TEST(Polyline, RefusesMalformedOrOverflowingText) {
+  const std::string huge = "~~~~~~~~~~~~^";  // thirteen groups: a 65-bit value
+  const std::string texts[] = {
+      "_", "_p~iF", "_p~iF~ps|U_", "\x1F\x1F", "~~~~~~~~~~~~~~~~",
+      "??" + huge + huge,                // 28 characters
+      "??" + huge + "?" + huge + "?",    // deltas that add past the integer's range
+      "~~~~~~~??",                       // eight groups
+      encodePolyline({{90.00001, 0}}),   // off the globe
+      encodePolyline({{0, -180.00001}}),
+      encodePolyline({{60, 100}}) + encodePolyline({{60, 100}}),  // the second point at 120, 200
+  };
+  for (const std::string& text : texts) {
     EXPECT_FALSE(decodePolyline(text).has_value()) << text;
   }
+  // The edges of the globe and a delta across all of it are still a path.
+  auto edges = decodePolyline(encodePolyline({{90, 180}, {-90, -180}}));
+  ASSERT_TRUE(edges.has_value());
+  EXPECT_DOUBLE_EQ(edges->back().lng, -180);
 }
 
 // A route the map service really returned, Sydney to Parramatta: the decoded line must end
