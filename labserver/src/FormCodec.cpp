@@ -7,6 +7,7 @@ namespace labserver {
 namespace {
 
 constexpr size_t kMaxPartHeaderBytes = 16 * 1024;
+constexpr size_t kMaxFileNameBytes = 100;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -353,10 +354,12 @@ std::string sanitizeFileName(std::string_view raw) {
     if (byte < 0x20 || byte == 0x7F || c == '"') continue;
     out += c;
   }
-  std::string_view trimmed = trim(out);
-  std::string result(trimmed.substr(0, 100));
-  // Cutting at 100 bytes may split a UTF-8 sequence; the lossy decoder mends the end.
-  result = decodeUtf8Lossy(result);
+  // Mend broken UTF-8 first (each bad byte may become three), then cut on a character
+  // boundary, so the promise of 100 bytes holds for what is returned.
+  std::string mended = decodeUtf8Lossy(trim(out));
+  size_t cut = std::min<size_t>(mended.size(), kMaxFileNameBytes);
+  while (cut > 0 && cut < mended.size() && (static_cast<unsigned char>(mended[cut]) & 0xC0) == 0x80) --cut;
+  std::string result(trim(std::string_view(mended).substr(0, cut)));
   if (result == "." || result == "..") return "";
   return result;
 }

@@ -178,6 +178,12 @@ TEST(MultipartForm, AgreesWithAnEstablishedParsersTestSuite) {
   EXPECT_GE(checked, 15);
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(FileNames, OnlyTheLastComponentWithoutControlsSurvives) {
   struct Case {
     std::string raw;
@@ -194,6 +200,11 @@ TEST(FileNames, OnlyTheLastComponentWithoutControlsSurvives) {
       {"\"quoted\".txt", "quoted.txt"},
       {"  padded.txt  ", "padded.txt"},
       {std::string(300, 'x'), std::string(100, 'x')},
+      // At most 100 bytes however the name is made, cut between characters.
+      {std::string(150, '\xFF'), repeated("\uFFFD", 33)},
+      {repeated("\u00E9", 80), repeated("\u00E9", 50)},
+      {"a" + repeated("\u00E9", 60), "a" + repeated("\u00E9", 49)},
+      {repeated("\U0001F9EA", 30), repeated("\U0001F9EA", 25)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sanitizeFileName(c.raw), c.expected) << c.raw;
