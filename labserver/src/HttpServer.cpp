@@ -107,6 +107,11 @@ HttpServer::HttpServer(const ConnectionLimits& limits) : limits_(limits) {
   new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 }
 
+void HttpServer::deepenBacklog() {
+  socket_t sock = svr_sock_;
+  if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+}
+
 bool HttpServer::stopping() const { return svr_sock_ == INVALID_SOCKET; }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {

@@ -25,6 +25,10 @@ class HttpServer : public httplib::Server {
  public:
   explicit HttpServer(const ConnectionLimits& limits);
 
+  // httplib listens with room for 5 pending connections; a burst of clients past that waits
+  // a second or more for its connection. Call after binding.
+  void deepenBacklog();
+
  private:
   bool process_and_close_socket(socket_t sock) override;
   bool stopping() const;

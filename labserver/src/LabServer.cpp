@@ -74,7 +74,10 @@ int LabServer::bind(int port) {
   } else {
     port_ = http_->bind_to_port("127.0.0.1", port) ? port : -1;
   }
-  if (port_ > 0) state_->setBaseUrl(baseUrl());
+  if (port_ > 0) {
+    http_->deepenBacklog();
+    state_->setBaseUrl(baseUrl());
+  }
   return port_;
 }
 

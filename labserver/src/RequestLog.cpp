@@ -9,7 +9,12 @@ namespace {
 
 constexpr const char* kRedacted = "[redacted]";
 
-bool isSecret(const std::string& name) { return name == "password" || name == "key"; }
+// Whatever case the client wrote the name in: "PASSWORD" is as secret as "password".
+bool isSecret(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower == "password" || lower == "key";
+}
 
 Json pairs(const std::vector<FormField>& fields) {
   Json list = Json::array();

@@ -1,0 +1,189 @@
+// What a hostile or careless client cannot do: inflate a small body past the size limit, hold
+// every worker with connections that trickle, slow kept-alive requests down, read a secret in
+// the log, or have an upload served back as a page.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "LabServerFixture.h"
+#include "Routes.h"
+
+namespace labserver::testing {
+namespace {
+
+using Hardening = LabServerTest;
+using Clock = std::chrono::steady_clock;
+
+// `piece` written `times` over, gzip-compressed as it goes (so a bomb never sits in memory whole).
+std::string gzipped(const std::string& piece, size_t times = 1) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out;
+  char buffer[64 * 1024];
+  for (size_t i = 0; i < times; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    zs.avail_in = static_cast<uInt>(piece.size());
+    int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      out.append(buffer, sizeof buffer - zs.avail_out);
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST_F(Hardening, ACompressedBodyIsBoundedAfterItsInflation) {
+  // Well under the limit compressed, 64 MB once inflated.
+  const std::string bomb = gzipped(std::string(1024 * 1024, 'a'), 64);
+  ASSERT_LT(bomb.size(), 1024u * 1024u);
+  for (const char* path : {"/api/tavu/checklogin", "/maps/api/directions/json", "/nowhere"}) {
+    httplib::Client client("127.0.0.1", server_->port());
+    client.set_read_timeout(10, 0);
+    auto result = client.Post(path, {{"Content-Encoding", "gzip"}}, bomb, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result) << path;
+    EXPECT_EQ(result->status, 413) << path;
+    json reply = json::parse(result->body, nullptr, false);
+    EXPECT_EQ(reply["status"], "ERROR") << path;
+    EXPECT_TRUE(reply["message"].is_string()) << path;
+  }
+  for (const json& line : logLines()) EXPECT_EQ(line["error"], "body too large") << line.dump();
+
+  // A compressed body within the limit is read as usual.
+  auto small = client_->Post("/api/tavu/dashboardorders", {{"Content-Encoding", "gzip"}}, gzipped("tech_id=101"),
+                             "application/x-www-form-urlencoded");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(json::parse(small->body)["status"], "OK");
+}
+
+// A loopback connection that sends its request a byte at a time and notices when the server
+// gives up on it.
+class TricklingClient {
+ public:
+  explicit TricklingClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) closed_ = true;
+  }
+  ~TricklingClient() { ::close(fd_); }
+
+  // Sends the next byte; false once the server has closed the connection or answered.
+  bool trickle() {
+    if (closed_) return false;
+    static const std::string kRequest = "POST /api/tavu/checklogin HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " +
+                                        std::string(4000, 'x');
+    char reply;
+    closed_ = ::recv(fd_, &reply, 1, MSG_DONTWAIT) >= 0 ||
+              ::send(fd_, &kRequest[sent_++ % kRequest.size()], 1, MSG_NOSIGNAL) != 1;
+    return !closed_;
+  }
+
+ private:
+  int fd_;
+  size_t sent_ = 0;
+  bool closed_ = false;
+};
+
+TEST_F(Hardening, TricklingClientsNeitherHoldEveryWorkerNorOutliveTheirDeadline) {
+  LabServerOptions options;
+  options.dataDir = demoDataDir();
+  options.connections.requestDeadline = std::chrono::seconds(2);
+  std::string error;
+  std::unique_ptr<LabServer> server = LabServer::create(options, error);
+  ASSERT_NE(server, nullptr) << error;
+  ASSERT_GT(server->start(0), 0);
+
+  std::vector<std::unique_ptr<TricklingClient>> slow;
+  for (int i = 0; i < 50; ++i) slow.push_back(std::make_unique<TricklingClient>(server->port()));
+  std::atomic<bool> done = false;
+  std::atomic<size_t> open = slow.size();
+  std::thread trickler([&] {
+    // A byte every 100 ms each, well inside the read time-out; at most 6 s in all.
+    for (auto start = Clock::now(); open > 0 && Clock::now() - start < std::chrono::seconds(6);) {
+      size_t stillOpen = 0;
+      for (auto& client : slow) stillOpen += client->trickle() ? 1 : 0;
+      open = stillOpen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    done = true;
+  });
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  httplib::Client client("127.0.0.1", server->port());
+  client.set_read_timeout(1, 0);
+  auto answer = client.Post("/api/tavu/dashboardorders", "tech_id=101", "application/x-www-form-urlencoded");
+  EXPECT_EQ(open.load(), slow.size()) << "the slow clients were cut off before the request was made";
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(json::parse(answer->body)["status"], "OK");
+
+  trickler.join();
+  EXPECT_EQ(open.load(), 0u) << "slow clients outlived their deadline";
+  server->stop();
+}
+
+TEST_F(Hardening, RequestsOnAKeptAliveConnectionAreNotHeldBack) {
+  client_->set_keep_alive(true);
+  client_->set_tcp_nodelay(true);
+  auto start = Clock::now();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(client_->Get("/labserver/journal"));
+  // Held back by Nagle's algorithm, each reply would wait some 40 ms for an acknowledgement.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+}
+
+TEST(RequestLogLines, SecretsAreRedactedWhateverTheCaseOfTheirNames) {
+  LogEntry entry;
+  entry.fields = {{"PASSWORD", "p1"}, {"Password", "p2"}, {"email", "e"}, {"keyboard", "k"}};
+  entry.query = {{"KEY", "k1"}, {"kEy", "k2"}};
+  Json line = RequestLog::toJson(entry, "t");
+  EXPECT_EQ(line["fields"].dump(),
+            R"([["PASSWORD","[redacted]"],["Password","[redacted]"],["email","e"],["keyboard","k"]])");
+  EXPECT_EQ(line["query"].dump(), R"([["KEY","[redacted]"],["kEy","[redacted]"]])");
+}
+
+TEST_F(Hardening, UploadsAreServedBackAsDownloadsOfASafeType) {
+  httplib::MultipartFormDataItems items = {
+      {"tech_id", "101", "", ""}, {"receiver_id", "1", "", ""}, {"subject", "s", "", ""}, {"message", "m", "", ""},
+      {"image", "<script>alert(1)</script>", "page.html", "text/html"}};
+  ASSERT_EQ(parse(client_->Post("/api/tavu/storemessage", items))["status"], "OK");
+  json threads = post("fetchmessages", {{"tech_id", "101"}});
+  std::string link;
+  for (const json& thread : threads["message_details"]) {
+    for (const json& record : thread) {
+      if (record["filename"] == "page.html") link = record["filelink"];
+    }
+  }
+  ASSERT_FALSE(link.empty()) << threads.dump();
+  auto served = client_->Get(link.substr(link.find("/files/")).c_str());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->body, "<script>alert(1)</script>");
+  EXPECT_EQ(served->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(served->get_header_value("Content-Disposition"), "attachment; filename=\"page.html\"");
+  EXPECT_EQ(served->get_header_value("X-Content-Type-Options"), "nosniff");
+
+  struct Case {
+    std::string declared;
+    std::string served;
+  };
+  const Case types[] = {
+      {"image/jpeg", "image/jpeg"},   {"image/jpg", "image/jpeg"},       {"IMAGE/PNG", "image/png"},
+      {"application/pdf", "application/pdf"}, {"text/plain; charset=latin1", "text/plain; charset=utf-8"},
+      {"text/html", "application/octet-stream"}, {"image/svg+xml", "application/octet-stream"},
+      {"application/xhtml+xml", "application/octet-stream"}, {"", "application/octet-stream"},
+  };
+  for (const Case& c : types) EXPECT_EQ(servedContentType(c.declared), c.served) << c.declared;
+  EXPECT_EQ(attachmentDisposition("../r\xC3\xA9sum\xC3\xA9 \"1\".pdf"),
+            "attachment; filename=\"r__sum__ 1.pdf\"; filename*=UTF-8''r%C3%A9sum%C3%A9%201.pdf");
+  EXPECT_EQ(attachmentDisposition(".."), "attachment");
+}
+
+}  // namespace
+}  // namespace labserver::testing
