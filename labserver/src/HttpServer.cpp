@@ -41,8 +41,12 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     if (buffered() == 0) {
-      if (!wait(POLLIN, limits_.readTimeout)) return -1;
-      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      // Try first: on a busy connection the bytes are usually there, and a wait costs a call.
+      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!wait(POLLIN, limits_.readTimeout)) return -1;
+        n = ::recv(sock_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+      }
       if (n <= 0) return n;
       begin_ = 0;
       end_ = static_cast<size_t>(n);
@@ -54,8 +58,10 @@ class DeadlineStream : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
     if (!wait(POLLOUT, limits_.writeTimeout)) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
