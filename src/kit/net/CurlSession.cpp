@@ -46,6 +46,31 @@ class SessionTransfer : public curl::CurlWorker::Transfer {
     setMethodAndBody(state_.easy.get(), request_);
     return std::nullopt;
   }
+  // Sets the handle up; the error when the URL is refused (nothing was called back).
+  virtual std::optional<URLError> prepare() = 0;
+  // Ends the road with an error through the transfer's own callbacks.
+  virtual void fail(URLError error) = 0;
+  // The same kind of transfer for the next hop, taking over this one's callbacks.
+  virtual std::unique_ptr<SessionTransfer> nextHop(URLRequest request) = 0;
+
+  // When the reply is a redirect to follow: the next hop's transfer, or nullptr when the road
+  // ended there (too many hops, a refused URL), which has been reported. Nothing when the
+  // reply is the answer.
+  std::optional<std::unique_ptr<Transfer>> followRedirect(int statusCode) {
+    std::optional<URLRequest> next = curl::nextHop(easy(), request_, statusCode);
+    if (!next) return std::nullopt;
+    if (hop_ >= kMaxRedirects) {
+      fail(URLError{URLError::Kind::other, "too many redirects"});
+      return nullptr;
+    }
+    std::unique_ptr<SessionTransfer> transfer = nextHop(std::move(*next));
+    if (auto refused = transfer->prepare()) {
+      transfer->fail(std::move(*refused));
+      return nullptr;
+    }
+    return std::unique_ptr<Transfer>(std::move(transfer));
+  }
+
   // Whether the reply now arriving is a redirect that will be followed rather than the answer.
   bool redirectsFollowed() const {
     if (!request_.followsRedirects) return false;
@@ -68,8 +93,7 @@ class DataTransfer : public SessionTransfer {
       : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
         completion_(std::move(completion)) {}
 
-  // Sets the handle up; returns the error when the URL is refused (nothing was called back).
-  std::optional<URLError> prepare() {
+  std::optional<URLError> prepare() override {
     if (auto refused = prepareCommon()) return refused;
     CURL* easy = state_.easy.get();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DataTransfer::write);
@@ -80,24 +104,19 @@ class DataTransfer : public SessionTransfer {
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (result != CURLE_OK) {
-      deliver(failure(state_.error(result)));
+      fail(state_.error(result));
       return nullptr;
     }
     HTTPURLResponse response = state_.response();
-    if (auto next = curl::nextHop(easy(), request_, response.statusCode)) {
-      if (hop_ >= kMaxRedirects) {
-        deliver(failure(URLError{URLError::Kind::other, "too many redirects"}));
-        return nullptr;
-      }
-      auto transfer = std::make_unique<DataTransfer>(options_, queue_, std::move(*next), std::move(completion_), hop_ + 1);
-      if (auto refused = transfer->prepare()) {
-        transfer->deliver(failure(std::move(*refused)));
-        return nullptr;
-      }
-      return transfer;
-    }
+    if (auto next = followRedirect(response.statusCode)) return std::move(*next);
     deliver(DataResponse{std::move(body_), std::move(response)});
     return nullptr;
+  }
+
+  void fail(URLError error) override { deliver(failure(std::move(error))); }
+
+  std::unique_ptr<SessionTransfer> nextHop(URLRequest request) override {
+    return std::make_unique<DataTransfer>(options_, queue_, std::move(request), std::move(completion_), hop_ + 1);
   }
 
   void deliver(Result<DataResponse, URLError> result) {
@@ -128,7 +147,7 @@ class DownloadTransfer : public SessionTransfer {
     if (!path_.empty()) std::remove(path_.c_str());
   }
 
-  std::optional<URLError> prepare() {
+  std::optional<URLError> prepare() override {
     if (auto refused = prepareCommon()) return refused;
     auto file = curl::makeTemporaryFile(options_->temporaryDirectory);
     if (!file.ok()) return URLError{URLError::Kind::other, file.error()};
@@ -143,22 +162,11 @@ class DownloadTransfer : public SessionTransfer {
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (result != CURLE_OK) {
-      complete(state_.error(result));
+      fail(state_.error(result));
       return nullptr;
     }
     HTTPURLResponse response = state_.response();
-    if (auto next = curl::nextHop(easy(), request_, response.statusCode)) {
-      if (hop_ >= kMaxRedirects) {
-        complete(URLError{URLError::Kind::other, "too many redirects"});
-        return nullptr;
-      }
-      auto transfer = std::make_unique<DownloadTransfer>(options_, queue_, std::move(*next), delegate_, hop_ + 1);
-      if (auto refused = transfer->prepare()) {
-        transfer->complete(std::move(*refused));
-        return nullptr;
-      }
-      return transfer;
-    }
+    if (auto next = followRedirect(response.statusCode)) return std::move(*next);
     close(fd_);
     fd_ = -1;
     // The file now belongs to the delegate's turn on the queue, which deletes it afterwards.
@@ -171,7 +179,11 @@ class DownloadTransfer : public SessionTransfer {
     return nullptr;
   }
 
-  void complete(URLError error) {
+  std::unique_ptr<SessionTransfer> nextHop(URLRequest request) override {
+    return std::make_unique<DownloadTransfer>(options_, queue_, std::move(request), delegate_, hop_ + 1);
+  }
+
+  void fail(URLError error) override {
     queue_->async([delegate = delegate_, error = std::move(error)] {
       if (delegate->didCompleteWithError) delegate->didCompleteWithError(error);
     });
@@ -216,7 +228,7 @@ CurlSession::~CurlSession() = default;
 void CurlSession::dataTask(URLRequest request, DataCompletion completion) {
   auto transfer = std::make_unique<DataTransfer>(options_, queue_, std::move(request), std::move(completion), 0);
   if (auto refused = transfer->prepare()) {
-    transfer->deliver(failure(std::move(*refused)));
+    transfer->fail(std::move(*refused));
     return;
   }
   worker_->start(std::move(transfer));
@@ -226,7 +238,7 @@ void CurlSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
   auto transfer = std::make_unique<DownloadTransfer>(options_, queue_, std::move(request),
                                                      std::make_shared<DownloadDelegate>(std::move(delegate)), 0);
   if (auto refused = transfer->prepare()) {
-    transfer->complete(std::move(*refused));
+    transfer->fail(std::move(*refused));
     return;
   }
   worker_->start(std::move(transfer));
