@@ -23,9 +23,22 @@
 namespace shell {
 namespace {
 
-constexpr double kDragThreshold = 6;
-constexpr double kPullToRefresh = 70;
-constexpr double kFlickDistance = 40;
+// How far (in points) and how hard a finger must go before a touch means more than a tap.
+constexpr double kDragThreshold = 6;   // a press that moves less is still a tap
+constexpr double kFlickDistance = 40;  // a quick drag at least this long is a swipe
+constexpr double kPullToRefresh = 70;  // a list pulled further past its top refreshes
+constexpr double kPullFollowRatio = 0.5;       // past the top, a list follows the finger half-way
+constexpr double kPullMaxRefreshHeights = 1.5;  // ... up to one and a half spinners' height
+constexpr double kTopSlack = 0.5;              // a list within half a point of its top is at it
+constexpr double kMapStepMinimum = 1;          // smaller map moves wait to add up
+// A row's swipe actions: how far they may be overpulled, and where letting go leaves them.
+constexpr double kSwipeOverpull = 1.6;           // times the actions' width
+constexpr double kFullSwipeActionsWidths = 1.5;  // a full swipe goes past one and a half widths
+constexpr double kFullSwipeRowFraction = 0.45;   // ... and nearly half the row
+constexpr double kSwipeStaysOpenFraction = 0.5;  // let go past half the actions, they stay open
+// The keyboard keeps this much room between itself and the field being edited.
+constexpr double kKeyboardGap = 10;
+constexpr double kDefaultInputViewHeight = 44;
 
 // `local` in view's coordinates, in its superview's.
 QPointF toSuperview(const kit::View& view, QPointF local) {
@@ -222,7 +235,7 @@ void InputRouter::updateDrag(QPointF point) {
         auto table = std::dynamic_pointer_cast<kit::TableView>(sv);
         double top = -sv->contentInset().top;
         if (!horizontalScroll_ && table && table->refreshControl() && to.y < top) {
-          state_.pull = Pull{sv, std::min(kit::RefreshControl::height * 1.5, (top - to.y) * 0.5)};
+          state_.pull = Pull{sv, std::min(kit::RefreshControl::height * kPullMaxRefreshHeights, (top - to.y) * kPullFollowRatio)};
         } else {
           state_.pull.reset();
         }
@@ -234,7 +247,7 @@ void InputRouter::updateDrag(QPointF point) {
     case Drag::map:
       if (auto map = std::dynamic_pointer_cast<kit::MapView>(mapView_.lock())) {
         QPointF step = point - mapLast_;
-        if (step.manhattanLength() < 1) break;
+        if (step.manhattanLength() < kMapStepMinimum) break;
         MapProjection projection = projectionFor(*map);
         QPointF centre(map->bounds().width() / 2, map->bounds().height() / 2);
         kit::CameraPosition camera = map->camera();
@@ -246,7 +259,7 @@ void InputRouter::updateDrag(QPointF point) {
     case Drag::swipeRow:
       if (state_.swipe && state_.swipe->actions) {
         double pull = state_.swipe->edge == kit::SwipeEdge::trailing ? -d.x() : d.x();
-        state_.swipe->offset = std::clamp(pull, 0.0, swipeActionsWidth(*state_.swipe->actions) * 1.6);
+        state_.swipe->offset = std::clamp(pull, 0.0, swipeActionsWidth(*state_.swipe->actions) * kSwipeOverpull);
       }
       break;
     default: break;
@@ -259,7 +272,7 @@ void InputRouter::endDrag(QPointF point) {
     case Drag::scroll:
       state_.pull.reset();
       if (auto table = std::dynamic_pointer_cast<kit::TableView>(scroller_.lock())) {
-        if (!horizontalScroll_ && scrollStart_.y <= -table->contentInset().top + 0.5 && d.y() > kPullToRefresh) {
+        if (!horizontalScroll_ && scrollStart_.y <= -table->contentInset().top + kTopSlack && d.y() > kPullToRefresh) {
           table->userPullToRefresh();
         }
       }
@@ -284,11 +297,11 @@ void InputRouter::endDrag(QPointF point) {
       auto table = state_.swipe->table.lock();
       double full = swipeActionsWidth(*state_.swipe->actions);
       double rowWidth = table ? table->bounds().width() : kit::Screen::width;
-      if (table && state_.swipe->actions->performsFirstActionWithFullSwipe() && state_.swipe->offset > full * 1.5 &&
-          state_.swipe->offset > rowWidth * 0.45) {
+      if (table && state_.swipe->actions->performsFirstActionWithFullSwipe() && state_.swipe->offset > full * kFullSwipeActionsWidths &&
+          state_.swipe->offset > rowWidth * kFullSwipeRowFraction) {
         state_.swipe.reset();
         table->performSwipeAction(size_t(0));
-      } else if (state_.swipe->offset > full / 2) {
+      } else if (state_.swipe->offset > full * kSwipeStaysOpenFraction) {
         state_.swipe->offset = full;
       } else {
         state_.swipe.reset();
@@ -354,15 +367,15 @@ void InputRouter::prepareFrame() {
     // Input views are as wide as the screen, as the keyboard is.
     if (view->frame().width() != kit::Screen::width) {
       kit::Rect f = view->frame();
-      view->setFrame(kit::Rect{f.x(), f.y(), kit::Screen::width, f.height() > 0 ? f.height() : 44});
+      view->setFrame(kit::Rect{f.x(), f.y(), kit::Screen::width, f.height() > 0 ? f.height() : kDefaultInputViewHeight});
     }
     view->layoutIfNeeded();
   }
   if (kit::KeyboardAvoidance::isEnabled()) {
     kit::Rect field = area->responder->convertRect(area->responder->bounds(), nullptr);
     double keyboardTop = area->whole().top();
-    double shift = field.maxY() + 10 - keyboardTop;
-    shift = std::min(shift, field.minY() - kit::Screen::statusBarHeight - 10);
+    double shift = field.maxY() + kKeyboardGap - keyboardTop;
+    shift = std::min(shift, field.minY() - kit::Screen::statusBarHeight - kKeyboardGap);
     state_.keyboardShift = std::max(0.0, shift);
   }
 }

@@ -131,7 +131,10 @@ void PhoneWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PhoneWidget::wheelEvent(QWheelEvent* event) {
-  QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 * 40.0
+  // A mouse wheel reports eighths of a degree, 120 a notch; a notch scrolls 40 points.
+  constexpr double kAnglePerNotch = 120;
+  constexpr double kPointsPerNotch = 40;
+  QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / kAnglePerNotch * kPointsPerNotch
                                                : QPointF(event->pixelDelta()) / scale();
   input_.wheel(toPhone(event->position()), delta.x(), delta.y());
   update();
