@@ -65,11 +65,29 @@ QPainterPath roundedPath(const QRectF& r, double radius) {
   return path;
 }
 
-std::vector<std::shared_ptr<kit::View>> drawingOrder(const std::vector<std::shared_ptr<kit::View>>& subviews) {
-  auto ordered = subviews;
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a->layer().zPosition < b->layer().zPosition; });
-  return ordered;
+// Blurs an alpha mask in place with a box of `radius` points each way, three times over: close
+// enough to the platform's Gaussian shadow.
+void boxBlur(QImage& mask, int radius) {
+  std::vector<int> line;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+      const int lines = horizontal ? mask.height() : mask.width();
+      const int length = horizontal ? mask.width() : mask.height();
+      line.assign(size_t(length), 0);
+      for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> uchar& { return horizontal ? mask.scanLine(l)[i] : mask.scanLine(i)[l]; };
+        for (int i = 0; i < length; ++i) line[size_t(i)] = at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? line[size_t(i)] : 0;
+        for (int i = 0; i < length; ++i) {
+          at(i) = uchar(sum / (2 * radius + 1));
+          int out = i - radius, in = i + radius + 1;
+          if (out >= 0) sum -= line[size_t(out)];
+          if (in < length) sum += line[size_t(in)];
+        }
+      }
+    }
+  }
 }
 
 // A blurred copy of a rounded rectangle's shape in the shadow's colour, with `pad` points of blur around
@@ -95,27 +113,7 @@ const QImage& shadowImage(QSizeF size, double corner, double blur, QColor color,
       mp.setBrush(Qt::black);
       mp.drawPath(roundedPath(QRectF(margin, margin, w, h), corner));
     }
-    // Three box blurs, each way, come close to the platform's Gaussian shadow.
-    std::vector<int> line;
-    for (int pass = 0; pass < 3; ++pass) {
-      for (int horizontal = 0; horizontal < 2; ++horizontal) {
-        const int lines = horizontal ? mask.height() : mask.width();
-        const int length = horizontal ? mask.width() : mask.height();
-        line.assign(size_t(length), 0);
-        for (int l = 0; l < lines; ++l) {
-          auto at = [&](int i) -> uchar& { return horizontal ? mask.scanLine(l)[i] : mask.scanLine(i)[l]; };
-          for (int i = 0; i < length; ++i) line[size_t(i)] = at(i);
-          int sum = 0;
-          for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < length) ? line[size_t(i)] : 0;
-          for (int i = 0; i < length; ++i) {
-            at(i) = uchar(sum / (2 * r + 1));
-            int out = i - r, in = i + r + 1;
-            if (out >= 0) sum -= line[size_t(out)];
-            if (in < length) sum += line[size_t(in)];
-          }
-        }
-      }
-    }
+    boxBlur(mask, r);
     // The mask's alpha, in the shadow's colour.
     QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
     tinted.fill(Qt::transparent);
@@ -240,7 +238,7 @@ void Renderer::drawView(DrawContext& parent, kit::View& view) {
   const kit::Point offset = view.bounds().origin;
   p.translate(-offset.x, -offset.y);
   const QRectF visible(offset.x, offset.y, f.width(), f.height());
-  for (const auto& child : drawingOrder(view.subviews())) {
+  for (const auto& child : view.subviewsInDrawingOrder()) {
     QPointF shift = draw::childShift(ctx, view, *child);
     if (clips && child->transform().isIdentity() && !child->lastAnimation() &&
         !qrect(child->frame()).translated(shift).intersects(visible)) {

@@ -44,16 +44,15 @@ void distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, doub
   size += share[1];
 }
 
-// Subviews in drawing order, back to front: by layer z position, then by order of adding.
-std::vector<std::shared_ptr<View>> drawingOrder(const std::vector<std::shared_ptr<View>>& subviews) {
-  auto ordered = subviews;
+}  // namespace
+
+std::vector<std::shared_ptr<View>> View::subviewsInDrawingOrder() const {
+  auto ordered = subviews_;
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     return a->layer().zPosition < b->layer().zPosition;
   });
   return ordered;
 }
-
-}  // namespace
 
 View::View() = default;
 View::View(Rect frame) : frame_(frame) {}
@@ -270,7 +269,7 @@ void View::sizeToFit() {
 std::shared_ptr<View> View::hitTest(Point p) {
   if (hidden_ || alpha_ < 0.01 || !userInteractionEnabled_) return nullptr;
   if (!bounds().contains(p)) return nullptr;
-  auto ordered = drawingOrder(subviews_);
+  auto ordered = subviewsInDrawingOrder();
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     const auto& child = *it;
     Point inChild{p.x - child->frame_.origin.x + child->boundsOrigin_.x,

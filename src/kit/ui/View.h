@@ -110,6 +110,9 @@ class View : public std::enable_shared_from_this<View> {
   void bringSubviewToFront(const View& view);
   std::shared_ptr<View> superview() const { return superview_.lock(); }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  // Subviews back to front, as they are drawn and (in reverse) hit: by layer z position, then
+  // in the order they were added.
+  std::vector<std::shared_ptr<View>> subviewsInDrawingOrder() const;
   // Depth-first search of this view and its descendants.
   std::shared_ptr<View> viewWithTag(int tag);
   bool isDescendantOf(const View& ancestor) const;
