@@ -109,6 +109,9 @@ class DeadlineStream : public httplib::Stream {
 }  // namespace
 
 HttpServer::HttpServer(const ConnectionLimits& limits) : limits_(limits) {
+  // httplib announces these in each reply's Keep-Alive header.
+  set_keep_alive_max_count(limits_.keepAliveMaxCount);
+  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
   size_t workers = limits_.workers;
   new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 }

@@ -119,7 +119,6 @@ void LabServer::respond(httplib::Response& res, LogEntry& entry, const Reply& re
 void LabServer::installRoutes() {
   HttpServer& http = *http_;
   http.set_payload_max_length(options_.maxBodyBytes);
-  http.set_read_timeout(options_.readTimeoutSeconds, 0);
   // Reuse an address in TIME_WAIT after a restart, but never share a port with a second
   // server (httplib's default also sets SO_REUSEPORT, which would split the requests).
   http.set_socket_options([](socket_t socket) {
