@@ -23,11 +23,17 @@
 
 class ServerReply {
  public:
+  // Lists and objects nest at most this deep (the top-level object is level 1). No real reply
+  // comes near it; a deeper one is unreadable, refused while it is read, so that nothing that
+  // walks a reply (printing it, copying it, comparing it) recurses without bound.
+  static constexpr int kMaxDepth = 512;
+
   // The reply when `bytes` are JSON (a top-level fragment is read too) whose top level is an
-  // object; otherwise why not: the parser's message, or what the top level was. Empty bytes
-  // are not a reply.
+  // object nested no deeper than kMaxDepth; otherwise why not: the parser's message, the depth,
+  // or what the top level was. Empty bytes are not a reply.
   static kit::Result<ServerReply> parse(std::string_view bytes);
-  // A reply made from a value that is already parsed; nothing unless it is an object.
+  // A reply made from a value that is already parsed; nothing unless it is an object nested no
+  // deeper than kMaxDepth.
   static std::optional<ServerReply> fromJson(nlohmann::json value);
 
   JsonValue operator[](std::string_view key) const { return root()[key]; }

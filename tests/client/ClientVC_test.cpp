@@ -171,11 +171,15 @@ TEST_F(ClientVCTest, AFailedListHidesTheTable) {
 
 TEST_F(ClientVCTest, AnUnreadableReplyKeepsTheRowsOnDisplay) {
   openWith({patientRow(), patientRow()});
-  client->PatientListReCall();
-  app.nextRequest("patientslist").replyRaw("<html>502</html>");
-  EXPECT_EQ(client->lblNoClientFound->text(), "No Client Records found");
-  EXPECT_EQ(client->tblClientList->numberOfRowsInSection(0), 2);
-  EXPECT_FALSE(app.overlayRunning());
+  const std::string nestedTooDeep =
+      R"({"status":"OK","Order_Details":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}";
+  for (const std::string& body : {std::string("<html>502</html>"), nestedTooDeep}) {
+    client->PatientListReCall();
+    app.nextRequest("patientslist").replyRaw(body);
+    EXPECT_EQ(client->lblNoClientFound->text(), "No Client Records found");
+    EXPECT_EQ(client->tblClientList->numberOfRowsInSection(0), 2);
+    EXPECT_FALSE(app.overlayRunning());
+  }
 }
 
 TEST_F(ClientVCTest, AReplyWithoutStatusEmptiesTheListQuietly) {

@@ -143,6 +143,11 @@ TEST(HomeVC, PullToRefreshEndsOnEveryWayARequestFinishes) {
       {"failure", [](AppHarness& app) { app.reply({{"status", "FAIL"}}); }, "No Orders Found"},
       {"no status", [](AppHarness& app) { app.reply(nlohmann::json::object()); }, ""},
       {"unreadable", [](AppHarness& app) { app.replyRaw("<html>502</html>"); }, "No Orders Found"},
+      {"nested 50,000 levels deep",
+       [](AppHarness& app) {
+         app.replyRaw(R"({"status":"OK","orders":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}");
+       },
+       "No Orders Found"},
       {"transport", [](AppHarness& app) { app.failTransport(); }, ""},
   };
   for (const auto& c : cases) {

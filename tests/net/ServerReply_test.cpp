@@ -14,6 +14,11 @@ struct ParseCase {
   const char* errorMentions;
 };
 
+// An object whose "status" holds lists nested so that the deepest one is at `levels`.
+std::string nested(int levels) {
+  return "{\"status\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
 class ServerReplyParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ServerReplyParse, AcceptsOnlyJsonWhoseTopLevelIsAnObject) {
@@ -35,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"empty", "", false, "parse"},
                       ParseCase{"html", "<html>502</html>", false, "parse"},
                       ParseCase{"truncated", R"({"status":"OK")", false, "parse"},
-                      ParseCase{"invalidUtf8", "{\"m\":\"\xff\"}", false, "parse"}),
+                      ParseCase{"invalidUtf8", "{\"m\":\"\xff\"}", false, "parse"},
+                      ParseCase{"nestedToTheLimit", nested(ServerReply::kMaxDepth), true, ""},
+                      ParseCase{"nestedOneLevelTooDeep", nested(ServerReply::kMaxDepth + 1), false, "deeper than 512"},
+                      ParseCase{"nestedFiftyThousandDeep", nested(50'000), false, "deeper than 512"},
+                      ParseCase{"tooDeepAndCutShort", "{\"a\":" + std::string(600, '['), false, "deeper than 512"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 const char* kReply = R"({
@@ -110,4 +119,11 @@ TEST(ServerReply, CopiesShareOneParsedTreeAndDescribeEvenInvalidText) {
   auto odd = ServerReply::fromJson({{"m", std::string("\xff")}});
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->description(), "{\"m\":\"\xEF\xBF\xBD\"}");
+}
+
+TEST(ServerReply, AValueNestedTooDeepIsNoReplyEitherWay) {
+  nlohmann::json deep = nlohmann::json::array();  // 511 levels; under the reply's object, 512
+  for (int level = 3; level <= ServerReply::kMaxDepth; ++level) deep = nlohmann::json::array({std::move(deep)});
+  EXPECT_TRUE(ServerReply::fromJson({{"status", deep}}));
+  EXPECT_FALSE(ServerReply::fromJson({{"status", nlohmann::json::array({std::move(deep)})}}));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "dashboard/HomeVC.h"
 #include "kit/ui/Responder.h"
 #include "model/SessionKeys.h"
@@ -140,19 +144,19 @@ TEST(LoginVC, RefusedLoginShowsTheMessageStoresNothingAndKeepsWhatWasTyped) {
 }
 
 TEST(LoginVC, UnreadableReplyOrTransportFailureEndsTheOverlayAndShowsNothing) {
-  for (bool transport : {false, true}) {
-    SCOPED_TRACE(transport ? "transport failure" : "HTML page");
+  const std::string nestedTooDeep = R"({"status":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}";
+  const std::pair<const char*, std::function<void(const testsupport::RequestSeen&)>> answers[] = {
+      {"HTML page", [](const auto& request) { request.replyRaw("<html>502 Bad Gateway</html>", 502); }},
+      {"nested 50,000 levels deep", [&](const auto& request) { request.replyRaw(nestedTooDeep); }},
+      {"transport failure", [](const auto& request) { request.failTransport(); }},
+  };
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
     AppHarness app;
     app.usePlaceholderFor("HomeVC");
-  app.usePlaceholderFor("HomeVC");
     app.launchSignedOut();
     signIn(app, "dana@lab.example", "secret");
-    auto request = app.nextRequest("checklogin");
-    if (transport) {
-      request.failTransport();
-    } else {
-      request.replyRaw("<html>502 Bad Gateway</html>", 502);
-    }
+    answer(app.nextRequest("checklogin"));
     EXPECT_FALSE(app.overlayRunning());
     EXPECT_FALSE(app.lastToast());
     EXPECT_EQ(app.alert(), nullptr);
