@@ -19,11 +19,14 @@ class Path {
   Path() = default;
   explicit Path(std::vector<Coordinate> coordinates) : coordinates_(std::move(coordinates)) {}
 
-  // The path of an encoded polyline; nullopt when the text is not one (a character outside
-  // '?'..'~', a number cut short, or a latitude without its longitude). "" is the empty path.
+  // The path of an encoded polyline; nullopt when the text is not one: a character outside
+  // '?'..'~', a number cut short or wider than the format's 32 bits, a latitude without its
+  // longitude, or a point off the globe (latitude beyond ±90, longitude beyond ±180). "" is the
+  // empty path.
   static std::optional<Path> fromEncodedPath(std::string_view encoded);
-  // The encoded polyline of this path; coordinates are rounded to 1e-5 degrees.
-  std::string encodedPath() const;
+  // The encoded polyline of this path, coordinates rounded to 1e-5 degrees; nullopt when a
+  // coordinate is not a number or off the globe, which the format cannot carry.
+  std::optional<std::string> encodedPath() const;
 
   void add(Coordinate c) { coordinates_.push_back(c); }
   size_t count() const { return coordinates_.size(); }

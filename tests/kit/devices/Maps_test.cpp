@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
@@ -81,6 +82,13 @@ TEST(Path, EdgeCasesOfEncoding) {
       {"number cut short", "_p~iF~ps|U_", std::nullopt},
       {"character below '?'", "_p~iF ps|U", std::nullopt},
       {"character above '~'", "_p~iF\x7fps|U", std::nullopt},
+      {"32-bit numbers off the globe", "}~~~~~B~~~~~~B", std::nullopt},
+      {"two 13-character numbers past 64 bits", std::string(12, '~') + "^?" + std::string(12, '~') + "^?",
+       std::nullopt},
+      {"a number of eight groups", "~~~~~~~??", std::nullopt},
+      {"a number past 32 bits", "~~~~~~C?", std::nullopt},
+      {"north of the pole", "~bidP_gsia@agsia@?", std::nullopt},
+      {"east of the date line", "?agsia@", std::nullopt},
   };
   for (const auto& c : cases) {
     auto path = Path::fromEncodedPath(c.encoded);
@@ -92,11 +100,20 @@ TEST(Path, EdgeCasesOfEncoding) {
   }
 }
 
+TEST(Path, CoordinatesTheFormatCannotCarryAreNotEncoded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (Coordinate c : {Coordinate{nan, 0}, Coordinate{0, nan}, Coordinate{inf, 0}, Coordinate{0, -inf},
+                       Coordinate{90.00001, 0}, Coordinate{0, -180.5}, Coordinate{1e300, 1e300}}) {
+    EXPECT_EQ(Path({{38.5, -120.2}, c}).encodedPath(), std::nullopt) << c;
+  }
+}
+
 TEST(Path, EncodingRoundsEachPointNotEachDifference) {
   // Steps of 0.000004 degrees round to 0 one by one; the encoder must not lose their sum.
   Path path;
   for (int i = 0; i <= 10; ++i) path.add({i * 0.000004, 0});
-  auto back = Path::fromEncodedPath(path.encodedPath());
+  auto back = Path::fromEncodedPath(path.encodedPath().value());
   ASSERT_TRUE(back.has_value());
   EXPECT_NEAR(back->coordinates().back().latitude, 0.00004, 1e-12);
 }
