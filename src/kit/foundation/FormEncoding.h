@@ -4,6 +4,10 @@
 // form request body: the text's UTF-8 bytes; ASCII letters, digits and "*-._" unchanged; a
 // space as "+"; every other byte as "%" and two upper-case hexadecimal digits. Keys and values
 // are encoded alike, so "&", "=" and "+" inside a value never split or change a field.
+// The standard encodes characters, not bytes: text that is not well-formed UTF-8 has each
+// ill-formed sequence replaced by U+FFFD ("%EF%BF%BD"), one for each maximal subpart, as the
+// standard's UTF-8 decoder and Unicode's recommended practice replace them ("\xE2\x82x" is
+// "%EF%BF%BDx", "\xC0\xAF" is "%EF%BF%BD%EF%BF%BD").
 //
 //   formEncode("a b&c@lab.example")  -> "a+b%26c%40lab.example"
 //   formBody({{"email", "x"}, {"password", "p=w"}}) -> "email=x&password=p%3Dw"

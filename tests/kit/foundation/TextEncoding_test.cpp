@@ -33,7 +33,6 @@ TEST(FormEncoding, EncodesByTheWhatwgRules) {
       {"zero byte", std::string("a\0b", 3), "a%00b"},
       {"two-byte UTF-8", "é", "%C3%A9"},
       {"emoji", "😀", "%F0%9F%98%80"},
-      {"not UTF-8 passes byte by byte", "\xff", "%FF"},
       {"empty", "", ""},
       {"login e-mail", "a b&c@lab.example", "a+b%26c%40lab.example"},
   };
@@ -41,6 +40,26 @@ TEST(FormEncoding, EncodesByTheWhatwgRules) {
     EXPECT_EQ(kit::formEncode(c.text), c.encoded) << c.name;
     EXPECT_EQ(kit::formDecode(c.encoded), c.text) << c.name;
   }
+}
+
+TEST(FormEncoding, IllFormedUtf8BecomesOneReplacementCharacterPerMaximalSubpart) {
+  const std::string r = "%EF%BF%BD";
+  const EncodeCase cases[] = {
+      {"byte that never starts a character", "\xff", r},
+      {"continuation byte alone", "a\x80", "a" + r},
+      {"overlong slash", "\xC0\xAF", r + r},
+      {"overlong three-byte form", "\xE0\x80\x80", r + r + r},
+      {"surrogate", "\xED\xA0\x80", r + r + r},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+      {"character cut short at the end", "\xF0\x9F\x98", r},
+      {"character cut short by ASCII", "\xE2\x82x", r + "x"},
+      {"character cut short by another", "\xE2\x82\xC3\xA9", r + "%C3%A9"},
+      {"Unicode's own example", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+       "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+      {"largest character", "\xF4\x8F\xBF\xBF", "%F4%8F%BF%BF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::formEncode(c.text), c.encoded) << c.name;
+  EXPECT_EQ(kit::formBody({{"n\xff", "\xE2\x82"}}), "n" + r + "=" + r);
 }
 
 struct BodyCase {
