@@ -8,6 +8,7 @@
 #include "kit/location/Geocoder.h"
 #include "kit/location/LocationProvider.h"
 #include "kit/media/ImagePickerController.h"
+#include "kit/net/Reachability.h"
 #include "kit/ui/Application.h"
 #include "services/DeskPrinters.h"
 #include "services/DesktopLocationProvider.h"
@@ -19,6 +20,8 @@ namespace shell {
 kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings& settings) {
   kit::ServiceInstalls installs;
   installs.add(QtTextMeasurer::install());
+  // The laboratory server counts: a stand-in on loopback is reachable without a network.
+  installs.add(kit::Reachability::install(std::make_shared<kit::LinuxReachability>("/proc/net", app.apiBaseURL)));
   if (!settings.position.empty()) {
     std::string problem;
     if (auto provider = DesktopLocationProvider::fromSetting(settings.position, problem)) {

@@ -1,5 +1,5 @@
 // The desktop's services behind kit's interfaces: the position source, the geocoder, link
-// opening, the pickers and the desk printers.
+// opening, the pickers, the desk printers and reachability.
 
 #include <QFile>
 #include <QImage>
@@ -15,6 +15,7 @@
 #include "kit/media/DocumentPickerViewController.h"
 #include "kit/media/ImagePickerController.h"
 #include "kit/net/CurlSession.h"
+#include "kit/net/Reachability.h"
 #include "kit/ui/Application.h"
 #include "services/DeskPrinters.h"
 #include "services/DesktopLocationProvider.h"
@@ -297,6 +298,13 @@ TEST(Printers, ALabelSentToTheAccessoryPrinterLandsInTheFolderUnchanged) {
   EXPECT_EQ(written, label);
   printers.restoreAll();
   std::filesystem::remove_all(folder);
+}
+
+TEST(Reachability, TheDeskAsksAboutTheLaboratoryServerItWasGiven) {
+  ShellHarness scene;  // the stand-in server on a loopback port
+  auto reachability = std::dynamic_pointer_cast<kit::LinuxReachability>(kit::Reachability::shared());
+  ASSERT_NE(reachability, nullptr);
+  EXPECT_TRUE(reachability->serverIsLoopback());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kit/net/Reachability.h"
 
+#include "kit/foundation/URL.h"
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -38,7 +40,6 @@ bool usableRoute(const std::string& flagsHex) {
   return (flags & kRouteUp) && !(flags & kRouteReject);
 }
 
-
 }  // namespace
 
 std::shared_ptr<Reachability> Reachability::shared() { return slot().shared(); }
@@ -47,9 +48,17 @@ ServiceInstall Reachability::install(std::shared_ptr<Reachability> reachability)
   return slot().install(std::move(reachability));
 }
 
+LinuxReachability::LinuxReachability(std::string procNet, std::string_view serverURL, InterfaceSource interfaces)
+    : procNet_(std::move(procNet)), interfaces_(std::move(interfaces)) {
+  if (!interfaces_) interfaces_ = reachability::currentInterfaces;
+  auto server = URL::fromString(serverURL);
+  serverIsLoopback_ = server && server->isLoopbackHost();
+}
+
 bool LinuxReachability::isConnected() {
-  return reachability::connected(reachability::currentInterfaces(), readFile(procNet_ + "/route"),
-                                 readFile(procNet_ + "/ipv6_route"));
+  const auto interfaces = interfaces_();
+  if (serverIsLoopback_ && reachability::loopbackUp(interfaces)) return true;
+  return reachability::connected(interfaces, readFile(procNet_ + "/route"), readFile(procNet_ + "/ipv6_route"));
 }
 
 namespace reachability {
@@ -100,6 +109,11 @@ bool connected(const std::vector<Interface>& interfaces, std::string_view procNe
     if (usable(name, &Interface::hasRoutableIPv6)) return true;
   }
   return false;
+}
+
+bool loopbackUp(const std::vector<Interface>& interfaces) {
+  return std::any_of(interfaces.begin(), interfaces.end(),
+                     [](const Interface& i) { return i.loopback && i.up && i.running; });
 }
 
 std::vector<Interface> currentInterfaces() {

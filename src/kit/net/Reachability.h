@@ -4,6 +4,7 @@
 // at every call: nothing is cached, so two calls in a row may differ. The application asks the
 // shared instance; tests install a fake.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,18 +25,6 @@ class Reachability {
   [[nodiscard]] static ServiceInstall install(std::shared_ptr<Reachability> reachability);
 };
 
-// Connected when a network interface other than loopback is up and running with an address
-// and carries a default route (IPv4 from <procNet>/route, IPv6 from <procNet>/ipv6_route).
-class LinuxReachability : public Reachability {
- public:
-  explicit LinuxReachability(std::string procNet = "/proc/net") : procNet_(std::move(procNet)) {}
-  bool isConnected() override;
-
- private:
-  std::string procNet_;
-};
-
-// The pieces of the Linux check, apart so they can be tried on written tables.
 namespace reachability {
 
 struct Interface {
@@ -47,12 +36,42 @@ struct Interface {
   bool hasRoutableIPv6 = false;  // not link-local, not loopback
 };
 
+}  // namespace reachability
+
+// Connected when a network interface other than loopback is up and running with an address
+// and carries a default route (IPv4 from <procNet>/route, IPv6 from <procNet>/ipv6_route).
+// Given the address of the one server the program talks to: when that server is on this
+// machine (a loopback host), also whenever a loopback interface is up, default route or not,
+// so a desk without a network still reaches a server on 127.0.0.1.
+class LinuxReachability : public Reachability {
+ public:
+  using InterfaceSource = std::function<std::vector<reachability::Interface>()>;
+
+  // `interfaces` replaces the machine's own (reachability::currentInterfaces) for tests.
+  explicit LinuxReachability(std::string procNet = "/proc/net", std::string_view serverURL = {},
+                             InterfaceSource interfaces = {});
+  bool isConnected() override;
+
+  bool serverIsLoopback() const { return serverIsLoopback_; }
+
+ private:
+  std::string procNet_;
+  bool serverIsLoopback_ = false;
+  InterfaceSource interfaces_;
+};
+
+// The pieces of the Linux check, apart so they can be tried on written tables.
+namespace reachability {
+
 // Interfaces named by a usable (up, not reject) default route.
 std::vector<std::string> ipv4DefaultRouteInterfaces(std::string_view procNetRoute);
 std::vector<std::string> ipv6DefaultRouteInterfaces(std::string_view procNetIpv6Route);
 
 bool connected(const std::vector<Interface>& interfaces, std::string_view procNetRoute,
                std::string_view procNetIpv6Route);
+
+// A loopback interface is up and running.
+bool loopbackUp(const std::vector<Interface>& interfaces);
 
 // The machine's interfaces now.
 std::vector<Interface> currentInterfaces();

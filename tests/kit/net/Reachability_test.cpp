@@ -105,6 +105,34 @@ TEST(LinuxReachability, ConnectedOnlyWithAnUpInterfaceThatHasAnAddressAndADefaul
   }
 }
 
+TEST(LinuxReachability, AServerOnThisMachineIsReachableWithoutADefaultRoute) {
+  const auto folder = std::filesystem::temp_directory_path() / ("corvane-no-route-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "route") << ipv4({kSubnetV4OnEth});
+  std::ofstream(folder / "ipv6_route") << kLoopbackRejectV6;
+  Interface loDown = lo();
+  loDown.up = false;
+  struct ServerCase {
+    const char* name;
+    std::string serverURL;
+    std::vector<Interface> interfaces;
+    bool connected;
+  };
+  const ServerCase cases[] = {
+      {"stand-in server on 127.0.0.1", "http://127.0.0.1:8080/api/tavu/", {lo(), eth()}, true},
+      {"on localhost", "http://localhost:8080/api/tavu/", {lo()}, true},
+      {"on ::1", "http://[::1]:8080/api/tavu/", {lo()}, true},
+      {"loopback interface down", "http://127.0.0.1:8080/api/tavu/", {loDown, eth()}, false},
+      {"server elsewhere", "https://lab.example.test/api/tavu/", {lo(), eth()}, false},
+      {"no server given", "", {lo(), eth()}, false},
+  };
+  for (const auto& c : cases) {
+    kit::LinuxReachability reachability(folder.string(), c.serverURL, [&] { return c.interfaces; });
+    EXPECT_EQ(reachability.isConnected(), c.connected) << c.name;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(LinuxReachability, ReadsTheRouteTablesFromItsFolderEachTime) {
   TempFolder folder("corvane-proc-net");
   auto write = [&](const char* name, const std::string& text) { TempFolder::write(folder / name, text); };
