@@ -14,6 +14,7 @@ ClientAction message() { return {"Message", "messenger", kit::Color::cyan()}; }
 ClientAction collect() { return {"Collect", "gestures", kit::Color::systemGroupedBackground()}; }
 ClientAction batchCollect() { return {"Batch Collect", "gestures", kit::Color::orange()}; }
 ClientAction dropOff() { return {"Drop Off", "ic_arrived", kit::Color::systemGroupedBackground()}; }
+ClientAction print() { return {"Print", "printer", kit::Color::systemGroupedBackground()}; }
 
 constexpr int64_t kNewCollection = static_cast<int64_t>(OrderType::newCollection);
 
@@ -26,10 +27,10 @@ std::vector<ClientAction> clientActions(std::string_view status, int64_t orderTy
     return {reject(), message()};
   }
   if (code == OrderStatus::arrived) {
-    if (orderType == kNewCollection) return {reject(), message(), collect(), batchCollect()};
-    return {reject(), message(), collect()};
+    if (orderType == kNewCollection) return {reject(), message(), collect(), batchCollect(), print()};
+    return {reject(), message(), collect(), print()};
   }
-  if (code == OrderStatus::collected) return {message(), dropOff()};
+  if (code == OrderStatus::collected) return {message(), dropOff(), print()};
   return {};
 }
 

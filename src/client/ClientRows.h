@@ -30,7 +30,9 @@ struct ClientAction {
   friend bool operator==(const ClientAction&, const ClientAction&) = default;
 };
 
-// The actions of a row, in strip order, by its `status` text and `order_type` number.
+// The actions of a row, in strip order, by its `status` text and `order_type` number. Rows that
+// have arrived ("4") or been collected ("5") also offer "Print", last, for the patient's labels,
+// as the order detail does for the same statuses.
 std::vector<ClientAction> clientActions(std::string_view status, int64_t orderType);
 // The strip's header button (the missed-draw screen): status "4", or "5" with order type 2.
 bool showsMissedDrawButton(std::string_view status, int64_t orderType);

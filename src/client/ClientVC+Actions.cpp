@@ -292,7 +292,7 @@ void ClientVC::handleLabelFileReply(const ServerReply& reply) { labelRoad::handl
 
 void ClientVC::downloadLabelFile(const kit::URL& link) { labelRoad::downloadLabelFile(*this, link); }
 
-void ClientVC::handleLabelFileDownload(kit::Result<kit::Data, kit::URLError> download) {
+void ClientVC::handleLabelFileDownload(std::optional<kit::Data> download) {
   labelRoad::handleLabelFileDownload(*this, std::move(download));
 }
 

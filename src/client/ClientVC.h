@@ -155,7 +155,7 @@ class ClientVC : public kit::ViewController,
   void fetchLabelFile(const std::string& techId, const std::string& clientId, const std::string& patientId);
   void handleLabelFileReply(const ServerReply& reply);
   void downloadLabelFile(const kit::URL& link);
-  void handleLabelFileDownload(kit::Result<kit::Data, kit::URLError> download);
+  void handleLabelFileDownload(std::optional<kit::Data> download);
   void showFileDownloadedAlert(kit::Data data);
   void printDownloadedLabel(const kit::Data& data);
 

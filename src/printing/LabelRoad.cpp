@@ -87,19 +87,34 @@ void downloadLabelFile(kit::ViewController& screen, const kit::URL& link) {
       std::move(request),
       [self = screen.shared_from_this()](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         // On the session's queue: only the hand-over to the main queue happens here.
-        kit::Result<kit::Data, kit::URLError> download =
-            result.ok() ? kit::Result<kit::Data, kit::URLError>(std::move(result->data))
-                        : kit::failure(result.error());
+        auto download = labelFileOf(std::move(result));
         kit::MainQueue::main().async([self = std::move(self), download = std::move(download)]() mutable {
           handleLabelFileDownload(*self, std::move(download));
         });
       });
 }
 
-void handleLabelFileDownload(kit::ViewController& screen, kit::Result<kit::Data, kit::URLError> download) {
+std::optional<kit::Data> labelFileOf(kit::Result<kit::DataResponse, kit::URLError> result) {
+  if (!result.ok()) return std::nullopt;
+  const int status = result->response.statusCode;
+  if (status < 200 || status > 299 || result->data.empty()) return std::nullopt;
+  return std::move(result->data);
+}
+
+void handleLabelFileDownload(kit::ViewController& screen, std::optional<kit::Data> download) {
   kit::ProgressOverlay::shared().stop(2.0);
-  if (!download.ok()) return;
+  if (!download) {
+    showDownloadFailedAlert(screen);
+    return;
+  }
   showFileDownloadedAlert(screen, std::move(*download));
+}
+
+void showDownloadFailedAlert(kit::ViewController& screen) {
+  auto alert = kit::AlertController::make(std::string(kFileDownloadedTitle), std::string(kDownloadFailedMessage),
+                                          kit::AlertControllerStyle::alert);
+  alert->addAction(kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle));
+  screen.presentViewController(alert, true);
 }
 
 void showFileDownloadedAlert(kit::ViewController& screen, kit::Data data) {

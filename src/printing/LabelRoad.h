@@ -22,6 +22,7 @@
 #include "kit/foundation/Data.h"
 #include "kit/foundation/URL.h"
 #include "kit/net/URLRequest.h"
+#include "kit/net/URLSession.h"
 #include "net/ServerReply.h"
 
 namespace kit {
@@ -37,6 +38,7 @@ inline constexpr const char* kPrinterNotConnectedMessage =
     "can go back and try printing again from Corvane. Thank you!";
 inline constexpr const char* kFileDownloadedTitle = "File Download";
 inline constexpr const char* kFileDownloadedMessage = "File download successfully!";
+inline constexpr const char* kDownloadFailedMessage = "The label file could not be downloaded. Please try again.";
 // What the platform's JSON reader says of bytes it cannot read as an object.
 inline constexpr const char* kUnreadableReplyDescription =
     "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
@@ -66,7 +68,13 @@ void handleUnreadableLabelFileReply(kit::ViewController& screen, const std::stri
 std::optional<kit::URL> labelLinkURL(const std::string& link);
 // GET of the link into memory (offline: the no-connection alert).
 void downloadLabelFile(kit::ViewController& screen, const kit::URL& link);
-void handleLabelFileDownload(kit::ViewController& screen, kit::Result<kit::Data, kit::URLError> download);
+// The label file of a download: nothing when the transfer failed, the server answered with a
+// status other than 2xx (an error page is no label) or sent no byte.
+std::optional<kit::Data> labelFileOf(kit::Result<kit::DataResponse, kit::URLError> result);
+// The overlay stops; a label file gets the "File Download" alert, a failed download says so.
+void handleLabelFileDownload(kit::ViewController& screen, std::optional<kit::Data> download);
+// "File Download" with the failure message and one "Ok"; nothing is printed.
+void showDownloadFailedAlert(kit::ViewController& screen);
 // "File Download" with its one action "Print", which prints these bytes.
 void showFileDownloadedAlert(kit::ViewController& screen, kit::Data data);
 // Prints the bytes when the printer is still attached; otherwise the not-connected alert.

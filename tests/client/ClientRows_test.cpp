@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "client/ClientRows.h"
+#include "client/OrderDetailVC+Content.h"
 #include "model/StatusPalette.h"
 
 namespace {
@@ -16,6 +18,7 @@ const ClientAction kMessage{"Message", "messenger", kit::Color::cyan()};
 const ClientAction kCollect{"Collect", "gestures", kit::Color::rgb(242, 242, 247)};
 const ClientAction kBatch{"Batch Collect", "gestures", kit::Color::rgb(255, 128, 0)};
 const ClientAction kDropOff{"Drop Off", "ic_arrived", kit::Color::rgb(242, 242, 247)};
+const ClientAction kPrint{"Print", "printer", kit::Color::rgb(242, 242, 247)};
 
 std::vector<std::string> titles(const std::vector<ClientAction>& actions) {
   std::vector<std::string> out;
@@ -36,13 +39,13 @@ TEST(ClientRows, ActionsAndStripButtonsByStatusAndOrderType) {
       {"1", 2, {kReject, kMessage}, false, false},
       {"2", 0, {kReject, kMessage}, false, false},
       {"3", 2, {kReject, kMessage}, false, false},
-      {"4", 2, {kReject, kMessage, kCollect, kBatch}, true, false},
-      {"4", 1, {kReject, kMessage, kCollect}, true, false},
-      {"4", 0, {kReject, kMessage, kCollect}, true, false},
-      {"4", 3, {kReject, kMessage, kCollect}, true, false},
-      {"5", 2, {kMessage, kDropOff}, true, true},
-      {"5", 1, {kMessage, kDropOff}, false, false},
-      {"5", 7, {kMessage, kDropOff}, false, false},
+      {"4", 2, {kReject, kMessage, kCollect, kBatch, kPrint}, true, false},
+      {"4", 1, {kReject, kMessage, kCollect, kPrint}, true, false},
+      {"4", 0, {kReject, kMessage, kCollect, kPrint}, true, false},
+      {"4", 3, {kReject, kMessage, kCollect, kPrint}, true, false},
+      {"5", 2, {kMessage, kDropOff, kPrint}, true, true},
+      {"5", 1, {kMessage, kDropOff, kPrint}, false, false},
+      {"5", 7, {kMessage, kDropOff, kPrint}, false, false},
       {"6", 2, {}, false, false},
       {"", 2, {}, false, false},
       {"04", 2, {}, false, false},
@@ -56,10 +59,16 @@ TEST(ClientRows, ActionsAndStripButtonsByStatusAndOrderType) {
   }
 }
 
-TEST(ClientRows, NoStatusOffersPrint) {
-  for (const char* status : {"0", "1", "2", "3", "4", "5"}) {
+// The client strip and the order detail offer "Print" for the same statuses.
+TEST(ClientRows, PrintIsOfferedWhereTheOrderDetailOffersIt) {
+  auto offers = [](const auto& actions) {
+    return std::ranges::any_of(actions, [](const auto& action) { return action.title == "Print"; });
+  };
+  for (const char* status : {"0", "1", "2", "3", "4", "5", "9"}) {
     for (int64_t type : {0, 1, 2}) {
-      for (const auto& action : clientActions(status, type)) EXPECT_NE(action.title, "Print");
+      EXPECT_EQ(offers(clientActions(status, type)), offers(orderDetailActions(status).value_or(
+                                                          std::vector<OrderDetailAction>{})))
+          << status << " " << type;
     }
   }
 }

@@ -69,14 +69,7 @@ class ClientVCActionsTest : public ClientVCTest {
     app.tapItem(stripOf(row), static_cast<int>(found - titles.begin()));
   }
 
-  // No status offers "Print"; a strip cell that shows that title is handled like any other.
-  void tapPrint(int row) {
-    auto& strip = stripOf(row);
-    auto cell = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(0, 0)));
-    ASSERT_NE(cell, nullptr);
-    cell->lbTitle->setText("Print");
-    app.tapItem(strip, 0);
-  }
+  void tapPrint(int row) { tapAction(row, "Print"); }
 
   std::shared_ptr<kit::ViewController> lastChild() const {
     return client->children().empty() ? nullptr : client->children().back();
@@ -92,9 +85,9 @@ TEST_F(ClientVCActionsTest, EachRowsStripShowsItsOwnActionsAndButtons) {
     bool footer;
   };
   const Case cases[] = {
-      {{"Reject", "Message", "Collect", "Batch Collect"}, true, false},
-      {{"Reject", "Message", "Collect"}, true, false},
-      {{"Message", "Drop Off"}, true, true},
+      {{"Reject", "Message", "Collect", "Batch Collect", "Print"}, true, false},
+      {{"Reject", "Message", "Collect", "Print"}, true, false},
+      {{"Message", "Drop Off", "Print"}, true, true},
   };
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
@@ -102,8 +95,12 @@ TEST_F(ClientVCActionsTest, EachRowsStripShowsItsOwnActionsAndButtons) {
     EXPECT_EQ(titlesOf(row), c.titles);
     EXPECT_EQ(stripOf(row).tag(), row);
     auto header = std::dynamic_pointer_cast<CustomHeaderView>(endOf(row, kHeader));
-    auto footer = std::dynamic_pointer_cast<CustomFooterView>(endOf(row, kFooter));
     ASSERT_NE(header, nullptr);
+    // A long strip scrolls sideways; its footer comes into view at the end.
+    auto& strip = stripOf(row);
+    strip.setContentOffset({std::max(0.0, strip.contentSize().width - strip.bounds().size.width), 0});
+    strip.layoutIfNeeded();
+    auto footer = std::dynamic_pointer_cast<CustomFooterView>(endOf(row, kFooter));
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(header->btnAction->isHidden(), !c.header);
     EXPECT_EQ(header->imgProfileCustomer->isHidden(), !c.header);

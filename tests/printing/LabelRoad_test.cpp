@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ const AlertSeen kNotConnectedAlert{"Alert! Printer Not Connected",
                                    "again from Corvane. Thank you!",
                                    {"Ok"}};
 const AlertSeen kDownloadedAlert{"File Download", "File download successfully!", {"Print"}};
+const AlertSeen kDownloadFailedAlert{"File Download", "The label file could not be downloaded. Please try again.",
+                                     {"Ok"}};
 
 // The application with one plain screen on a navigation stack in the window, where the road runs.
 struct RoadApp {
@@ -188,14 +191,32 @@ TEST_F(LabelRoadTest, OfflineStopsTheRoadWithTheNoConnectionAlert) {
   EXPECT_FALSE(app.overlayRunning());
 }
 
-TEST_F(LabelRoadTest, FailedDownloadShowsNothing) {
-  attachPrinter();
-  print();
-  app.nextRequest("zplfile").reply({{"status", "OK"}, {"link", kLink}});
-  app.nextRequest(kLink).failTransport(kit::URLError::Kind::timedOut);
-  EXPECT_FALSE(app.overlayRunning());
-  EXPECT_FALSE(app.alertSeen().has_value());
-  EXPECT_FALSE(app.lastToast().has_value());
+// A transfer that failed, an error page or an empty body is no label: the person is told, and
+// nothing reaches the printer.
+TEST(LabelRoad, FailedDownloadsSaySo) {
+  struct Case {
+    const char* name;
+    std::function<void(testsupport::AppHarness&)> answer;
+  };
+  const Case cases[] = {
+      {"transport error", [](AppHarness& app) { app.nextRequest(kLink).failTransport(kit::URLError::Kind::timedOut); }},
+      {"server error page", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("<h1>500</h1>", 500); }},
+      {"not found", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("^XA^XZ", 404); }},
+      {"redirect left unfollowed", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("moved", 302); }},
+      {"empty body", [](AppHarness& app) { app.nextRequest(kLink).replyRaw(""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoadApp road;
+    road.attachPrinter();
+    road.print();
+    road.app.nextRequest("zplfile").reply({{"status", "OK"}, {"link", kLink}});
+    c.answer(road.app);
+    EXPECT_FALSE(road.app.overlayRunning());
+    EXPECT_EQ(road.app.alertSeen(), kDownloadFailedAlert);
+    road.app.tapAlertAction("Ok");
+    EXPECT_TRUE(road.app.printer().connections().empty());
+  }
 }
 
 TEST_F(LabelRoadTest, PrinterGoneBeforePrintShowsTheNotConnectedAlert) {
@@ -209,18 +230,6 @@ TEST_F(LabelRoadTest, PrinterGoneBeforePrintShowsTheNotConnectedAlert) {
   app.tapAlertAction("Print");
   EXPECT_EQ(app.alertSeen(), kNotConnectedAlert);
   EXPECT_TRUE(app.printer().connections().empty());
-}
-
-TEST_F(LabelRoadTest, AnEmptyFileStillOffersPrintAndWritesNothing) {
-  attachPrinter();
-  print();
-  app.nextRequest("zplfile").reply({{"status", "OK"}, {"link", kLink}});
-  app.nextRequest(kLink).replyRaw("");
-  ASSERT_EQ(app.alertSeen(), kDownloadedAlert);
-  app.tapAlertAction("Print");
-  ASSERT_EQ(app.printer().connections().size(), 1u);
-  EXPECT_EQ(app.printer().received(), "");
-  EXPECT_FALSE(app.consoleContains("Error executing data writing"));
 }
 
 }  // namespace
