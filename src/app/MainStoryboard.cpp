@@ -7,6 +7,7 @@
 #include "kit/ui/Storyboard.h"
 #include "map/MapScreens.h"
 #include "messaging/MessagingScreens.h"
+#include "printing/PrintingScreens.h"
 #include "session/SessionScreens.h"
 
 void registerMainStoryboard() {
@@ -17,6 +18,7 @@ void registerMainStoryboard() {
   registerCollectionScreens(main);
   registerMapScreens(main);
   registerMessagingScreens(main);
+  registerPrintingScreens(main);
 
   main.registerController("HomeNavigation", [](kit::Storyboard& storyboard) {
     return kit::NavigationController::withRootViewController(storyboard.instantiate("HomeVC"));
