@@ -14,7 +14,7 @@
 #include "client/ClientVC.h"
 #include "client/RejectOrderPopUp.h"
 #include "dashboard/HomeVC.h"
-#include "e2e/EndToEnd.h"
+#include "e2e/ClientVisit.h"
 #include "kit/media/ImagePickerController.h"
 #include "kit/net/JPEG.h"
 #include "kit/ui/CollectionView.h"
@@ -23,109 +23,6 @@
 using namespace e2e;
 
 namespace {
-
-// Riverside Manor of the demo day: arrived, with patients of both order types.
-constexpr const char* kStopName = "Riverside Manor Nursing Center";
-
-class ClientVisitEndToEnd : public EndToEnd {
- protected:
-  void SetUp() override {
-    EndToEnd::SetUp();
-    if (HasFatalFailure()) return;
-    technicians = demoTechnicians();
-    ASSERT_FALSE(technicians.empty());
-  }
-
-  // Signed in as the demo technician, at a known position, with the stop's patients on screen.
-  ClientVC& openStop(const std::string& name) {
-    // The technician allowed positions; once signed in, the device reports where they are.
-    app().location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
-    auto& home = signInToDashboard(technicians.front());
-    app().location().deliver({{39.9612, -83.0198}});
-    waitFor([&] { return !app().delegate().Lat.empty(); }, "the technician's position");
-
-    int row = -1;
-    for (size_t i = 0; i < home.dataArray.size(); ++i) {
-      if (home.dataArray[i]["client_name"].text() == name) row = static_cast<int>(i);
-    }
-    if (row < 0) {
-      ADD_FAILURE() << "the dashboard shows no stop \"" << name << "\"";
-      throw std::runtime_error("no stop");
-    }
-    home.tblListOrders->scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::middle,
-                                               false);
-    app().selectRow(*home.tblListOrders, row);
-    if (!waitFor([&] { return app().topIs<ClientVC>(); }, "the client screen")) throw std::runtime_error("no client");
-    auto& client = app().top<ClientVC>();
-    if (!waitFor([&] { return !client.ClientAllDataArray.empty(); }, "the stop's patients")) {
-      throw std::runtime_error("no patients");
-    }
-    return client;
-  }
-
-  static int rowOf(const ClientVC& client, const std::string& patientName) {
-    for (size_t i = 0; i < client.ClientDataArray.size(); ++i) {
-      if (client.ClientDataArray[i].value("patient_name", "") == patientName) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "the client screen lists no patient \"" << patientName << "\"";
-    throw std::runtime_error("no patient");
-  }
-
-  static std::shared_ptr<ClientCell> cellOf(ClientVC& client, int row) {
-    auto path = kit::IndexPath::forRow(row, 0);
-    client.tblClientList->scrollToRowAtIndexPath(path, kit::TableViewScrollPosition::middle, false);
-    return std::dynamic_pointer_cast<ClientCell>(client.tblClientList->cellForRowAtIndexPath(path));
-  }
-
-  // Taps the action titled `title` in the strip of the patient's row.
-  void tapAction(ClientVC& client, const std::string& patientName, const std::string& title) {
-    auto cell = cellOf(client, rowOf(client, patientName));
-    ASSERT_NE(cell, nullptr);
-    auto& strip = *cell->clientStatusList;
-    std::vector<std::string> titles;
-    for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
-      auto item = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
-      titles.push_back(item ? item->lbTitle->text() : "");
-    }
-    auto found = std::find(titles.begin(), titles.end(), title);
-    ASSERT_NE(found, titles.end()) << patientName << "'s row offers no \"" << title << "\"";
-    app().tapItem(strip, static_cast<int>(found - titles.begin()));
-  }
-
-  // The pop-up the client screen laid over itself last, as a `T`.
-  template <typename T>
-  std::shared_ptr<T> popUpOver(ClientVC& client) {
-    auto popUp = client.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(client.children().back());
-    if (!popUp) ADD_FAILURE() << "the client screen shows no " << typeid(T).name();
-    return popUp;
-  }
-
-  // Opens a field's wheel, turns it, and taps the toolbar's Done.
-  void useWheel(kit::TextField& field, const std::function<void()>& turn) {
-    app().openWheel(field);
-    turn();
-    app().tapWheelDone(field);
-  }
-
-  // The server's row of a patient at the stop, asked beside the application.
-  json serverRowOf(const std::string& clientId, const std::string& patientName) {
-    json list = askServer("patientslist", {{"tech_id", technicians.front().id}, {"client_id", clientId}});
-    for (const json& row : list.value("Order_Details", json::array())) {
-      if (row.value("patient_name", "") == patientName) return row;
-    }
-    return json::object();
-  }
-
-  // The journal's entry of the kind `what`, or null.
-  json journalEntry(const std::string& what) {
-    for (const json& entry : serverJournal()) {
-      if (entry.value("what", "") == what) return entry;
-    }
-    return json();
-  }
-
-  std::vector<DemoTechnician> technicians;
-};
 
 // The photo the technician picks from the library: a small gradient, a few hundred bytes once
 // the application has compressed it.

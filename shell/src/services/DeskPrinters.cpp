@@ -1,5 +1,7 @@
 #include "services/DeskPrinters.h"
 
+#include "RawPortPrinter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <atomic>
@@ -115,8 +117,14 @@ std::string DeskPrinters::nextLabelPath(const std::string& folder, const std::st
   return folder + "/label-" + stamp.toStdString() + "-" + source + "-" + std::to_string(++gLabelCount) + ".zpl";
 }
 
-kit::ServiceInstalls DeskPrinters::install(const std::string& folder) {
+kit::ServiceInstalls DeskPrinters::install(const std::string& folder, const std::string& printerAddress) {
   kit::ServiceInstalls installs;
+  if (auto address = PrinterAddress::parse(printerAddress)) {
+    kit::console("Labels go to the printer " + address->describe());
+    installs.add(RawPortPrinter::install(*address));
+    installs.add(kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder)));
+    return installs;
+  }
   installs.add(kit::PrinterConnection::setFactory([folder](const std::optional<std::string>& serial) {
     return std::make_shared<FolderConnection>(serial, folder);
   }));

@@ -17,8 +17,10 @@ class DeskPrinters {
   static constexpr const char* kSerialNumber = "DESK0001";
   static constexpr const char* kBluetoothName = "Desk Label Printer";
 
-  // Installs both printers writing into `folder` (made when missing), until the guards go.
-  [[nodiscard]] static kit::ServiceInstalls install(const std::string& folder);
+  // Installs both printers writing into `folder` (made when missing), until the guards go. With
+  // a `printer` named (RawPortPrinter's forms), labels for the accessory printer go to it
+  // instead, and it is attached while it answers.
+  [[nodiscard]] static kit::ServiceInstalls install(const std::string& folder, const std::string& printer = "");
   // The file the next label goes to (for tests and the console line).
   static std::string nextLabelPath(const std::string& folder, const std::string& source);
 };

@@ -1,5 +1,7 @@
 #include "services/ShellSettings.h"
 
+#include "RawPortPrinter.h"
+
 #include <cstdlib>
 
 #include "kit/foundation/URL.h"
@@ -43,6 +45,7 @@ ShellSettings ShellSettings::from(const AppSettings& app) {
   take(app.file, "position", "CORVANE_POSITION", s.position);
   take(app.file, "labelFolder", "CORVANE_LABEL_FOLDER", s.labelFolder);
   if (s.labelFolder.empty()) s.labelFolder = defaultLabelFolder();
+  take(app.file, "printer", "CORVANE_PRINTER", s.printer);
   return s;
 }
 
@@ -57,7 +60,8 @@ ShellSettings ShellSettings::from(const AppSettings& app, int argc, char** argv)
 std::string ShellSettings::describe() const {
   return "Shell: geocoder " + (geocoderURL.empty() ? std::string("(not set)") : geocoderURL) + ", directions " +
          (directionsURL.empty() ? std::string("(not set)") : directionsURL) + ", position " +
-         (position.empty() ? std::string("(not set)") : position) + ", labels in " + labelFolder;
+         (position.empty() ? std::string("(not set)") : position) + ", labels in " + labelFolder +
+         (printer.empty() ? std::string() : ", printer " + printer);
 }
 
 std::vector<std::string> ShellSettings::problems() const {
@@ -65,6 +69,11 @@ std::vector<std::string> ShellSettings::problems() const {
   checkAddress("geocoderURL", geocoderURL, lines);
   checkAddress("directionsURL", directionsURL, lines);
   if (position.empty()) lines.push_back("position is not set: the application gets no position");
+  if (!printer.empty() && !PrinterAddress::parse(printer)) {
+    lines.push_back("printer \"" + printer +
+                    "\" is none of tcp://HOST:PORT, /dev/... or bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]: labels go to the "
+                    "label folder");
+  }
   return lines;
 }
 

@@ -8,6 +8,9 @@
 //   directionsURL  CORVANE_DIRECTIONS_URL  e.g. http://127.0.0.1:8080/maps/api/directions/json
 //   position       CORVANE_POSITION        "lat,lng" (fixed) or the path of a GPX track
 //   labelFolder    CORVANE_LABEL_FOLDER    default: $XDG_DATA_HOME/corvane/labels
+//   printer        CORVANE_PRINTER         the label printer: tcp://HOST:PORT, /dev/usb/lp0 or
+//                                          bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]; none: labels
+//                                          are filed in labelFolder
 //
 // None has a value in the source tree.
 
@@ -23,6 +26,7 @@ struct ShellSettings {
   std::string directionsURL;
   std::string position;
   std::string labelFolder;
+  std::string printer;
   // The settings file in use (the settings link opens it).
   std::string settingsFile = AppSettings::defaultFilePath();
 
