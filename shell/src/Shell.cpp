@@ -35,7 +35,7 @@ kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings
         std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey)));
   }
   installs.add(LinkOpener::install(settings.settingsFile));
-  installs.add(DeskPrinters::install(settings.labelFolder, settings.printer));
+  installs.add(DeskPrinters::install(settings.labelFolder, settings.printer, settings.bluetooth == "bluez"));
   // A desk has no camera.
   kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, false);
   installs.add(kit::ServiceInstall([] { kit::ImagePickerController::resetSourceTypeAvailability(); }));

@@ -1,6 +1,7 @@
 #include "services/DeskPrinters.h"
 
 #include "RawPortPrinter.h"
+#include "services/BlueZRadio.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -117,12 +118,16 @@ std::string DeskPrinters::nextLabelPath(const std::string& folder, const std::st
   return folder + "/label-" + stamp.toStdString() + "-" + source + "-" + std::to_string(++gLabelCount) + ".zpl";
 }
 
-kit::ServiceInstalls DeskPrinters::install(const std::string& folder, const std::string& printerAddress) {
+kit::ServiceInstalls DeskPrinters::install(const std::string& folder, const std::string& printerAddress, bool bluez) {
   kit::ServiceInstalls installs;
+  if (bluez) {
+    installs.add(kit::BluetoothRadio::install(std::make_shared<BlueZRadio>()));
+  } else {
+    installs.add(kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder)));
+  }
   if (auto address = PrinterAddress::parse(printerAddress)) {
     kit::console("Labels go to the printer " + address->describe());
     installs.add(RawPortPrinter::install(*address));
-    installs.add(kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder)));
     return installs;
   }
   installs.add(kit::PrinterConnection::setFactory([folder](const std::optional<std::string>& serial) {
@@ -136,7 +141,6 @@ kit::ServiceInstalls DeskPrinters::install(const std::string& folder, const std:
   printer.protocolStrings = {"com.zebra.rawport"};
   kit::AccessoryManager::shared().accessoryConnected(printer);
   installs.add(kit::ServiceInstall([] { kit::AccessoryManager::shared().reset(); }));
-  installs.add(kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder)));
   return installs;
 }
 

@@ -46,6 +46,7 @@ ShellSettings ShellSettings::from(const AppSettings& app) {
   take(app.file, "labelFolder", "CORVANE_LABEL_FOLDER", s.labelFolder);
   if (s.labelFolder.empty()) s.labelFolder = defaultLabelFolder();
   take(app.file, "printer", "CORVANE_PRINTER", s.printer);
+  take(app.file, "bluetooth", "CORVANE_BLUETOOTH", s.bluetooth);
   return s;
 }
 
@@ -69,6 +70,9 @@ std::vector<std::string> ShellSettings::problems() const {
   checkAddress("geocoderURL", geocoderURL, lines);
   checkAddress("directionsURL", directionsURL, lines);
   if (position.empty()) lines.push_back("position is not set: the application gets no position");
+  if (!bluetooth.empty() && bluetooth != "bluez" && bluetooth != "simulated") {
+    lines.push_back("bluetooth \"" + bluetooth + "\" is neither bluez nor simulated: the simulated printer is in range");
+  }
   if (!printer.empty() && !PrinterAddress::parse(printer)) {
     lines.push_back("printer \"" + printer +
                     "\" is none of tcp://HOST:PORT, /dev/... or bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]: labels go to the "

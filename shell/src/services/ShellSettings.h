@@ -11,6 +11,8 @@
 //   printer        CORVANE_PRINTER         the label printer: tcp://HOST:PORT, /dev/usb/lp0 or
 //                                          bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]; none: labels
 //                                          are filed in labelFolder
+//   bluetooth      CORVANE_BLUETOOTH       "bluez": Bluetooth LE through BlueZ on the system bus;
+//                                          otherwise a simulated printer is in range
 //
 // None has a value in the source tree.
 
@@ -27,6 +29,7 @@ struct ShellSettings {
   std::string position;
   std::string labelFolder;
   std::string printer;
+  std::string bluetooth;
   // The settings file in use (the settings link opens it).
   std::string settingsFile = AppSettings::defaultFilePath();
 
