@@ -44,11 +44,6 @@ bool removeFirstOrder(nlohmann::json& list, const std::string& orderId) {
   return false;
 }
 
-const std::vector<std::string>& drawLocalityCodes() {
-  static const std::vector<std::string> codes = {"LAM", "LH", "RAM", "RH", kOtherDrawLocality};
-  return codes;
-}
-
 double othersRowHeight(const std::string& code) { return code == kOtherDrawLocality ? kOthersRowHeight : 0; }
 
 std::string drawDateToSend(kit::Date chosenDate, kit::Date chosenTime) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "kit/foundation/Date.h"
+#include "model/DrawLocality.h"
 
 // The collection pop-up offers one rejection button per order, for the first seven orders.
 inline constexpr size_t kOrderButtonCount = 7;
@@ -33,8 +34,6 @@ std::string joinedOrderIds(const std::vector<std::string>& ids);
 // Removes the first entry whose id is `orderId`; false (the list unchanged) when none is.
 bool removeFirstOrder(nlohmann::json& list, const std::string& orderId);
 
-// The draw-locality codes, in wheel order.
-const std::vector<std::string>& drawLocalityCodes();
 // The code the wheel's Done fills in when no row was chosen.
 inline constexpr const char* kDefaultDrawLocality = "LAM";
 // The code that asks for the free text of the Others row.
