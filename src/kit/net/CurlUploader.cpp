@@ -20,9 +20,12 @@ struct CurlUploader::Shared {
 
 namespace {
 
-// One part's bytes inside the temporary file of a file-backed body.
+// One part's bytes: in memory (the part's own buffer, which the transfer keeps), or inside the
+// temporary file of a file-backed body. Either way curl reads them as it sends, so the body is
+// never copied whole.
 struct FileSlice {
   int fd = -1;
+  const char* bytes = nullptr;  // in memory when set
   curl_off_t offset = 0;
   curl_off_t size = 0;
   curl_off_t position = 0;
@@ -33,6 +36,11 @@ size_t readSlice(char* buffer, size_t size, size_t count, void* context) {
   const curl_off_t left = slice.size - slice.position;
   const size_t wanted = size_t(std::min<curl_off_t>(left, curl_off_t(size * count)));
   if (wanted == 0) return 0;
+  if (slice.bytes) {
+    std::memcpy(buffer, slice.bytes + slice.position, wanted);
+    slice.position += curl_off_t(wanted);
+    return wanted;
+  }
   for (;;) {
     const ssize_t n = pread(slice.fd, buffer, wanted, off_t(slice.offset + slice.position));
     if (n < 0 && errno == EINTR) continue;
@@ -75,11 +83,17 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
       return false;
     }
     const bool fileBacked = request.form.contentLength() > request.memoryThreshold;
-    auto parts = std::move(request.form).takeParts();
+    parts_ = std::move(request.form).takeParts();
+    auto& parts = parts_;
     if (fileBacked) {
       if (auto written = writeToFile(parts, options.temporaryDirectory); !written.ok()) {
         finish(UploadEncodingError{written.error()});
         return false;
+      }
+    } else {
+      slices_.resize(parts.size());
+      for (size_t i = 0; i < parts.size(); ++i) {
+        slices_[i] = FileSlice{-1, parts[i].data.data(), 0, curl_off_t(parts[i].data.size()), 0};
       }
     }
     CURL* easy = state_.easy.get();
@@ -87,11 +101,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
     for (size_t i = 0; i < parts.size(); ++i) {
       curl_mimepart* part = curl_mime_addpart(mime_.get());
       curl_mime_name(part, parts[i].name.c_str());
-      if (fileBacked) {
-        curl_mime_data_cb(part, slices_[i].size, readSlice, seekSlice, nullptr, &slices_[i]);
-      } else {
-        curl_mime_data(part, parts[i].data.data(), parts[i].data.size());  // curl keeps a copy
-      }
+      curl_mime_data_cb(part, slices_[i].size, readSlice, seekSlice, nullptr, &slices_[i]);
       if (parts[i].fileName) curl_mime_filename(part, parts[i].fileName->c_str());
       if (parts[i].mimeType) curl_mime_type(part, parts[i].mimeType->c_str());
     }
@@ -142,7 +152,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
         }
         done += size_t(n);
       }
-      slices_[i] = FileSlice{fd_, offset, curl_off_t(bytes.size()), 0};
+      slices_[i] = FileSlice{fd_, nullptr, offset, curl_off_t(bytes.size()), 0};
       offset += curl_off_t(bytes.size());
       Data().swap(parts[i].data);  // the file holds it now
     }
@@ -176,6 +186,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
   std::shared_ptr<Uploader::Progress> progress_;
   Uploader::Completion completion_;
   std::unique_ptr<curl_mime, MimeDeleter> mime_;
+  std::vector<MultipartFormData::Part> parts_;  // read by the in-memory slices while sending
   curl::EasyState state_;
   std::vector<FileSlice> slices_;
   int fd_ = -1;
