@@ -6,6 +6,6 @@ namespace kit {
 class Storyboard;
 }
 
-// Registers "CollectedVC", "NewCollectedScreenVC", "NewCollectedViewVC", "BatchPopUpVC" and
-// "DropOffVC".
+// Registers "CollectedVC", "NewCollectedScreenVC", "NewCollectedViewVC", "BatchPopUpVC",
+// "DropOffVC", "TubeDrawnPopupVC" and "AddPatientPOPUpVC".
 void registerCollectionScreens(kit::Storyboard& storyboard);

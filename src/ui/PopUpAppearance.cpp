@@ -1,5 +1,7 @@
 #include "ui/PopUpAppearance.h"
 
+#include <functional>
+
 #include "kit/foundation/Color.h"
 #include "kit/foundation/Geometry.h"
 
@@ -15,7 +17,9 @@ void showPopUpAnimated(kit::ViewController& popup) {
   });
 }
 
-void dismissPopUpAnimated(kit::ViewController& popup) {
+namespace {
+
+void animatePopUpAway(kit::ViewController& popup, std::function<void()> afterRemoval) {
   auto view = popup.view();
   kit::View::animate(
       kPopUpAnimationDuration,
@@ -24,9 +28,21 @@ void dismissPopUpAnimated(kit::ViewController& popup) {
         view->setAlpha(0);
       },
       // The view is kept until the animation ends, as the platform keeps an animating view.
-      [view](bool finished) {
-        if (finished) view->removeFromSuperview();
+      [view, afterRemoval = std::move(afterRemoval)](bool finished) {
+        if (!finished) return;
+        view->removeFromSuperview();
+        if (afterRemoval) afterRemoval();
       });
+}
+
+}  // namespace
+
+void dismissPopUpAnimated(kit::ViewController& popup) { animatePopUpAway(popup, {}); }
+
+void closePopUpAnimated(kit::ViewController& popup) {
+  animatePopUpAway(popup, [weak = popup.weak_from_this()] {
+    if (auto controller = weak.lock()) controller->removeFromParentViewController();
+  });
 }
 
 void addPopUpAsChild(kit::ViewController& opener, const std::shared_ptr<kit::ViewController>& popup) {

@@ -31,6 +31,11 @@ void showPopUpAnimated(kit::ViewController& popup);
 // view is removed from its superview. The controller is not detached from its parent.
 void dismissPopUpAnimated(kit::ViewController& popup);
 
+// The same, and once the view has gone the controller leaves its opener too: for pop-ups that
+// leave no delayed work behind, so an opener that lives all day does not keep every pop-up it
+// ever showed.
+void closePopUpAnimated(kit::ViewController& popup);
+
 // Lays `popup` over `opener` the way every opener does: child first, then its view (loading
 // it, so set the pop-up's properties before) gets the opener's view frame and goes on top of
 // the opener's view, then the pop-up hears that it moved to its parent.

@@ -12,11 +12,13 @@
 #include "client/OrderDetailVC.h"
 #include "client/OrderVC.h"
 #include "client/RejectOrderPopUp.h"
+#include "collection/AddPatientPOPUpVC.h"
 #include "collection/BatchPopUpVC.h"
 #include "collection/CollectedVC.h"
 #include "collection/DropOffVC.h"
 #include "collection/NewCollectedScreenVC.h"
 #include "collection/NewCollectedViewVC.h"
+#include "collection/TubeDrawnPopupVC.h"
 #include "dashboard/HomeVC.h"
 #include "dashboard/PopUpVC.h"
 #include "dashboard/StartShiftMapPopUPVC.h"
@@ -64,6 +66,8 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
       {"NewCollectedViewVC", isA<NewCollectedViewVC>()},
       {"BatchPopUpVC", isA<BatchPopUpVC>()},
       {"DropOffVC", isA<DropOffVC>()},
+      {"TubeDrawnPopupVC", isA<TubeDrawnPopupVC>()},
+      {"AddPatientPOPUpVC", isA<AddPatientPOPUpVC>()},
       {"MapViewController", isA<MapViewController>()},
       {"NearByViewController", isA<NearByViewController>()},
       {"MessageVC", isA<MessageVC>()},
@@ -83,7 +87,7 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
 TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
   AppHarness app;
   app.launchSignedOut();
-  for (const char* identifier : {"CollectedVC", "NewCollectedScreenVC", "NewCollectedViewVC", "MapViewController",
+  for (const char* identifier : {"CollectedVC", "NewCollectedViewVC", "MapViewController",
                                  "NearByViewController", "MessageVC"}) {
     SCOPED_TRACE(identifier);
     auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));

@@ -188,6 +188,9 @@ TEST_F(ClientVCActionsTest, CollectForANewCollectionOpensTheCollectionScreen) {
             (CollectionValues{"31", 501, "Ana Lopez", 88, "501", "45.0", "-93.25"}));
   EXPECT_EQ(collectOpenedFrom, "0") << "no hand-over value changes";
   EXPECT_EQ(statusChangeTargetId, 5);
+  // The collection screen asks for the visit's patients with what it was handed.
+  EXPECT_EQ(app.nextRequest("getpatientsdata").field("visit_client_id"), "88");
+  app.reply({{"status", "OK"}});
 }
 
 TEST_F(ClientVCActionsTest, CollectForAStatusChangeOpensTheCollectionPopUpWithTheClientAsTarget) {

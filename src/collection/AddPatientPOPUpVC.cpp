@@ -1,0 +1,235 @@
+#include "collection/AddPatientPOPUpVC.h"
+
+#include <initializer_list>
+
+#include "collection/WheelAlert.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "net/ServerRequest.h"
+#include "ui/DatePickerInput.h"
+#include "ui/LayerProperties.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/TargetAction.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/ViewSetup.h"
+
+namespace {
+
+constexpr double kMargin = 20;
+constexpr double kFieldHeight = 40;
+constexpr double kGap = 12;
+constexpr double kButtonHeight = 44;
+constexpr double kValidationToast = 1.0;
+constexpr double kResultToast = 0.8;
+
+struct Gender {
+  const char* name;
+  const char* code;
+};
+constexpr Gender kGenders[] = {{"Male", "1"}, {"Female", "2"}, {"Other", "3"}};
+
+std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
+  auto field = kit::View::make<kit::TextField>();
+  field->setPlaceholder(placeholder);
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setFont(kit::Font::system(15));
+  return field;
+}
+
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(std::move(background));
+  return button;
+}
+
+// The card in the middle of the dim: the title, the five fields and the two buttons.
+class AddPatientView : public kit::View {
+ public:
+  explicit AddPatientView(std::weak_ptr<AddPatientPOPUpVC> owner) : owner_(std::move(owner)) {}
+  const char* className() const override { return "AddPatientPOPUp"; }
+
+  void layoutSubviews() override {
+    auto owner = owner_.lock();
+    if (!owner || !owner->viewCorner) return;
+    auto& o = *owner;
+    const double width = bounds().width() - 2 * kMargin;
+    const double inner = width - 2 * kMargin;
+    double y = 56;
+    for (const auto& field : {o.txtfieldFirstName, o.txtFieldMiddleName, o.txtFieldLastName, o.txtFieldDOB,
+                              o.txtFieldGender}) {
+      field->setFrame({kMargin, y, inner, kFieldHeight});
+      y += kFieldHeight + kGap;
+    }
+    o.btnGender->setFrame(o.txtFieldGender->frame());
+    y += kGap;
+    const double buttonWidth = (inner - kMargin) / 2;
+    o.btnCancel->setFrame({kMargin, y, buttonWidth, kButtonHeight});
+    o.btnSumbit->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, kButtonHeight});
+    y += kButtonHeight + kMargin;
+    o.viewCorner->setFrame({kMargin, (bounds().height() - y) / 2, width, y});
+  }
+
+ private:
+  std::weak_ptr<AddPatientPOPUpVC> owner_;
+};
+
+}  // namespace
+
+// ---- Layout: what the storyboard scene holds and connects
+
+void AddPatientPOPUpVC::loadView() {
+  auto root = std::make_shared<AddPatientView>(sharedAs<AddPatientPOPUpVC>());
+  root->setFrame(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+  viewCorner = kit::View::make();
+  viewCorner->setBackgroundColor(kit::Color::white());
+  root->addSubview(viewCorner);
+
+  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
+  title->setText("Add Patient");
+  title->setFont(kit::Font::boldSystem(18));
+  title->setTextAlignment(kit::TextAlignment::center);
+  txtfieldFirstName = makeField("First Name");
+  txtFieldMiddleName = makeField("Middle Name");
+  txtFieldLastName = makeField("Last Name");
+  txtFieldDOB = makeField("Date of Birth");
+  txtFieldGender = makeField("Gender");
+  txtFieldGender->setUserInteractionEnabled(false);  // the gender button takes the taps
+  btnGender = kit::View::make<kit::Button>();
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnSumbit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           title, txtfieldFirstName, txtFieldMiddleName, txtFieldLastName, txtFieldDOB, txtFieldGender, btnGender,
+           btnCancel, btnSumbit}) {
+    viewCorner->addSubview(part);
+  }
+  auto owner = weak_from_this();
+  btnGender->addTarget(owner, "btnGenderAction:", targetAction(*this, &AddPatientPOPUpVC::btnGenderAction),
+                       kit::ControlEvent::touchUpInside);
+  btnSumbit->addTarget(owner, "btnSubmitAction:", targetAction(*this, &AddPatientPOPUpVC::btnSubmitAction),
+                       kit::ControlEvent::touchUpInside);
+  btnCancel->addTarget(owner, "btnCancelAction:", targetAction(*this, &AddPatientPOPUpVC::btnCancelAction),
+                       kit::ControlEvent::touchUpInside);
+  setView(root);
+}
+
+void AddPatientPOPUpVC::viewDidLoad() {
+  setDatePickerInputView(*txtFieldDOB, *this, &AddPatientPOPUpVC::doneAction, &AddPatientPOPUpVC::cancelAction,
+                         kit::DatePickerMode::date);
+  txtFieldDOB->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  gender_Array.clear();
+  for (const auto& gender : kGenders) gender_Array.push_back(gender.name);
+  setCornerRadius(*viewCorner, 10);
+  dropShadow(*btnSumbit, true);
+  dropShadow(*btnCancel, true);
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+  view()->setNeedsLayout();
+  view()->layoutIfNeeded();
+}
+
+// ---- Date of birth
+
+void AddPatientPOPUpVC::doneAction() {
+  if (auto picker = datePickerOf(*txtFieldDOB)) {
+    kit::DateFormatter formatter;
+    formatter.setLocale("en_US_POSIX");
+    formatter.setDateFormat("MM/dd/yyyy");
+    txtFieldDOB->setText(formatter.stringFromDate(picker->date()));
+  }
+  txtFieldDOB->resignFirstResponder();
+}
+
+void AddPatientPOPUpVC::cancelAction() { txtFieldDOB->resignFirstResponder(); }
+
+bool AddPatientPOPUpVC::textFieldShouldChangeCharacters(kit::TextField&, kit::TextRange, const std::string&) {
+  // The date of birth comes from its wheel only.
+  return false;
+}
+
+// ---- Gender
+
+void AddPatientPOPUpVC::btnGenderAction() {
+  currentPickerType = PickerType::Gender;
+  showGenderPicker();
+}
+
+void AddPatientPOPUpVC::showGenderPicker() {
+  presentWheelAlert(*this, "Select Gender", sharedAs<kit::PickerViewDataSource>(), sharedAs<kit::PickerViewDelegate>(),
+                    [weak = weak_from_this()](kit::PickerView& picker) {
+                      if (auto self = std::dynamic_pointer_cast<AddPatientPOPUpVC>(weak.lock())) {
+                        self->applyGenderChoice(picker);
+                      }
+                    });
+}
+
+int AddPatientPOPUpVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+
+int AddPatientPOPUpVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+  return currentPickerType ? static_cast<int>(gender_Array.size()) : 0;
+}
+
+std::string AddPatientPOPUpVC::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+  if (row < 0 || static_cast<size_t>(row) >= gender_Array.size()) return "";
+  return gender_Array[static_cast<size_t>(row)];
+}
+
+void AddPatientPOPUpVC::applyGenderChoice(kit::PickerView& picker) {
+  if (gender_Array.empty()) return;
+  const int row = std::max(picker.selectedRow(0), 0);
+  if (static_cast<size_t>(row) >= gender_Array.size()) return;
+  txtFieldGender->setText(gender_Array[static_cast<size_t>(row)]);
+  for (const auto& gender : kGenders) {
+    if (gender_Array[static_cast<size_t>(row)] == gender.name) k_gender = gender.code;
+  }
+}
+
+// ---- Submit and Cancel
+
+void AddPatientPOPUpVC::btnSubmitAction() {
+  auto fail = [this](const char* text) { showToast(view(), text, kValidationToast); };
+  if (txtfieldFirstName->text().empty()) return fail("please select first name");
+  if (txtFieldDOB->text().empty()) return fail("please select DOB");
+  if (k_gender.empty()) return fail("please select Gender");
+  kit::MainQueue::main().async([self = sharedAs<AddPatientPOPUpVC>()] {
+    self->addPatient(self->client_ID, self->txtfieldFirstName->text(), self->txtFieldMiddleName->text(),
+                     self->txtFieldLastName->text(), self->k_gender, self->txtFieldDOB->text());
+  });
+}
+
+void AddPatientPOPUpVC::btnCancelAction() { closePopUpAnimated(*this); }
+
+void AddPatientPOPUpVC::addPatient(const std::string& clientId, const std::string& firstName,
+                                   const std::string& middleName, const std::string& lastName,
+                                   const std::string& gender, const std::string& dob) {
+  sendFormRequest(*this, "addpatientdata",
+                  {{"client_id", clientId},
+                   {"patient_first_name", firstName},
+                   {"patient_middle_name", middleName},
+                   {"patient_last_name", lastName},
+                   {"patient_gender", gender},
+                   {"patient_dob", dob}},
+                  [self = sharedAs<AddPatientPOPUpVC>()](const ServerReply& reply) { self->handleAddPatientReply(reply); });
+}
+
+void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply) {
+  progressOverlay::stop();
+  const JsonValue patient = reply["patientdatadetails"].at(0);
+  // Only a patient the server names can go into a row: an "OK" without one would put a patient
+  // "0" there, whose collection the server could not place.
+  const std::optional<int64_t> id = patient["patient_id"].integer();
+  if (!reply.isOK() || !id) {
+    showToast(view(), "Something Went Wrong!", kResultToast, kit::ToastPosition::bottom);
+    return;
+  }
+  showToast(view(), "Patient Added Successfully", kResultToast, kit::ToastPosition::bottom);
+  if (auto receiver = delegate.lock()) {
+    receiver->didAddPatient(std::to_string(*id), patient["patient_name"].text().value_or(""),
+                            patient["patient_dob"].text().value_or(""));
+  }
+  closePopUpAnimated(*this);
+}

@@ -1,0 +1,186 @@
+// The collection screen's row actions that reach beyond its own lists: the tube picker, the
+// photo, a new patient and the birth-date wheel. Each makes the tapped row current; what comes
+// back goes to that row.
+
+#include <any>
+
+#include "collection/AddPatientPOPUpVC.h"
+#include "collection/NewCollectedScreenVC.h"
+#include "collection/TubeDrawnPopupVC.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Storyboard.h"
+#include "model/SharedState.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/TargetAction.h"
+#include "ui/ViewSetup.h"
+
+namespace {
+
+constexpr double kBirthDateWheelHeight = 300;
+constexpr double kBirthDateToolbarHeight = 50;
+
+kit::Storyboard& mainStoryboard() { return kit::Storyboard::named("Main"); }
+
+}  // namespace
+
+// ---- Tubes
+
+void NewCollectedScreenVC::btnTubeDrawnActionWithSender(kit::Control& sender) { openTubeDrawnPopup(sender); }
+
+void NewCollectedScreenVC::openTubeDrawnPopup(kit::Control& sender) {
+  auto row = takeCurrentRow(sender);
+  if (!row) return;
+  if (textOf(ten_patient_Array[static_cast<size_t>(*row)]->patientId).empty()) {
+    showPleaseSelectPatient();
+    return;
+  }
+  auto popup = mainStoryboard().instantiate<TubeDrawnPopupVC>("TubeDrawnPopupVC");
+  if (!popup) return;
+  popup->client_ID = clientID;
+  addPopUpAsChild(*this, popup);
+}
+
+void NewCollectedScreenVC::observeChosenTubes() {
+  auto weak = weak_from_this();
+  kit::NotificationCenter::defaultCenter().addObserver(weak, "NotificationSelectedTube",
+                                                       [weak](const kit::Notification& notification) {
+                                                         auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock());
+                                                         if (self) self->brandReceivedNotificationWithNotification(notification);
+                                                       });
+}
+
+void NewCollectedScreenVC::brandReceivedNotificationWithNotification(const kit::Notification& notification) {
+  const auto* tubes = std::any_cast<TubeList>(&notification.object);
+  if (!tubes) return;
+  select_Tube_List_Array = *tubes;
+  auto row = currentRow();
+  if (!row) return;
+  const std::string value = tubeDrawnValue(textOf(row->patientId), select_Tube_List_Array);
+  kit::console(value);
+  row->tubeDrawnStr = value;
+  if (auto cell = currentCell()) cell->txtFieldTubeDrawn->setText(tubeNamesText(select_Tube_List_Array));
+}
+
+// ---- Photo
+
+void NewCollectedScreenVC::btnSelectImageActionWithSender(kit::Control& sender) {
+  presentImagePicker(sender, kit::ImagePickerSourceType::photoLibrary);
+}
+
+void NewCollectedScreenVC::btnCameraActionWithSender(kit::Control& sender) {
+  // A device without a camera shows no camera button (see the cell's configuration).
+  if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera)) {
+    kit::console("Camera not available");
+    return;
+  }
+  presentImagePicker(sender, kit::ImagePickerSourceType::camera);
+}
+
+void NewCollectedScreenVC::presentImagePicker(kit::Control& sender, kit::ImagePickerSourceType source) {
+  if (!takeCurrentRow(sender)) return;
+  auto picker = kit::ViewController::make<kit::ImagePickerController>();
+  picker->setSourceType(source);
+  picker->setDelegate(sharedAs<kit::ImagePickerControllerDelegate>());
+  presentViewController(picker, true);
+}
+
+void NewCollectedScreenVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
+                                                                 const kit::ImagePickerInfo& info) {
+  picker.dismissViewController(true, [weak = weak_from_this(), image = info.originalImage] {
+    if (auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock())) self->storePickedImage(image);
+  });
+}
+
+void NewCollectedScreenVC::storePickedImage(const std::shared_ptr<kit::Image>& image) {
+  if (!image) {
+    kit::console("Image not found!");
+    return;
+  }
+  auto row = currentRow();
+  if (!row) return;
+  row->patientImg = image;
+  if (auto cell = currentCell()) {
+    cell->btnSelectImage->setImage(image, kit::ControlState::normal);
+    cell->btnDeleteImage->setHidden(false);
+  }
+}
+
+void NewCollectedScreenVC::btnDeleteImageActionWithSender(kit::Control& sender) {
+  auto row = rowOfButton(sender);
+  if (!row) return;
+  ten_patient_Array[static_cast<size_t>(*row)]->patientImg.reset();
+  if (auto cell = cellOfRow(*row)) {
+    cell->btnSelectImage->setImage(nullptr, kit::ControlState::normal);
+    cell->btnDeleteImage->setHidden(true);
+  }
+}
+
+// ---- A new patient
+
+void NewCollectedScreenVC::btnPlusActionWithSender(kit::Control& sender) { openAddPatientPopup(sender); }
+
+void NewCollectedScreenVC::openAddPatientPopup(kit::Control& sender) {
+  if (!takeCurrentRow(sender)) return;
+  auto popup = mainStoryboard().instantiate<AddPatientPOPUpVC>("AddPatientPOPUpVC");
+  if (!popup) return;
+  popup->client_ID = clientID;
+  popup->delegate = sharedAs<addNewPatientDelegate>();
+  addPopUpAsChild(*this, popup);
+}
+
+void NewCollectedScreenVC::didAddPatient(const std::string& patientId, const std::string& name,
+                                         const std::string& dob) {
+  auto row = currentRow();
+  if (!row) return;
+  if (auto cell = currentCell()) {
+    cell->txtFieldPatientName->setText(name);
+    cell->txtFieldPatientDOB->setText(dob);
+  }
+  row->patientId = patientId;
+  row->patientName = name;
+  row->patientDob = dob;
+}
+
+// ---- Birth date
+
+void NewCollectedScreenVC::btnPatientDOVActionWithSender(kit::Control& sender) { showDOBPicker(sender); }
+
+void NewCollectedScreenVC::showDOBPicker(kit::Control& sender) {
+  if (!takeCurrentRow(sender)) return;
+  // A second tap while the wheel is up gives the wheel to the new row instead of a second wheel.
+  onDoneButtonClick();
+  const double top = screenHeight - kBirthDateWheelHeight;
+  datePickerDOB = kit::View::make<kit::DatePicker>(kit::Rect{0, top, screenWidth, kBirthDateWheelHeight});
+  datePickerDOB->setDatePickerMode(kit::DatePickerMode::date);
+  datePickerDOB->setBackgroundColor(kit::Color::white());
+  datePickerDOB->setAutoresizingMask(kit::flexibleWidth);
+  datePickerDOB->addTarget(weak_from_this(), "dateChanged:", targetAction(*this, &NewCollectedScreenVC::dateChanged),
+                           kit::ControlEvent::valueChanged);
+  view()->addSubview(datePickerDOB);
+
+  toolBarDOB = kit::View::make<kit::Toolbar>(kit::Rect{0, top, screenWidth, kBirthDateToolbarHeight});
+  toolBarDOB->setBarStyle(kit::BarStyle::blackTranslucent);
+  toolBarDOB->setItems({kit::BarButtonItem::system(kit::BarButtonSystemItem::flexibleSpace),
+                        kit::BarButtonItem::withTitle("Done", kit::BarButtonItemStyle::done,
+                                                   targetAction(*this, &NewCollectedScreenVC::onDoneButtonClick))},
+                       false);
+  toolBarDOB->sizeToFit();
+  view()->addSubview(toolBarDOB);
+}
+
+void NewCollectedScreenVC::dateChanged() {
+  if (!datePickerDOB) return;
+  kit::DateFormatter formatter;
+  formatter.setDateStyle(kit::DateFormatter::Style::longStyle);
+  formatter.setTimeStyle(kit::DateFormatter::Style::none);
+  const std::string text = formatter.stringFromDate(datePickerDOB->date());
+  if (auto cell = currentCell()) cell->txtFieldPatientDOB->setText(text);
+  kit::console("Picked the date " + text);
+}
+
+void NewCollectedScreenVC::onDoneButtonClick() {
+  if (toolBarDOB) toolBarDOB->removeFromSuperview();
+  if (datePickerDOB) datePickerDOB->removeFromSuperview();
+}

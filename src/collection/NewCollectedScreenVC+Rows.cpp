@@ -1,0 +1,169 @@
+// The collection screen's rows: which row a button belongs to, adding and removing rows, the
+// choice picker of patients and localities, and Update.
+
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "collection/NewCollectedScreenVC.h"
+#include "collection/WheelAlert.h"
+#include "kit/foundation/MainQueue.h"
+#include "model/SharedState.h"
+#include "net/Utility.h"
+
+// ---- Which row
+
+std::optional<int> NewCollectedScreenVC::rowOfButton(const kit::Control& sender) {
+  const kit::Point origin = sender.convertPoint(kit::Point{0, 0}, TBLPatientList.get());
+  auto path = TBLPatientList->indexPathForRowAtPoint(origin);
+  if (!path || path->row < 0 || static_cast<size_t>(path->row) >= ten_patient_Array.size()) return std::nullopt;
+  return path->row;
+}
+
+std::optional<int> NewCollectedScreenVC::takeCurrentRow(const kit::Control& sender) {
+  auto row = rowOfButton(sender);
+  if (!row) return std::nullopt;
+  selectedDOBIndex = *row;
+  currentRow_ = ten_patient_Array[static_cast<size_t>(*row)];
+  return row;
+}
+
+std::shared_ptr<patientRecord> NewCollectedScreenVC::currentRow() const {
+  auto row = currentRow_.lock();
+  if (!row || std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row) == ten_patient_Array.end()) {
+    return nullptr;  // removed since its action began
+  }
+  return row;
+}
+
+std::optional<int> NewCollectedScreenVC::currentRowIndex() const {
+  auto row = currentRow();
+  if (!row) return std::nullopt;
+  return static_cast<int>(std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row) -
+                          ten_patient_Array.begin());
+}
+
+std::shared_ptr<NewCollectedTableCell> NewCollectedScreenVC::currentCell() {
+  auto index = currentRowIndex();
+  return index ? cellOfRow(*index) : nullptr;
+}
+
+void NewCollectedScreenVC::showPleaseSelectPatient() {
+  Utility::shared().showAlert("", "Please select patient first", *this);
+}
+
+// ---- Adding and removing
+
+void NewCollectedScreenVC::insertEmptyRowAtTop() {
+  ten_patient_Array.insert(ten_patient_Array.begin(), emptyPatientRow());
+  if (auto index = currentRowIndex()) selectedDOBIndex = *index;
+  TBLPatientList->performBatchUpdates([this] {
+    TBLPatientList->insertRowsAtIndexPaths({kit::IndexPath::forRow(0, 0)}, kit::TableViewRowAnimation::bottom);
+    fitTableHeight();
+  });
+}
+
+void NewCollectedScreenVC::btnAddNewRowAction() {
+  if (ten_patient_Array.size() >= kMostRows) {
+    btnAddRow->setHidden(true);
+    view()->setNeedsLayout();
+    return;
+  }
+  kit::MainQueue::main().async([weak = weak_from_this()] {
+    if (auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock())) self->fitTableHeight();
+  });
+  insertEmptyRowAtTop();
+}
+
+void NewCollectedScreenVC::btnRemoveRowActionWithSender(kit::Control& sender) {
+  auto row = rowOfButton(sender);
+  if (!row || ten_patient_Array.size() < 2) return;
+  ten_patient_Array.erase(ten_patient_Array.begin() + *row);
+  if (auto index = currentRowIndex()) selectedDOBIndex = *index;
+  TBLPatientList->performBatchUpdates([this, row] {
+    TBLPatientList->deleteRowsAtIndexPaths({kit::IndexPath::forRow(*row, 0)}, kit::TableViewRowAnimation::automatic);
+    fitTableHeight();
+  });
+  // Inside the batch the table still measured the removed row; no cell appears to correct it.
+  fitTableHeight();
+}
+
+// ---- Patient and locality
+
+void NewCollectedScreenVC::btnPatientActionWithSender(kit::Control& sender) {
+  if (!takeCurrentRow(sender)) return;
+  currentPickerType = PickerType::patient;
+  showChoicePicker(PickerType::patient);
+}
+
+void NewCollectedScreenVC::btnDrawLocalityActionWithSender(kit::Control& sender) {
+  auto row = takeCurrentRow(sender);
+  if (!row) return;
+  if (textOf(ten_patient_Array[static_cast<size_t>(*row)]->patientId).empty()) {
+    showPleaseSelectPatient();
+    return;
+  }
+  currentPickerType = PickerType::Locality;
+  showChoicePicker(PickerType::Locality);
+}
+
+void NewCollectedScreenVC::showChoicePicker(PickerType kind) {
+  presentWheelAlert(*this, std::string("Choose ") + valueOf(kind), sharedAs<kit::PickerViewDataSource>(),
+                    sharedAs<kit::PickerViewDelegate>(),
+                    [weak = weak_from_this(), kind](kit::PickerView& picker) {
+                      if (auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock())) {
+                        self->applyChoice(picker, kind);
+                      }
+                    });
+}
+
+int NewCollectedScreenVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+
+int NewCollectedScreenVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+  if (!currentPickerType) return 0;
+  switch (*currentPickerType) {
+    case PickerType::patient: return static_cast<int>(patientList_Array.size());
+    case PickerType::Locality: return static_cast<int>(localityArray.size());
+    case PickerType::tubeDrawn: return 0;
+  }
+  return 0;
+}
+
+std::string NewCollectedScreenVC::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+  if (!currentPickerType || row < 0) return "";
+  const auto index = static_cast<size_t>(row);
+  if (*currentPickerType == PickerType::patient && index < patientList_Array.size()) {
+    return patientList_Array[index]->patientName.value_or("");
+  }
+  if (*currentPickerType == PickerType::Locality && index < localityArray.size()) return localityArray[index];
+  return "";
+}
+
+void NewCollectedScreenVC::applyChoice(kit::PickerView& picker, PickerType kind) {
+  const int chosen = picker.selectedRow(0);
+  auto row = currentRow();
+  if (!row || chosen < 0) return;
+  auto cell = currentCell();
+  const auto index = static_cast<size_t>(chosen);
+  if (kind == PickerType::patient) {
+    if (index >= patientList_Array.size()) return;
+    const PatientModel& patient = *patientList_Array[index];
+    if (cell) {
+      cell->txtFieldPatientName->setText(patient.patientName.value_or(""));
+      cell->txtFieldPatientDOB->setText(patient.patientDob.value_or(""));
+    }
+    row->patientId = patientIdText(patient);
+    row->patientDob = patient.patientDob;
+    row->patientName = patient.patientName;
+  } else if (kind == PickerType::Locality) {
+    if (index >= localityArray.size()) return;
+    if (cell) cell->txtFieldDrawLocality->setText(localityArray[index]);
+    row->drawLocalityStr = drawLocalityValue(textOf(row->patientId), localityArray[index]);
+  }
+}
+
+// ---- Update
+
+void NewCollectedScreenVC::btnUpdateAction() {
+  if (ten_patient_Array.empty() || textOf(ten_patient_Array.front()->patientId).empty()) return;
+  uploadCollection(appDelegate().Lat, appDelegate().Long);
+}

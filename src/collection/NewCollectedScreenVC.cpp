@@ -1,0 +1,334 @@
+// The collection screen's layout and set-up, its rows table, and the draw date and time.
+
+#include "collection/NewCollectedScreenVC.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "kit/foundation/Console.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "model/DrawLocality.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/DatePickerInput.h"
+#include "ui/LayerProperties.h"
+#include "ui/TargetAction.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/ViewSetup.h"
+
+namespace {
+
+constexpr double kMargin = 16;
+constexpr double kGap = 10;
+constexpr double kFieldHeight = 40;
+constexpr double kButtonHeight = 44;
+constexpr const char* kDateFormat = "yyyy-MM-dd";
+constexpr const char* kTimeFormat = "HH:mm:ss";
+
+// The screen below its title bar scrolls as one: the order line, the date and time, the rows
+// table (as tall as its rows, see heightConstraintTBL) and the buttons under it.
+class CollectionScreenView : public kit::View {
+ public:
+  explicit CollectionScreenView(std::weak_ptr<NewCollectedScreenVC> owner) : owner_(std::move(owner)) {}
+  const char* className() const override { return "NewCollectedScreen"; }
+
+  void layoutSubviews() override {
+    auto owner = owner_.lock();
+    if (!owner || !owner->scrollContent) return;
+    auto& o = *owner;
+    const double width = bounds().width();
+    const double top = kit::Screen::statusBarHeight;
+    o.btnBack->setFrame({8, top + 4, 40, 36});
+    o.lblTItleName->setFrame({56, top + 4, width - 112, 36});
+    const double scrollY = top + kit::Screen::navigationBarHeight;
+    o.scrollContent->setFrame({0, scrollY, width, bounds().height() - scrollY});
+
+    const double inner = width - 2 * kMargin;
+    double y = kGap;
+    o.lblChangeOrderStatusNo->setFrame({kMargin, y, inner, 24});
+    y += 24 + kGap;
+    const double half = (inner - kGap) / 2;
+    o.txtFieldDate->setFrame({kMargin, y, half, kFieldHeight});
+    o.txtFieldTime->setFrame({kMargin + half + kGap, y, half, kFieldHeight});
+    y += kFieldHeight + kGap;
+    o.TBLPatientList->setFrame({0, y, width, o.heightConstraintTBL->constant()});
+    y += o.heightConstraintTBL->constant() + kGap;
+    if (!o.btnAddRow->isHidden()) {
+      o.btnAddRow->setFrame({kMargin, y, inner, kButtonHeight});
+      y += kButtonHeight + kGap;
+    }
+    o.btnCancel->setFrame({kMargin, y, half, kButtonHeight});
+    o.btnUpdate->setFrame({kMargin + half + kGap, y, half, kButtonHeight});
+    y += kButtonHeight + 2 * kMargin;
+    o.scrollContent->setContentSize({width, y});
+  }
+
+ private:
+  std::weak_ptr<NewCollectedScreenVC> owner_;
+};
+
+std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
+  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
+  button->setTitle(title, kit::ControlState::normal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
+  button->setBackgroundColor(std::move(background));
+  return button;
+}
+
+std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
+  auto field = kit::View::make<kit::TextField>();
+  field->setPlaceholder(placeholder);
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setFont(kit::Font::system(15));
+  return field;
+}
+
+// The draw date and time go to the server as the fields show them, so they are written in
+// Gregorian ASCII digits whatever the device's language.
+std::string formatted(kit::Date date, const char* pattern) {
+  kit::DateFormatter formatter;
+  formatter.setLocale("en_US_POSIX");
+  formatter.setDateFormat(pattern);
+  return formatter.stringFromDate(date);
+}
+
+// The raised look of the screen's buttons (the card look without its rasterising).
+void raise(kit::View& view) {
+  setCornerRadius(view, 10);
+  view.setClipsToBounds(false);
+  setShadowColor(view, kit::Color::darkGray());
+  setShadowOpacity(view, 0.5F);
+  setShadowOffset(view, kit::Size{1, 1});
+  setShadowRadius(view, 3);
+}
+
+}  // namespace
+
+const char* NewCollectedScreenVC::valueOf(PickerType kind) {
+  switch (kind) {
+    case PickerType::patient: return "patient";
+    case PickerType::tubeDrawn: return "tubeDrawn";
+    case PickerType::Locality: return "Locality";
+  }
+  return "";
+}
+
+// ---- Layout: what the storyboard scene holds and connects
+
+void NewCollectedScreenVC::loadView() {
+  auto root = std::make_shared<CollectionScreenView>(sharedAs<NewCollectedScreenVC>());
+  root->setFrame(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+  root->setBackgroundColor(kit::Color::systemGroupedBackground());
+
+  btnBack = kit::View::make<kit::Button>();
+  btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
+  lblTItleName = kit::View::make<kit::Label>();
+  lblTItleName->setFont(kit::Font::boldSystem(18));
+  lblTItleName->setTextAlignment(kit::TextAlignment::center);
+  scrollContent = kit::View::make<kit::ScrollView>();
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           scrollContent, btnBack, lblTItleName}) {
+    root->addSubview(part);
+  }
+
+  lblChangeOrderStatusNo = kit::View::make<kit::Label>();
+  lblChangeOrderStatusNo->setFont(kit::Font::system(15));
+  lblChangeOrderStatusNo->setTextColor(kit::Color::darkGray());
+  txtFieldDate = makeField("Draw Date");
+  txtFieldTime = makeField("Draw Time");
+  TBLPatientList = kit::View::make<kit::TableView>();
+  TBLPatientList->setScrollEnabled(false);
+  TBLPatientList->setBackgroundColor(kit::Color::clear());
+  TBLPatientList->setSeparatorStyle(kit::TableViewCellSeparatorStyle::none);
+  TBLPatientList->registerClass<NewCollectedTableCell>(NewCollectedTableCell::reuseIdentifier);
+  btnAddRow = makeButton("Add Patient Row", kit::Color::rgb(0, 183, 217));
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnUpdate = makeButton("Update", kit::Color::rgb(20, 133, 201));
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           lblChangeOrderStatusNo, txtFieldDate, txtFieldTime, TBLPatientList, btnAddRow, btnCancel, btnUpdate}) {
+    scrollContent->addSubview(part);
+  }
+  heightConstraintTBL = std::make_shared<kit::LayoutConstraint>(0, "heightConstraintTBL");
+  heightConstraintTBL->setView(root);
+
+  auto owner = weak_from_this();
+  btnBack->addTarget(owner, "btnBackAction:", targetAction(*this, &NewCollectedScreenVC::btnBackAction),
+                     kit::ControlEvent::touchUpInside);
+  btnCancel->addTarget(owner, "btnCancelAction:", targetAction(*this, &NewCollectedScreenVC::btnCancelAction),
+                       kit::ControlEvent::touchUpInside);
+  btnAddRow->addTarget(owner, "btnAddNewRowAction:", targetAction(*this, &NewCollectedScreenVC::btnAddNewRowAction),
+                       kit::ControlEvent::touchUpInside);
+  btnUpdate->addTarget(owner, "btnUpdateAction:", targetAction(*this, &NewCollectedScreenVC::btnUpdateAction),
+                       kit::ControlEvent::touchUpInside);
+  setView(root);
+}
+
+void NewCollectedScreenVC::viewDidLoad() {
+  lblChangeOrderStatusNo->setText("Change the order status for #" + std::to_string(orderID));
+  if (!clientID.empty()) {
+    loadPatientsData(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), clientID, vistorID_Value,
+                     orderIDs_Value);
+  }
+  for (auto* button : {btnAddRow.get(), btnUpdate.get(), btnCancel.get()}) raise(*button);
+
+  const kit::Date now = kit::Date::now();
+  txtFieldDate->setText(formatted(now, kDateFormat));
+  txtFieldTime->setText(formatted(now, kTimeFormat));
+  auto fieldDelegate = sharedAs<kit::TextFieldDelegate>();
+  txtFieldDate->setDelegate(fieldDelegate);
+  txtFieldTime->setDelegate(fieldDelegate);
+  setDatePickerInputView(*txtFieldDate, *this, &NewCollectedScreenVC::doneAction, &NewCollectedScreenVC::cancelAction,
+                         kit::DatePickerMode::date);
+  setDatePickerInputView(*txtFieldTime, *this, &NewCollectedScreenVC::timeDoneAction,
+                         &NewCollectedScreenVC::TimeCancelAction, kit::DatePickerMode::time);
+
+  kit::MainQueue::main().async([weak = weak_from_this()] {
+    auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock());
+    if (!self) return;
+    self->TBLPatientList->setDataSource(self->sharedAs<kit::TableViewDataSource>());
+    self->TBLPatientList->setDelegate(self->sharedAs<kit::TableViewDelegate>());
+    self->TBLPatientList->reloadData();
+    self->fitTableHeight();
+  });
+  insertEmptyRowAtTop();
+
+  localityArray = drawLocalityCodes();
+  observeChosenTubes();
+  lblTItleName->setText(patient_Name);
+}
+
+void NewCollectedScreenVC::btnBackAction() {
+  if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+void NewCollectedScreenVC::btnCancelAction() { btnBackAction(); }
+
+// ---- The rows table
+
+int NewCollectedScreenVC::numberOfRowsInSection(kit::TableView&, int) {
+  return static_cast<int>(ten_patient_Array.size());
+}
+
+std::optional<double> NewCollectedScreenVC::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+  return NewCollectedTableCell::height;
+}
+
+std::shared_ptr<kit::TableViewCell> NewCollectedScreenVC::cellForRowAtIndexPath(kit::TableView& table,
+                                                                             const kit::IndexPath& path) {
+  auto cell = std::static_pointer_cast<NewCollectedTableCell>(
+      table.dequeueReusableCell(NewCollectedTableCell::reuseIdentifier, path));
+  if (path.row < 0 || static_cast<size_t>(path.row) >= ten_patient_Array.size()) return cell;
+  const patientRecord& row = *ten_patient_Array[static_cast<size_t>(path.row)];
+  kit::console("row " + std::to_string(path.row) + ": patient " + textOf(row.patientId) + " " +
+               textOf(row.patientName));
+  cell->txtFieldPatientName->setText(textOf(row.patientName));
+  cell->txtFieldPatientDOB->setText(textOf(row.patientDob));
+  // A reused cell may carry another row's dashes already; one outline is enough.
+  if (cell->btnSelectImage->layer().sublayers.empty()) {
+    addDashedBorder(*cell->btnSelectImage, kit::Color::darkGray(), {2, 4}, 1, 0);
+  }
+
+  auto owner = weak_from_this();
+  auto wire = [&](kit::Button& button, const char* key, void (NewCollectedScreenVC::*action)(kit::Control&)) {
+    button.setTag(path.row);
+    button.addTarget(owner, key, targetAction(*this, action), kit::ControlEvent::touchUpInside);
+  };
+  wire(*cell->btnPatient, "btnPatientActionWithSender:", &NewCollectedScreenVC::btnPatientActionWithSender);
+  wire(*cell->btnPatientDOV, "btnPatientDOVActionWithSender:", &NewCollectedScreenVC::btnPatientDOVActionWithSender);
+  wire(*cell->btnDrawLocality, "btnDrawLocalityActionWithSender:",
+       &NewCollectedScreenVC::btnDrawLocalityActionWithSender);
+  wire(*cell->btnTubeDrawn, "btnTubeDrawnActionWithSender:", &NewCollectedScreenVC::btnTubeDrawnActionWithSender);
+  wire(*cell->btnSelectImage, "btnSelectImageActionWithSender:", &NewCollectedScreenVC::btnSelectImageActionWithSender);
+  wire(*cell->btnCamera, "btnCameraActionWithSender:", &NewCollectedScreenVC::btnCameraActionWithSender);
+  wire(*cell->btnDeleteImage, "btnDeleteImageActionWithSender:", &NewCollectedScreenVC::btnDeleteImageActionWithSender);
+  wire(*cell->btnPlus, "btnPlusActionWithSender:", &NewCollectedScreenVC::btnPlusActionWithSender);
+  wire(*cell->btnRemoveRow, "btnRemoveRowActionWithSender:", &NewCollectedScreenVC::btnRemoveRowActionWithSender);
+  cell->btnCamera->setHidden(!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
+
+  kit::MainQueue::main().async([weakCell = std::weak_ptr<NewCollectedTableCell>(cell)] {
+    auto shown = weakCell.lock();
+    if (!shown) return;
+    dropShadow(*shown->viewCorner, true);
+    shown->btnPlus->setClipsToBounds(false);
+    setShadowColor(*shown->btnPlus, kit::Color::darkGray());
+    setShadowOpacity(*shown->btnPlus, 0.5F);
+    setShadowOffset(*shown->btnPlus, kit::Size{1, 1});
+    setShadowRadius(*shown->btnPlus, 3);
+  });
+
+  // Locality, tubes and photo are written into the cell when they are chosen.
+  cell->txtFieldDrawLocality->setText("");
+  cell->txtFieldTubeDrawn->setText("");
+  cell->btnSelectImage->setImage(nullptr, kit::ControlState::normal);
+  cell->btnDeleteImage->setHidden(true);
+  return cell;
+}
+
+void NewCollectedScreenVC::willDisplayCell(kit::TableView& table, kit::TableViewCell&, const kit::IndexPath&) {
+  heightConstraintTBL->setConstant(table.contentSize().height);
+}
+
+void NewCollectedScreenVC::fitTableHeight() {
+  view()->layoutIfNeeded();
+  heightConstraintTBL->setConstant(TBLPatientList->contentSize().height);
+  view()->layoutIfNeeded();
+}
+
+std::shared_ptr<NewCollectedTableCell> NewCollectedScreenVC::cellOfRow(int row) {
+  return std::dynamic_pointer_cast<NewCollectedTableCell>(
+      TBLPatientList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+}
+
+// ---- The draw date and time
+
+void NewCollectedScreenVC::doneAction() {
+  auto picker = datePickerOf(*txtFieldDate);
+  if (!picker) return;
+  const std::string text = formatted(picker->date(), kDateFormat);
+  txtFieldDate->setText(text);
+  kit::console("date " + text);
+  txtFieldDate->resignFirstResponder();
+}
+
+void NewCollectedScreenVC::cancelAction() { txtFieldDate->resignFirstResponder(); }
+
+void NewCollectedScreenVC::timeDoneAction() {
+  auto picker = datePickerOf(*txtFieldTime);
+  if (!picker) return;
+  const std::string text = formatted(picker->date(), kTimeFormat);
+  txtFieldTime->setText(text);
+  kit::console("time " + text);
+  txtFieldTime->resignFirstResponder();
+}
+
+void NewCollectedScreenVC::TimeCancelAction() { txtFieldTime->resignFirstResponder(); }
+
+bool NewCollectedScreenVC::textFieldShouldChangeCharacters(kit::TextField&, kit::TextRange, const std::string&) {
+  // The date and the time come from their wheels only, as on the phone where the wheel stands
+  // in for the keyboard.
+  return false;
+}
+
+// ---- The visit's lists
+
+void NewCollectedScreenVC::loadPatientsData(const std::string& techId, const std::string& clientId, int64_t visitId,
+                                            const std::string& orderIds) {
+  FormFields fields = patientsDataFields(techId, clientId, visitId, orderIds);
+  kit::console("Post String----->" + formRequestBody(fields));
+  sendFormRequest(*this, "getpatientsdata", std::move(fields),
+                  [self = sharedAs<NewCollectedScreenVC>()](const ServerReply& reply) { self->handlePatientsData(reply); });
+}
+
+void NewCollectedScreenVC::handlePatientsData(const ServerReply& reply) {
+  printServerReply(reply);
+  progressOverlay::stop();
+  fillPatientsData(reply, patientList_Array, tubeList_Array);
+}

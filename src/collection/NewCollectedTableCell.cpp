@@ -1,0 +1,97 @@
+#include "collection/NewCollectedTableCell.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "kit/foundation/Color.h"
+#include "kit/foundation/Image.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "ui/LayerProperties.h"
+
+namespace {
+
+constexpr double kInset = 10;
+constexpr double kFieldHeight = 36;
+constexpr double kGap = 8;
+constexpr double kSmallButton = 30;
+
+std::shared_ptr<kit::TextField> makeShownField(kit::Rect frame, const std::string& placeholder) {
+  auto field = kit::View::make<kit::TextField>(frame);
+  field->setPlaceholder(placeholder);
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setFont(kit::Font::system(14));
+  field->setUserInteractionEnabled(false);  // its button takes the taps
+  return field;
+}
+
+// A clear button over a field: the field's tap target.
+std::shared_ptr<kit::Button> makeCover(const kit::TextField& field) { return kit::View::make<kit::Button>(field.frame()); }
+
+std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
+  auto button = kit::View::make<kit::Button>(frame);
+  button->setImage(kit::Image::named(image), kit::ControlState::normal);
+  return button;
+}
+
+}  // namespace
+
+NewCollectedTableCell::NewCollectedTableCell()
+    : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, reuseIdentifier) {
+  const double width = kit::Screen::width;
+  setFrame(kit::Rect{0, 0, width, height});
+  setBackgroundColor(kit::Color::clear());
+  setSelectionStyle(kit::TableViewCellSelectionStyle::none);
+
+  const double cardWidth = width - 2 * kInset;
+  viewCorner = kit::View::make(kit::Rect{kInset, 6, cardWidth, height - 12});
+  viewCorner->setBackgroundColor(kit::Color::white());
+  viewCorner->setAutoresizingMask(kit::flexibleWidth);
+  contentView()->addSubview(viewCorner);
+
+  const double inner = cardWidth - 2 * kInset;
+  const double nameWidth = inner - kFieldHeight - kGap - kSmallButton - kGap;
+  txtFieldPatientName = makeShownField({kInset, kInset, nameWidth, kFieldHeight}, "Select Patient");
+  imgView = kit::View::make<kit::ImageView>(kit::Rect{kInset + nameWidth - 26, kInset + 9, 18, 18});
+  imgView->setImage(kit::Image::named("down"));
+  btnPatient = makeCover(*txtFieldPatientName);
+  btnPlus = makeImageButton({kInset + nameWidth + kGap, kInset, kFieldHeight, kFieldHeight}, "plus");
+  btnPlus->setBackgroundColor(kit::Color::white());
+  btnRemoveRow = makeImageButton({cardWidth - kInset - kSmallButton, kInset + 3, kSmallButton, kSmallButton}, "close");
+  btnRemoveRow->setBackgroundColor(kit::Color::white());
+
+  const double half = (inner - kGap) / 2;
+  double y = kInset + kFieldHeight + kGap;
+  txtFieldPatientDOB = makeShownField({kInset, y, half, kFieldHeight}, "Date of Birth");
+  btnPatientDOV = makeCover(*txtFieldPatientDOB);
+  txtFieldDrawLocality = makeShownField({kInset + half + kGap, y, half, kFieldHeight}, "Draw Locality");
+  btnDrawLocality = makeCover(*txtFieldDrawLocality);
+
+  y += kFieldHeight + kGap;
+  txtFieldTubeDrawn = makeShownField({kInset, y, inner, kFieldHeight}, "Tubes Drawn");
+  btnTubeDrawn = makeCover(*txtFieldTubeDrawn);
+
+  y += kFieldHeight + kGap;
+  const double photoHeight = height - 12 - y - kInset;
+  btnSelectImage = makeImageButton({kInset, y, 90, photoHeight}, "gallery");
+  btnSelectImage->setClipsToBounds(true);
+  btnDeleteImage = makeImageButton({kInset + 90 - 22, y - 6, 28, 28}, "close-cross-in-circular-outlined-interface-button");
+  btnDeleteImage->setTitle("", kit::ControlState::normal);
+  btnDeleteImage->setHidden(true);
+  btnCamera = makeImageButton({kInset + 90 + 2 * kGap, y + (photoHeight - 40) / 2, 40, 40}, "camera");
+
+  // The remove button floats over the card's corner.
+  setCornerRadius(*btnRemoveRow, 10);
+  btnRemoveRow->setClipsToBounds(false);
+  setShadowColor(*btnRemoveRow, kit::Color::darkGray());
+  setShadowOpacity(*btnRemoveRow, 0.5F);
+  setShadowOffset(*btnRemoveRow, kit::Size{1, 1});
+  setShadowRadius(*btnRemoveRow, 3);
+
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           txtFieldPatientName, imgView, btnPatient, btnPlus, btnRemoveRow, txtFieldPatientDOB, btnPatientDOV,
+           txtFieldDrawLocality, btnDrawLocality, txtFieldTubeDrawn, btnTubeDrawn, btnSelectImage, btnCamera,
+           btnDeleteImage}) {
+    viewCorner->addSubview(part);
+  }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The tube picker: a pop-up a collection screen lays over itself for one patient row. It loads
+// the client's tube kinds ("getpatientsdata" with the client id alone), shows each with a tick
+// and a count, and a select-all row above them. Submit hands the ticked tubes, with their
+// counts, to the opener as the object (a TubeList) of "NotificationSelectedTube"; Cancel hands
+// nothing. The choice lives in selectedTubes while the pop-up is open: the same records as the
+// pop-up's list, so a count typed after ticking travels too.
+//
+//   auto popup = storyboard.instantiate<TubeDrawnPopupVC>("TubeDrawnPopupVC");
+//   popup->client_ID = clientID;
+//   addPopUpAsChild(*this, popup);
+
+#include <memory>
+#include <string>
+
+#include "collection/CollectionRows.h"
+#include "collection/SelectTubeCell.h"
+#include "kit/foundation/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/ViewController.h"
+#include "net/ServerReply.h"
+
+class TubeDrawnPopupVC : public kit::ViewController,
+                         public kit::TableViewDataSource,
+                         public kit::TableViewDelegate,
+                         public kit::TextFieldDelegate {
+ public:
+  const char* className() const override { return "TubeDrawnPopupVC"; }
+
+  // ---- Outlets
+  std::shared_ptr<kit::View> viewSelectLabour;  // the card
+  std::shared_ptr<kit::TableView> TBLSelectLabourList;
+  std::shared_ptr<kit::Button> btnCancel;
+  std::shared_ptr<kit::Button> btnSubmit;
+
+  // ---- State
+  TubeList tubeList_Array;
+  std::string client_ID;  // set by the opener
+  std::shared_ptr<kit::Image> checkedImage = kit::Image::named("select_check.png");
+  std::shared_ptr<kit::Image> uncheckedImage = kit::Image::named("unselect_check.png");
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  void requestTubeList(const std::string& clientId);
+  void applyTubeList(const ServerReply& reply);
+
+  // ---- The list: section 0 the select-all row, section 1 the tubes
+  int numberOfSectionsInTableView(kit::TableView& table) override;
+  int numberOfRowsInSection(kit::TableView& table, int section) override;
+  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) override;
+  std::optional<double> heightForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) override;
+
+  // ---- Actions
+  void btnSelectMember(kit::Control& sender);
+  void textFieldDidEndEditing(kit::TextField& field) override;
+  void btnSubmitAction();
+  void btnCancelAction();
+
+ private:
+  bool everyTubeTicked() const;
+  void showSelectAllTick();
+};
