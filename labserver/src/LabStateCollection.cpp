@@ -79,15 +79,14 @@ Json LabState::collectnewpatientsdata(const Args& args) {
     if (std::find(patients.begin(), patients.end(), &patient) == patients.end()) patients.push_back(&patient);
   }
   if (patients.empty()) throw Failure{"Please select patient first"};
-  std::vector<std::string> visitOrders = splitList(args.optional("orderids"));
+  // The screen's "orderids" is whatever the client screen last kept (often one other patient's
+  // first order), so the rows' patients say what was collected: each one's open orders here.
   std::string note = "Collected";
   if (std::string date = trimmed(args.optional("draw_date")); !date.empty()) note += " at " + date;
   Json collected = Json::array();
   for (Patient* patient : patients) {
     for (Order& order : patient->orders) {
-      bool inVisit = visitOrders.empty() ||
-                     std::find(visitOrders.begin(), visitOrders.end(), std::to_string(order.id)) != visitOrders.end();
-      if (!inVisit || order.status != status::kArrived) continue;
+      if (order.status != status::kArrived) continue;
       collectOrder(order, note);
       collected.push_back(order.id);
     }

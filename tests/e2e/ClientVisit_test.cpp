@@ -13,6 +13,9 @@
 #include "client/ClientCell.h"
 #include "client/ClientVC.h"
 #include "client/RejectOrderPopUp.h"
+#include "collection/AddPatientPOPUpVC.h"
+#include "collection/NewCollectedScreenVC.h"
+#include "collection/TubeDrawnPopupVC.h"
 #include "dashboard/HomeVC.h"
 #include "e2e/ClientVisit.h"
 #include "kit/media/ImagePickerController.h"
@@ -176,4 +179,136 @@ TEST_F(ClientVisitEndToEnd, RejectingAPatientsOrdersWithAReasonReloadsTheListWit
   json orderIds = json::array();
   for (const json& order : before["orderlist"]) orderIds.push_back(order["orderid"]);
   EXPECT_EQ(entry["orders"], orderIds);
+}
+
+// ---- Collecting for several patients at once (order type 2)
+
+namespace {
+
+// The collection screen's wheel alert: turn it to the entry titled `title`, then Done.
+void chooseOnWheel(AppHarness& app, const std::string& title) {
+  auto alert = app.alert();
+  ASSERT_TRUE(alert && alert->contentViewController()) << "no choice wheel";
+  auto wheel = std::dynamic_pointer_cast<kit::PickerView>(alert->contentViewController()->view()->subviews().front());
+  ASSERT_TRUE(wheel);
+  int row = -1;
+  for (int i = 0; i < wheel->numberOfRowsInComponent(0); ++i) {
+    if (wheel->titleForRow(i, 0) == title) row = i;
+  }
+  ASSERT_GE(row, 0) << "the wheel offers no \"" << title << "\"";
+  app.turnPicker(*wheel, row);
+  app.tapAlertAction("Done");
+}
+
+}  // namespace
+
+TEST_F(ClientVisitEndToEnd, CollectingForThreePatientsWithANewOneTubesAndPhotosLandsAndTheOrdersShowCollected) {
+  auto& client = openStop(kStopName);
+  const std::string clientId = waitForLogged("patientslist").field("client_id").value_or("?");
+  const json harold = serverRowOf(clientId, "Harold Brennan");
+  const json rosa = serverRowOf(clientId, "Rosa Delgado");
+  ASSERT_EQ(harold.value("order_type", 0), 2) << harold.dump();
+  ASSERT_EQ(rosa.value("order_type", 0), 2) << rosa.dump();
+
+  tapAction(client, "Harold Brennan", "Collect");
+  ASSERT_TRUE(waitFor([&] { return app().topIs<NewCollectedScreenVC>(); }, "the collection screen"));
+  auto& screen = app().top<NewCollectedScreenVC>();
+  ASSERT_TRUE(waitFor([&] { return screen.patientList_Array.size() >= 3; }, "the visit's patients"));
+  EXPECT_EQ(waitForLogged("getpatientsdata").fieldNames(),
+            (std::vector<std::string>{"tech_id", "client_id", "visit_client_id", "order_ids"}));
+  app().tap(*screen.btnAddRow);
+  app().tap(*screen.btnAddRow);
+  auto cell = [&](int row) { return screen.cellOfRow(row); };
+  auto pickPhoto = [&](int row, int width, int height) {
+    app().tap(*cell(row)->btnSelectImage);
+    auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app().presented());
+    ASSERT_TRUE(picker);
+    picker->pick(photoOfRequisition(width, height));
+    app().settle();
+  };
+  auto chooseTubes = [&](int row, const std::vector<std::pair<int, std::string>>& ticks) {
+    app().tap(*cell(row)->btnTubeDrawn);
+    auto picker = std::dynamic_pointer_cast<TubeDrawnPopupVC>(screen.children().back());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitFor([&] { return picker->tubeList_Array.size() >= 3; }, "the tube kinds"));
+    for (const auto& [entry, count] : ticks) {
+      auto tube = std::dynamic_pointer_cast<SelectTubeCell>(
+          picker->TBLSelectLabourList->cellForRowAtIndexPath(kit::IndexPath::forRow(entry, 1)));
+      ASSERT_TRUE(tube);
+      tube->txtCount->becomeFirstResponder();
+      tube->txtCount->deleteBackward();
+      app().type(*tube->txtCount, count);
+      tube->txtCount->resignFirstResponder();
+      app().tap(*tube->btnCheck);
+    }
+    app().tap(*picker->btnSubmit);
+  };
+
+  // Bottom row: Harold, left arm, two kinds of tube, a photo.
+  app().tap(*cell(2)->btnPatient);
+  chooseOnWheel(app(), "Harold Brennan");
+  app().tap(*cell(2)->btnDrawLocality);
+  chooseOnWheel(app(), "LAM");
+  chooseTubes(2, {{0, "2"}, {2, "1"}});
+  pickPhoto(2, 48, 32);
+  // Middle row: Rosa, right hand, one tube, no photo.
+  app().tap(*cell(1)->btnPatient);
+  chooseOnWheel(app(), "Rosa Delgado");
+  app().tap(*cell(1)->btnDrawLocality);
+  chooseOnWheel(app(), "RH");
+  chooseTubes(1, {{1, "3"}});
+  // Top row: a patient added on the spot, with a photo.
+  app().tap(*cell(0)->btnPlus);
+  auto form = std::dynamic_pointer_cast<AddPatientPOPUpVC>(screen.children().back());
+  ASSERT_TRUE(form);
+  app().type(*form->txtfieldFirstName, "Nadia");
+  app().type(*form->txtFieldLastName, "Farrow");
+  useWheel(*form->txtFieldDOB, [] {});
+  app().tap(*form->btnGender);
+  chooseOnWheel(app(), "Female");
+  app().tap(*form->btnSumbit);
+  ASSERT_TRUE(waitFor([&] { return !textOf(screen.ten_patient_Array[0]->patientId).empty(); }, "the new patient"));
+  const std::string newId = *screen.ten_patient_Array[0]->patientId;
+  app().tap(*cell(0)->btnDrawLocality);
+  chooseOnWheel(app(), "LH");
+  pickPhoto(0, 40, 30);
+
+  app().tap(*screen.btnUpdate);
+  ASSERT_TRUE(waitFor([&] { return app().alert() != nullptr; }, "the answer to the collection"));
+  EXPECT_EQ(app().alertSeen()->message, "Collection saved successfully");
+
+  // The server read the photos first, in row order, then the nine fields.
+  auto upload = waitForLogged("collectnewpatientsdata");
+  EXPECT_EQ(upload.replyStatus(), "OK");
+  ASSERT_EQ(upload.files().size(), 2u);
+  EXPECT_EQ(upload.files()[0].value("filename", ""), newId + "_img0.jpg");
+  EXPECT_EQ(upload.files()[1].value("filename", ""), harold.value("patient_id", "?") + "_img2.jpg");
+  EXPECT_EQ(upload.files()[1].value("content_type", ""), "image/jpg");
+  EXPECT_EQ(upload.fieldNames(), (std::vector<std::string>{"client_id", "orderids", "patient_ids", "draw_locality",
+                                                           "tube_drawn", "latitude", "longitude", "tech_id", "draw_date"}));
+  const std::string haroldId = harold.value("patient_id", "?");
+  const std::string rosaId = rosa.value("patient_id", "?");
+  EXPECT_EQ(upload.field("patient_ids"), newId + "," + rosaId + "," + haroldId);
+  EXPECT_EQ(upload.field("draw_locality"), newId + "_LH," + rosaId + "_RH," + haroldId + "_LAM");
+  EXPECT_EQ(upload.field("tube_drawn"), "," + rosaId + "_2_3," + haroldId + "_1_2@" + haroldId + "_3_1");
+  EXPECT_EQ(upload.field("tech_id"), technicians.front().id);
+  EXPECT_TRUE(std::regex_match(upload.field("draw_date").value_or(""),
+                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+
+  // OK leaves for the client screen, which lists Harold's and Rosa's orders collected.
+  app().tapAlertAction("OK");
+  ASSERT_TRUE(waitFor([&] { return app().topIs<ClientVC>(); }, "the client screen"));
+  auto statusOf = [&](const std::string& name) {
+    for (const json& row : client.ClientAllDataArray) {
+      if (row.value("patient_name", "") == name) return row.value("status", "");
+    }
+    return std::string("(not listed)");
+  };
+  EXPECT_TRUE(waitFor([&] { return statusOf("Harold Brennan") == "5" && statusOf("Rosa Delgado") == "5"; },
+                      "the list with the collected orders"))
+      << statusOf("Harold Brennan") << " " << statusOf("Rosa Delgado") << " " << upload.line.dump();
+  EXPECT_EQ(statusOf("Margaret Ellison"), "4");
+  // The new patient is the visit's from now on.
+  json data = askServer("getpatientsdata", {{"client_id", clientId}});
+  EXPECT_NE(data.dump().find("Nadia Farrow"), std::string::npos) << data.dump();
 }
