@@ -9,9 +9,12 @@
 #include "kit/ui/Screen.h"
 #include "net/ServerRequest.h"
 #include "ui/DatePickerInput.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
+#include "ui/Palette.h"
+#include "ui/PopUpLayout.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
 
@@ -20,7 +23,6 @@ namespace {
 constexpr double kMargin = 20;
 constexpr double kFieldHeight = 40;
 constexpr double kGap = 12;
-constexpr double kButtonHeight = 44;
 constexpr double kValidationToast = 1.0;
 constexpr double kResultToast = 0.8;
 
@@ -38,55 +40,31 @@ std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
   return field;
 }
 
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  return button;
-}
-
 // The card in the middle of the dim: the title, the five fields and the two buttons.
-class AddPatientView : public kit::View {
- public:
-  explicit AddPatientView(std::weak_ptr<AddPatientPOPUpVC> owner) : owner_(std::move(owner)) {}
-  const char* className() const override { return "AddPatientPOPUp"; }
-
-  void layoutSubviews() override {
-    auto owner = owner_.lock();
-    if (!owner || !owner->viewCorner) return;
-    auto& o = *owner;
-    const double width = bounds().width() - 2 * kMargin;
-    const double inner = width - 2 * kMargin;
-    double y = 56;
-    for (const auto& field : {o.txtfieldFirstName, o.txtFieldMiddleName, o.txtFieldLastName, o.txtFieldDOB,
-                              o.txtFieldGender}) {
-      field->setFrame({kMargin, y, inner, kFieldHeight});
-      y += kFieldHeight + kGap;
-    }
-    o.btnGender->setFrame(o.txtFieldGender->frame());
-    y += kGap;
-    const double buttonWidth = (inner - kMargin) / 2;
-    o.btnCancel->setFrame({kMargin, y, buttonWidth, kButtonHeight});
-    o.btnSumbit->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, kButtonHeight});
-    y += kButtonHeight + kMargin;
-    o.viewCorner->setFrame({kMargin, (bounds().height() - y) / 2, width, y});
+void layOutAddPatient(AddPatientPOPUpVC& o, kit::View& root) {
+  if (!o.viewCorner) return;
+  const double width = root.bounds().width() - 2 * kMargin;
+  PopUpColumn column(width, 56, kMargin);
+  for (const auto& field : {o.txtfieldFirstName, o.txtFieldMiddleName, o.txtFieldLastName, o.txtFieldDOB,
+                            o.txtFieldGender}) {
+    column.row(*field, kFieldHeight, kGap);
   }
-
- private:
-  std::weak_ptr<AddPatientPOPUpVC> owner_;
-};
+  o.btnGender->setFrame(o.txtFieldGender->frame());
+  column.skip(kGap);
+  column.buttonPair(*o.btnCancel, *o.btnSumbit);
+  o.viewCorner->setFrame(centredCard(root.bounds(), kMargin, width, column.y() + kMargin));
+}
 
 }  // namespace
 
 // ---- Layout: what the storyboard scene holds and connects
 
 void AddPatientPOPUpVC::loadView() {
-  auto root = std::make_shared<AddPatientView>(sharedAs<AddPatientPOPUpVC>());
+  auto root = std::make_shared<PopUpView<AddPatientPOPUpVC>>(sharedAs<AddPatientPOPUpVC>(), "AddPatientPOPUp",
+                                                              layOutAddPatient);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-  viewCorner = kit::View::make();
-  viewCorner->setBackgroundColor(kit::Color::white());
+  viewCorner = makePopUpCard();
   root->addSubview(viewCorner);
 
   auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
@@ -101,19 +79,16 @@ void AddPatientPOPUpVC::loadView() {
   txtFieldGender->setUserInteractionEnabled(false);  // the gender button takes the taps
   btnGender = kit::View::make<kit::Button>();
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSumbit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  btnSumbit = makeButton("Submit", Palette::brandBlue());
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            title, txtfieldFirstName, txtFieldMiddleName, txtFieldLastName, txtFieldDOB, txtFieldGender, btnGender,
            btnCancel, btnSumbit}) {
     viewCorner->addSubview(part);
   }
   auto owner = weak_from_this();
-  btnGender->addTarget(owner, "btnGenderAction:", targetAction(*this, &AddPatientPOPUpVC::btnGenderAction),
-                       kit::ControlEvent::touchUpInside);
-  btnSumbit->addTarget(owner, "btnSubmitAction:", targetAction(*this, &AddPatientPOPUpVC::btnSubmitAction),
-                       kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(owner, "btnCancelAction:", targetAction(*this, &AddPatientPOPUpVC::btnCancelAction),
-                       kit::ControlEvent::touchUpInside);
+  wire(*btnGender, *this, &AddPatientPOPUpVC::btnGenderAction);
+  wire(*btnSumbit, *this, &AddPatientPOPUpVC::btnSubmitAction);
+  wire(*btnCancel, *this, &AddPatientPOPUpVC::btnCancelAction);
   setView(root);
 }
 

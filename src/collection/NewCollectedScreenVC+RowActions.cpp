@@ -13,7 +13,7 @@
 #include "kit/ui/Storyboard.h"
 #include "model/SharedState.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
 
 namespace {
@@ -156,8 +156,7 @@ void NewCollectedScreenVC::showDOBPicker(kit::Control& sender) {
   datePickerDOB->setDatePickerMode(kit::DatePickerMode::date);
   datePickerDOB->setBackgroundColor(kit::Color::white());
   datePickerDOB->setAutoresizingMask(kit::flexibleWidth);
-  datePickerDOB->addTarget(weak_from_this(), "dateChanged:", targetAction(*this, &NewCollectedScreenVC::dateChanged),
-                           kit::ControlEvent::valueChanged);
+  wire(*datePickerDOB, *this, &NewCollectedScreenVC::dateChanged, kit::ControlEvent::valueChanged);
   view()->addSubview(datePickerDOB);
 
   toolBarDOB = kit::View::make<kit::Toolbar>(kit::Rect{0, top, screenWidth, kBirthDateToolbarHeight});

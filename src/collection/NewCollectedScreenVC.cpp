@@ -17,9 +17,12 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
 #include "ui/LayerProperties.h"
-#include "ui/TargetAction.h"
+#include "ui/Palette.h"
+#include "ui/PopUpLayout.h"
+#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
 
@@ -34,52 +37,33 @@ constexpr const char* kTimeFormat = "HH:mm:ss";
 
 // The screen below its title bar scrolls as one: the order line, the date and time, the rows
 // table (as tall as its rows, see heightConstraintTBL) and the buttons under it.
-class CollectionScreenView : public kit::View {
- public:
-  explicit CollectionScreenView(std::weak_ptr<NewCollectedScreenVC> owner) : owner_(std::move(owner)) {}
-  const char* className() const override { return "NewCollectedScreen"; }
+void layOutCollectionScreen(NewCollectedScreenVC& o, kit::View& root) {
+  if (!o.scrollContent) return;
+  const double width = root.bounds().width();
+  const double top = kit::Screen::statusBarHeight;
+  o.btnBack->setFrame({8, top + 4, 40, 36});
+  o.lblTItleName->setFrame({56, top + 4, width - 112, 36});
+  const double scrollY = top + kit::Screen::navigationBarHeight;
+  o.scrollContent->setFrame({0, scrollY, width, root.bounds().height() - scrollY});
 
-  void layoutSubviews() override {
-    auto owner = owner_.lock();
-    if (!owner || !owner->scrollContent) return;
-    auto& o = *owner;
-    const double width = bounds().width();
-    const double top = kit::Screen::statusBarHeight;
-    o.btnBack->setFrame({8, top + 4, 40, 36});
-    o.lblTItleName->setFrame({56, top + 4, width - 112, 36});
-    const double scrollY = top + kit::Screen::navigationBarHeight;
-    o.scrollContent->setFrame({0, scrollY, width, bounds().height() - scrollY});
-
-    const double inner = width - 2 * kMargin;
-    double y = kGap;
-    o.lblChangeOrderStatusNo->setFrame({kMargin, y, inner, 24});
-    y += 24 + kGap;
-    const double half = (inner - kGap) / 2;
-    o.txtFieldDate->setFrame({kMargin, y, half, kFieldHeight});
-    o.txtFieldTime->setFrame({kMargin + half + kGap, y, half, kFieldHeight});
-    y += kFieldHeight + kGap;
-    o.TBLPatientList->setFrame({0, y, width, o.heightConstraintTBL->constant()});
-    y += o.heightConstraintTBL->constant() + kGap;
-    if (!o.btnAddRow->isHidden()) {
-      o.btnAddRow->setFrame({kMargin, y, inner, kButtonHeight});
-      y += kButtonHeight + kGap;
-    }
-    o.btnCancel->setFrame({kMargin, y, half, kButtonHeight});
-    o.btnUpdate->setFrame({kMargin + half + kGap, y, half, kButtonHeight});
-    y += kButtonHeight + 2 * kMargin;
-    o.scrollContent->setContentSize({width, y});
+  const double inner = width - 2 * kMargin;
+  double y = kGap;
+  o.lblChangeOrderStatusNo->setFrame({kMargin, y, inner, 24});
+  y += 24 + kGap;
+  const double half = (inner - kGap) / 2;
+  o.txtFieldDate->setFrame({kMargin, y, half, kFieldHeight});
+  o.txtFieldTime->setFrame({kMargin + half + kGap, y, half, kFieldHeight});
+  y += kFieldHeight + kGap;
+  o.TBLPatientList->setFrame({0, y, width, o.heightConstraintTBL->constant()});
+  y += o.heightConstraintTBL->constant() + kGap;
+  if (!o.btnAddRow->isHidden()) {
+    o.btnAddRow->setFrame({kMargin, y, inner, kButtonHeight});
+    y += kButtonHeight + kGap;
   }
-
- private:
-  std::weak_ptr<NewCollectedScreenVC> owner_;
-};
-
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  return button;
+  o.btnCancel->setFrame({kMargin, y, half, kButtonHeight});
+  o.btnUpdate->setFrame({kMargin + half + kGap, y, half, kButtonHeight});
+  y += kButtonHeight + 2 * kMargin;
+  o.scrollContent->setContentSize({width, y});
 }
 
 std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
@@ -123,7 +107,8 @@ const char* NewCollectedScreenVC::valueOf(PickerType kind) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void NewCollectedScreenVC::loadView() {
-  auto root = std::make_shared<CollectionScreenView>(sharedAs<NewCollectedScreenVC>());
+  auto root = std::make_shared<PopUpView<NewCollectedScreenVC>>(sharedAs<NewCollectedScreenVC>(), "NewCollectedScreen",
+                                                                 layOutCollectionScreen);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   root->setBackgroundColor(kit::Color::systemGroupedBackground());
@@ -149,9 +134,9 @@ void NewCollectedScreenVC::loadView() {
   TBLPatientList->setBackgroundColor(kit::Color::clear());
   TBLPatientList->setSeparatorStyle(kit::TableViewCellSeparatorStyle::none);
   TBLPatientList->registerClass<NewCollectedTableCell>(NewCollectedTableCell::reuseIdentifier);
-  btnAddRow = makeButton("Add Patient Row", kit::Color::rgb(0, 183, 217));
+  btnAddRow = makeButton("Add Patient Row", themeCyanColor());
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnUpdate = makeButton("Update", kit::Color::rgb(20, 133, 201));
+  btnUpdate = makeButton("Update", Palette::brandBlue());
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            lblChangeOrderStatusNo, txtFieldDate, txtFieldTime, TBLPatientList, btnAddRow, btnCancel, btnUpdate}) {
     scrollContent->addSubview(part);
@@ -159,15 +144,10 @@ void NewCollectedScreenVC::loadView() {
   heightConstraintTBL = std::make_shared<kit::LayoutConstraint>(0, "heightConstraintTBL");
   heightConstraintTBL->setView(root);
 
-  auto owner = weak_from_this();
-  btnBack->addTarget(owner, "btnBackAction:", targetAction(*this, &NewCollectedScreenVC::btnBackAction),
-                     kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(owner, "btnCancelAction:", targetAction(*this, &NewCollectedScreenVC::btnCancelAction),
-                       kit::ControlEvent::touchUpInside);
-  btnAddRow->addTarget(owner, "btnAddNewRowAction:", targetAction(*this, &NewCollectedScreenVC::btnAddNewRowAction),
-                       kit::ControlEvent::touchUpInside);
-  btnUpdate->addTarget(owner, "btnUpdateAction:", targetAction(*this, &NewCollectedScreenVC::btnUpdateAction),
-                       kit::ControlEvent::touchUpInside);
+  wire(*btnBack, *this, &NewCollectedScreenVC::btnBackAction);
+  wire(*btnCancel, *this, &NewCollectedScreenVC::btnCancelAction);
+  wire(*btnAddRow, *this, &NewCollectedScreenVC::btnAddNewRowAction);
+  wire(*btnUpdate, *this, &NewCollectedScreenVC::btnUpdateAction);
   setView(root);
 }
 
@@ -236,21 +216,22 @@ std::shared_ptr<kit::TableViewCell> NewCollectedScreenVC::cellForRowAtIndexPath(
     addDashedBorder(*cell->btnSelectImage, kit::Color::darkGray(), {2, 4}, 1, 0);
   }
 
-  auto owner = weak_from_this();
-  auto wire = [&](kit::Button& button, const char* key, void (NewCollectedScreenVC::*action)(kit::Control&)) {
-    button.setTag(path.row);
-    button.addTarget(owner, key, targetAction(*this, action), kit::ControlEvent::touchUpInside);
-  };
-  wire(*cell->btnPatient, "btnPatientActionWithSender:", &NewCollectedScreenVC::btnPatientActionWithSender);
-  wire(*cell->btnPatientDOV, "btnPatientDOVActionWithSender:", &NewCollectedScreenVC::btnPatientDOVActionWithSender);
-  wire(*cell->btnDrawLocality, "btnDrawLocalityActionWithSender:",
-       &NewCollectedScreenVC::btnDrawLocalityActionWithSender);
-  wire(*cell->btnTubeDrawn, "btnTubeDrawnActionWithSender:", &NewCollectedScreenVC::btnTubeDrawnActionWithSender);
-  wire(*cell->btnSelectImage, "btnSelectImageActionWithSender:", &NewCollectedScreenVC::btnSelectImageActionWithSender);
-  wire(*cell->btnCamera, "btnCameraActionWithSender:", &NewCollectedScreenVC::btnCameraActionWithSender);
-  wire(*cell->btnDeleteImage, "btnDeleteImageActionWithSender:", &NewCollectedScreenVC::btnDeleteImageActionWithSender);
-  wire(*cell->btnPlus, "btnPlusActionWithSender:", &NewCollectedScreenVC::btnPlusActionWithSender);
-  wire(*cell->btnRemoveRow, "btnRemoveRowActionWithSender:", &NewCollectedScreenVC::btnRemoveRowActionWithSender);
+  // Every button knows its row by its tag too, but a tag goes stale when rows come and go, so
+  // the actions find their row from where the button is.
+  for (auto* button : {cell->btnPatient.get(), cell->btnPatientDOV.get(), cell->btnDrawLocality.get(),
+                       cell->btnTubeDrawn.get(), cell->btnSelectImage.get(), cell->btnCamera.get(),
+                       cell->btnDeleteImage.get(), cell->btnPlus.get(), cell->btnRemoveRow.get()}) {
+    button->setTag(path.row);
+  }
+  wire(*cell->btnPatient, *this, &NewCollectedScreenVC::btnPatientActionWithSender);
+  wire(*cell->btnPatientDOV, *this, &NewCollectedScreenVC::btnPatientDOVActionWithSender);
+  wire(*cell->btnDrawLocality, *this, &NewCollectedScreenVC::btnDrawLocalityActionWithSender);
+  wire(*cell->btnTubeDrawn, *this, &NewCollectedScreenVC::btnTubeDrawnActionWithSender);
+  wire(*cell->btnSelectImage, *this, &NewCollectedScreenVC::btnSelectImageActionWithSender);
+  wire(*cell->btnCamera, *this, &NewCollectedScreenVC::btnCameraActionWithSender);
+  wire(*cell->btnDeleteImage, *this, &NewCollectedScreenVC::btnDeleteImageActionWithSender);
+  wire(*cell->btnPlus, *this, &NewCollectedScreenVC::btnPlusActionWithSender);
+  wire(*cell->btnRemoveRow, *this, &NewCollectedScreenVC::btnRemoveRowActionWithSender);
   cell->btnCamera->setHidden(!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
 
   kit::MainQueue::main().async([weakCell = std::weak_ptr<NewCollectedTableCell>(cell)] {

@@ -8,63 +8,43 @@
 #include "kit/ui/Screen.h"
 #include "model/SharedState.h"
 #include "net/ServerRequest.h"
-#include "ui/LayerProperties.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
+#include "ui/PopUpLayout.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
 
 namespace {
 
 constexpr double kMargin = 20;
-constexpr double kButtonHeight = 44;
+constexpr double kTitleHeight = 50;
 constexpr int kSelectAllSection = 0;
 constexpr int kTubeSection = 1;
 
-std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
-  auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
-  button->setTitle(title, kit::ControlState::normal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::normal);
-  button->setBackgroundColor(std::move(background));
-  return button;
-}
-
 // The card in the middle of the dim: a title, the list and the two buttons.
-class TubePopUpView : public kit::View {
- public:
-  explicit TubePopUpView(std::weak_ptr<TubeDrawnPopupVC> owner) : owner_(std::move(owner)) {}
-  const char* className() const override { return "TubeDrawnPopup"; }
-
-  void layoutSubviews() override {
-    auto owner = owner_.lock();
-    if (!owner || !owner->viewSelectLabour) return;
-    auto& o = *owner;
-    const double width = bounds().width() - 2 * kMargin;
-    const double height = std::min(bounds().height() - 160, 520.0);
-    o.viewSelectLabour->setFrame({kMargin, (bounds().height() - height) / 2, width, height});
-    o.TBLSelectLabourList->setFrame({0, 50, width, height - 50 - kButtonHeight - 2 * kMargin});
-    const double buttonWidth = (width - 3 * kMargin) / 2;
-    const double y = height - kButtonHeight - kMargin;
-    o.btnCancel->setFrame({kMargin, y, buttonWidth, kButtonHeight});
-    o.btnSubmit->setFrame({2 * kMargin + buttonWidth, y, buttonWidth, kButtonHeight});
-  }
-
- private:
-  std::weak_ptr<TubeDrawnPopupVC> owner_;
-};
+void layOutTubePicker(TubeDrawnPopupVC& o, kit::View& root) {
+  if (!o.viewSelectLabour) return;
+  const double width = root.bounds().width() - 2 * kMargin;
+  const double height = std::min(root.bounds().height() - 160, 520.0);
+  const double listHeight = height - kTitleHeight - kPopUpButtonHeight - 2 * kMargin;
+  o.TBLSelectLabourList->setFrame({0, kTitleHeight, width, listHeight});
+  PopUpColumn column(width, kTitleHeight + listHeight + kMargin, kMargin);
+  column.buttonPair(*o.btnCancel, *o.btnSubmit);
+  o.viewSelectLabour->setFrame(centredCard(root.bounds(), kMargin, width, height));
+}
 
 }  // namespace
 
 // ---- Layout: what the storyboard scene holds and connects
 
 void TubeDrawnPopupVC::loadView() {
-  auto root = std::make_shared<TubePopUpView>(sharedAs<TubeDrawnPopupVC>());
+  auto root = std::make_shared<PopUpView<TubeDrawnPopupVC>>(sharedAs<TubeDrawnPopupVC>(), "TubeDrawnPopup",
+                                                             layOutTubePicker);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-  viewSelectLabour = kit::View::make();
-  viewSelectLabour->setBackgroundColor(kit::Color::white());
-  setCornerRadius(*viewSelectLabour, 10);
-  viewSelectLabour->setClipsToBounds(true);
+  viewSelectLabour = makePopUpCard();
   root->addSubview(viewSelectLabour);
 
   auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 12, kit::Screen::width - 4 * kMargin, 28});
@@ -78,24 +58,21 @@ void TubeDrawnPopupVC::loadView() {
   TBLSelectLabourList->setDataSource(sharedAs<kit::TableViewDataSource>());
   TBLSelectLabourList->setDelegate(sharedAs<kit::TableViewDelegate>());
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSubmit = makeButton("Submit", kit::Color::rgb(20, 133, 201));
+  btnSubmit = makeButton("Submit", Palette::brandBlue());
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            title, TBLSelectLabourList, btnCancel, btnSubmit}) {
     viewSelectLabour->addSubview(part);
   }
   for (auto* button : {btnCancel.get(), btnSubmit.get()}) dropShadow(*button, true);
-  btnSubmit->addTarget(weak_from_this(), "btnSubmitAction:", targetAction(*this, &TubeDrawnPopupVC::btnSubmitAction),
-                       kit::ControlEvent::touchUpInside);
-  btnCancel->addTarget(weak_from_this(), "btnCancelAction:", targetAction(*this, &TubeDrawnPopupVC::btnCancelAction),
-                       kit::ControlEvent::touchUpInside);
+  wire(*btnSubmit, *this, &TubeDrawnPopupVC::btnSubmitAction);
+  wire(*btnCancel, *this, &TubeDrawnPopupVC::btnCancelAction);
   setView(root);
 }
 
 void TubeDrawnPopupVC::viewDidLoad() {
   selectedTubes.clear();
   if (!client_ID.empty()) requestTubeList(client_ID);
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
+  showPopUpCard(*this, *viewSelectLabour, {});
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }
@@ -147,8 +124,7 @@ std::shared_ptr<kit::TableViewCell> TubeDrawnPopupVC::cellForRowAtIndexPath(kit:
     cell->txtCount->setTag(path.row);
     cell->txtCount->setDelegate(sharedAs<kit::TextFieldDelegate>());
   }
-  cell->btnCheck->addTarget(weak_from_this(), "btnSelectMember:", targetAction(*this, &TubeDrawnPopupVC::btnSelectMember),
-                            kit::ControlEvent::touchUpInside);
+  wire(*cell->btnCheck, *this, &TubeDrawnPopupVC::btnSelectMember);
   return cell;
 }
 
