@@ -40,14 +40,16 @@ constexpr const char* kTimeFormat = "HH:mm:ss";
 void layOutCollectionScreen(NewCollectedScreenVC& o, kit::View& root) {
   if (!o.scrollContent) return;
   const double width = root.bounds().width();
-  const double top = kit::Screen::statusBarHeight;
-  o.btnBack->setFrame({8, top + 4, 40, 36});
-  o.lblTItleName->setFrame({56, top + 4, width - 112, 36});
-  const double scrollY = top + kit::Screen::navigationBarHeight;
+  // Below the navigation bar, which carries the platform's Back; the screen's own title row
+  // scrolls with the rest.
+  const double scrollY = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
   o.scrollContent->setFrame({0, scrollY, width, root.bounds().height() - scrollY});
 
   const double inner = width - 2 * kMargin;
   double y = kGap;
+  o.btnBack->setFrame({8, y, 36, 36});
+  o.lblTItleName->setFrame({52, y, width - 104, 36});
+  y += 36 + kGap;
   o.lblChangeOrderStatusNo->setFrame({kMargin, y, inner, 24});
   y += 24 + kGap;
   const double half = (inner - kGap) / 2;
@@ -119,10 +121,7 @@ void NewCollectedScreenVC::loadView() {
   lblTItleName->setFont(kit::Font::boldSystem(18));
   lblTItleName->setTextAlignment(kit::TextAlignment::center);
   scrollContent = kit::View::make<kit::ScrollView>();
-  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           scrollContent, btnBack, lblTItleName}) {
-    root->addSubview(part);
-  }
+  root->addSubview(scrollContent);
 
   lblChangeOrderStatusNo = kit::View::make<kit::Label>();
   lblChangeOrderStatusNo->setFont(kit::Font::system(15));
@@ -138,7 +137,8 @@ void NewCollectedScreenVC::loadView() {
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnUpdate = makeButton("Update", Palette::brandBlue());
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           lblChangeOrderStatusNo, txtFieldDate, txtFieldTime, TBLPatientList, btnAddRow, btnCancel, btnUpdate}) {
+           btnBack, lblTItleName, lblChangeOrderStatusNo, txtFieldDate, txtFieldTime, TBLPatientList, btnAddRow,
+           btnCancel, btnUpdate}) {
     scrollContent->addSubview(part);
   }
   heightConstraintTBL = std::make_shared<kit::LayoutConstraint>(0, "heightConstraintTBL");

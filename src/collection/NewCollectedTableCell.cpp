@@ -58,7 +58,7 @@ NewCollectedTableCell::NewCollectedTableCell()
   btnPlus = makeImageButton({kInset + nameWidth + kGap, kInset, kFieldHeight, kFieldHeight}, "plus");
   btnPlus->setBackgroundColor(kit::Color::white());
   btnRemoveRow = makeImageButton({cardWidth - kInset - kSmallButton, kInset + 3, kSmallButton, kSmallButton}, "close");
-  btnRemoveRow->setBackgroundColor(kit::Color::white());
+  btnRemoveRow->setBackgroundColor(kit::Color::rgb(247, 0, 119));
 
   const double half = (inner - kGap) / 2;
   double y = kInset + kFieldHeight + kGap;
