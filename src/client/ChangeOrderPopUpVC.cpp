@@ -69,14 +69,6 @@ void layOutChangeOrderPopUp(ChangeOrderPopUpVC& o, kit::View& root) {
   o.viewPopUps->setFrame(centredCard(root.bounds(), kMargin, cardWidth, column.y() + kMargin));
 }
 
-std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
-  auto field = kit::View::make<kit::TextField>();
-  field->setPlaceholder(placeholder);
-  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
-  field->setFont(kit::Font::system(15));
-  return field;
-}
-
 std::string formatted(kit::Date date, const char* pattern) {
   kit::DateFormatter formatter;
   formatter.setDateFormat(pattern);
@@ -116,13 +108,13 @@ void ChangeOrderPopUpVC::loadView() {
   lblTitelPatientName->setTextAlignment(kit::TextAlignment::center);
   lblTitelPatientName->setNumberOfLines(0);
 
-  txtFieldLocality = makeField("Draw Locality");
+  txtFieldLocality = makeTextField("Draw Locality");
   viewOthers = kit::View::make();
   viewOthers->setClipsToBounds(true);  // a row of height 0 shows nothing
-  txtFieldOthers = makeField("Others");
+  txtFieldOthers = makeTextField("Others");
   viewOthers->addSubview(txtFieldOthers);
-  txtIFieldDrawDate = makeField("Draw Date");
-  txtFieldDrawTime = makeField("Draw Time");
+  txtIFieldDrawDate = makeTextField("Draw Date");
+  txtFieldDrawTime = makeTextField("Draw Time");
 
   txtView = makeNotesTextView();
   txtView->setFont(kit::Font::system(15));

@@ -32,14 +32,6 @@ struct Gender {
 };
 constexpr Gender kGenders[] = {{"Male", "1"}, {"Female", "2"}, {"Other", "3"}};
 
-std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
-  auto field = kit::View::make<kit::TextField>();
-  field->setPlaceholder(placeholder);
-  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
-  field->setFont(kit::Font::system(15));
-  return field;
-}
-
 // The card in the middle of the dim: the title, the five fields and the two buttons.
 void layOutAddPatient(AddPatientPOPUpVC& o, kit::View& root) {
   if (!o.viewCorner) return;
@@ -71,11 +63,11 @@ void AddPatientPOPUpVC::loadView() {
   title->setText("Add Patient");
   title->setFont(kit::Font::boldSystem(18));
   title->setTextAlignment(kit::TextAlignment::center);
-  txtfieldFirstName = makeField("First Name");
-  txtFieldMiddleName = makeField("Middle Name");
-  txtFieldLastName = makeField("Last Name");
-  txtFieldDOB = makeField("Date of Birth");
-  txtFieldGender = makeField("Gender");
+  txtfieldFirstName = makeTextField("First Name");
+  txtFieldMiddleName = makeTextField("Middle Name");
+  txtFieldLastName = makeTextField("Last Name");
+  txtFieldDOB = makeTextField("Date of Birth");
+  txtFieldGender = makeTextField("Gender");
   txtFieldGender->setUserInteractionEnabled(false);  // the gender button takes the taps
   btnGender = kit::View::make<kit::Button>();
   btnCancel = makeButton("Cancel", kit::Color::gray());

@@ -68,14 +68,6 @@ void layOutCollectionScreen(NewCollectedScreenVC& o, kit::View& root) {
   o.scrollContent->setContentSize({width, y});
 }
 
-std::shared_ptr<kit::TextField> makeField(const std::string& placeholder) {
-  auto field = kit::View::make<kit::TextField>();
-  field->setPlaceholder(placeholder);
-  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
-  field->setFont(kit::Font::system(15));
-  return field;
-}
-
 // The draw date and time go to the server as the fields show them, so they are written in
 // Gregorian ASCII digits whatever the device's language.
 std::string formatted(kit::Date date, const char* pattern) {
@@ -85,15 +77,6 @@ std::string formatted(kit::Date date, const char* pattern) {
   return formatter.stringFromDate(date);
 }
 
-// The raised look of the screen's buttons (the card look without its rasterising).
-void raise(kit::View& view) {
-  setCornerRadius(view, 10);
-  view.setClipsToBounds(false);
-  setShadowColor(view, kit::Color::darkGray());
-  setShadowOpacity(view, 0.5F);
-  setShadowOffset(view, kit::Size{1, 1});
-  setShadowRadius(view, 3);
-}
 
 }  // namespace
 
@@ -126,8 +109,8 @@ void NewCollectedScreenVC::loadView() {
   lblChangeOrderStatusNo = kit::View::make<kit::Label>();
   lblChangeOrderStatusNo->setFont(kit::Font::system(15));
   lblChangeOrderStatusNo->setTextColor(kit::Color::darkGray());
-  txtFieldDate = makeField("Draw Date");
-  txtFieldTime = makeField("Draw Time");
+  txtFieldDate = makeTextField("Draw Date");
+  txtFieldTime = makeTextField("Draw Time");
   TBLPatientList = kit::View::make<kit::TableView>();
   TBLPatientList->setScrollEnabled(false);
   TBLPatientList->setBackgroundColor(kit::Color::clear());
@@ -157,7 +140,10 @@ void NewCollectedScreenVC::viewDidLoad() {
     loadPatientsData(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), clientID, vistorID_Value,
                      orderIDs_Value);
   }
-  for (auto* button : {btnAddRow.get(), btnUpdate.get(), btnCancel.get()}) raise(*button);
+  for (auto* button : {btnAddRow.get(), btnUpdate.get(), btnCancel.get()}) {
+    setCornerRadius(*button, 10);
+    addRaisedShadow(*button);
+  }
 
   const kit::Date now = kit::Date::now();
   txtFieldDate->setText(formatted(now, kDateFormat));
@@ -238,11 +224,7 @@ std::shared_ptr<kit::TableViewCell> NewCollectedScreenVC::cellForRowAtIndexPath(
     auto shown = weakCell.lock();
     if (!shown) return;
     dropShadow(*shown->viewCorner, true);
-    shown->btnPlus->setClipsToBounds(false);
-    setShadowColor(*shown->btnPlus, kit::Color::darkGray());
-    setShadowOpacity(*shown->btnPlus, 0.5F);
-    setShadowOffset(*shown->btnPlus, kit::Size{1, 1});
-    setShadowRadius(*shown->btnPlus, 3);
+    addRaisedShadow(*shown->btnPlus);
   });
 
   // Locality, tubes and photo are written into the cell when they are chosen.

@@ -8,6 +8,7 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
 #include "ui/LayerProperties.h"
+#include "ui/ViewSetup.h"
 
 namespace {
 
@@ -82,11 +83,7 @@ NewCollectedTableCell::NewCollectedTableCell()
 
   // The remove button floats over the card's corner.
   setCornerRadius(*btnRemoveRow, 10);
-  btnRemoveRow->setClipsToBounds(false);
-  setShadowColor(*btnRemoveRow, kit::Color::darkGray());
-  setShadowOpacity(*btnRemoveRow, 0.5F);
-  setShadowOffset(*btnRemoveRow, kit::Size{1, 1});
-  setShadowRadius(*btnRemoveRow, 3);
+  addRaisedShadow(*btnRemoveRow);
 
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            txtFieldPatientName, imgView, btnPatient, btnPlus, btnRemoveRow, txtFieldPatientDOB, btnPatientDOV,

@@ -18,6 +18,14 @@ std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color bac
   return button;
 }
 
+std::shared_ptr<kit::TextField> makeTextField(const std::string& placeholder) {
+  auto field = kit::View::make<kit::TextField>();
+  field->setPlaceholder(placeholder);
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setFont(kit::Font::system(15));
+  return field;
+}
+
 std::shared_ptr<kit::TextView> makeNotesTextView(kit::Rect frame) {
   auto textView = kit::View::make<kit::TextView>(frame);
   textView->layer().borderWidth = 1;

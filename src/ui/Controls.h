@@ -18,6 +18,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 
 // A label at `frame` in `font` and `color`.
@@ -26,6 +27,10 @@ std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Colo
 // A filled button: a system button with a white `title` on `background`, clipped to its bounds
 // so that a corner radius set later rounds the fill. Its frame is left to the caller.
 std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background);
+
+// A rounded text field showing `placeholder` while empty, in the system font of 15 points. Its
+// frame is left to the caller.
+std::shared_ptr<kit::TextField> makeTextField(const std::string& placeholder);
 
 // The bordered text view of a pop-up's notes: a 1-point light grey border, the default font.
 std::shared_ptr<kit::TextView> makeNotesTextView(kit::Rect frame = {});

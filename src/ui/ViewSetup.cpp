@@ -121,7 +121,7 @@ void addDashedBorder(kit::View& view, kit::Color strokeColor, std::vector<double
   view.layer().addSublayer(std::move(shape));
 }
 
-void dropShadow(kit::View& view, bool scale) {
+void addRaisedShadow(kit::View& view) {
   auto& layer = view.layer();
   view.setClipsToBounds(false);
   layer.masksToBounds = false;
@@ -129,6 +129,11 @@ void dropShadow(kit::View& view, bool scale) {
   layer.shadowOpacity = 0.5;
   layer.shadowOffset = kit::Size{1, 1};
   layer.shadowRadius = 3;
+}
+
+void dropShadow(kit::View& view, bool scale) {
+  addRaisedShadow(view);
+  auto& layer = view.layer();
   layer.cornerRadius = 10;
   layer.shouldRasterize = true;
   layer.rasterizationScale = scale ? kit::Screen::scale : 1;

@@ -64,6 +64,10 @@ void setImageTint(kit::ImageView& imageView, kit::Color color);
 void addDashedBorder(kit::View& view, kit::Color strokeColor, std::vector<double> dashPattern, double lineWidth,
                      double cornerRadius);
 
+// The shadow of that look alone: unclipped, dark grey shadow of opacity 0.5, offset (1, 1) and
+// radius 3.
+void addRaisedShadow(kit::View& view);
+
 // The raised look of cards and pop-up buttons: unclipped layer, dark grey shadow of opacity 0.5,
 // offset (1, 1) and radius 3, corner radius 10, rasterised at the screen's scale when `scale`,
 // else at scale 1.
