@@ -137,7 +137,8 @@ void BM_TenRowsWithTwelveMegapixelPhotos(benchmark::State& state) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   kit::ConsoleCapture quiet;
   testsupport::AppHarness app(testsupport::AppHarness::Network::real, base + "/api/tavu/");
-  kit::DispatchQueue::installFactory({});  // the device's background threads, not the test's
+  // The device's background threads, not the test's, until the run ends.
+  auto realThreads = kit::DispatchQueue::installFactory({});
   app.usePlaceholderFor("HomeVC").launchSignedIn("101");
 
   // The demo stop whose patients are collected on this screen.

@@ -184,10 +184,9 @@ class CollectionTest : public ::testing::Test {
   }
 
   void pickDateOfBirth(AddPatientPOPUpVC& form, kit::Date dob) {
-    form.txtFieldDOB->becomeFirstResponder();
+    app.openWheel(*form.txtFieldDOB);
     app.pickDate(*std::dynamic_pointer_cast<kit::DatePicker>(form.txtFieldDOB->inputView()), dob);
-    std::dynamic_pointer_cast<kit::Toolbar>(form.txtFieldDOB->inputAccessoryView())->tapItem("Done");
-    app.settle();
+    app.tapWheelDone(*form.txtFieldDOB);
   }
 
   std::string part(const testsupport::UploadSeen& upload, const std::string& name) {

@@ -143,10 +143,13 @@ TEST_F(CollectionTest, TheDrawDateAndTimeComeFromTheirWheelsAndCancelKeepsTheTex
                         {screen->txtFieldDate, "Cancel", "2026-03-05"},
                         {screen->txtFieldDate, "Done", "2026-03-03"}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(c.field->becomeFirstResponder());
+    app.openWheel(*c.field);
     app.pickDate(*std::dynamic_pointer_cast<kit::DatePicker>(c.field->inputView()), picked);
-    EXPECT_TRUE(std::dynamic_pointer_cast<kit::Toolbar>(c.field->inputAccessoryView())->tapItem(c.button));
-    app.settle();
+    if (std::string(c.button) == "Done") {
+      app.tapWheelDone(*c.field);
+    } else {
+      app.tapWheelCancel(*c.field);
+    }
     EXPECT_EQ(c.field->text(), c.expected) << c.button;
     EXPECT_FALSE(c.field->isFirstResponder());
   }
