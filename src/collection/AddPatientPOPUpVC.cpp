@@ -77,7 +77,6 @@ void AddPatientPOPUpVC::loadView() {
            btnCancel, btnSumbit}) {
     viewCorner->addSubview(part);
   }
-  auto owner = weak_from_this();
   wire(*btnGender, *this, &AddPatientPOPUpVC::btnGenderAction);
   wire(*btnSumbit, *this, &AddPatientPOPUpVC::btnSubmitAction);
   wire(*btnCancel, *this, &AddPatientPOPUpVC::btnCancelAction);
@@ -127,8 +126,8 @@ void AddPatientPOPUpVC::btnGenderAction() {
 
 void AddPatientPOPUpVC::showGenderPicker() {
   presentWheelAlert(*this, "Select Gender", sharedAs<kit::PickerViewDataSource>(), sharedAs<kit::PickerViewDelegate>(),
-                    [weak = weak_from_this()](kit::PickerView& picker) {
-                      if (auto self = std::dynamic_pointer_cast<AddPatientPOPUpVC>(weak.lock())) {
+                    [weak = weakSelf(*this)](kit::PickerView& picker) {
+                      if (auto self = weak.lock()) {
                         self->applyGenderChoice(picker);
                       }
                     });

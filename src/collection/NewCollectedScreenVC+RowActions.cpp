@@ -43,10 +43,10 @@ void NewCollectedScreenVC::openTubeDrawnPopup(kit::Control& sender) {
 }
 
 void NewCollectedScreenVC::observeChosenTubes() {
-  auto weak = weak_from_this();
+  auto weak = weakSelf(*this);
   kit::NotificationCenter::defaultCenter().addObserver(weak, "NotificationSelectedTube",
                                                        [weak](const kit::Notification& notification) {
-                                                         auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock());
+                                                         auto self = weak.lock();
                                                          if (self) self->brandReceivedNotificationWithNotification(notification);
                                                        });
 }
@@ -88,8 +88,8 @@ void NewCollectedScreenVC::presentImagePicker(kit::Control& sender, kit::ImagePi
 
 void NewCollectedScreenVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
                                                                  const kit::ImagePickerInfo& info) {
-  picker.dismissViewController(true, [weak = weak_from_this(), image = info.originalImage] {
-    if (auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock())) self->storePickedImage(image);
+  picker.dismissViewController(true, [weak = weakSelf(*this), image = info.originalImage] {
+    if (auto self = weak.lock()) self->storePickedImage(image);
   });
 }
 

@@ -9,6 +9,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "model/SharedState.h"
 #include "net/Utility.h"
+#include "ui/Wiring.h"
 
 // ---- Which row
 
@@ -68,8 +69,8 @@ void NewCollectedScreenVC::btnAddNewRowAction() {
     view()->setNeedsLayout();
     return;
   }
-  kit::MainQueue::main().async([weak = weak_from_this()] {
-    if (auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock())) self->fitTableHeight();
+  kit::MainQueue::main().async([weak = weakSelf(*this)] {
+    if (auto self = weak.lock()) self->fitTableHeight();
   });
   insertEmptyRowAtTop();
 }
@@ -109,8 +110,8 @@ void NewCollectedScreenVC::btnDrawLocalityActionWithSender(kit::Control& sender)
 void NewCollectedScreenVC::showChoicePicker(PickerType kind) {
   presentWheelAlert(*this, std::string("Choose ") + valueOf(kind), sharedAs<kit::PickerViewDataSource>(),
                     sharedAs<kit::PickerViewDelegate>(),
-                    [weak = weak_from_this(), kind](kit::PickerView& picker) {
-                      if (auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock())) {
+                    [weak = weakSelf(*this), kind](kit::PickerView& picker) {
+                      if (auto self = weak.lock()) {
                         self->applyChoice(picker, kind);
                       }
                     });

@@ -13,6 +13,7 @@
 #include "model/SharedState.h"
 #include "net/Reachability.h"
 #include "net/Utility.h"
+#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 
 namespace {
@@ -98,7 +99,7 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
 
 void NewCollectedScreenVC::handleUploadReply(const UploadReply& reply) {
   // Only "OK" comes here: the upload road shows the failures itself and the screen stays.
-  showUploadResultAlert(*this, reply.message, [weak = weak_from_this()] {
+  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this)] {
     auto self = weak.lock();
     if (!self) return;
     auto navigation = self->navigationController();

@@ -156,8 +156,8 @@ void NewCollectedScreenVC::viewDidLoad() {
   setDatePickerInputView(*txtFieldTime, *this, &NewCollectedScreenVC::timeDoneAction,
                          &NewCollectedScreenVC::TimeCancelAction, kit::DatePickerMode::time);
 
-  kit::MainQueue::main().async([weak = weak_from_this()] {
-    auto self = std::dynamic_pointer_cast<NewCollectedScreenVC>(weak.lock());
+  kit::MainQueue::main().async([weak = weakSelf(*this)] {
+    auto self = weak.lock();
     if (!self) return;
     self->TBLPatientList->setDataSource(self->sharedAs<kit::TableViewDataSource>());
     self->TBLPatientList->setDelegate(self->sharedAs<kit::TableViewDelegate>());
