@@ -11,6 +11,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Storyboard.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
@@ -44,7 +45,7 @@ void NewCollectedScreenVC::openTubeDrawnPopup(kit::Control& sender) {
 
 void NewCollectedScreenVC::observeChosenTubes() {
   auto weak = weakSelf(*this);
-  kit::NotificationCenter::defaultCenter().addObserver(weak, "NotificationSelectedTube",
+  kit::NotificationCenter::defaultCenter().addObserver(weak, NotificationName::selectedTube,
                                                        [weak](const kit::Notification& notification) {
                                                          auto self = weak.lock();
                                                          if (self) self->brandReceivedNotificationWithNotification(notification);

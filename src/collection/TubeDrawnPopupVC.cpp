@@ -6,6 +6,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
@@ -180,7 +181,7 @@ void TubeDrawnPopupVC::textFieldDidEndEditing(kit::TextField& field) {
 
 void TubeDrawnPopupVC::btnSubmitAction() {
   if (!tubeList_Array.empty()) {
-    kit::NotificationCenter::defaultCenter().post("NotificationSelectedTube", TubeList(selectedTubes));
+    kit::NotificationCenter::defaultCenter().post(NotificationName::selectedTube, TubeList(selectedTubes));
   }
   closePopUpAnimated(*this);
 }

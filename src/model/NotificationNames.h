@@ -28,4 +28,7 @@ inline constexpr const char* patientOrderCollected = "PatientOrderCollected";
 inline constexpr const char* patientListReCall = "PatientListReCall";
 inline constexpr const char* patientListReCalled = "PatientListReCalled";
 
+// The tube picker hands the chosen tubes (a list of tubeDrawnModel) to the collection screens.
+inline constexpr const char* selectedTube = "NotificationSelectedTube";
+
 }  // namespace NotificationName

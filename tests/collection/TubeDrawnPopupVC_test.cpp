@@ -5,6 +5,7 @@
 
 #include "collection/CollectionFixture.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "model/NotificationNames.h"
 #include "model/SharedState.h"
 
 namespace collectiontest {
@@ -131,7 +132,7 @@ TEST_F(TubePickerTest, AnEmptyOrFailedListSubmitsNothing) {
     EXPECT_TRUE(picker->tubeList_Array.empty());
     EXPECT_EQ(picker->TBLSelectLabourList->numberOfRowsInSection(1), 0);
     size_t posts = 0;
-    auto token = kit::NotificationCenter::defaultCenter().addObserver("NotificationSelectedTube",
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(NotificationName::selectedTube,
                                                                       [&](const kit::Notification&) { ++posts; });
     app.tap(*picker->btnSubmit);
     app.advance(0.25);
