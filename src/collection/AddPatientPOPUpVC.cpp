@@ -8,15 +8,15 @@
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
 #include "net/ServerRequest.h"
-#include "ui/DatePickerInput.h"
 #include "ui/Controls.h"
+#include "ui/DatePickerInput.h"
 #include "ui/LayerProperties.h"
 #include "ui/Palette.h"
-#include "ui/PopUpLayout.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/Wiring.h"
+#include "ui/PopUpLayout.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ void layOutAddPatient(AddPatientPOPUpVC& o, kit::View& root) {
   if (!o.viewCorner) return;
   const double width = root.bounds().width() - 2 * kMargin;
   PopUpColumn column(width, 56, kMargin);
-  for (const auto& field : {o.txtfieldFirstName, o.txtFieldMiddleName, o.txtFieldLastName, o.txtFieldDOB,
-                            o.txtFieldGender}) {
+  for (const auto& field :
+       {o.txtfieldFirstName, o.txtFieldMiddleName, o.txtFieldLastName, o.txtFieldDOB, o.txtFieldGender}) {
     column.row(*field, kFieldHeight, kGap);
   }
   o.btnGender->setFrame(o.txtFieldGender->frame());
@@ -53,7 +53,7 @@ void layOutAddPatient(AddPatientPOPUpVC& o, kit::View& root) {
 
 void AddPatientPOPUpVC::loadView() {
   auto root = std::make_shared<PopUpView<AddPatientPOPUpVC>>(sharedAs<AddPatientPOPUpVC>(), "AddPatientPOPUp",
-                                                              layOutAddPatient);
+                                                             layOutAddPatient);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   viewCorner = makePopUpCard();
@@ -172,14 +172,15 @@ void AddPatientPOPUpVC::btnCancelAction() { closePopUpAnimated(*this); }
 void AddPatientPOPUpVC::addPatient(const std::string& clientId, const std::string& firstName,
                                    const std::string& middleName, const std::string& lastName,
                                    const std::string& gender, const std::string& dob) {
-  sendFormRequest(*this, "addpatientdata",
-                  {{"client_id", clientId},
-                   {"patient_first_name", firstName},
-                   {"patient_middle_name", middleName},
-                   {"patient_last_name", lastName},
-                   {"patient_gender", gender},
-                   {"patient_dob", dob}},
-                  [self = sharedAs<AddPatientPOPUpVC>()](const ServerReply& reply) { self->handleAddPatientReply(reply); });
+  sendFormRequest(
+      *this, "addpatientdata",
+      {{"client_id", clientId},
+       {"patient_first_name", firstName},
+       {"patient_middle_name", middleName},
+       {"patient_last_name", lastName},
+       {"patient_gender", gender},
+       {"patient_dob", dob}},
+      [self = sharedAs<AddPatientPOPUpVC>()](const ServerReply& reply) { self->handleAddPatientReply(reply); });
 }
 
 void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply) {

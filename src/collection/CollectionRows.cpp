@@ -55,8 +55,8 @@ std::string tubeDrawnValue(const std::string& patientId, const TubeList& tubes) 
   std::string text;
   for (size_t i = 0; i < tubes.size(); ++i) {
     if (i > 0) text += "@";
-    text += patientId + "_" + std::to_string(tubes[i]->testtubeId.value_or(0)) + "_" +
-            tubes[i]->tubeCount.value_or("0");
+    text +=
+        patientId + "_" + std::to_string(tubes[i]->testtubeId.value_or(0)) + "_" + tubes[i]->tubeCount.value_or("0");
   }
   return text;
 }
@@ -77,7 +77,8 @@ std::string collectionPhotoFileName(const std::string& patientId, size_t rowInde
 std::vector<CollectionPhoto> collectionPhotos(const RowList& rows) {
   std::vector<CollectionPhoto> photos;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i]->patientImg) photos.push_back({collectionPhotoFileName(textOf(rows[i]->patientId), i), rows[i]->patientImg});
+    if (rows[i]->patientImg)
+      photos.push_back({collectionPhotoFileName(textOf(rows[i]->patientId), i), rows[i]->patientImg});
   }
   return photos;
 }

@@ -14,8 +14,8 @@
 #include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ void NewCollectedScreenVC::openTubeDrawnPopup(kit::Control& sender) {
 
 void NewCollectedScreenVC::observeChosenTubes() {
   auto weak = weakSelf(*this);
-  kit::NotificationCenter::defaultCenter().addObserver(weak, NotificationName::selectedTube,
-                                                       [weak](const kit::Notification& notification) {
-                                                         auto self = weak.lock();
-                                                         if (self) self->brandReceivedNotificationWithNotification(notification);
-                                                       });
+  kit::NotificationCenter::defaultCenter().addObserver(
+      weak, NotificationName::selectedTube, [weak](const kit::Notification& notification) {
+        auto self = weak.lock();
+        if (self) self->brandReceivedNotificationWithNotification(notification);
+      });
 }
 
 void NewCollectedScreenVC::brandReceivedNotificationWithNotification(const kit::Notification& notification) {
@@ -164,7 +164,7 @@ void NewCollectedScreenVC::showDOBPicker(kit::Control& sender) {
   toolBarDOB->setBarStyle(kit::BarStyle::blackTranslucent);
   toolBarDOB->setItems({kit::BarButtonItem::system(kit::BarButtonSystemItem::flexibleSpace),
                         kit::BarButtonItem::withTitle("Done", kit::BarButtonItemStyle::done,
-                                                   targetAction(*this, &NewCollectedScreenVC::onDoneButtonClick))},
+                                                      targetAction(*this, &NewCollectedScreenVC::onDoneButtonClick))},
                        false);
   toolBarDOB->sizeToFit();
   view()->addSubview(toolBarDOB);

@@ -109,8 +109,7 @@ void NewCollectedScreenVC::btnDrawLocalityActionWithSender(kit::Control& sender)
 
 void NewCollectedScreenVC::showChoicePicker(PickerType kind) {
   presentWheelAlert(*this, std::string("Choose ") + valueOf(kind), sharedAs<kit::PickerViewDataSource>(),
-                    sharedAs<kit::PickerViewDelegate>(),
-                    [weak = weakSelf(*this), kind](kit::PickerView& picker) {
+                    sharedAs<kit::PickerViewDelegate>(), [weak = weakSelf(*this), kind](kit::PickerView& picker) {
                       if (auto self = weak.lock()) {
                         self->applyChoice(picker, kind);
                       }
@@ -122,9 +121,12 @@ int NewCollectedScreenVC::numberOfComponentsInPickerView(kit::PickerView&) { ret
 int NewCollectedScreenVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
   if (!currentPickerType) return 0;
   switch (*currentPickerType) {
-    case PickerType::patient: return static_cast<int>(patientList_Array.size());
-    case PickerType::Locality: return static_cast<int>(localityArray.size());
-    case PickerType::tubeDrawn: return 0;
+    case PickerType::patient:
+      return static_cast<int>(patientList_Array.size());
+    case PickerType::Locality:
+      return static_cast<int>(localityArray.size());
+    case PickerType::tubeDrawn:
+      return 0;
   }
   return 0;
 }

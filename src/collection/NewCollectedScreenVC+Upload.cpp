@@ -13,8 +13,8 @@
 #include "model/SharedState.h"
 #include "net/Reachability.h"
 #include "net/Utility.h"
-#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -77,10 +77,10 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
   MultipartUpload upload;
   upload.endpoint = "collectnewpatientsdata";
   upload.filesPlace = FilePartsPlace::beforeParameters;
-  upload.parameters = collectionTextFields(
-      ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude,
-                          userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
-                          txtFieldDate->text() + " " + txtFieldTime->text()});
+  upload.parameters =
+      collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude,
+                                               userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
+                                               txtFieldDate->text() + " " + txtFieldTime->text()});
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
   for (const auto& field : upload.parameters) kit::console(field.key + ": " + field.value);

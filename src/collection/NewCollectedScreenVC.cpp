@@ -22,9 +22,9 @@
 #include "ui/LayerProperties.h"
 #include "ui/Palette.h"
 #include "ui/PopUpLayout.h"
-#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -77,14 +77,16 @@ std::string formatted(kit::Date date, const char* pattern) {
   return formatter.stringFromDate(date);
 }
 
-
 }  // namespace
 
 const char* NewCollectedScreenVC::valueOf(PickerType kind) {
   switch (kind) {
-    case PickerType::patient: return "patient";
-    case PickerType::tubeDrawn: return "tubeDrawn";
-    case PickerType::Locality: return "Locality";
+    case PickerType::patient:
+      return "patient";
+    case PickerType::tubeDrawn:
+      return "tubeDrawn";
+    case PickerType::Locality:
+      return "Locality";
   }
   return "";
 }
@@ -93,7 +95,7 @@ const char* NewCollectedScreenVC::valueOf(PickerType kind) {
 
 void NewCollectedScreenVC::loadView() {
   auto root = std::make_shared<PopUpView<NewCollectedScreenVC>>(sharedAs<NewCollectedScreenVC>(), "NewCollectedScreen",
-                                                                 layOutCollectionScreen);
+                                                                layOutCollectionScreen);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   root->setBackgroundColor(kit::Color::systemGroupedBackground());
@@ -188,7 +190,7 @@ std::optional<double> NewCollectedScreenVC::heightForRowAtIndexPath(kit::TableVi
 }
 
 std::shared_ptr<kit::TableViewCell> NewCollectedScreenVC::cellForRowAtIndexPath(kit::TableView& table,
-                                                                             const kit::IndexPath& path) {
+                                                                                const kit::IndexPath& path) {
   auto cell = std::static_pointer_cast<NewCollectedTableCell>(
       table.dequeueReusableCell(NewCollectedTableCell::reuseIdentifier, path));
   if (path.row < 0 || static_cast<size_t>(path.row) >= ten_patient_Array.size()) return cell;
@@ -286,8 +288,9 @@ void NewCollectedScreenVC::loadPatientsData(const std::string& techId, const std
                                             const std::string& orderIds) {
   FormFields fields = patientsDataFields(techId, clientId, visitId, orderIds);
   kit::console("Post String----->" + formRequestBody(fields));
-  sendFormRequest(*this, "getpatientsdata", std::move(fields),
-                  [self = sharedAs<NewCollectedScreenVC>()](const ServerReply& reply) { self->handlePatientsData(reply); });
+  sendFormRequest(
+      *this, "getpatientsdata", std::move(fields),
+      [self = sharedAs<NewCollectedScreenVC>()](const ServerReply& reply) { self->handlePatientsData(reply); });
 }
 
 void NewCollectedScreenVC::handlePatientsData(const ServerReply& reply) {

@@ -27,7 +27,9 @@ std::shared_ptr<kit::TextField> makeShownField(kit::Rect frame, const std::strin
 }
 
 // A clear button over a field: the field's tap target.
-std::shared_ptr<kit::Button> makeCover(const kit::TextField& field) { return kit::View::make<kit::Button>(field.frame()); }
+std::shared_ptr<kit::Button> makeCover(const kit::TextField& field) {
+  return kit::View::make<kit::Button>(field.frame());
+}
 
 std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
   auto button = kit::View::make<kit::Button>(frame);
@@ -76,7 +78,8 @@ NewCollectedTableCell::NewCollectedTableCell()
   const double photoHeight = height - 12 - y - kInset;
   btnSelectImage = makeImageButton({kInset, y, 90, photoHeight}, "gallery");
   btnSelectImage->setClipsToBounds(true);
-  btnDeleteImage = makeImageButton({kInset + 90 - 22, y - 6, 28, 28}, "close-cross-in-circular-outlined-interface-button");
+  btnDeleteImage =
+      makeImageButton({kInset + 90 - 22, y - 6, 28, 28}, "close-cross-in-circular-outlined-interface-button");
   btnDeleteImage->setTitle("", kit::ControlState::normal);
   btnDeleteImage->setHidden(true);
   btnCamera = makeImageButton({kInset + 90 + 2 * kGap, y + (photoHeight - 40) / 2, 40, 40}, "camera");

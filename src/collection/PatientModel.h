@@ -5,16 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 class PatientModel {
  public:
-  std::optional<std::string> patientDob;  // "patient_dob"
-  std::optional<int64_t> patientId;       // "patient_id" (a JSON number)
-  std::optional<std::string> patientName; // "patient_name"
+  std::optional<std::string> patientDob;   // "patient_dob"
+  std::optional<int64_t> patientId;        // "patient_id" (a JSON number)
+  std::optional<std::string> patientName;  // "patient_name"
 };
 
 // Never fails: a missing key or a value of another kind leaves the field absent.

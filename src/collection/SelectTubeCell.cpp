@@ -3,7 +3,8 @@
 #include "kit/foundation/Color.h"
 #include "kit/ui/Font.h"
 
-SelectTubeCell::SelectTubeCell(double width) : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, reuseIdentifier) {
+SelectTubeCell::SelectTubeCell(double width)
+    : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, reuseIdentifier) {
   setFrame(kit::Rect{0, 0, width, height});
   setSelectionStyle(kit::TableViewCellSelectionStyle::none);
   bgView = kit::View::make(kit::Rect{0, 0, width, height});
@@ -20,9 +21,9 @@ SelectTubeCell::SelectTubeCell(double width) : kit::TableViewCell(kit::TableView
   txtCount->setTextAlignment(kit::TextAlignment::center);
   lblSeprator = kit::View::make<kit::Label>(kit::Rect{10, height - 1, width - 20, 1});
   lblSeprator->setBackgroundColor(kit::Color::lightGray());
-  for (const std::shared_ptr<kit::View>& part : {std::shared_ptr<kit::View>(btnCheck), std::shared_ptr<kit::View>(lblTitle),
-                                                 std::shared_ptr<kit::View>(txtCount),
-                                                 std::shared_ptr<kit::View>(lblSeprator)}) {
+  for (const std::shared_ptr<kit::View>& part :
+       {std::shared_ptr<kit::View>(btnCheck), std::shared_ptr<kit::View>(lblTitle),
+        std::shared_ptr<kit::View>(txtCount), std::shared_ptr<kit::View>(lblSeprator)}) {
     bgView->addSubview(part);
   }
 }

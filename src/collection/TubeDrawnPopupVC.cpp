@@ -11,11 +11,11 @@
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/Palette.h"
-#include "ui/PopUpLayout.h"
 #include "ui/PopUpAppearance.h"
-#include "ui/Wiring.h"
+#include "ui/PopUpLayout.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void layOutTubePicker(TubeDrawnPopupVC& o, kit::View& root) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void TubeDrawnPopupVC::loadView() {
-  auto root = std::make_shared<PopUpView<TubeDrawnPopupVC>>(sharedAs<TubeDrawnPopupVC>(), "TubeDrawnPopup",
-                                                             layOutTubePicker);
+  auto root =
+      std::make_shared<PopUpView<TubeDrawnPopupVC>>(sharedAs<TubeDrawnPopupVC>(), "TubeDrawnPopup", layOutTubePicker);
   root->setFrame(kit::Screen::bounds());
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   viewSelectLabour = makePopUpCard();
@@ -60,8 +60,8 @@ void TubeDrawnPopupVC::loadView() {
   TBLSelectLabourList->setDelegate(sharedAs<kit::TableViewDelegate>());
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnSubmit = makeButton("Submit", Palette::brandBlue());
-  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           title, TBLSelectLabourList, btnCancel, btnSubmit}) {
+  for (const std::shared_ptr<kit::View>& part :
+       std::initializer_list<std::shared_ptr<kit::View>>{title, TBLSelectLabourList, btnCancel, btnSubmit}) {
     viewSelectLabour->addSubview(part);
   }
   for (auto* button : {btnCancel.get(), btnSubmit.get()}) dropShadow(*button, true);
@@ -106,8 +106,9 @@ std::optional<double> TubeDrawnPopupVC::heightForRowAtIndexPath(kit::TableView&,
 }
 
 std::shared_ptr<kit::TableViewCell> TubeDrawnPopupVC::cellForRowAtIndexPath(kit::TableView& table,
-                                                                         const kit::IndexPath& path) {
-  auto cell = std::static_pointer_cast<SelectTubeCell>(table.dequeueReusableCell(SelectTubeCell::reuseIdentifier, path));
+                                                                            const kit::IndexPath& path) {
+  auto cell =
+      std::static_pointer_cast<SelectTubeCell>(table.dequeueReusableCell(SelectTubeCell::reuseIdentifier, path));
   cell->lblTitle->setTextAlignment(kit::TextAlignment::left);
   if (path.section == kSelectAllSection) {
     cell->lblTitle->setText("SelectAll");
@@ -138,7 +139,8 @@ void TubeDrawnPopupVC::showSelectAllTick() {
 }
 
 void TubeDrawnPopupVC::btnSelectMember(kit::Control& sender) {
-  auto path = TBLSelectLabourList->indexPathForRowAtPoint(sender.convertPoint(kit::Point{0, 0}, TBLSelectLabourList.get()));
+  auto path =
+      TBLSelectLabourList->indexPathForRowAtPoint(sender.convertPoint(kit::Point{0, 0}, TBLSelectLabourList.get()));
   if (!path) return;
   if (path->section == kSelectAllSection) {
     for (const auto& tube : tubeList_Array) {

@@ -60,7 +60,8 @@ TEST_F(AddPatientTest, AnAddedPatientFillsTheRowItWasOpenedForButIsNotOfferedByT
   auto sent = addPatient(1, "Dora", "Quist", kMarchFifth1980, 1);
   EXPECT_EQ(sent.field("patient_gender"), "2");
   sent.reply({{"status", "OK"},
-              {"patientdatadetails", {{{"patient_id", 3004}, {"patient_name", "Dora Quist"}, {"patient_dob", "03/05/1980"}}}}});
+              {"patientdatadetails",
+               {{{"patient_id", 3004}, {"patient_name", "Dora Quist"}, {"patient_dob", "03/05/1980"}}}}});
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Patient Added Successfully", 0.8, kit::ToastPosition::bottom}));
   const auto& row = *screen->ten_patient_Array[1];
   EXPECT_EQ(row.patientId, "3004");

@@ -169,8 +169,8 @@ class CollectionTest : public ::testing::Test {
   }
 
   // Fills the add-patient pop-up of `row`, submits, and returns the request it sent.
-  testsupport::RequestSeen addPatient(int row, const std::string& first, const std::string& last,
-                                      kit::Date dob, int genderEntry) {
+  testsupport::RequestSeen addPatient(int row, const std::string& first, const std::string& last, kit::Date dob,
+                                      int genderEntry) {
     app.tap(*cell(row)->btnPlus);
     auto form = popUp<AddPatientPOPUpVC>();
     if (!form) throw std::runtime_error("no add-patient pop-up");

@@ -33,8 +33,8 @@ class ThreeRowCollection : public CollectionTest {
 
     auto added = addPatient(0, "Dora", "Quist", kit::Date(1'741'132'800.0), 1);  // 2025-03-05, Female
     added.reply({{"status", "OK"},
-                 {"patientdatadetails", {{{"patient_id", 3004}, {"patient_name", "Dora Quist"},
-                                          {"patient_dob", "03/05/2025"}}}}});
+                 {"patientdatadetails",
+                  {{{"patient_id", 3004}, {"patient_name", "Dora Quist"}, {"patient_dob", "03/05/2025"}}}}});
     app.advance(0.25);
     chooseLocality(0, 1);  // LH
     chooseTubes(0, {{1, "3"}});
@@ -100,11 +100,20 @@ TEST_F(ThreeRowCollection, AFailedOrOfflineUploadLeavesEveryRowAndSendsTheSameAg
     std::optional<ToastSeen> toast;
   };
   const Case cases[] = {
-      {"refused", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").reply({{"status", "FAIL"}, {"message", "Mark the client as arrived"}}); },
+      {"refused",
+       [](AppHarness& a) {
+         a.nextUpload("collectnewpatientsdata").reply({{"status", "FAIL"}, {"message", "Mark the client as arrived"}});
+       },
        ToastSeen{"Mark the client as arrived", 3.0}},
-      {"refused without a message", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").reply({{"status", "FAIL"}}); }, std::nullopt},
-      {"transport failure", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").failTransport(); }, std::nullopt},
-      {"not JSON", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").replyRaw("<html>502</html>"); }, std::nullopt},
+      {"refused without a message",
+       [](AppHarness& a) {
+         a.nextUpload("collectnewpatientsdata").reply({{"status", "FAIL"}});
+       },
+       std::nullopt},
+      {"transport failure", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").failTransport(); },
+       std::nullopt},
+      {"not JSON", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").replyRaw("<html>502</html>"); },
+       std::nullopt},
       {"body not built", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").failEncoding("disk full"); },
        ToastSeen{"disk full", 3.0}},
   };

@@ -48,7 +48,8 @@ TEST_F(CollectionTest, WithoutAClientNothingIsLoadedAndThePatientWheelIsEmpty) {
 
 TEST_F(CollectionTest, AFailedListReplyLoadsNothingAndShowsNothing) {
   push();
-  app.nextRequest("getpatientsdata").reply({{"status", "FAIL"}, {"message", "no"}, {"patientdatadetails", patientsData()["patientdatadetails"]}});
+  app.nextRequest("getpatientsdata")
+      .reply({{"status", "FAIL"}, {"message", "no"}, {"patientdatadetails", patientsData()["patientdatadetails"]}});
   EXPECT_TRUE(screen->patientList_Array.empty());
   EXPECT_TRUE(screen->tubeList_Array.empty());
   EXPECT_FALSE(app.lastToast());
@@ -81,8 +82,8 @@ TEST_F(CollectionTest, ARowIsFoundFromItsButtonsPlaceNotItsStaleTagAndTheLastRow
   app.tap(*cell(0)->btnRemoveRow);
   EXPECT_EQ(screen->ten_patient_Array.size(), 1u) << "the only row cannot go";
 
-  choosePatient(0, 0);           // Ana, soon the bottom row
-  app.tap(*screen->btnAddRow);   // row 0 is new, Ana's cell keeps its tag 0
+  choosePatient(0, 0);          // Ana, soon the bottom row
+  app.tap(*screen->btnAddRow);  // row 0 is new, Ana's cell keeps its tag 0
   app.tap(*screen->btnAddRow);
   chooseLocality(2, 3);
   EXPECT_EQ(screen->ten_patient_Array[2]->drawLocalityStr, "12_RH");
@@ -120,8 +121,9 @@ TEST_F(CollectionTest, LocalityAndTubesNeedAPatientAndKeepTheirPatientIdWhenTheP
 
 TEST_F(CollectionTest, APatientWithoutIdIsKeptAsZeroAndCancelChangesNothing) {
   push();
-  app.nextRequest("getpatientsdata").reply({{"status", "OK"},
-             {"patientdatadetails", {{"patientdata", {{{"patient_id", "17"}, {"patient_name", "Eli Park"}}}}}}});
+  app.nextRequest("getpatientsdata")
+      .reply({{"status", "OK"},
+              {"patientdatadetails", {{"patientdata", {{{"patient_id", "17"}, {"patient_name", "Eli Park"}}}}}}});
   app.tap(*cell(0)->btnPatient);
   app.tapAlertAction("Cancel");
   EXPECT_EQ(screen->ten_patient_Array[0]->patientId, "");
@@ -198,9 +200,15 @@ TEST(CollectionRows, RepliesOfOtherShapesFillWhatTheyCan) {
     size_t tubes;
   };
   const Case cases[] = {
-      {"details as a list", {{"status", "OK"}, {"patientdatadetails", nlohmann::json::array({patientsData()["patientdatadetails"]})}}, 0, 1},
+      {"details as a list",
+       {{"status", "OK"}, {"patientdatadetails", nlohmann::json::array({patientsData()["patientdatadetails"]})}},
+       0,
+       1},
       {"no patients", {{"status", "OK"}, {"patientdatadetails", {{"testtubedata", {{{"testtube_id", 3}}}}}}}, 0, 2},
-      {"odd elements", {{"status", "OK"}, {"patientdatadetails", {{"patientdata", {1, {{"patient_id", 2}}}}, {"testtubedata", {"x"}}}}}, 1, 1},
+      {"odd elements",
+       {{"status", "OK"}, {"patientdatadetails", {{"patientdata", {1, {{"patient_id", 2}}}}, {"testtubedata", {"x"}}}}},
+       1,
+       1},
       {"no status", {{"patientdatadetails", patientsData()["patientdatadetails"]}}, 9, 1},
   };
   for (const auto& c : cases) {

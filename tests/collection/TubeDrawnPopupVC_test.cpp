@@ -30,7 +30,9 @@ class TubePickerTest : public CollectionTest {
         picker->TBLSelectLabourList->cellForRowAtIndexPath(kit::IndexPath::forRow(index, section)));
   }
 
-  bool ticked(int index, int section = 1) { return row(index, section)->btnCheck->currentImage() == picker->checkedImage; }
+  bool ticked(int index, int section = 1) {
+    return row(index, section)->btnCheck->currentImage() == picker->checkedImage;
+  }
 
   std::vector<std::optional<int64_t>> chosenIds() const {
     std::vector<std::optional<int64_t>> ids;
@@ -126,8 +128,9 @@ TEST_F(TubePickerTest, NothingTickedClearsTheRowAndCancelKeepsItsTubes) {
 }
 
 TEST_F(TubePickerTest, AnEmptyOrFailedListSubmitsNothing) {
-  for (const nlohmann::json& reply : {nlohmann::json{{"status", "FAIL"}, {"patientdatadetails", patientsData()["patientdatadetails"]}},
-                                      nlohmann::json{{"status", "OK"}, {"patientdatadetails", nlohmann::json::array()}}}) {
+  for (const nlohmann::json& reply :
+       {nlohmann::json{{"status", "FAIL"}, {"patientdatadetails", patientsData()["patientdatadetails"]}},
+        nlohmann::json{{"status", "OK"}, {"patientdatadetails", nlohmann::json::array()}}}) {
     openPicker(reply);
     EXPECT_TRUE(picker->tubeList_Array.empty());
     EXPECT_EQ(picker->TBLSelectLabourList->numberOfRowsInSection(1), 0);

@@ -40,10 +40,12 @@ TEST(Collection, ThreeRowsFilledWithTheMouseAndSent) {
 
   ASSERT_TRUE(app.signIn());
   std::shared_ptr<HomeVC> home;
-  ASSERT_TRUE(app.waitUntil([&] {
-    home = app.top<HomeVC>();
-    return home && home->dataArray.size() > 3 && !kit::ProgressOverlay::shared().isVisible();
-  }, 15000));
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        home = app.top<HomeVC>();
+        return home && home->dataArray.size() > 3 && !kit::ProgressOverlay::shared().isVisible();
+      },
+      15000));
   int stop = -1;
   for (size_t i = 0; i < home->dataArray.size(); ++i) {
     if (home->dataArray[i]["client_name"].text() == "Riverside Manor Nursing Center") stop = int(i);
@@ -51,10 +53,13 @@ TEST(Collection, ThreeRowsFilledWithTheMouseAndSent) {
   ASSERT_GE(stop, 0);
   app.tap(*home->tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(stop, 0)));
   std::shared_ptr<ClientVC> client;
-  ASSERT_TRUE(app.waitUntil([&] {
-    client = app.top<ClientVC>();
-    return client && !client->ClientAllDataArray.empty();
-  }, 8000)) << describeTree(*app.window(), 5);
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        client = app.top<ClientVC>();
+        return client && !client->ClientAllDataArray.empty();
+      },
+      8000))
+      << describeTree(*app.window(), 5);
 
   // Harold Brennan's row: "Collect" in its action strip.
   int harold = -1;
@@ -62,11 +67,13 @@ TEST(Collection, ThreeRowsFilledWithTheMouseAndSent) {
     if (client->ClientDataArray[i].value("patient_name", "") == "Harold Brennan") harold = int(i);
   }
   ASSERT_GE(harold, 0);
-  auto row = std::dynamic_pointer_cast<ClientCell>(client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(harold, 0)));
+  auto row = std::dynamic_pointer_cast<ClientCell>(
+      client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(harold, 0)));
   ASSERT_TRUE(row);
   auto& strip = *row->clientStatusList;
   for (int item = 0; item < strip.numberOfItemsInSection(0); ++item) {
-    auto status = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
+    auto status =
+        std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
     if (status && status->lbTitle->text() == "Collect") app.tap(*status);
   }
   std::shared_ptr<NewCollectedScreenVC> screen;
@@ -108,7 +115,8 @@ TEST(Collection, ThreeRowsFilledWithTheMouseAndSent) {
   app.tap(*cell(1)->btnTubeDrawn);
   std::shared_ptr<TubeDrawnPopupVC> tubes;
   ASSERT_TRUE(app.waitUntil([&] {
-    tubes = screen->children().empty() ? nullptr : std::dynamic_pointer_cast<TubeDrawnPopupVC>(screen->children().back());
+    tubes =
+        screen->children().empty() ? nullptr : std::dynamic_pointer_cast<TubeDrawnPopupVC>(screen->children().back());
     return tubes && tubes->tubeList_Array.size() >= 3;
   }));
   app.settle(400);
@@ -125,7 +133,8 @@ TEST(Collection, ThreeRowsFilledWithTheMouseAndSent) {
   app.tap(*cell(0)->btnPlus);
   std::shared_ptr<AddPatientPOPUpVC> form;
   ASSERT_TRUE(app.waitUntil([&] {
-    form = screen->children().empty() ? nullptr : std::dynamic_pointer_cast<AddPatientPOPUpVC>(screen->children().back());
+    form =
+        screen->children().empty() ? nullptr : std::dynamic_pointer_cast<AddPatientPOPUpVC>(screen->children().back());
     return form != nullptr;
   }));
   app.settle(400);
@@ -141,7 +150,8 @@ TEST(Collection, ThreeRowsFilledWithTheMouseAndSent) {
   app.settle(100);
   app.screenshot("collection-add-patient");
   app.tap(*form->btnSumbit);
-  ASSERT_TRUE(app.waitUntil([&] { return !screen->ten_patient_Array[0]->patientId->empty() && screen->children().empty(); }));
+  ASSERT_TRUE(
+      app.waitUntil([&] { return !screen->ten_patient_Array[0]->patientId->empty() && screen->children().empty(); }));
   app.tap(*cell(0)->btnDrawLocality);
   chooseOnWheel("LH");
   app.tap(*cell(0)->btnSelectImage);
