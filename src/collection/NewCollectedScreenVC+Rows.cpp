@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/AppDelegate.h"
 #include "collection/NewCollectedScreenVC.h"
 #include "collection/WheelAlert.h"
 #include "kit/foundation/MainQueue.h"
