@@ -120,12 +120,9 @@ int NewCollectedScreenVC::numberOfComponentsInPickerView(kit::PickerView&) { ret
 int NewCollectedScreenVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
   if (!currentPickerType) return 0;
   switch (*currentPickerType) {
-    case PickerType::patient:
-      return static_cast<int>(patientList_Array.size());
-    case PickerType::Locality:
-      return static_cast<int>(localityArray.size());
-    case PickerType::tubeDrawn:
-      return 0;
+    case PickerType::patient: return static_cast<int>(patientList_Array.size());
+    case PickerType::Locality: return static_cast<int>(localityArray.size());
+    case PickerType::tubeDrawn: return 0;
   }
   return 0;
 }

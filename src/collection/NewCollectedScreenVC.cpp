@@ -81,12 +81,9 @@ std::string formatted(kit::Date date, const char* pattern) {
 
 const char* NewCollectedScreenVC::valueOf(PickerType kind) {
   switch (kind) {
-    case PickerType::patient:
-      return "patient";
-    case PickerType::tubeDrawn:
-      return "tubeDrawn";
-    case PickerType::Locality:
-      return "Locality";
+    case PickerType::patient: return "patient";
+    case PickerType::tubeDrawn: return "tubeDrawn";
+    case PickerType::Locality: return "Locality";
   }
   return "";
 }

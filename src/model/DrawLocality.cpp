@@ -2,16 +2,11 @@
 
 const char* valueOf(DrawLocality locality) {
   switch (locality) {
-    case DrawLocality::LAM:
-      return "LAM";
-    case DrawLocality::LH:
-      return "LH";
-    case DrawLocality::RAM:
-      return "RAM";
-    case DrawLocality::RH:
-      return "RH";
-    case DrawLocality::OTHER:
-      return "OTHER";
+    case DrawLocality::LAM: return "LAM";
+    case DrawLocality::LH: return "LH";
+    case DrawLocality::RAM: return "RAM";
+    case DrawLocality::RH: return "RH";
+    case DrawLocality::OTHER: return "OTHER";
   }
   return "";
 }
