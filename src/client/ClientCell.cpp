@@ -46,7 +46,9 @@ ClientCell::ClientCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultSt
 
   lblTotalOrders = makeLabel({12, 34, cardWidth - 136, 18}, kit::Font::system(13), kit::Color::darkGray());
   lblDOB = makeLabel({12, 54, cardWidth - 136, 18}, kit::Font::system(13), kit::Color::darkGray());
-  lblLabTest = makeLabel({12, 74, cardWidth - 24, 18}, kit::Font::system(13), kit::Color::darkGray());
+  // Clear of the draw-time clock to its right; a long list of tests is cut, the rest is in the orders.
+  lblLabTest = makeLabel({12, 74, cardWidth - 136, 18}, kit::Font::system(13), kit::Color::darkGray());
+  lblLabTest->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   lblUrgencyName = makeLabel({12, 94, 150, 18}, kit::Font::boldSystem(13), themePinkColor());
 
   viewStatus = kit::View::make(kit::Rect{cardWidth - 116, 40, 104, 26});
@@ -78,9 +80,10 @@ ClientStatusCell::ClientStatusCell() : kit::CollectionViewCell(kit::Rect{0, 0, s
   viewForBackground = kit::View::make(kit::Rect{0, 0, side, side});
   imgView = kit::View::make<kit::ImageView>(kit::Rect{(side - 24) / 2, 6, 24, 24});
   imgView->setContentMode(kit::ContentMode::scaleAspectFit);
-  lbTitle = makeLabel({2, 34, side - 4, 18}, kit::Font::system(10));
+  // Two lines under the icon, so a two-word action ("Batch Collect") is shown whole.
+  lbTitle = makeLabel({1, 31, side - 2, 24}, kit::Font::system(10));
   lbTitle->setTextAlignment(kit::TextAlignment::center);
-  lbTitle->setAdjustsFontSizeToFitWidth(true);
+  lbTitle->setNumberOfLines(2);
   viewForBackground->addSubview(imgView);
   viewForBackground->addSubview(lbTitle);
   contentView()->addSubview(viewForBackground);

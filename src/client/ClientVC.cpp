@@ -6,6 +6,7 @@
 #include "client/OrderVC.h"
 #include "kit/foundation/Image.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -50,7 +51,7 @@ void ClientVC::loadView() {
   root->setBackgroundColor(themeCyanColor());
   setView(root);
 
-  const double top = kit::Screen::statusBarHeight;
+  const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
   btnBack = kit::View::make<kit::Button>(kit::Rect{8, top + 4, 40, 40});
   btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
   lblPatientName = makeLabel({56, top + 8, width - 168, 32}, kit::Font::boldSystem(18), kit::Color::white());
@@ -121,6 +122,8 @@ void ClientVC::loadView() {
 }
 
 void ClientVC::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   btnFilter->setTitle("", kit::ControlState::normal);
   btnSearch->setTitle("", kit::ControlState::normal);
   txtSearch->setAttributedPlaceholder("Search", kit::Color::white());

@@ -8,6 +8,7 @@
 #include "client/OrderDetailVC+Content.h"
 #include "client/OrderVC+Rows.h"
 #include "kit/foundation/Console.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
 #include "model/SessionKeys.h"
@@ -138,6 +139,8 @@ void OrderDetailVC::loadView() {
 }
 
 void OrderDetailVC::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   tblOrderList->setDataSource(sharedAs<kit::TableViewDataSource>());
   tblOrderList->setDelegate(sharedAs<kit::TableViewDelegate>());
   tblAssignmentList->setDataSource(sharedAs<kit::TableViewDataSource>());

@@ -6,6 +6,7 @@
 #include "client/orderCell.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/URL.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
@@ -76,6 +77,8 @@ void OrderVC::loadView() {
 }
 
 void OrderVC::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   tblOrderList->setDataSource(sharedAs<kit::TableViewDataSource>());
   tblOrderList->setDelegate(sharedAs<kit::TableViewDelegate>());
   searchBaar->setDelegate(sharedAs<kit::SearchBarDelegate>());

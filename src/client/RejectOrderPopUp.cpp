@@ -25,7 +25,8 @@ void layOutRejectOrderPopUp(RejectOrderPopUp& o, kit::View& root) {
   if (!o.viewReject) return;
   const double cardWidth = std::min(root.bounds().width(), kit::Screen::width) - 40;
   PopUpColumn column(cardWidth, 20);
-  column.row(*o.lblName, 66, 4);
+  // The title takes the lines its names and tests need, never fewer than the layout's three.
+  column.row(*o.lblName, std::max(66.0, o.lblName->sizeThatFits({column.width(), 0}).height), 4);
   column.row(*o.btnOrderStatus, 22, 8);
   if (!o.txtFieldReason->isHidden()) column.row(*o.txtFieldReason, 36, 8);
   column.row(*o.txtView, 110, 16);

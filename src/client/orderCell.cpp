@@ -50,7 +50,7 @@ orderCell::orderCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyl
   lblLabTestCode = makeLabel({12, 76, cardWidth - 24, 34}, kit::Font::system(13), kit::Color::darkGray());
   lblLabTestCode->setNumberOfLines(2);
 
-  const double buttonsY = height - 28 - 40;
+  const double buttonsY = height - 28 - 36;  // clear of the two lines of tests above
   btnMsg = makeImageButton({12, buttonsY, 34, 30}, "messenger");
   btnPrint = makeImageButton({56, buttonsY, 34, 30}, "printer");
   btnPhone = makeImageButton({100, buttonsY, 34, 30}, "phone");

@@ -115,7 +115,7 @@ TEST(AppHarness, ReportsAskingForARequestThatWasNeverSentAndTappingAHiddenButton
         app.top<LoginVC>().btnLogin->setHidden(true);
         app.tap(*app.top<LoginVC>().btnLogin);
       },
-      "could not be tapped");
+      "cannot be tapped: it is hidden");
 }
 
 TEST(AppHarness, EachTestStartsFromACleanApplication) {

@@ -283,6 +283,8 @@ TEST_F(ClientVCActionsTest, DropOffAndBatchCollectOpenTheirPopUps) {
   EXPECT_EQ(dropOff->isFromClientListORDashBoard, "0");
   EXPECT_EQ(dropOff->clientID, "") << "the client screen leaves the client and visit as they start";
   EXPECT_EQ(dropOff->visitClientID, 0);
+  // The drop-off screen is not built yet and has no close button: its pop-up goes as it would.
+  dropOff->view()->removeFromSuperview();
 
   tapAction(1, "Batch Collect");
   auto batch = std::dynamic_pointer_cast<BatchPopUpVC>(lastChild());

@@ -91,6 +91,7 @@ class ClientVCTest : public ::testing::Test {
   ClientVC& openWith(const std::vector<nlohmann::json>& rows) {
     open();
     app.nextRequest("patientslist").reply(patientsReply(rows));
+    app.checkLayout();
     return *client;
   }
 

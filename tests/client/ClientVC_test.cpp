@@ -230,13 +230,15 @@ TEST_F(ClientVCTest, PullToRefreshEndsOnEveryFinishedRequest) {
       {"transport failure", Outcome::transport},
       {"offline", Outcome::offline},
   };
-  openWith({patientRow()});
   for (const auto& [name, outcome] : outcomes) {
     SCOPED_TRACE(name);
+    // A failure leaves no list to pull: each case starts from a screen showing its list.
+    openWith({patientRow()});
+    const size_t sent = app.requests("patientslist").size();
     if (outcome == Outcome::offline) app.setOnline(false);
     app.pullToRefresh(*client->tblClientList);
     if (outcome == Outcome::offline) {
-      EXPECT_EQ(app.requests("patientslist").size(), 5u) << "nothing is sent";
+      EXPECT_EQ(app.requests("patientslist").size(), sent) << "nothing is sent";
       EXPECT_FALSE(client->refreshControl->isRefreshing());
       app.tapAlertAction("OK");
       app.setOnline(true);

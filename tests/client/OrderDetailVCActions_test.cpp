@@ -73,6 +73,11 @@ TEST_F(OrderDetailActionsTest, CollectWithAnUnreadableOrderIdClearsTheTarget) {
     statusChangeTargetId = 31;
     tapButton(detail, "Collect");
     EXPECT_EQ(statusChangeTargetId, std::nullopt);
+    // The person closes the pop-up before the next try.
+    if (auto collect = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(detail.children().back())) {
+      app.tap(*collect->btnCancel);
+      app.advance(0.25);
+    }
   }
 }
 

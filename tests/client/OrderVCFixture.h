@@ -149,6 +149,7 @@ class OrderScreens {
     auto& list = openOrders();
     app.nextRequest("patientsorderrecords").reply(reply);
     app.nextRequest("patientsorderrecords").reply(reply);
+    app.checkLayout();
     return list;
   }
 
@@ -164,6 +165,7 @@ class OrderScreens {
     auto& list = openOrdersWith(orders({order(55, "ORD-55")}));
     auto& detail = selectOrder(list, 0);
     app.nextRequest("order_records_details").reply(reply);
+    app.checkLayout();
     return detail;
   }
 

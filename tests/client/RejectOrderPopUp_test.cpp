@@ -103,6 +103,7 @@ class RejectOrderPopUpTest : public ::testing::Test {
   RejectOrderPopUp& openWithReasons(Opener opener, const nlohmann::json& reasons = kReasons) {
     auto& popup = open(opener);
     app.nextRequest("reject_reasons").reply(reasons);
+    app.checkLayout();
     return popup;
   }
 

@@ -179,6 +179,8 @@ TEST(HomeVCActions, DropOffOpensTheDropOffPopUpOverTheDashboardWithTheRowsClient
   EXPECT_EQ(dropOff->orderListArray, nlohmann::json::array()) << "the dashboard hands over no orders";
   EXPECT_EQ(dropOff->latt_Drop_Value, "");
   EXPECT_EQ(dropOff->long_Drop_Value, "");
+  // The drop-off screen is not built yet and has no close button: its pop-up goes as it would.
+  dropOff->view()->removeFromSuperview();
 
   // A client id that is missing and a visit id that is no number open with the empty text and 0.
   app.tap(*cellAt(home, 2).btnDropOFF);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dashboard/HomeVCFixture.h"
+#include "dashboard/PopUpVC.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "model/StatusPalette.h"
@@ -242,11 +243,17 @@ TEST(HomeVCRows, RejectOpensTheClientRejectionForAnyRowAndStoresAnEmptyIdForARow
   EXPECT_EQ(app.defaults().stringForKey(SessionKey::clientId), "1");
   EXPECT_EQ(popUpRejectClient, "4");
   app.nextRequest("reject_reasons").reply({{"status", "OK"}, {"reasonlist", nlohmann::json::array()}});
+  auto first = std::dynamic_pointer_cast<PopUpVC>(home.children().back());
+  ASSERT_NE(first, nullptr);
+  app.tap(*first->btnCancel);
+  app.advance(0.25);
+  app.nextRequest("dashboardorders").reply(dashboard({stop("1", "5"), stop("2", "3", {{"client_id", nullptr}})}));
 
   app.swipe(*home.tblListOrders, 1, kit::SwipeEdge::trailing);
   app.tapSwipeAction(*home.tblListOrders, "Reject");
   EXPECT_EQ(app.defaults().stringForKey(SessionKey::clientId), "");
-  EXPECT_EQ(home.children().size(), 2u);
+  ASSERT_FALSE(home.children().empty());
+  EXPECT_NE(home.children().back(), first) << "a second rejection pop-up opens";
   app.nextRequest("reject_reasons").reply({{"status", "OK"}, {"reasonlist", nlohmann::json::array()}});
 }
 

@@ -261,7 +261,8 @@ TEST(HomeVCTransfer, SwipingAnotherRowDoesNotChangeTheClientOfARoadUnderWay) {
   auto& home = launchWithStops(app);
   startServiceHub(app, home, 0);
   app.nextRequest("servicehub").reply(hubs());
-  app.swipe(*home.tblListOrders, 2, kit::SwipeEdge::leading);  // "Riverside", not tapped
+  // The table builds another row's actions ("Riverside") under the open picker, never tapped.
+  home.tblListOrders->leadingSwipeActions(kit::IndexPath::forRow(2, 0));
   choose(app, 0);
   app.tap(*picker().btnSubmit);
   EXPECT_EQ(app.nextRequest("atservicehubupdate?").field("client_id"), "20");
@@ -284,6 +285,8 @@ TEST(HomeVCTransfer, ALateListReplyForAnEndedRoadIsDropped) {
   // A newer road: the older road's list cannot fill it either.
   app.tap(*cellAt(home, 1).btnClientTransfer);
   auto older = app.nextRequest("availabletechnicianlist");
+  app.tap(*picker().btnCancel);
+  app.nextRequest("dashboardorders").reply(threeStops());
   startServiceHub(app, home);
   auto newer = app.nextRequest("servicehub");
   older.reply(technicians());

@@ -451,7 +451,7 @@ TEST_F(PopUpVCTest, AFailedReplyKeepsThePopUpOpenAndSubmitSendsAgain) {
   EXPECT_EQ(posted, std::vector<std::string>{"Enroute"});
 
   // Once the server has said OK, Submit sends nothing more.
-  app.tap(*pop.btnSubmit);
+  app.tryTap(*pop.btnSubmit);  // the closing pop-up takes no more touches
   EXPECT_EQ(app.requests("dashboardclientorderstatus").size(), 2u);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LayoutCheck.h"
 #include "ShellHarness.h"
 #include "TreeDump.h"
 #include "dashboard/HomeCell.h"
@@ -30,6 +31,7 @@ class DashboardTest : public ::testing::Test {
              !kit::ProgressOverlay::shared().isVisible();
     }, 15000)) << describeTree(*app.window(), 6);
     table = home->tblListOrders;
+    testsupport::checkLayout(*app.window());
   }
 
   // For every visible row: the status badge is drawn in its colour, inside the row's frame.
@@ -108,6 +110,7 @@ TEST_F(DashboardTest, SwipingAPendingRowRightUncoversAcceptAndAClickOpensTheStat
   };
   EXPECT_TRUE(app.waitUntil(popUpShown));
   app.settle(400);  // the pop-up's entrance
+  testsupport::checkLayout(*app.window());
   app.screenshot("dashboard-accept-popup");
 }
 

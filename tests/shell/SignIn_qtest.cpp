@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LayoutCheck.h"
 #include "ShellHarness.h"
 #include "TreeDump.h"
 #include <iostream>
@@ -16,6 +17,7 @@ TEST(SignIn, LoginScreenShowsTypedText) {
   ShellHarness app;
   auto login = app.top<LoginVC>();
   ASSERT_TRUE(login);
+  testsupport::checkLayout(*app.window());
   app.screenshot("login");
   // Nothing typed: the login says so in a toast, drawn over the screen.
   app.tap(*login->btnLogin);
@@ -50,6 +52,7 @@ TEST(SignIn, DemoTechnicianReachesTheDashboard) {
   app.tap(*login->btnLogin);
   ASSERT_TRUE(app.waitUntil([&] { return app.top<LoginVC>() == nullptr; }, 10000));
   app.settle(1500);
+  testsupport::checkLayout(*app.window());
   app.screenshot("dashboard");
 }
 

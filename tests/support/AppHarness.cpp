@@ -23,6 +23,7 @@
 #include "kit/net/Uploader.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/DatePicker.h"
@@ -309,17 +310,37 @@ void AppHarness::pressReturn(kit::TextField& field) {
   settle();
 }
 
+namespace {
+
+std::string describeControl(const kit::Control& control) {
+  std::string what = "a " + std::string(control.className());
+  if (auto* button = dynamic_cast<const kit::Button*>(&control); button && !button->currentTitle().empty()) {
+    what += " \"" + button->currentTitle() + "\"";
+  }
+  return what;
+}
+
+}  // namespace
+
 void AppHarness::tap(kit::Control& control) {
-  if (!tryTap(control)) ADD_FAILURE() << "a " << control.className() << " could not be tapped (hidden or disabled)";
+  if (!reach(control, describeControl(control), true)) return;
+  if (!control.isEnabled()) {
+    ADD_FAILURE() << describeControl(control) << " cannot be tapped: it is disabled";
+    return;
+  }
+  control.tap();
+  settle();
 }
 
 bool AppHarness::tryTap(kit::Control& control) {
+  if (!reach(control, describeControl(control), false)) return false;
   bool tapped = control.tap();
   settle();
   return tapped;
 }
 
 void AppHarness::tap(kit::BarButtonItem& item) {
+  if (!reachBarItem(item)) return;
   if (!item.sendAction()) ADD_FAILURE() << "the bar button item \"" << item.title() << "\" did nothing";
   settle();
 }
@@ -330,11 +351,24 @@ void AppHarness::tapAlertAction(const std::string& title) {
     ADD_FAILURE() << "no alert is presented, so \"" << title << "\" cannot be tapped";
     return;
   }
-  if (!a->tapAction(title)) ADD_FAILURE() << "the " << *alertSeen() << " has no action \"" << title << "\"";
+  std::shared_ptr<kit::Button> button;
+  for (const auto& b : a->actionButtons()) {
+    if (b->currentTitle() == title) {
+      button = b;
+      break;
+    }
+  }
+  if (!button) {
+    ADD_FAILURE() << "the " << *alertSeen() << " has no action \"" << title << "\"";
+    return;
+  }
+  if (!reach(*button, "the alert's action \"" + title + "\"", true)) return;
+  if (!a->tapAction(title)) ADD_FAILURE() << "the " << *alertSeen() << " has no working action \"" << title << "\"";
   settle();
 }
 
 void AppHarness::selectRow(kit::TableView& table, int row, int section) {
+  if (!reachRow(table, row, section, "row " + std::to_string(row) + " of section " + std::to_string(section))) return;
   if (!table.selectRow(kit::IndexPath::forRow(row, section))) {
     ADD_FAILURE() << "row " << row << " of section " << section << " cannot be selected";
   }
@@ -343,6 +377,7 @@ void AppHarness::selectRow(kit::TableView& table, int row, int section) {
 
 std::shared_ptr<kit::SwipeActionsConfiguration> AppHarness::swipe(kit::TableView& table, int row,
                                                                   kit::SwipeEdge edge, int section) {
+  if (!reachRow(table, row, section, "row " + std::to_string(row) + " (to swipe it)", false)) return nullptr;
   auto path = kit::IndexPath::forRow(row, section);
   auto actions = edge == kit::SwipeEdge::leading ? table.leadingSwipeActions(path) : table.trailingSwipeActions(path);
   settle();
@@ -350,16 +385,21 @@ std::shared_ptr<kit::SwipeActionsConfiguration> AppHarness::swipe(kit::TableView
 }
 
 void AppHarness::tapSwipeAction(kit::TableView& table, const std::string& title) {
+  if (!reach(table, "the swipe action \"" + title + "\"", true)) return;
   if (!table.performSwipeAction(title)) ADD_FAILURE() << "no open swipe action \"" << title << "\"";
   settle();
 }
 
 void AppHarness::pullToRefresh(kit::TableView& table) {
+  if (!reach(table, "the list (to pull it)", true)) return;
   if (!table.userPullToRefresh()) ADD_FAILURE() << "the table has no refresh control to pull";
   settle();
 }
 
 void AppHarness::tapItem(kit::CollectionView& collection, int item, int section) {
+  if (!reachItem(collection, item, section, "item " + std::to_string(item) + " of section " + std::to_string(section))) {
+    return;
+  }
   if (!collection.selectItem(kit::IndexPath::forItem(item, section))) {
     ADD_FAILURE() << "item " << item << " of section " << section << " cannot be tapped";
   }

@@ -66,6 +66,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
+#include "support/LayoutCheck.h"
 #include "support/StandInScreen.h"
 #include "support/TempFolder.h"
 
@@ -231,7 +232,12 @@ class AppHarness {
   void type(kit::TextView& view, const std::string& text);
   void type(kit::SearchBar& bar, const std::string& text);
   void pressReturn(kit::TextField& field);
-  // Taps a control; fails the test when it cannot be tapped (hidden, disabled).
+  // Taps go where a finger goes: a touch at the visible centre of the target, hit-tested
+  // through the window. A tap fails the test, saying what is in the way, when the target is
+  // hidden, transparent, inside a view that takes no touches, has no size, lies outside the
+  // window, under the navigation bar, or is covered by another view.
+  //
+  // Taps a control; fails the test when it cannot be tapped (unreachable, disabled).
   void tap(kit::Control& control);
   // The same without failing; returns whether the tap went through.
   bool tryTap(kit::Control& control);
@@ -254,6 +260,11 @@ class AppHarness {
   // no such toolbar or the item does nothing.
   void tapWheelDone(kit::TextField& field);
   void tapWheelCancel(kit::TextField& field);
+
+  // ---- Checks of what is on screen
+  // Fails the test for each fault of the layout a person would see on the screens shown now
+  // (see support/LayoutCheck.h).
+  void checkLayout() { testsupport::checkLayout(*window_); }
 
   // ---- Time
   // Moves the clock, running each task when it falls due.
@@ -310,6 +321,17 @@ class AppHarness {
   friend class UploadSeen;
 
   [[noreturn]] static void failMissing(const std::string& what);
+  // Why a touch at the visible centre of `target` (or of `area`, in its coordinates) would not
+  // reach it; `at` is the window point of the touch.
+  std::optional<std::string> touchProblem(const kit::View& target, std::optional<kit::Rect> area,
+                                          kit::Point& at) const;
+  bool reach(const kit::View& target, const std::string& what, bool failIfNot,
+             std::optional<kit::Rect> area = std::nullopt);
+  bool reachRow(kit::TableView& table, int row, int section, const std::string& what, bool rowItself = true);
+  bool reachItem(kit::CollectionView& collection, int item, int section, const std::string& what);
+  bool reachBarItem(const kit::BarButtonItem& item);
+  // Touches wait while a screen slides in: a tap first lets a running transition end.
+  void waitOutTransition();
   // Fails the test (and throws to end it) when requests go to a real server.
   void requireRecordedNetwork(const char* verb) const;
   void sampleToast();

@@ -289,7 +289,9 @@ TEST_F(ScreenTest, MenuScreenWithoutNavigationControllerAddsNothingAndItsPushesD
 
   menuHomeFromCollected = "1";
   screen->btnMenuAction();
-  for (int row : {0, 1, 2, 3}) app.selectRow(*screen->sidebarView->TableView, row);
+  // The panel is on no screen, so no finger reaches it: its rows are chosen as the panel would.
+  for (int row : {0, 1, 2, 3}) screen->sidebarView->TableView->selectRow(kit::IndexPath::forRow(row, 0));
+  app.settle();
   EXPECT_EQ(app.window().rootViewController(), screen);
   EXPECT_EQ(app.window().topViewController(), screen);
   EXPECT_EQ(menuHomeFromCollected, "") << "the flag is used up even though nothing could be pushed";

@@ -154,8 +154,10 @@ TEST_F(ScreenTest, CommonScreenWithoutNavigationControllerBuildsThePanelButAddsI
   ASSERT_NE(screen->hideSettingPopUpButton, nullptr);
   EXPECT_EQ(screen->settingPopup->superview(), nullptr);
   EXPECT_EQ(screen->hideSettingPopUpButton->superview(), nullptr);
-  app.tap(*screen->navigationItem().leftBarButtonItem());  // back does nothing
-  app.tap(*screen->navigationItem().rightBarButtonItem());
+  // With no navigation bar the items are on no screen: their actions run as the bar would.
+  screen->navigationItem().leftBarButtonItem()->sendAction();  // back does nothing
+  screen->navigationItem().rightBarButtonItem()->sendAction();
+  app.settle();
   EXPECT_EQ(screen->settingPopup->window(), nullptr) << "opened, it still appears nowhere";
   EXPECT_EQ(app.window().rootViewController(), screen);
 }

@@ -88,16 +88,19 @@ TEST(Visit, DashboardRowToClientScreenToCollectionAndBackToAReloadedDashboard) {
 
   // The stop opens the client screen, which loads its patients.
   auto& home = app.top<HomeVC>();
+  app.checkLayout();
   app.selectRow(*home.tblListOrders, 0);
   auto& client = app.top<ClientVC>();
   EXPECT_EQ(app.nextRequest("patientslist").body(), "tech_id=7&client_id=31");
   app.reply(patientsReply());
+  app.checkLayout();
 
   // Collect: the pop-up over the client screen, a locality, notes and a photo.
   tapStripItem(app, client, 0, "Collect");
   ASSERT_FALSE(client.children().empty());
   auto popUp = std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client.children().back());
   ASSERT_NE(popUp, nullptr);
+  app.checkLayout();
   app.openWheel(*popUp->txtFieldLocality);
   app.tapWheelDone(*popUp->txtFieldLocality);
   app.type(*popUp->txtView, "Two tubes");

@@ -2,6 +2,7 @@
 
 // Shows one line (or several) of text. Setting the same value again does nothing, so callers
 // may configure a reused cell unconditionally. sizeThatFits measures with TextMeasurer.
+// A label takes no touches unless told to: a tap on it reaches what lies below.
 
 #include <string>
 
@@ -17,7 +18,8 @@ enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncat
 
 class Label : public View {
  public:
-  using View::View;
+  Label() { setUserInteractionEnabled(false); }
+  explicit Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
   const char* className() const override { return "Label"; }
 
   const std::string& text() const { return text_; }
@@ -31,7 +33,12 @@ class Label : public View {
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int lines);  // 0: as many as the text needs
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
-  void setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
+  void setLineBreakMode(LineBreakMode m) {
+    lineBreakMode_ = m;
+    lineBreakModeChosen_ = true;
+  }
+  // Whether the screen chose how the text breaks (a cut text is then on purpose).
+  bool lineBreakModeChosen() const { return lineBreakModeChosen_; }
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
   void setAdjustsFontSizeToFitWidth(bool a) { adjustsFontSize_ = a; }
   double minimumScaleFactor() const { return minimumScaleFactor_; }
@@ -51,6 +58,7 @@ class Label : public View {
   TextAlignment alignment_ = TextAlignment::natural;
   int numberOfLines_ = 1;
   LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;
+  bool lineBreakModeChosen_ = false;
   bool adjustsFontSize_ = false;
   double minimumScaleFactor_ = 0;
 };

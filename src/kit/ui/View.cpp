@@ -143,6 +143,15 @@ void View::setTintColor(Color c) { tintColor_ = std::move(c); }
 
 // Tree
 
+// A view that adds children in its constructor is not yet held by a shared_ptr, so they could
+// not point back to it; they are linked once it is held and joins a tree.
+void View::adoptChildrenAddedBeforeOwned() {
+  for (auto& child : subviews_) {
+    if (child->superview_.expired()) child->superview_ = weak_from_this();
+    child->adoptChildrenAddedBeforeOwned();
+  }
+}
+
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
 
 void View::insertSubview(std::shared_ptr<View> view, size_t index) {
@@ -163,6 +172,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index) {
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
   view->superview_ = weak_from_this();
+  view->adoptChildrenAddedBeforeOwned();
   needsLayout_ = true;
   view->didMoveToSuperview();
   if (view->window() != oldWindow) view->notifyMovedToWindow();

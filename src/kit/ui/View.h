@@ -183,6 +183,7 @@ class View : public std::enable_shared_from_this<View> {
  private:
   friend class Responder;
   void resizeSubviews(Size oldSize);
+  void adoptChildrenAddedBeforeOwned();
   void willChangeAnimatable();  // records the start state inside View::animate
 
   Rect frame_;

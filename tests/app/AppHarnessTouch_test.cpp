@@ -1,0 +1,116 @@
+// The harness taps where a finger lands and checks what a person would see wrong.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "support/AppHarness.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+// A screen under a navigation bar holding one button, with whatever the case puts around it.
+struct Scene {
+  AppHarness app;
+  std::shared_ptr<kit::ViewController> screen = kit::ViewController::make();
+  std::shared_ptr<kit::Button> button = kit::View::make<kit::Button>(kit::Rect{100, 300, 120, 44});
+  int taps = 0;
+
+  Scene() {
+    app.window().setRootViewController(kit::NavigationController::withRootViewController(screen));
+    app.window().makeKeyAndVisible();
+    button->setTitle("Go", kit::ControlState::normal);
+    button->addAction("count", [this] { ++taps; }, kit::ControlEvent::touchUpInside);
+    screen->view()->addSubview(button);
+  }
+};
+
+TEST(HarnessTouch, ATapThatAFingerCouldNotMakeFailsSayingWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"hidden", [](Scene& s) { s.button->setHidden(true); }, "it is hidden"},
+      {"transparent", [](Scene& s) { s.button->setAlpha(0); }, "it is transparent"},
+      {"no size", [](Scene& s) { s.button->setFrame({100, 300, 0, 44}); }, "it has no size"},
+      {"outside the window", [](Scene& s) { s.button->setFrame({400, 300, 40, 40}); }, "outside the bounds"},
+      {"under the bar", [](Scene& s) { s.button->setFrame({100, 60, 120, 20}); }, "under the navigation bar"},
+      {"covered",
+       [](Scene& s) { s.screen->view()->addSubview(kit::View::make(kit::Rect{0, 250, 390, 200})); },
+       "covered by a View at 0,250 390x200"},
+      {"inside a view that takes no touches",
+       [](Scene& s) {
+         auto holder = kit::View::make(kit::Rect{0, 0, 390, 844});
+         holder->setUserInteractionEnabled(false);
+         s.screen->view()->addSubview(holder);
+         holder->addSubview(s.button);
+       },
+       "which takes no touches"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NONFATAL_FAILURE(
+        {
+          Scene s;
+          c.arrange(s);
+          s.app.tap(*s.button);
+          EXPECT_EQ(s.taps, 0);
+        },
+        c.message);
+  }
+}
+
+TEST(HarnessTouch, LabelsAndImagesLyingOverAButtonLetTheTapThrough) {
+  Scene s;
+  auto label = kit::View::make<kit::Label>(kit::Rect{0, 280, 390, 80});
+  label->setText("No client found");
+  s.screen->view()->addSubview(label);
+  s.screen->view()->addSubview(kit::View::make<kit::ImageView>(kit::Rect{100, 300, 120, 44}));
+  s.app.tap(*s.button);
+  EXPECT_EQ(s.taps, 1);
+}
+
+TEST(HarnessLayout, FindsCutTextOverlapsAndContentUnderTheBarOrOutsideTheWindow) {
+  Scene s;
+  auto faults = [&] { return testsupport::layoutFaults(s.app.window()); };
+  EXPECT_TRUE(faults().empty());
+
+  auto cut = kit::View::make<kit::Label>(kit::Rect{10, 400, 40, 20});
+  cut->setText("Batch Collect");
+  s.screen->view()->addSubview(cut);
+  auto other = kit::View::make<kit::Button>(kit::Rect{200, 320, 40, 40});
+  s.screen->view()->addSubview(other);
+  auto header = kit::View::make<kit::Label>(kit::Rect{10, 50, 200, 30});
+  header->setText("Sunrise");
+  s.screen->view()->addSubview(header);
+  auto wide = kit::View::make<kit::Button>(kit::Rect{300, 700, 200, 40});
+  s.screen->view()->addSubview(wide);
+
+  auto found = faults();
+  auto has = [&](const std::string& text) {
+    for (const auto& f : found) {
+      if (f.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("\"Batch Collect\" at 10,400 40x20: its text needs 111 points of width, has 40"));
+  EXPECT_TRUE(has("a Button \"Go\" at 100,300 120x44 and a Button at 200,320 40x40 overlap"));
+  EXPECT_TRUE(has("\"Sunrise\" at 10,50 200x30 lies under the navigation bar"));
+  EXPECT_TRUE(has("a Button at 300,700 200x40 runs outside the window"));
+  EXPECT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
+
+  // A cut the screen chose is not a fault.
+  cut->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
+  found = faults();
+  EXPECT_FALSE(has("Batch Collect"));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The layout check: what a person would see wrong on the screens shown now. Text is measured
+// with the measurer in force (kit's in tests, the real fonts' in the shell's tests).
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TextMeasurer.h"
+#include "support/LayoutCheck.h"
+
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr double kSlack = 1.0;  // points a frame may miss by without anyone seeing it
+
+kit::Rect meet(const kit::Rect& a, const kit::Rect& b) {
+  double x0 = std::max(a.minX(), b.minX());
+  double y0 = std::max(a.minY(), b.minY());
+  double x1 = std::min(a.maxX(), b.maxX());
+  double y1 = std::min(a.maxY(), b.maxY());
+  return kit::Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
+bool shown(const kit::View& v) { return !v.isHidden() && v.alpha() >= 0.01; }
+
+// What a person sees of a view: text, an image, a control.
+bool isContent(const kit::View& v) {
+  if (auto* label = dynamic_cast<const kit::Label*>(&v)) return !label->text().empty();
+  if (auto* image = dynamic_cast<const kit::ImageView*>(&v)) return image->displayedImage() != nullptr;
+  return dynamic_cast<const kit::Control*>(&v) != nullptr;
+}
+
+bool truncatesOnPurpose(const kit::Label& label) { return label.lineBreakModeChosen(); }
+
+std::optional<std::string> textOverflow(const kit::Label& label) {
+  if (label.text().empty() || truncatesOnPurpose(label)) return std::nullopt;
+  const auto& measurer = kit::TextMeasurer::current();
+  kit::Size frame = label.bounds().size;
+  std::ostringstream out;
+  if (label.numberOfLines() == 1) {
+    // A label that shrinks its text is measured at the smallest size it allows.
+    double scale = label.adjustsFontSizeToFitWidth() ? label.minimumScaleFactor() : 1.0;
+    double width = measurer.lineSize(label.text(), label.font()).width * scale;
+    if (width > frame.width + kSlack) {
+      out << "needs " << std::ceil(width) << " points of width, has " << frame.width;
+      return out.str();
+    }
+    return std::nullopt;
+  }
+  double height = measurer.heightForWidth(label.text(), label.font(), std::max(frame.width, 1.0));
+  double lineHeight = label.font().lineHeight();
+  if (label.numberOfLines() > 0 && height > label.numberOfLines() * lineHeight + kSlack) {
+    out << "needs " << std::ceil(height / lineHeight) << " lines, may use " << label.numberOfLines();
+    return out.str();
+  }
+  // A wrapped text needs room for its lines; a half line short leaves the last one cut.
+  if (height > frame.height + lineHeight / 2) {
+    out << "needs " << std::ceil(height) << " points of height, has " << frame.height;
+    return out.str();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string describeView(const kit::View& view) {
+  std::ostringstream out;
+  out << "a " << view.className();
+  if (auto* label = dynamic_cast<const kit::Label*>(&view); label && !label->text().empty()) {
+    out << " \"" << label->text() << "\"";
+  } else if (auto* button = dynamic_cast<const kit::Button*>(&view); button && !button->currentTitle().empty()) {
+    out << " \"" << button->currentTitle() << "\"";
+  }
+  if (auto owner = view.owningViewController()) out << " (the view of " << owner->className() << ")";
+  kit::Rect r = view.convertRect(view.bounds(), nullptr);
+  out << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+  return out.str();
+}
+
+std::vector<std::string> layoutFaults(kit::Window& window) {
+  std::vector<std::string> faults;
+  window.layoutPass();
+  const kit::Rect screen = window.convertRect(window.bounds(), nullptr);
+
+  // The bar of the navigation controller shown, and the view of its top screen.
+  std::optional<kit::Rect> bar;
+  std::shared_ptr<kit::View> topView;
+  auto nav = std::dynamic_pointer_cast<kit::NavigationController>(window.rootViewController());
+  if (nav && nav->isViewLoaded() && shown(nav->navigationBar())) {
+    bar = nav->navigationBar().convertRect(nav->navigationBar().bounds(), nullptr);
+    if (auto top = nav->topViewController(); top && top->isViewLoaded()) topView = top->view();
+  }
+
+  std::function<void(const kit::View&, kit::Rect, bool)> visit = [&](const kit::View& v, kit::Rect clip,
+                                                                     bool inTop) {
+    if (!shown(v)) return;
+    inTop = inTop || (topView && &v == topView.get());
+    kit::Rect rect = v.convertRect(v.bounds(), nullptr);
+    kit::Rect seen = meet(rect, clip);
+    if (seen.isEmpty()) return;
+    if (isContent(v)) {
+      if (auto* label = dynamic_cast<const kit::Label*>(&v)) {
+        if (auto overflow = textOverflow(*label)) faults.push_back(describeView(v) + ": its text " + *overflow);
+      }
+      bool partlyOut = seen.minX() < screen.minX() - kSlack || seen.maxX() > screen.maxX() + kSlack ||
+                       seen.minY() < screen.minY() - kSlack || seen.maxY() > screen.maxY() + kSlack;
+      bool whollyOut = meet(seen, screen).isEmpty();
+      if (partlyOut && !whollyOut) faults.push_back(describeView(v) + " runs outside the window");
+      if (inTop && bar && meet(seen, *bar).height() > kSlack) {
+        faults.push_back(describeView(v) + " lies under the navigation bar");
+      }
+    }
+    // Siblings that share their space: two controls, or text and a control or an image that do
+    // not lie one inside the other (a background holds its content whole).
+    const auto& children = v.subviews();
+    for (size_t i = 0; i < children.size(); ++i) {
+      const auto& a = *children[i];
+      if (!shown(a) || !isContent(a)) continue;
+      for (size_t j = i + 1; j < children.size(); ++j) {
+        const auto& b = *children[j];
+        if (!shown(b) || !isContent(b)) continue;
+        bool aControl = dynamic_cast<const kit::Control*>(&a) != nullptr;
+        bool bControl = dynamic_cast<const kit::Control*>(&b) != nullptr;
+        bool aLabel = dynamic_cast<const kit::Label*>(&a) != nullptr;
+        bool bLabel = dynamic_cast<const kit::Label*>(&b) != nullptr;
+        if (!(aControl && bControl) && !(aLabel != bLabel)) continue;
+        kit::Rect common = meet(a.frame(), b.frame());
+        if (common.width() <= kSlack || common.height() <= kSlack) continue;
+        bool nested = meet(common, a.frame()) == a.frame() || meet(common, b.frame()) == b.frame();
+        if (nested && !(aControl && bControl)) continue;
+        faults.push_back(describeView(a) + " and " + describeView(b) + " overlap");
+      }
+    }
+    bool clips = v.clipsToBounds() || dynamic_cast<const kit::ScrollView*>(&v) != nullptr;
+    kit::Rect inner = clips ? seen : clip;
+    for (const auto& child : children) visit(*child, inner, inTop);
+  };
+  visit(window, kit::Rect{-1e6, -1e6, 2e6, 2e6}, false);
+  return faults;
+}
+
+bool checkLayout(kit::Window& window) {
+  auto faults = layoutFaults(window);
+  for (const auto& fault : faults) ADD_FAILURE() << "layout: " << fault;
+  return faults.empty();
+}
+
+}  // namespace testsupport
