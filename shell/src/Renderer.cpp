@@ -354,11 +354,6 @@ void Renderer::drawProgressOverlay(DrawContext& ctx) {
       p.drawArc(ring, 90 * 16, -int(std::round(overlay.progress() * 360 * 16)));
       break;
     }
-    case kit::ProgressOverlay::State::completed: {
-      p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.drawPolyline(QPolygonF({c + QPointF(-22, 0), c + QPointF(-6, 16), c + QPointF(24, -16)}));
-      break;
-    }
     case kit::ProgressOverlay::State::hidden: break;
   }
   p.restore();

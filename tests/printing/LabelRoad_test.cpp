@@ -88,7 +88,7 @@ TEST_F(LabelRoadTest, DownloadedBytesReachThePrinterUnchanged) {
   kit::Data label("^XA\0\x01\xfe^XZ", 9);
   label += std::string(1500, 'z');
   download.replyRaw(label);
-  EXPECT_EQ(app.overlay(), kit::ProgressOverlay::State::completed);
+  EXPECT_FALSE(app.overlayRunning());
   EXPECT_EQ(app.alertSeen(), kDownloadedAlert);
   EXPECT_TRUE(app.printer().connections().empty()) << "nothing is printed before the person says so";
 

@@ -221,7 +221,7 @@ class AppHarness {
   const std::vector<ToastSeen>& toasts() const { return toasts_; }
   std::optional<ToastSeen> toastOnScreen() const;
   kit::ProgressOverlay::State overlay() const { return kit::ProgressOverlay::shared().state(); }
-  // Spinning or showing progress (not hidden, and not the completion mark of a stop).
+  // Spinning or showing progress.
   bool overlayRunning() const;
   std::vector<std::string> consoleLines() const;
   bool consoleContains(const std::string& text) const;

@@ -40,16 +40,13 @@ TEST_F(ToastAndOverlayTest, ANewToastReplacesTheOneOnScreenAtOnce) {
   EXPECT_EQ(kit::Toast::current(), nullptr);
 }
 
-TEST_F(ToastAndOverlayTest, OverlayShowsProgressAndLeavesTwoSecondsAfterTheStop) {
+TEST_F(ToastAndOverlayTest, OverlayShowsProgressAndLeavesAtTheStopWithNoCompletionMark) {
   progressOverlay::start();
   progressOverlay::showProgress(0.4);
   EXPECT_EQ(kit::ProgressOverlay::shared().state(), kit::ProgressOverlay::State::progress);
   EXPECT_EQ(kit::ProgressOverlay::shared().progress(), 0.4);
   progressOverlay::stop();
-  clock->advance(1.99);
-  EXPECT_TRUE(kit::ProgressOverlay::shared().isVisible());
-  clock->advance(0.01);
-  EXPECT_FALSE(kit::ProgressOverlay::shared().isVisible());
+  EXPECT_FALSE(kit::ProgressOverlay::shared().isVisible()) << "nothing stands over the message that follows";
 }
 
 }  // namespace

@@ -12,11 +12,7 @@ ProgressOverlay& ProgressOverlay::shared() {
   return overlay;
 }
 
-void ProgressOverlay::show(State state) {
-  ++generation_;
-  hidesAt_.reset();
-  state_ = state;
-}
+void ProgressOverlay::show(State state) { state_ = state; }
 
 void ProgressOverlay::start() {
   progress_ = 0;
@@ -28,24 +24,15 @@ void ProgressOverlay::setProgress(double fraction) {
   if (state_ != State::progress) show(State::progress);
 }
 
-void ProgressOverlay::stop(double completionTimeout) {
-  if (state_ == State::hidden || state_ == State::completed) return;
-  ++generation_;
-  state_ = State::completed;
-  double timeout = std::max(0.0, completionTimeout);
-  hidesAt_ = Clock::current().now() + timeout;
-  MainQueue::main().asyncAfter(timeout, [this, generation = generation_] {
-    if (generation != generation_) return;
-    state_ = State::hidden;
-    hidesAt_.reset();
-  });
+void ProgressOverlay::stop(double /*completionTimeout*/) {
+  // No completion mark: it would stand over the message the stop comes with (a wrong
+  // password, a failed submit) and over the alert's buttons.
+  state_ = State::hidden;
 }
 
 void ProgressOverlay::reset() {
-  ++generation_;
   state_ = State::hidden;
   progress_ = 0;
-  hidesAt_.reset();
 }
 
 }  // namespace kit

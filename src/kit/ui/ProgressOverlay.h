@@ -1,10 +1,10 @@
 #pragma once
 
-// The application's one progress overlay, shown over everything while a request runs. It does
-// not count requests: the first stop ends it whoever started it. stop() shows the completion
-// mark and hides the overlay after the completion time-out; a start (or a progress) during
-// that time shows it again and the pending hide is dropped. A stop while nothing is shown
-// does nothing, and a second stop keeps the first one's time-out.
+// The application's one progress overlay, shown while a request runs. It does not count
+// requests: the first stop ends it whoever started it. stop() hides it at once and shows no
+// completion mark (the callers' completion time-out is accepted and has nothing left to time),
+// so the toast or alert that follows a stop is never covered. A stop while nothing is shown
+// does nothing.
 //
 // It is state, not a view: the shell draws it over the key window, tests read it. It does not
 // block input.
@@ -16,7 +16,7 @@ namespace kit {
 
 class ProgressOverlay {
  public:
-  enum class State { hidden, spinning, progress, completed };
+  enum class State { hidden, spinning, progress };
 
   static ProgressOverlay& shared();
 
@@ -28,10 +28,8 @@ class ProgressOverlay {
   State state() const { return state_; }
   bool isVisible() const { return state_ != State::hidden; }
   double progress() const { return progress_; }
-  // Clock time the completion mark goes away, while it shows.
-  std::optional<double> hidesAt() const { return hidesAt_; }
 
-  // Back to hidden at once, dropping a pending hide (used between tests).
+  // Back to hidden at once (used between tests).
   void reset();
 
  private:
@@ -40,8 +38,6 @@ class ProgressOverlay {
 
   State state_ = State::hidden;
   double progress_ = 0;
-  std::optional<double> hidesAt_;
-  uint64_t generation_ = 0;  // a pending hide acts only if nothing showed the overlay since
 };
 
 }  // namespace kit

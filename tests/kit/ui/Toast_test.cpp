@@ -113,45 +113,19 @@ TEST_F(Toasts, NothingWithoutAHost) {
 
 using Overlay = ClockTest;
 
-TEST_F(Overlay, StopShowsTheCompletionMarkThenHidesAfterTheTimeOut) {
-  auto& overlay = ProgressOverlay::shared();
-  overlay.start();
-  EXPECT_EQ(overlay.state(), ProgressOverlay::State::spinning);
-  overlay.stop();
-  EXPECT_EQ(overlay.state(), ProgressOverlay::State::completed);
-  EXPECT_EQ(overlay.hidesAt(), clock->now() + 2.0);
-  clock->advance(1.99);
-  EXPECT_TRUE(overlay.isVisible());
-  clock->advance(0.01);
-  EXPECT_EQ(overlay.state(), ProgressOverlay::State::hidden);
-  EXPECT_FALSE(overlay.hidesAt().has_value());
-}
-
-TEST_F(Overlay, AStartDuringTheTimeOutShowsItAgainAndTheOldHideIsDropped) {
-  auto& overlay = ProgressOverlay::shared();
-  overlay.start();
-  overlay.stop();
-  clock->advance(1.0);
-  overlay.start();
-  clock->advance(1.5);
-  EXPECT_EQ(overlay.state(), ProgressOverlay::State::spinning);
-  overlay.stop();
-  clock->advance(2.0);
-  EXPECT_FALSE(overlay.isVisible());
-}
-
-TEST_F(Overlay, TheFirstStopEndsItWhoeverStartedItAndAStopWithNothingShownDoesNothing) {
+TEST_F(Overlay, StopHidesItAtOnceWithNoCompletionMarkAndNothingLeftPending) {
   auto& overlay = ProgressOverlay::shared();
   overlay.stop();
-  EXPECT_FALSE(overlay.isVisible());
-  EXPECT_EQ(clock->pendingCount(), 0u);
+  EXPECT_FALSE(overlay.isVisible()) << "a stop with nothing shown does nothing";
   overlay.start();
   overlay.start();  // two requests
-  overlay.stop();   // the first reply
-  clock->advance(1.0);
-  overlay.stop();  // the second reply keeps the first one's time-out
-  clock->advance(1.0);
-  EXPECT_FALSE(overlay.isVisible());
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::spinning);
+  overlay.stop(2.0);  // the first reply ends it, whoever started it
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::hidden);
+  EXPECT_EQ(clock->pendingCount(), 0u);
+  overlay.stop();
+  overlay.start();
+  EXPECT_EQ(overlay.state(), ProgressOverlay::State::spinning);
 }
 
 TEST_F(Overlay, ProgressShowsTheFractionWithinZeroAndOne) {
@@ -163,7 +137,6 @@ TEST_F(Overlay, ProgressShowsTheFractionWithinZeroAndOne) {
   overlay.setProgress(7);
   EXPECT_EQ(overlay.progress(), 1);
   overlay.stop(0.5);
-  clock->advance(0.5);
   EXPECT_FALSE(overlay.isVisible());
 }
 
