@@ -213,7 +213,11 @@ void ClientVC::handlePatientListReply(const ServerReply& reply) {
 
 void ClientVC::handleUnreadablePatientList() { lblNoClientFound->setText("No Client Records found"); }
 
-void ClientVC::refresh(kit::Control&) { reloadPatientList(); }
+void ClientVC::refresh(kit::Control&) {
+  // With no client there is nothing to ask for, so the spinner has nothing to wait on.
+  if (selected_patient.empty()) refreshControl->endRefreshing();
+  reloadPatientList();
+}
 
 void ClientVC::btnBackAction(kit::Control&) {
   if (auto navigation = navigationController()) navigation->popViewController(true);

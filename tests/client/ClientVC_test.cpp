@@ -257,6 +257,13 @@ TEST_F(ClientVCTest, PullToRefreshEndsOnEveryFinishedRequest) {
   EXPECT_EQ(client->refreshControl->attributedTitle()->text, "Pull to refresh");
 }
 
+TEST_F(ClientVCTest, PullToRefreshWithNoClientEndsAtOnceAndSendsNothing) {
+  open("");
+  app.pullToRefresh(*client->tblClientList);
+  EXPECT_FALSE(client->refreshControl->isRefreshing());
+  EXPECT_TRUE(app.requests("patientslist").empty());
+}
+
 // ---- Search
 
 TEST_F(ClientVCTest, SearchOpensAndClosesWithItsButton) {
