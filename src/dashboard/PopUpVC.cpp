@@ -116,7 +116,8 @@ void PopUpVC::showReasonRow(bool shown) {
 }
 
 void PopUpVC::btnSubmitAction() {
-  if (!kind_ || confirmed_) return;
+  // One submit at a time: a second tap while the first is on its way sends nothing.
+  if (!kind_ || confirmed_ || submitting_) return;
   const auto kind = *kind_;
   const std::string techId = storedText(SessionKey::techUserId);
   const std::string notes = explanation_->textToSend();
@@ -216,8 +217,12 @@ void PopUpVC::postEndShift(const std::string& techId, const std::string& notes, 
 }
 
 void PopUpVC::sendStatusRequest(PopUpKind kind, FormFields fields) {
+  submitting_ = true;
+  auto self = sharedAs<PopUpVC>();
+  // However it ends (refused offline, failed, answered), Submit can be used again.
   sendFormRequest(*this, detailsOf(kind).endpoint, std::move(fields),
-                  [self = sharedAs<PopUpVC>(), kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); });
+                  [self, kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); },
+                  {.onFinished = [self] { self->submitting_ = false; }});
 }
 
 void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply) {

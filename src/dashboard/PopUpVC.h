@@ -114,4 +114,5 @@ class PopUpVC : public kit::ViewController,
   std::optional<PopUpKind> kind_;
   std::shared_ptr<NotesBehaviour> explanation_;  // the explanation's placeholder and limit
   bool confirmed_ = false;  // the server said "OK"
+  bool submitting_ = false;  // a status request is on its way
 };

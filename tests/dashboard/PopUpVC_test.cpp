@@ -455,6 +455,19 @@ TEST_F(PopUpVCTest, AFailedReplyKeepsThePopUpOpenAndSubmitSendsAgain) {
   EXPECT_EQ(app.requests("dashboardclientorderstatus").size(), 2u);
 }
 
+TEST_F(PopUpVCTest, ADoubleTapOnSubmitSendsOneRequest) {
+  auto& pop = open(PopUpKind::enRoute);
+  explain("On my way");
+  app.tap(*pop.btnSubmit);
+  app.tap(*pop.btnSubmit);
+  ASSERT_EQ(app.requests("dashboardclientorderstatus").size(), 1u);
+  app.nextRequest("dashboardclientorderstatus").failTransport();
+  app.tap(*pop.btnSubmit);
+  EXPECT_EQ(app.requests("dashboardclientorderstatus").size(), 2u) << "after a failure Submit works again";
+  app.nextRequest("dashboardclientorderstatus").reply({{"status", "OK"}, {"message", "En route"}});
+  app.advance(0.25);
+}
+
 TEST_F(PopUpVCTest, OfflineAtSubmitShowsTheAlertSendsNothingAndAllowsARetry) {
   auto& pop = open(PopUpKind::arrived);
   app.setOnline(false);
@@ -488,18 +501,6 @@ TEST_F(PopUpVCTest, TransportFailuresAndUnreadableRepliesLeaveThePopUpOpenForAno
   app.tap(*pop.btnSubmit);
   app.nextRequest("dashboardclientorderstatus").reply({{"status", "OK"}, {"message", "Accepted"}});
   EXPECT_EQ(posted, std::vector<std::string>{"IndividualAccept"});
-}
-
-TEST_F(PopUpVCTest, TwoSubmitsInFlightAnnounceOnce) {
-  auto& pop = open(PopUpKind::endShift);
-  answerReasons();
-  app.tap(*pop.btnSubmit);
-  app.tap(*pop.btnSubmit);
-  auto requests = app.requests("Endshift");
-  ASSERT_EQ(requests.size(), 2u);
-  requests[0].reply({{"status", "OK"}, {"message", "Shift ended"}});
-  requests[1].reply({{"status", "OK"}, {"message", "Shift ended"}});
-  EXPECT_EQ(posted, std::vector<std::string>{"EndShift"});
 }
 
 // ---- Cancel
