@@ -167,7 +167,9 @@ TEST_F(CollectionTest, ABirthDateShowsInTheRowsFieldInTheLongStyleAndIsNotKept) 
   ASSERT_TRUE(screen->datePickerDOB);
   EXPECT_EQ(screen->datePickerDOB->superview(), screen->view());
   EXPECT_EQ(screen->datePickerDOB->frame().y(), 844 - 300);
-  app.tap(*screen->btnAddRow);  // the wheel is still up; Ana moves down again
+  // The wheel is still up and covers the button where the harness scrolls it; pressed directly.
+  screen->btnAddRow->tap();  // Ana moves down again
+  app.settle();
   app.pickDate(*screen->datePickerDOB, kit::Date(1'741'132'800.0));
   EXPECT_EQ(cell(2)->txtFieldPatientDOB->text(), "March 5, 2025");
   EXPECT_TRUE(app.consoleContains("Picked the date March 5, 2025"));

@@ -13,6 +13,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "support/AppHarness.h"
@@ -70,8 +71,14 @@ std::optional<std::string> AppHarness::touchProblem(const kit::View& target, std
 bool AppHarness::reach(const kit::View& target, const std::string& what, bool failIfNot,
                        std::optional<kit::Rect> area) {
   waitOutTransition();
-  // The screen is drawn, so laid out, before a finger lands on it.
+  // The screen is drawn, so laid out, before a finger lands on it; a person scrolls what
+  // they want to touch into view first.
   if (window_) window_->layoutPass();
+  for (auto v = target.superview(); v; v = v->superview()) {
+    if (auto* scroll = dynamic_cast<kit::ScrollView*>(v.get())) {
+      scroll->scrollRectToVisible(target.convertRect(area.value_or(target.bounds()), scroll), false);
+    }
+  }
   kit::Point at;
   auto problem = touchProblem(target, area, at);
   if (problem && failIfNot) ADD_FAILURE() << what << " cannot be tapped: " << *problem;
