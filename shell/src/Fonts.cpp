@@ -27,12 +27,27 @@ QString familyFor(const std::string& name) {
   return family;
 }
 
+// Faces that draw what DejaVu has no glyph for (Chinese, Japanese, Korean, emoji), tried in
+// this order after the main face; those the machine lacks are left out.
+const QStringList& fallbackFamilies() {
+  static const QStringList families = [] {
+    QStringList found;
+    for (const char* name : {"Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Color Emoji"}) {
+      QString family = QString::fromLatin1(name);
+      if (QFontDatabase::hasFamily(family)) found << family;
+    }
+    return found;
+  }();
+  return families;
+}
+
 const Entry& entryFor(const kit::Font& font) {
   static std::unordered_map<std::string, Entry> cache;
   auto key = keyOf(font);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   QFont q(familyFor(font.name));
+  q.setFamilies(QStringList{familyFor(font.name)} + fallbackFamilies());
   q.setStyleHint(font.name.rfind("Courier", 0) == 0 ? QFont::Monospace : QFont::SansSerif);
   // Pixel sizes do not depend on the screen's resolution, so measuring and drawing agree on any
   // display and on images. Hinting is off so that widths do not change with the drawing scale.
@@ -59,7 +74,7 @@ QStringList wrapLines(const QString& text, const kit::Font& font, double width, 
     QTextLayout layout(paragraph, qtFont(font));
     QTextOption option;
     option.setWrapMode(mode == kit::LineBreakMode::byCharWrapping ? QTextOption::WrapAnywhere
-                                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
+                                                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -107,10 +122,10 @@ QStringList labelLines(const QString& text, const kit::Font& font, kit::Size siz
   if (lines.size() > limit) {
     QString rest = lines.mid(limit - 1).join(QLatin1Char(' '));
     lines = lines.mid(0, limit - 1);
-    kit::LineBreakMode lastMode = mode == kit::LineBreakMode::byWordWrapping ||
-                                          mode == kit::LineBreakMode::byCharWrapping
-                                      ? kit::LineBreakMode::byTruncatingTail
-                                      : mode;
+    kit::LineBreakMode lastMode =
+        mode == kit::LineBreakMode::byWordWrapping || mode == kit::LineBreakMode::byCharWrapping
+            ? kit::LineBreakMode::byTruncatingTail
+            : mode;
     lines << elide(rest, font, size.width, lastMode);
   }
   return lines;

@@ -88,13 +88,34 @@ TEST(Drawing, LabelsShowTheLinesKitMeasured) {
   EXPECT_GE(measured, 3);
   QStringList drawn = labelLines(qstr(label->text()), label->font(), label->frame().size, 0, label->lineBreakMode());
   EXPECT_EQ(drawn.size(), measured);
-  for (const auto& line : drawn) EXPECT_LE(qtMetrics(label->font()).horizontalAdvance(line), 150.5) << line.toStdString();
+  for (const auto& line : drawn)
+    EXPECT_LE(qtMetrics(label->font()).horizontalAdvance(line), 150.5) << line.toStdString();
 
   // Two lines asked for: the rest is cut with an ellipsis on the second.
-  QStringList two = labelLines(qstr(label->text()), label->font(), {150, 2 * pitch}, 2, kit::LineBreakMode::byTruncatingTail);
+  QStringList two =
+      labelLines(qstr(label->text()), label->font(), {150, 2 * pitch}, 2, kit::LineBreakMode::byTruncatingTail);
   ASSERT_EQ(two.size(), 2);
   EXPECT_TRUE(two[1].endsWith(QChar(0x2026)));
   scene.screenshot("drawing-label");
+}
+
+TEST(Drawing, EveryScriptHasAFaceThatDrawsIt) {
+  KitScene scene;  // the application's fonts need a running Qt
+  // Latin, accented, Chinese, Japanese kana, Korean and an emoji: each is drawn by one of the
+  // faces the shell's font lists, not as an empty box.
+  const char32_t characters[] = {U'A', U'\u00e9', U'\u6f22', U'\u304b', U'\ud55c', U'\U0001F600'};
+  for (bool bold : {false, true}) {
+    const QFont& font = qtFont(bold ? kit::Font::boldSystem(15) : kit::Font::system(15));
+    for (char32_t c : characters) {
+      bool drawn = false;
+      for (const QString& family : font.families()) {
+        QFont face(family);
+        face.setPixelSize(15);
+        drawn = drawn || QFontMetricsF(face).inFontUcs4(c);
+      }
+      EXPECT_TRUE(drawn) << "U+" << std::hex << unsigned(c) << " in " << font.families().join(", ").toStdString();
+    }
+  }
 }
 
 TEST(Drawing, AnimationsAreDrawnOnTheWayAndThenAtTheirEnd) {
