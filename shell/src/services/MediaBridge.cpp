@@ -114,6 +114,10 @@ void MediaBridge::check(const kit::Window& window) {
       auto activity = chooseShare_(sheet->activityItems());
       sheet->complete(activity, activity.has_value());
     }
+    // While the dialog was up nothing asked for a frame: without one now the window stays as the
+    // dialog left it (blank on some desktops) until the next click, which then lands unseen.
+    parent_->activateWindow();
+    parent_->update();
   });
 }
 
