@@ -14,7 +14,8 @@
 namespace shell {
 namespace {
 constexpr int kFrameIntervalMs = 16;
-}
+constexpr int kNoticeMs = 4000;
+}  // namespace
 
 PhoneWidget::PhoneWidget(std::shared_ptr<kit::Window> window, QWidget* parent)
     : QWidget(parent), window_(std::move(window)), input_(window_, state_) {
@@ -29,6 +30,18 @@ PhoneWidget::PhoneWidget(std::shared_ptr<kit::Window> window, QWidget* parent)
     armMinuteTimer();
   });
   armMinuteTimer();
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  connect(noticeTimer_, &QTimer::timeout, this, [this] {
+    state_.notice.reset();
+    update();
+  });
+}
+
+void PhoneWidget::showNotice(const std::string& text) {
+  state_.notice = text;
+  noticeTimer_->start(kNoticeMs);
+  update();
 }
 
 void PhoneWidget::armMinuteTimer() {

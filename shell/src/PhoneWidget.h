@@ -43,6 +43,8 @@ class PhoneWidget : public QWidget {
   void setFrameObserver(std::function<void(double milliseconds)> observer) { frameObserver_ = std::move(observer); }
   // Runs before each frame, after kit's layout (the shell looks for pickers to answer).
   void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
+  // Shows a desk notice over the phone for a few seconds.
+  void showNotice(const std::string& text);
   // Asks for a repaint (coalesced).
   void refresh() { update(); }
 
@@ -71,7 +73,8 @@ class PhoneWidget : public QWidget {
   Renderer renderer_;
   InputRouter input_;
   bool frameScheduled_ = false;
-  QTimer* minuteTimer_ = nullptr;  // the status bar's clock turns once a minute
+  QTimer* minuteTimer_ = nullptr;
+  QTimer* noticeTimer_ = nullptr;  // the status bar's clock turns once a minute
   std::function<void(double)> frameObserver_;
   std::function<void()> beforeFrame_;
 };

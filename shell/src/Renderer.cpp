@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
-#include <cmath>
 
 #include "Fonts.h"
 #include "Icons.h"
@@ -284,6 +284,7 @@ void Renderer::drawFrame(QPainter& p, kit::Window& window, ShellState& state) {
   drawKeyboardArea(root, window);
   drawProgressOverlay(root);
   drawStatusBar(root);
+  drawNotice(root);
 }
 
 void Renderer::drawKeyboardArea(DrawContext& ctx, kit::Window& window) {
@@ -377,6 +378,34 @@ void Renderer::drawStatusBar(DrawContext& ctx) {
   p.setBrush(QColor(20, 20, 20));
   p.drawRoundedRect(QRectF(332, 20, 18, 8), 2, 2);
   p.drawRoundedRect(QRectF(356.5, 22, 1.8, 4), 0.8, 0.8);
+  p.restore();
+}
+
+}  // namespace shell
+
+namespace shell {
+
+void Renderer::drawNotice(DrawContext& ctx) {
+  if (!ctx.state.notice) return;
+  constexpr double kMargin = 20, kPadding = 12, kBottom = 60;
+  const kit::Font font = kit::Font::system(14);
+  const double width = kit::Screen::width - 2 * kMargin;
+  QStringList lines = labelLines(qstr(*ctx.state.notice), font, {width - 2 * kPadding, 3 * font.lineHeight()}, 3,
+                                 kit::LineBreakMode::byTruncatingMiddle);
+  const double height = lines.size() * font.lineHeight() + 2 * kPadding;
+  const QRectF box(kMargin, kit::Screen::height - kBottom - height, width, height);
+  QPainter& p = ctx.p;
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(30, 30, 32, 235));
+  p.drawRoundedRect(box, 12, 12);
+  p.setPen(Qt::white);
+  p.setFont(qtFont(font));
+  for (int i = 0; i < lines.size(); ++i) {
+    p.drawText(QRectF(box.left() + kPadding, box.top() + kPadding + i * font.lineHeight(), width - 2 * kPadding,
+                      font.lineHeight()),
+               Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+  }
   p.restore();
 }
 

@@ -2,7 +2,7 @@
 
 // Draws kit's window as a phone screen: the view tree (frames, colours, alpha, transforms,
 // corners, borders, shadows, clipping, z order, and each kind's own content), then the keyboard
-// area with its input view, the progress overlay and the status bar. Coordinates are phone
+// area with its input view, the progress overlay, the status bar and the desk's notice. Coordinates are phone
 // points; the caller scales the painter to the window.
 //
 // Animations recorded by kit are drawn between their start and end state while they run; the
@@ -56,6 +56,7 @@ class Renderer {
   void drawKeyboardArea(DrawContext& ctx, kit::Window& window);
   void drawProgressOverlay(DrawContext& ctx);
   void drawStatusBar(DrawContext& ctx);
+  void drawNotice(DrawContext& ctx);
 
   bool moving_ = false;
 };

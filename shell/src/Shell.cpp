@@ -10,6 +10,7 @@
 #include "kit/media/ImagePickerController.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/Application.h"
+#include "services/DeskNotice.h"
 #include "services/DeskPrinters.h"
 #include "services/DesktopLocationProvider.h"
 #include "services/HttpGeocodingService.h"
@@ -49,11 +50,17 @@ ShellSession::ShellSession(std::shared_ptr<kit::Window> window)
   widget_->setBeforeFrame([widget, media] {
     if (widget->window()) media->check(*widget->window());
   });
+  // Notices come from any thread (a label is printed off the main one): the widget shows them on its own.
+  notices_ = listenToDeskNotices([widget](const std::string& text) {
+    QMetaObject::invokeMethod(
+        widget, [widget, text] { widget->showNotice(text); }, Qt::QueuedConnection);
+  });
   loop_ = std::make_unique<EventLoop>([widget] { widget->refresh(); });
   loop_->start();
 }
 
 ShellSession::~ShellSession() {
+  notices_.restore();
   loop_.reset();
   media_.reset();
   widget_.reset();

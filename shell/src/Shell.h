@@ -39,6 +39,7 @@ class ShellSession {
   std::unique_ptr<PhoneWidget> widget_;
   std::unique_ptr<MediaBridge> media_;
   std::unique_ptr<EventLoop> loop_;
+  kit::ServiceInstall notices_;
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "kit/maps/Annotation.h"
 #include "kit/maps/PinMapView.h"
@@ -49,6 +50,8 @@ struct ShellState {
   std::optional<Callout> callout;
   // Points the window's content is drawn higher so the edited field clears the keyboard.
   double keyboardShift = 0;
+  // The desk's notice shown over the phone for a moment (what was handed to the desktop).
+  std::optional<std::string> notice;
 };
 
 }  // namespace shell

@@ -1,10 +1,10 @@
 // The desktop's services behind kit's interfaces: the position source, the geocoder, link
 // opening, the pickers, the desk printers and reachability.
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <mutex>
 
 #include "ShellHarness.h"
@@ -17,6 +17,7 @@
 #include "kit/net/CurlSession.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
 #include "services/DeskPrinters.h"
 #include "services/DesktopLocationProvider.h"
 #include "services/HttpGeocodingService.h"
@@ -199,6 +200,48 @@ TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
   app.reset();
 }
 
+TEST(DeskNotices, TheWindowSaysWhatWasHandedToTheDesktop) {
+  KitScene scene;
+  auto links = LinkOpener::install("/nonexistent/settings.json", [](const std::string& url) {
+    return url.rfind("tel:", 0) == 0;  // a desktop that can place calls and has no browser
+  });
+  std::string folder = std::string(CORVANE_BINARY_DIR) + "/shell-test-notice-labels";
+  std::filesystem::remove_all(folder);
+  auto printers = DeskPrinters::install(folder);
+  auto noticeContains = [&](const std::string& text) {
+    return scene.waitUntil(
+        [&] {
+          const auto& notice = scene.widget().state().notice;
+          return notice && notice->find(text) != std::string::npos;
+        },
+        2000);
+  };
+
+  kit::Application::shared().openURL("tel://6145550187");
+  EXPECT_TRUE(noticeContains("Call handed to the desktop: tel://6145550187"));
+  // Drawn over the phone near its foot, white text on dark.
+  QImage frame = scene.screenshot("desk-notice");
+  EXPECT_LT(pixelAt(frame, {30, kit::Screen::height - 70}).lightness(), 80);
+
+  kit::Placemark there;
+  there.location = kit::Location{{40.0021, -83.0712}, 0, 5};
+  kit::Placemark here;
+  here.location = kit::Location{{39.9612, -82.9988}, 0, 5};
+  EXPECT_FALSE(kit::MapItem::openMaps({kit::MapItem(here), kit::MapItem(there)},
+                                      kit::MapLaunchOptions{kit::DirectionsMode::driving}));
+  EXPECT_TRUE(noticeContains("Nothing here could open https://www.openstreetmap.org/directions"));
+
+  auto connection = kit::PrinterConnection::make(std::string(DeskPrinters::kSerialNumber));
+  ASSERT_TRUE(connection->open());
+  EXPECT_FALSE(connection->write("^XA^XZ").error);
+  connection->close();
+  EXPECT_TRUE(noticeContains("Label printed to " + folder + "/label-"));
+  printers.restoreAll();
+  links.restore();
+  kit::Application::shared().reset();
+  std::filesystem::remove_all(folder);
+}
+
 class PickerRecorder : public kit::ImagePickerControllerDelegate, public kit::DocumentPickerDelegate {
  public:
   void imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
@@ -227,7 +270,11 @@ TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
   ASSERT_TRUE(picture.save(QString::fromStdString(photo)));
   std::vector<QString> asked;
   std::optional<std::string> answer = photo;
+  int frames = 0;
+  int framesAtDialog = 0;
+  scene.widget().setFrameObserver([&](double) { ++frames; });
   scene.session().media().setFileChooser([&](const QString& title, const QString& filter) {
+    framesAtDialog = frames;
     asked.push_back(title + " | " + filter);
     return answer;
   });
@@ -242,6 +289,9 @@ TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
   picker->setDelegate(recorder);
   present(picker);
   ASSERT_TRUE(scene.waitUntil([&] { return recorder->image != nullptr; }, 2000));
+  // Once the dialog closes the window is drawn again at once, before any click.
+  EXPECT_TRUE(scene.waitUntil([&] { return frames > framesAtDialog; }, 500))
+      << "the window stays as the dialog left it";
   EXPECT_EQ(recorder->image->width, 40);
   EXPECT_EQ(recorder->image->height, 30);
   EXPECT_TRUE(scene.waitUntil([&] { return !scene.root()->presentedViewController(); }, 1000));
@@ -267,7 +317,8 @@ TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
     return std::optional<std::string>("open");
   });
   std::optional<std::string> activity;
-  auto sheet = std::make_shared<kit::ActivityViewController>(std::vector<kit::URL>{kit::URL::fileURLWithPath("/tmp/a.pdf")});
+  auto sheet =
+      std::make_shared<kit::ActivityViewController>(std::vector<kit::URL>{kit::URL::fileURLWithPath("/tmp/a.pdf")});
   sheet->setCompletionWithItemsHandler([&](const std::optional<std::string>& type, bool) { activity = type; });
   present(sheet);
   EXPECT_TRUE(scene.waitUntil([&] { return activity.has_value(); }, 2000));

@@ -13,6 +13,7 @@
 #include "kit/bluetooth/SimulatedBluetoothRadio.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
+#include "services/DeskNotice.h"
 
 namespace shell {
 namespace {
@@ -31,14 +32,14 @@ class FolderConnection : public kit::PrinterConnection {
     path_ = DeskPrinters::nextLabelPath(folder_, "accessory");
     out_.open(path_, std::ios::binary | std::ios::trunc);
     open_ = bool(out_);
-    if (!open_) kit::console("The desk printer cannot write " + path_);
+    if (!open_) deskNotice("The desk printer cannot write " + path_);
     return open_;
   }
   void close() override {
     if (!open_) return;
     out_.close();
     open_ = false;
-    kit::console("Label printed to " + path_);
+    deskNotice("Label printed to " + path_);
   }
   bool isOpen() const override { return open_; }
 
@@ -104,7 +105,7 @@ class DeskRadio : public kit::SimulatedBluetoothRadio {
     std::string path = DeskPrinters::nextLabelPath(folder_, "bluetooth");
     std::ofstream out(path, std::ios::binary);
     out.write(data.data(), std::streamsize(data.size()));
-    kit::console("Label printed to " + path);
+    deskNotice("Label printed to " + path);
   }
 
  private:

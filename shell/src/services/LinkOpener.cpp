@@ -10,6 +10,7 @@
 #include "kit/foundation/DecimalText.h"
 #include "kit/location/LocationProvider.h"
 #include "kit/ui/Application.h"
+#include "services/DeskNotice.h"
 
 namespace shell {
 namespace {
@@ -48,6 +49,20 @@ std::optional<kit::Coordinate> coordinateOf(const kit::MapItem& item) {
 LinkOpener::Launcher& installedLauncher() {
   static LinkOpener::Launcher launcher;
   return launcher;
+}
+
+// Hands `target` over and says in the window what became of it; `what` names it for a person.
+bool handOver(const LinkOpener::Launcher& launcher, const std::string& target, const std::string& what) {
+  bool opened = launcher(target);
+  deskNotice(opened ? what + " handed to the desktop: " + target : "Nothing here could open " + target);
+  return opened;
+}
+
+std::string what(const std::string& url) {
+  std::string s = scheme(url);
+  if (s == "tel" || s == "telprompt") return "Call";
+  if (s == "mailto") return "E-mail";
+  return "Link";
 }
 
 std::string pair(kit::Coordinate c) { return kit::decimalText(c.latitude) + "%2C" + kit::decimalText(c.longitude); }
@@ -96,20 +111,20 @@ kit::ServiceInstall LinkOpener::install(std::string settingsPath, Launcher launc
           // The desktop's settings of this application are its settings file (or, before there
           // is one, the folder it belongs in).
           QFileInfo file(QString::fromStdString(settingsPath));
-          if (file.exists()) return launcher(settingsPath);
-          if (file.dir().exists()) return launcher(file.dir().absolutePath().toStdString());
-          kit::console("There is no settings file yet: " + settingsPath + " (see the README)");
+          if (file.exists()) return handOver(launcher, settingsPath, "Settings");
+          if (file.dir().exists()) return handOver(launcher, file.dir().absolutePath().toStdString(), "Settings");
+          deskNotice("There is no settings file yet: " + settingsPath + " (see the README)");
           return false;
         }
-        return launcher(url);
+        return handOver(launcher, url, what(url));
       }});
   kit::MapItem::setOpener([launcher](const kit::MapItem::OpenRequest& request) {
     std::string link = mapsLink(request);
     if (link.empty()) {
-      kit::console("The maps link has no known position to show");
+      deskNotice("Nothing could open the map: no known position to show");
       return false;
     }
-    return launcher(link);
+    return handOver(launcher, link, request.options.directionsMode ? "Directions" : "Map");
   });
   return kit::ServiceInstall([] {
     installedLauncher() = nullptr;

@@ -2,8 +2,8 @@
 
 // Opening links in other applications, the desktop way: tel:, mailto:, http(s) links and the
 // application's settings page go to xdg-open; "directions in the maps application" become a
-// directions link on a web map opened in the browser. When there is nothing to open with, the
-// console says so and the link counts as not opened.
+// directions link on a web map opened in the browser. A desk notice says what was handed over, or
+// that nothing here could open it (and the link counts as not opened).
 
 #include <functional>
 #include <string>
