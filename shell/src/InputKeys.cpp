@@ -1,8 +1,12 @@
 // The keyboard types into the first responder through its own editing calls, so the delegates
-// hear every character as they would from the phone's keyboard.
+// hear every change as they would from the phone's keyboard. A text field also takes the
+// desktop's editing keys: arrows, Home and End move the caret (with Shift, the selection's end),
+// Delete deletes forward, Ctrl+A selects all, Ctrl+C/X/V use the desktop's clipboard. Tab and
+// Shift+Tab move to the next and previous field.
 
-#include <QGuiApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
 
 #include "InputRouter.h"
 #include "kit/ui/Responder.h"
@@ -11,10 +15,101 @@
 #include "kit/ui/TextView.h"
 
 namespace shell {
+namespace {
 
-bool InputRouter::key(int qtKey, bool control, const QString& text) {
+bool isTextInput(const kit::View& v) {
+  if (auto* tv = dynamic_cast<const kit::TextView*>(&v)) return tv->isEditable();
+  return dynamic_cast<const kit::TextField*>(&v) || dynamic_cast<const kit::SearchBar*>(&v);
+}
+
+// The text inputs a person can see, in reading order (top to bottom, then left to right).
+void collectInputs(const std::shared_ptr<kit::View>& view, std::vector<std::shared_ptr<kit::View>>& out) {
+  if (view->isHidden() || view->alpha() <= 0.01 || !view->isUserInteractionEnabled()) return;
+  if (isTextInput(*view)) {
+    out.push_back(view);
+    return;
+  }
+  for (const auto& sub : view->subviews()) collectInputs(sub, out);
+}
+
+// The next (or previous) input after `from` that agrees to edit; wraps round.
+void moveFocus(kit::Window& window, const std::shared_ptr<kit::View>& from, bool backwards) {
+  std::vector<std::shared_ptr<kit::View>> inputs;
+  collectInputs(window.shared_from_this(), inputs);
+  std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
+    kit::Rect ra = a->convertRect(a->bounds(), nullptr), rb = b->convertRect(b->bounds(), nullptr);
+    if (std::abs(ra.minY() - rb.minY()) > 1) return ra.minY() < rb.minY();
+    return ra.minX() < rb.minX();
+  });
+  if (inputs.empty()) return;
+  const long n = long(inputs.size());
+  long at = long(std::find(inputs.begin(), inputs.end(), from) - inputs.begin());
+  if (at == n) at = backwards ? 0 : -1;
+  for (long step = 1; step <= n; ++step) {
+    const auto& next = inputs[size_t(((at + (backwards ? -step : step)) % n + n) % n)];
+    if (next == from) return;
+    if (next->becomeFirstResponder()) return;
+  }
+}
+
+// Caret and selection keys on a text field; true when the key was one of them.
+bool editField(kit::TextField& field, size_t& anchor, int qtKey, bool shift, bool control) {
+  const std::string& text = field.text();
+  kit::TextRange selection = field.selectedRange();
+  if (selection.length == 0 || (anchor != selection.location && anchor != selection.end())) {
+    anchor = selection.location;
+  }
+  const size_t active = anchor == selection.location ? selection.end() : selection.location;
+  std::optional<size_t> to;
+  switch (qtKey) {
+    case Qt::Key_Left:
+      if (selection.length > 0 && !shift) {
+        to = selection.location;
+      } else {
+        auto before = kit::text::graphemeBefore(text, active);
+        to = before ? before->location : active;
+      }
+      break;
+    case Qt::Key_Right:
+      if (selection.length > 0 && !shift) {
+        to = selection.end();
+      } else {
+        auto after = kit::text::graphemeAfter(text, active);
+        to = after ? after->end() : active;
+      }
+      break;
+    case Qt::Key_Home:
+    case Qt::Key_Up: to = 0; break;
+    case Qt::Key_End:
+    case Qt::Key_Down: to = text.size(); break;
+    case Qt::Key_Delete: field.deleteForward(); return true;
+    default: break;
+  }
+  if (control && qtKey == Qt::Key_A) {
+    anchor = 0;
+    field.setSelectedRange({0, text.size()});
+    return true;
+  }
+  if (control && (qtKey == Qt::Key_C || qtKey == Qt::Key_X)) {
+    // What a secure field holds never reaches the clipboard.
+    if (selection.length == 0 || field.isSecureTextEntry()) return true;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text.substr(selection.location, selection.length)));
+    if (qtKey == Qt::Key_X) field.replaceText(selection, "");
+    return true;
+  }
+  if (!to) return false;
+  if (!shift) anchor = *to;
+  field.setSelectedRange({std::min(anchor, *to), std::max(anchor, *to) - std::min(anchor, *to)});
+  return true;
+}
+
+}  // namespace
+
+bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
   auto responder = kit::Responder::current();
   if (!responder) return false;
+  const bool control = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
   auto* field = dynamic_cast<kit::TextField*>(responder.get());
   auto* view = dynamic_cast<kit::TextView*>(responder.get());
   auto* search = dynamic_cast<kit::SearchBar*>(responder.get());
@@ -24,9 +119,14 @@ bool InputRouter::key(int qtKey, bool control, const QString& text) {
     responder->resignFirstResponder();
     return true;
   }
+  if (qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) {
+    if (window_) moveFocus(*window_, responder, qtKey == Qt::Key_Backtab || shift);
+    return true;
+  }
   // With a picker in place of the keyboard there is nothing to type on.
   if (inputs && inputs->inputView()) return false;
 
+  if (field && editField(*field, selectionAnchor_, qtKey, shift, control)) return true;
   if (qtKey == Qt::Key_Backspace) {
     if (field) field->deleteBackward();
     if (view) view->deleteBackward();
@@ -48,7 +148,7 @@ bool InputRouter::key(int qtKey, bool control, const QString& text) {
     return true;
   }
   if (control || text.isEmpty()) return false;
-  // Printable text only: control characters (Tab, Delete) type nothing.
+  // Printable text only: control characters (Delete and the like) type nothing.
   for (QChar c : text) {
     if (c.category() == QChar::Other_Control) return false;
   }

@@ -36,8 +36,8 @@ class InputRouter {
   void release(QPointF point);
   // A mouse wheel or touchpad scroll of (dx, dy) points at `point`.
   void wheel(QPointF point, double dx, double dy);
-  // A key: Qt key code and the text it types. Returns whether the key was used.
-  bool key(int qtKey, bool control, const QString& text);
+  // A key: Qt key code, the modifiers held and the text it types. Returns whether the key was used.
+  bool key(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
   // Brings the shell's own state in line with kit before a frame: a swiped row that kit closed,
   // a callout whose annotation left, the keyboard-avoidance shift, input views sized to the screen.
@@ -77,6 +77,8 @@ class InputRouter {
   bool horizontalScroll_ = false;
   std::weak_ptr<kit::View> mapView_;
   QPointF mapLast_;
+  // The fixed end of a text field's selection while Shift moves the other.
+  size_t selectionAnchor_ = 0;
 };
 
 }  // namespace shell

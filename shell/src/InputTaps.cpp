@@ -4,6 +4,7 @@
 
 #include "InputRouter.h"
 #include "MapLayout.h"
+#include "Renderer.h"
 #include "ShellLayout.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/PinMapView.h"
@@ -145,7 +146,10 @@ void InputRouter::tap(QPointF point) {
 bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local) {
   kit::Point at{local.x(), local.y()};
   if (auto* field = dynamic_cast<kit::TextField*>(view.get())) {
-    if (field->isEnabled()) field->becomeFirstResponder();
+    if (field->isEnabled() && field->becomeFirstResponder() && !field->text().empty()) {
+      size_t caret = draw::fieldOffsetAt(*field, local.x());
+      field->setSelectedRange({caret, 0});
+    }
     return true;
   }
   if (auto* date = dynamic_cast<kit::DatePicker*>(view.get())) {

@@ -154,8 +154,7 @@ void PhoneWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void PhoneWidget::keyPressEvent(QKeyEvent* event) {
-  bool control = event->modifiers() & Qt::ControlModifier;
-  if (input_.key(event->key(), control, event->text())) {
+  if (input_.key(event->key(), event->modifiers(), event->text())) {
     update();
     return;
   }

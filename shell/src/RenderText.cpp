@@ -71,6 +71,46 @@ bool label(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
   return true;
 }
 
+FieldText fieldText(const kit::TextField& field) {
+  QRectF area = qrect(field.textRect());
+  if (field.borderStyle() != kit::TextBorderStyle::none) area.adjust(7, 0, -7, 0);
+  const QFontMetricsF& m = qtMetrics(field.font());
+  const bool editing = field.isFirstResponder();
+  const bool empty = field.text().empty();
+  QString text = empty ? qstr(field.placeholder())
+                       : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
+  double width = m.horizontalAdvance(text);
+  Qt::Alignment align = horizontal(field.textAlignment());
+  double x = area.left();
+  if (align & Qt::AlignHCenter) x = area.left() + (area.width() - width) / 2;
+  if (align & Qt::AlignRight) x = area.right() - width;
+  // While editing, text longer than the field shows its end, where the caret is.
+  if (editing && !empty && width > area.width()) x = area.right() - width - 3;
+  if (!editing && !empty && width > area.width()) text = m.elidedText(text, Qt::ElideRight, area.width());
+  return FieldText{area, x, width, text};
+}
+
+double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset) {
+  std::string before = field.text().substr(0, std::min(offset, field.text().size()));
+  QString shown = field.isSecureTextEntry() ? secure(before) : qstr(before);
+  return laid.x + qtMetrics(field.font()).horizontalAdvance(shown);
+}
+
+size_t fieldOffsetAt(const kit::TextField& field, double x) {
+  const FieldText laid = fieldText(field);
+  size_t best = 0, at = 0;
+  double bestDistance = std::abs(x - laid.x);
+  for (const auto& piece : kit::text::graphemes(field.text())) {
+    at += piece.size();
+    double d = std::abs(x - fieldOffsetX(field, laid, at));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = at;
+    }
+  }
+  return best;
+}
+
 namespace {
 
 void textField(DrawContext& ctx, kit::TextField& field, const QRectF& bounds) {
@@ -91,31 +131,29 @@ void textField(DrawContext& ctx, kit::TextField& field, const QRectF& bounds) {
       break;
     case kit::TextBorderStyle::none: break;
   }
-  QRectF area = qrect(field.textRect());
-  if (field.borderStyle() != kit::TextBorderStyle::none) area.adjust(7, 0, -7, 0);
+  const FieldText laid = fieldText(field);
   const kit::Font& font = field.font();
-  const QFontMetricsF& m = qtMetrics(font);
   const bool editing = field.isFirstResponder();
   const bool empty = field.text().empty();
-  QString text = empty ? qstr(field.placeholder())
-                       : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
   QColor color = empty ? faded(field.placeholderColor(), ctx.opacity) : faded(field.textColor(), ctx.opacity);
-  double width = m.horizontalAdvance(text);
-  Qt::Alignment align = horizontal(field.textAlignment());
-  double x = area.left();
-  if (align & Qt::AlignHCenter) x = area.left() + (area.width() - width) / 2;
-  if (align & Qt::AlignRight) x = area.right() - width;
-  // While editing, text longer than the field shows its end, where the caret is.
-  if (editing && !empty && width > area.width()) x = area.right() - width - 3;
-  if (!editing && !empty && width > area.width()) text = m.elidedText(text, Qt::ElideRight, area.width());
+  const QRectF& area = laid.area;
   double top = area.top() + (area.height() - font.lineHeight()) / 2;
   p.save();
   p.setClipRect(area.adjusted(0, -2, 3, 2), Qt::IntersectClip);
+  kit::TextRange selection = field.selectedRange();
+  if (editing && selection.length > 0) {
+    double from = fieldOffsetX(field, laid, selection.location);
+    double to = fieldOffsetX(field, laid, selection.end());
+    QColor tint = faded(field.tintColor(), ctx.opacity);
+    tint.setAlphaF(tint.alphaF() * 0.25f);
+    p.fillRect(QRectF(from, top, to - from, font.lineHeight()), tint);
+  }
   p.setPen(color);
-  drawLines(p, {text}, font, x, std::max(width, area.width()), top, Qt::AlignLeft);
-  if (editing) {
+  drawLines(p, {laid.shown}, font, laid.x, std::max(laid.width, area.width()), top, Qt::AlignLeft);
+  if (editing && selection.length == 0) {
+    Qt::Alignment align = horizontal(field.textAlignment());
     double cx = empty ? (align & Qt::AlignHCenter ? area.center().x() : (align & Qt::AlignRight ? area.right() - 2 : area.left()))
-                      : x + width + 1;
+                      : fieldOffsetX(field, laid, selection.location) + 1;
     caret(p, cx, top + 1, font.lineHeight() - 2, faded(field.tintColor(), ctx.opacity));
   }
   p.restore();

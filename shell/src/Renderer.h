@@ -19,6 +19,11 @@
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
+namespace kit {
+class TextField;
+class TableView;
+}  // namespace kit
+
 namespace shell {
 
 inline QColor qcolor(const kit::Color& c) {
@@ -76,6 +81,20 @@ bool bars(DrawContext& ctx, kit::View& view, const QRectF& bounds);
 bool pickers(DrawContext& ctx, kit::View& view, const QRectF& bounds);
 bool maps(DrawContext& ctx, kit::View& view, const QRectF& bounds);
 void tableOverlay(DrawContext& ctx, kit::TableView& table, const QRectF& bounds);
+
+// Where a text field's text is drawn, in its own coordinates: the text area, where the text
+// starts, its width and what is shown (bullets for secure text, the placeholder when empty).
+struct FieldText {
+  QRectF area;
+  double x;
+  double width;
+  QString shown;
+};
+FieldText fieldText(const kit::TextField& field);
+// The x at which byte `offset` of the field's text is drawn.
+double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset);
+// The caret position nearest to `x`.
+size_t fieldOffsetAt(const kit::TextField& field, double x);
 }  // namespace draw
 
 }  // namespace shell

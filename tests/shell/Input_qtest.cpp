@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "MapLayout.h"
+#include "Renderer.h"
 #include "ShellHarness.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/PinMapView.h"
@@ -85,6 +89,72 @@ TEST(Input, KeysTypeIntoTheFieldThatWasClicked) {
   scene.screenshot("input-typed");
   scene.key(Qt::Key_Escape);
   EXPECT_FALSE(field->isFirstResponder());
+}
+
+// Records every change offered, and refuses digits (a field for names).
+class VettingDelegate : public kit::TextFieldDelegate {
+ public:
+  bool textFieldShouldChangeCharacters(kit::TextField& f, kit::TextRange range, const std::string& replacement) override {
+    offered.push_back(f.text().substr(range.location, range.length) + ">" + replacement);
+    return replacement.find_first_of("0123456789") == std::string::npos;
+  }
+  std::vector<std::string> offered;
+};
+
+TEST(Input, TheDesktopsEditingKeysWorkInAFieldAndTheDelegateVetsEachChange) {
+  KitScene scene;
+  auto first = std::make_shared<kit::TextField>(kit::Rect{20, 120, 350, 44});
+  auto second = std::make_shared<kit::TextField>(kit::Rect{20, 200, 350, 44});
+  for (const auto& f : {first, second}) {
+    f->setBorderStyle(kit::TextBorderStyle::roundedRect);
+    scene.view()->addSubview(f);
+  }
+  auto delegate = std::make_shared<VettingDelegate>();
+  first->setDelegate(delegate);
+  scene.tap(*first);
+  scene.type("Maple Grove");
+  // Home, then Shift+Right twice selects "Ma"; typing replaces it.
+  scene.key(Qt::Key_Home);
+  scene.key(Qt::Key_Right, Qt::ShiftModifier);
+  scene.key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(first->selectedRange(), (kit::TextRange{0, 2}));
+  scene.type("Ta");
+  EXPECT_EQ(first->text(), "Taple Grove");
+  scene.key(Qt::Key_Delete);  // forward, at the caret after "Ta"
+  EXPECT_EQ(first->text(), "Tale Grove");
+  scene.key(Qt::Key_End);
+  scene.key(Qt::Key_Left);
+  scene.key(Qt::Key_Backspace);
+  EXPECT_EQ(first->text(), "Tale Groe");
+  // A digit is refused by the delegate, wherever the caret is.
+  scene.type("7");
+  EXPECT_EQ(first->text(), "Tale Groe");
+  // Ctrl+A then Ctrl+X: one key clears the field, and the clipboard has what was there.
+  scene.key(Qt::Key_A, Qt::ControlModifier);
+  scene.key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(first->text(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Tale Groe"));
+  scene.key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(first->text(), "Tale Groe");
+  EXPECT_EQ(delegate->offered.back(), ">Tale Groe");
+  EXPECT_EQ(delegate->offered[delegate->offered.size() - 2], "Tale Groe>");
+
+  // A click between two letters puts the caret there.
+  const draw::FieldText laid = draw::fieldText(*first);
+  double between = draw::fieldOffsetX(*first, laid, 4);
+  scene.click(scene.drawnAt(*first, {between, first->bounds().midY()}));
+  EXPECT_EQ(first->selectedRange(), (kit::TextRange{4, 0}));
+  scene.type("s");
+  EXPECT_EQ(first->text(), "Tales Groe");
+  scene.screenshot("input-caret");
+
+  // Tab to the next field, Shift+Tab back (round at the ends).
+  scene.key(Qt::Key_Tab);
+  EXPECT_TRUE(second->isFirstResponder());
+  scene.key(Qt::Key_Tab);
+  EXPECT_TRUE(first->isFirstResponder());
+  scene.key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(second->isFirstResponder());
 }
 
 class Wheel : public kit::PickerViewDataSource, public kit::PickerViewDelegate {

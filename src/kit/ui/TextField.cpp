@@ -1,10 +1,18 @@
 #include "kit/ui/TextField.h"
 
+#include <algorithm>
+
 namespace kit {
 
 void TextField::setText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  selection_ = TextRange{text_.size(), 0};
+}
+
+void TextField::setSelectedRange(TextRange range) {
+  size_t start = std::min(range.location, text_.size());
+  selection_ = TextRange{start, std::min(range.length, text_.size() - start)};
 }
 
 // Side views
@@ -87,6 +95,7 @@ bool TextField::canResignFirstResponder() {
 }
 
 void TextField::didBecomeFirstResponder() {
+  selection_ = TextRange{text_.size(), 0};
   placeSideViews();
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActions(ControlEvent::editingDidBegin);
@@ -112,6 +121,7 @@ bool TextField::replaceText(TextRange range, const std::string& replacement) {
   // The delegate may have ended editing or changed the text; apply only what still fits.
   if (!text::contains(text_, range)) return false;
   text_ = text::replacing(text_, range, replacement);
+  selection_ = TextRange{range.location + replacement.size(), 0};
   sendActions(ControlEvent::editingChanged);
   return true;
 }
@@ -126,21 +136,27 @@ size_t TextField::typeText(const std::string& typed) {
       pressReturn();
       continue;
     }
-    if (replaceText(TextRange{text_.size(), 0}, character)) applied += character.size();
+    if (replaceText(selection_, character)) applied += character.size();
   }
   return applied;
 }
 
 bool TextField::paste(const std::string& pasted) {
   if (!startEditingIfNeeded()) return false;
-  return replaceText(TextRange{text_.size(), 0}, pasted);
+  return replaceText(selection_, pasted);
 }
 
 bool TextField::deleteBackward() {
   if (!startEditingIfNeeded()) return false;
-  auto last = text::lastGraphemeRange(text_);
-  // The platform offers an empty change on an empty field; delegates see it too.
-  return replaceText(last.value_or(TextRange{0, 0}), "");
+  if (selection_.length > 0) return replaceText(selection_, "");
+  // The platform offers an empty change at the start of the field; delegates see it too.
+  return replaceText(text::graphemeBefore(text_, selection_.location).value_or(selection_), "");
+}
+
+bool TextField::deleteForward() {
+  if (!startEditingIfNeeded()) return false;
+  if (selection_.length > 0) return replaceText(selection_, "");
+  return replaceText(text::graphemeAfter(text_, selection_.location).value_or(selection_), "");
 }
 
 bool TextField::pressReturn() {

@@ -86,12 +86,21 @@ class TextField : public Control, public KeyboardInputs {
 
   bool isEditing() const { return isFirstResponder(); }
 
+  // The selection, in bytes of the text; empty: the caret. Editing begins with the caret at the
+  // end, new text puts it there, and each change leaves it after what was put in.
+  TextRange selectedRange() const { return selection_; }
+  // Clamped to the text.
+  void setSelectedRange(TextRange range);
+
   // Keyboard input. Each first becomes first responder when the field is not; typing is refused
   // when the field cannot (disabled, not interactive). typeText offers each character to the
-  // delegate in turn; paste offers the whole text as one change. Returns how much was applied.
+  // delegate in turn, the first in place of the selection; paste offers the whole text as one
+  // change in place of the selection. Returns how much was applied.
   size_t typeText(const std::string& text);
   bool paste(const std::string& text);
+  // The selection, else the character before (deleteBackward) or after (deleteForward) the caret.
   bool deleteBackward();
+  bool deleteForward();
   // Offers one change to the delegate and applies it when allowed and inside the text.
   bool replaceText(TextRange range, const std::string& replacement);
   // The return key: asks textFieldShouldReturn, then sends editingDidEndOnExit... when allowed.
@@ -113,6 +122,7 @@ class TextField : public Control, public KeyboardInputs {
   void placeSideViews();
 
   std::string text_;
+  TextRange selection_;
   std::string placeholder_;
   std::optional<Color> placeholderColor_;
   Font font_ = Font::system(17);

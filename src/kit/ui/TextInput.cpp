@@ -51,6 +51,26 @@ std::vector<std::string> graphemes(const std::string& s) {
 
 size_t graphemeCount(const std::string& s) { return graphemes(s).size(); }
 
+std::optional<TextRange> graphemeBefore(const std::string& s, size_t offset) {
+  std::optional<TextRange> before;
+  size_t at = 0;
+  for (const auto& piece : graphemes(s)) {
+    if (at >= offset) break;
+    before = TextRange{at, piece.size()};
+    at += piece.size();
+  }
+  return before;
+}
+
+std::optional<TextRange> graphemeAfter(const std::string& s, size_t offset) {
+  size_t at = 0;
+  for (const auto& piece : graphemes(s)) {
+    if (at + piece.size() > offset) return TextRange{at, piece.size()};
+    at += piece.size();
+  }
+  return std::nullopt;
+}
+
 std::optional<TextRange> lastGraphemeRange(const std::string& s) {
   auto parts = graphemes(s);
   if (parts.empty()) return std::nullopt;

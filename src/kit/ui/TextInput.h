@@ -26,6 +26,10 @@ std::vector<std::string> graphemes(const std::string& s);
 size_t graphemeCount(const std::string& s);
 // The range of the last user-perceived character, or nothing for the empty text.
 std::optional<TextRange> lastGraphemeRange(const std::string& s);
+// Where the user-perceived character before / after byte `offset` of `s` lies; nothing at the
+// start / end. An offset inside a character counts from that character.
+std::optional<TextRange> graphemeBefore(const std::string& s, size_t offset);
+std::optional<TextRange> graphemeAfter(const std::string& s, size_t offset);
 // True when `range` lies inside `s`.
 bool contains(const std::string& s, TextRange range);
 // `s` with `range` replaced; `s` unchanged when the range is not inside it.

@@ -164,8 +164,8 @@ void ShellDriver::type(const QString& text) {
   settle(10);
 }
 
-void ShellDriver::key(int qtKey) {
-  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+void ShellDriver::key(int qtKey, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
   QCoreApplication::sendEvent(&widget(), &press);
   settle(10);
 }

@@ -49,7 +49,7 @@ class ShellDriver {
   void moveTo(QPointF phone);
   void release(QPointF phone);
   void type(const QString& text);
-  void key(int qtKey);
+  void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // A click on the middle of `view` where it is drawn now.
   void tap(const kit::View& view);
   // Where a point of `view` is drawn now (phone points).
