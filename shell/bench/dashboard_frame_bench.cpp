@@ -135,6 +135,34 @@ double cpuMilliseconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// Ten seconds of an event loop that only waits: the process's CPU time, the times its threads
+// woke (voluntary context switches) and the frames the window painted.
+struct Idle {
+  double cpuMs = 0;
+  long wakeUps = 0;
+  int frames = 0;
+};
+Idle measureIdle(shell::PhoneWidget& widget) {
+  int frames = 0;
+  widget.setFrameObserver([&frames](double) { ++frames; });
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  double cpuBefore = cpuMilliseconds();
+  QEventLoop idle;
+  QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+  idle.exec();
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  widget.setFrameObserver({});
+  return Idle{cpuMilliseconds() - cpuBefore, after.ru_nvcsw - before.ru_nvcsw, frames};
+}
+
+void report(benchmark::State& state, const std::string& name, const Idle& idle) {
+  state.counters[name + "_cpu_ms_per_10s"] = idle.cpuMs;
+  state.counters[name + "_wakeups_per_10s"] = double(idle.wakeUps);
+  state.counters[name + "_frames_per_10s"] = idle.frames;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -226,6 +254,8 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
     }
   };
   if (auto login = std::dynamic_pointer_cast<LoginVC>(topOf())) {
+    pump(500);
+    report(state, "idle_login", measureIdle(widget));
     click(*login->txtFieldEmail);
     type("dana.whitfield@corvane.test");
     click(*login->txtFieldPwsd);
@@ -266,13 +296,14 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
   state.counters["max_ms"] = percentile(frames, 1.0);
   state.counters["offset_end"] = table->contentOffset().y;
 
-  // Then the dashboard sits idle (its 720-second position upload may be pending): the process's
-  // CPU time over ten seconds of an event loop that only waits.
-  QEventLoop idle;
-  QTimer::singleShot(10000, &idle, &QEventLoop::quit);
-  double before = cpuMilliseconds();
-  idle.exec();
-  state.counters["idle_cpu_ms_per_10s"] = cpuMilliseconds() - before;
+  // Then the dashboard sits idle (its 720-second position upload may be pending).
+  pump(500);
+  report(state, "idle_dashboard", measureIdle(widget));
+  // The same screen with the progress spinner turning and nothing else moving.
+  kit::ProgressOverlay::shared().start();
+  pump(500);
+  report(state, "spinner", measureIdle(widget));
+  kit::ProgressOverlay::shared().reset();
   if (std::getenv("CORVANE_BENCH_FRAMES")) {
     // Which threads used it (total since start, in clock ticks).
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

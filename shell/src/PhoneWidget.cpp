@@ -114,14 +114,17 @@ void PhoneWidget::paintEvent(QPaintEvent*) {
   p.translate(origin());
   drawInto(p, scale());
   p.end();
-  if (renderer_.wantsAnotherFrame()) scheduleNextFrame();
+  movingArea_ = renderer_.wantsAnotherFrame()
+                    ? renderer_.movingArea().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect())
+                    : QRect();
+  if (!movingArea_.isEmpty()) scheduleNextFrame();
   if (frameObserver_) frameObserver_(double(timer.nsecsElapsed()) / 1e6);
 }
 
 void PhoneWidget::scheduleNextFrame() {
   if (frameScheduled_) return;
   frameScheduled_ = true;
-  QTimer::singleShot(kFrameIntervalMs, this, [this] { update(); });
+  QTimer::singleShot(kFrameIntervalMs, this, [this] { update(movingArea_); });
 }
 
 void PhoneWidget::mousePressEvent(QMouseEvent* event) {

@@ -45,6 +45,8 @@ class PhoneWidget : public QWidget {
   void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
   // Shows a desk notice over the phone for a few seconds.
   void showNotice(const std::string& text);
+  // The part of the widget the next frame redraws because something there moves (empty: none).
+  QRect movingArea() const { return movingArea_; }
   // Asks for a repaint (coalesced).
   void refresh() { update(); }
 
@@ -73,6 +75,7 @@ class PhoneWidget : public QWidget {
   Renderer renderer_;
   InputRouter input_;
   bool frameScheduled_ = false;
+  QRect movingArea_;
   QTimer* minuteTimer_ = nullptr;
   QTimer* noticeTimer_ = nullptr;  // the status bar's clock turns once a minute
   std::function<void(double)> frameObserver_;

@@ -34,7 +34,7 @@ void spinner(DrawContext& ctx, QPointF centre, double radius, const QColor& colo
     ctx.p.drawLine(centre + QPointF(std::cos(a), std::sin(a)) * radius * 0.45,
                    centre + QPointF(std::cos(a), std::sin(a)) * radius);
   }
-  ctx.renderer.markMoving();
+  ctx.renderer.markMoving(ctx.p, QRectF(centre, centre).adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2));
 }
 
 void button(DrawContext& ctx, kit::Button& b, const QRectF& bounds) {

@@ -210,7 +210,7 @@ void Renderer::drawBorderAndSublayers(DrawContext& ctx, const kit::View& view, c
 void Renderer::drawView(DrawContext& parent, kit::View& view) {
   if (view.isHidden()) return;
   Shown shown = shownState(view, parent.now);
-  if (shown.animating) moving_ = true;
+  if (shown.animating) markMoving();
   double opacity = parent.opacity * std::clamp(shown.alpha, 0.0, 1.0);
   if (opacity < 0.004) return;
 
@@ -267,7 +267,7 @@ void Renderer::drawDetached(DrawContext& ctx, kit::View& view, QPointF origin) {
 }
 
 void Renderer::drawFrame(QPainter& p, kit::Window& window, ShellState& state) {
-  moving_ = false;
+  movingArea_ = QRectF();
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -344,7 +344,7 @@ void Renderer::drawProgressOverlay(DrawContext& ctx) {
         p.setPen(QPen(spoke, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + QPointF(std::cos(a) * 12, std::sin(a) * 12), c + QPointF(std::cos(a) * 24, std::sin(a) * 24));
       }
-      moving_ = true;
+      markMoving(p, box);
       break;
     }
     case kit::ProgressOverlay::State::progress: {

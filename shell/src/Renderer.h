@@ -51,9 +51,13 @@ class Renderer {
   // A view that lives outside the window (an input view, a marker's icon) drawn at `origin`.
   void drawDetached(DrawContext& ctx, kit::View& view, QPointF origin);
 
-  // Whether the last frame drew something that moves.
-  bool wantsAnotherFrame() const { return moving_; }
-  void markMoving() { moving_ = true; }
+  // Whether the last frame drew something that moves, and where (in the painter's device
+  // pixels), so that the next frame redraws only that: a spinner its own square.
+  bool wantsAnotherFrame() const { return !movingArea_.isEmpty(); }
+  QRectF movingArea() const { return movingArea_; }
+  // `local` moves, in the painter's current coordinates; without it, everything does.
+  void markMoving(const QPainter& p, const QRectF& local) { movingArea_ |= p.transform().mapRect(local); }
+  void markMoving() { movingArea_ = QRectF(-1e6, -1e6, 2e6, 2e6); }
 
  private:
   void drawLayerBackground(DrawContext& ctx, kit::View& view, const QRectF& bounds, const kit::Color& background);
@@ -63,7 +67,7 @@ class Renderer {
   void drawStatusBar(DrawContext& ctx);
   void drawNotice(DrawContext& ctx);
 
-  bool moving_ = false;
+  QRectF movingArea_;
 };
 
 // The content of each kind of view, drawn after the background and before the subviews.

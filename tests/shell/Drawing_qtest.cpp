@@ -148,6 +148,22 @@ TEST(Drawing, TheProgressOverlaySpinsThenShowsItsCompletionMarkOverEverything) {
   EXPECT_EQ(pixelAt(gone, {150, 380}), QColor(Qt::white));
 }
 
+TEST(Drawing, OnlyWhatMovesIsDrawnAgain) {
+  KitScene scene;
+  auto& widget = scene.widget();
+  widget.repaint();
+  EXPECT_TRUE(widget.movingArea().isEmpty()) << "nothing moves: no next frame";
+  kit::ProgressOverlay::shared().start();
+  widget.repaint();
+  const QRect spinner = widget.movingArea();
+  EXPECT_TRUE(spinner.contains(widget.toWidget({195, 422}).toPoint()));
+  EXPECT_LE(spinner.width(), 104);
+  EXPECT_LE(spinner.height(), 104);
+  kit::ProgressOverlay::shared().reset();
+  widget.repaint();
+  EXPECT_TRUE(widget.movingArea().isEmpty());
+}
+
 TEST(Drawing, AToastIsDrawnOverItsHostAndAClickTakesItAway) {
   KitScene scene;
   auto toast = kit::Toast::show(scene.view(), "Please Enter Email", 3.0, kit::ToastPosition::centre);
