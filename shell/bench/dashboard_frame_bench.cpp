@@ -301,6 +301,7 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
   report(state, "idle_dashboard", measureIdle(widget));
   // The same screen with the progress spinner turning and nothing else moving.
   kit::ProgressOverlay::shared().start();
+  widget.update();
   pump(500);
   report(state, "spinner", measureIdle(widget));
   kit::ProgressOverlay::shared().reset();

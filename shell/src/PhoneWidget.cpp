@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
@@ -124,7 +125,9 @@ void PhoneWidget::paintEvent(QPaintEvent*) {
 void PhoneWidget::scheduleNextFrame() {
   if (frameScheduled_) return;
   frameScheduled_ = true;
-  QTimer::singleShot(kFrameIntervalMs, this, [this] { update(movingArea_); });
+  // The next frame when what moves will look different, and no sooner than a frame's time.
+  int delay = std::max(kFrameIntervalMs, int(std::ceil(renderer_.nextChangeIn() * 1000)));
+  QTimer::singleShot(delay, this, [this] { update(movingArea_); });
 }
 
 void PhoneWidget::mousePressEvent(QMouseEvent* event) {

@@ -26,7 +26,7 @@ QColor withOpacity(QColor c, double opacity) {
 }
 
 void spinner(DrawContext& ctx, QPointF centre, double radius, const QColor& color) {
-  const double turn = std::fmod(ctx.now, 1.0);
+  const double turn = Renderer::spinnerTurn(ctx.now, 8);
   for (int i = 0; i < 8; ++i) {
     double a = (i / 8.0 + turn) * 2 * M_PI;
     QColor spoke = withOpacity(color, (0.25 + 0.75 * i / 7.0) * ctx.opacity);
@@ -34,7 +34,8 @@ void spinner(DrawContext& ctx, QPointF centre, double radius, const QColor& colo
     ctx.p.drawLine(centre + QPointF(std::cos(a), std::sin(a)) * radius * 0.45,
                    centre + QPointF(std::cos(a), std::sin(a)) * radius);
   }
-  ctx.renderer.markMoving(ctx.p, QRectF(centre, centre).adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2));
+  ctx.renderer.markMoving(ctx.p, QRectF(centre, centre).adjusted(-radius - 2, -radius - 2, radius + 2, radius + 2),
+                          Renderer::spinnerStepIn(ctx.now, 8));
 }
 
 void button(DrawContext& ctx, kit::Button& b, const QRectF& bounds) {

@@ -268,6 +268,7 @@ void Renderer::drawDetached(DrawContext& ctx, kit::View& view, QPointF origin) {
 
 void Renderer::drawFrame(QPainter& p, kit::Window& window, ShellState& state) {
   movingArea_ = QRectF();
+  nextChangeIn_ = 1e9;
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -337,14 +338,14 @@ void Renderer::drawProgressOverlay(DrawContext& ctx) {
   const QPointF c = box.center();
   switch (overlay.state()) {
     case kit::ProgressOverlay::State::spinning: {
-      const double turn = std::fmod(ctx.now, 1.0);
+      const double turn = spinnerTurn(ctx.now, 12);
       for (int i = 0; i < 12; ++i) {
         double a = (i / 12.0 + turn) * 2 * M_PI;
         QColor spoke(255, 255, 255, 40 + 215 * i / 11);
         p.setPen(QPen(spoke, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + QPointF(std::cos(a) * 12, std::sin(a) * 12), c + QPointF(std::cos(a) * 24, std::sin(a) * 24));
       }
-      markMoving(p, box);
+      markMoving(p, box, spinnerStepIn(ctx.now, 12));
       break;
     }
     case kit::ProgressOverlay::State::progress: {

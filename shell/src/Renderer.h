@@ -10,6 +10,7 @@
 // for another frame only then.
 
 #include <QColor>
+#include <cmath>
 #include <QPainter>
 #include <QRectF>
 #include <memory>
@@ -55,9 +56,22 @@ class Renderer {
   // pixels), so that the next frame redraws only that: a spinner its own square.
   bool wantsAnotherFrame() const { return !movingArea_.isEmpty(); }
   QRectF movingArea() const { return movingArea_; }
-  // `local` moves, in the painter's current coordinates; without it, everything does.
-  void markMoving(const QPainter& p, const QRectF& local) { movingArea_ |= p.transform().mapRect(local); }
-  void markMoving() { movingArea_ = QRectF(-1e6, -1e6, 2e6, 2e6); }
+  // Seconds until what moves looks different (a spinner turns a spoke at a time).
+  double nextChangeIn() const { return nextChangeIn_; }
+  // `local` moves, in the painter's current coordinates, changing next in `changesIn` seconds;
+  // without them, everything moves all the time.
+  void markMoving(const QPainter& p, const QRectF& local, double changesIn) {
+    movingArea_ |= p.transform().mapRect(local);
+    nextChangeIn_ = std::min(nextChangeIn_, changesIn);
+  }
+  void markMoving() {
+    movingArea_ = QRectF(-1e6, -1e6, 2e6, 2e6);
+    nextChangeIn_ = 0;
+  }
+  // A spinner of `spokes` that turns once a second, a spoke at a time: its turn at `now`, and
+  // the seconds until its next step.
+  static double spinnerTurn(double now, int spokes) { return std::floor(now * spokes) / spokes; }
+  static double spinnerStepIn(double now, int spokes) { return (std::floor(now * spokes) + 1) / spokes - now; }
 
  private:
   void drawLayerBackground(DrawContext& ctx, kit::View& view, const QRectF& bounds, const kit::Color& background);
@@ -68,6 +82,7 @@ class Renderer {
   void drawNotice(DrawContext& ctx);
 
   QRectF movingArea_;
+  double nextChangeIn_ = 0;
 };
 
 // The content of each kind of view, drawn after the background and before the subviews.
