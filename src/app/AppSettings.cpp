@@ -54,10 +54,12 @@ AppSettings AppSettings::load(const std::string& path) {
     }
   }
   takeText(settings.file, "apiBaseURL", settings.apiBaseURL);
+  takeText(settings.file, "directionsURL", settings.directionsURL);
   takeText(settings.file, "mapServiceApiKey", settings.mapServiceApiKey);
   takeText(settings.file, "pushAppId", settings.pushAppId);
 
   if (auto v = environment("CORVANE_API_BASE_URL"); !v.empty()) settings.apiBaseURL = v;
+  if (auto v = environment("CORVANE_DIRECTIONS_URL"); !v.empty()) settings.directionsURL = v;
   if (auto v = environment("CORVANE_MAP_SERVICE_API_KEY"); !v.empty()) settings.mapServiceApiKey = v;
   if (auto v = environment("CORVANE_PUSH_APP_ID"); !v.empty()) settings.pushAppId = v;
 

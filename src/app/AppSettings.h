@@ -1,11 +1,11 @@
 #pragma once
 
-// The deployment's settings, read at start: the server's base address, the map-service key and
-// the push application id. None has a value in the source tree. They come from a settings file
-// (JSON: {"apiBaseURL": "...", "mapServiceApiKey": "...", "pushAppId": "..."}) and from
-// environment variables, which win over the file:
+// The deployment's settings, read at start: the server's base address, the directions
+// service's address, the map-service key and the push application id. None has a value in the source tree. They come from a settings file
+// (JSON: {"apiBaseURL": "...", "directionsURL": "...", "mapServiceApiKey": "...", "pushAppId": "..."})
+// and from environment variables, which win over the file:
 //
-//   CORVANE_API_BASE_URL, CORVANE_MAP_SERVICE_API_KEY, CORVANE_PUSH_APP_ID
+//   CORVANE_API_BASE_URL, CORVANE_DIRECTIONS_URL, CORVANE_MAP_SERVICE_API_KEY, CORVANE_PUSH_APP_ID
 //
 // The map-service key is a secret of the deployment: nothing here writes it to the console,
 // and describe() shows only whether it is set.
@@ -21,6 +21,9 @@ struct AppSettings {
   // The server's base address, ending in "/" ("https://lab.example/api/tavu/"); the endpoint
   // name is appended to it. Plain http is fetched only from this machine.
   std::string apiBaseURL;
+  // The directions service, up to its path (".../maps/api/directions/json"); the query is
+  // appended to it. Plain http is fetched only from this machine.
+  std::string directionsURL;
   std::string mapServiceApiKey;
   std::string pushAppId;
   // Every key of the settings file, for the desktop shell's own settings.

@@ -16,8 +16,9 @@
 #include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
 #include "ui/Notes.h"
+#include "ui/StartShiftHandOver.h"
 
-class StartShiftMapPopUPVC : public kit::ViewController {
+class StartShiftMapPopUPVC : public kit::ViewController, public StartShiftPositionTaker {
  public:
   const char* className() const override { return "StartShiftMapPopUPVC"; }
 
@@ -36,6 +37,10 @@ class StartShiftMapPopUPVC : public kit::ViewController {
   // ---- Handed over by the map screen.
   std::string lat_startShift_Value;
   std::string long_startShift_Value;
+  void takeStartShiftPosition(std::string latitude, std::string longitude) override {
+    lat_startShift_Value = std::move(latitude);
+    long_startShift_Value = std::move(longitude);
+  }
 
   void loadView() override;
   void viewDidLoad() override;

@@ -87,8 +87,7 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
 TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
   AppHarness app;
   app.launchSignedOut();
-  for (const char* identifier : {"CollectedVC", "NewCollectedViewVC", "MapViewController",
-                                 "NearByViewController", "MessageVC"}) {
+  for (const char* identifier : {"CollectedVC", "NewCollectedViewVC", "MessageVC"}) {
     SCOPED_TRACE(identifier);
     auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
     ASSERT_NE(screen, nullptr);

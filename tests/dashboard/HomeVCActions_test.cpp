@@ -13,9 +13,11 @@
 #include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
+#include "support/MapsRecorder.h"
 
 using namespace dashboardtest;
 using testsupport::AlertSeen;
+using testsupport::MapsRecorder;
 using testsupport::ToastSeen;
 
 namespace {
@@ -37,18 +39,6 @@ std::string flags() {
   }
   return text;
 }
-
-// Records what is handed to the system maps, for the length of a test.
-struct MapsRecorder {
-  std::vector<kit::MapItem::OpenRequest> opened;
-  MapsRecorder() {
-    kit::MapItem::setOpener([this](const kit::MapItem::OpenRequest& request) {
-      opened.push_back(request);
-      return true;
-    });
-  }
-  ~MapsRecorder() { kit::MapItem::setOpener(nullptr); }
-};
 
 kit::Placemark placeAt(double latitude, double longitude) {
   kit::Placemark placemark;
@@ -208,6 +198,7 @@ TEST(HomeVCActions, TheMapButtonPushesTheRouteMap) {
   auto& home = launchDashboard(app);
   app.tap(*home.btnMapView);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "MapViewController"}));
+  app.nextRequest("maproute").reply({{"status", "OK"}, {"Client_Details", nlohmann::json::array()}});
 }
 
 TEST(HomeVCActions, TheDashboardsOwnMenuButtonOpensTheMenuOnAWhitePanel) {

@@ -57,7 +57,7 @@ TEST(HomeVCShift, EachAppearanceReplacesTheHiddenMapAndTheManagerAndStartsTracki
   auto firstMap = home.map;
 
   // Away and back: a second appearance.
-  app.navigation()->pushViewController(kit::Storyboard::named("Main").instantiate("MapViewController"), false);
+  app.navigation()->pushViewController(std::make_shared<testsupport::StandInScreen>("Away"), false);
   app.navigation()->popViewController(false);
   app.settle();
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));

@@ -31,7 +31,7 @@ const nlohmann::json kEmptyDay = {{"status", "OK"},
 class StartShiftMapPopUPVCTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.launchSignedIn("7");
+    app.usePlaceholderFor("MapViewController").launchSignedIn("7");
     answerDashboards();
     allAccepted = kit::NotificationCenter::defaultCenter().addObserver(
         NotificationName::allAccepted, [this](const kit::Notification&) { ++acceptedPosts; });
@@ -204,7 +204,7 @@ TEST_F(StartShiftMapPopUPVCTest, TheNoteHoldsTwoHundredCharacters) {
 
 TEST(StartShiftMapPopUPVCAlone, WithNoDashboardOnTheStackTheRedirectDoesNothing) {
   AppHarness app;
-  app.launchSignedOut();
+  app.usePlaceholderFor("MapViewController").launchSignedOut();
   auto map = kit::Storyboard::named("Main").instantiate("MapViewController");
   app.navigation()->pushViewController(map, false);
   auto popUp = kit::Storyboard::named("Main").instantiate<StartShiftMapPopUPVC>("StartShiftMapPopUPVC");

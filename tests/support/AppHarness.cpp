@@ -98,6 +98,7 @@ AppHarness::AppHarness(Network network, std::string baseURL)
 
   AppSettings settings;
   settings.apiBaseURL = baseURL_;
+  settings.directionsURL = kDirectionsURL;
   settings.mapServiceApiKey = "test-map-service-key";
   settings.pushAppId = "00000000-0000-4000-8000-000000000000";
   installs_.add(AppSettings::install(settings));

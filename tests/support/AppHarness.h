@@ -315,6 +315,8 @@ class AppHarness {
 
   // The base address requests go to in tests.
   static constexpr const char* kBaseURL = "https://lab.example.test/api/tavu/";
+  // The directions service's address in tests; nextRequest(kDirectionsURL) takes its requests.
+  static constexpr const char* kDirectionsURL = "https://maps.example.test/maps/api/directions/json";
 
  private:
   friend class RequestSeen;

@@ -41,7 +41,7 @@ void checkAddress(const std::string& name, const std::string& url, std::vector<s
 ShellSettings ShellSettings::from(const AppSettings& app) {
   ShellSettings s;
   take(app.file, "geocoderURL", "CORVANE_GEOCODER_URL", s.geocoderURL);
-  take(app.file, "directionsURL", "CORVANE_DIRECTIONS_URL", s.directionsURL);
+  s.directionsURL = app.directionsURL;
   take(app.file, "position", "CORVANE_POSITION", s.position);
   take(app.file, "labelFolder", "CORVANE_LABEL_FOLDER", s.labelFolder);
   if (s.labelFolder.empty()) s.labelFolder = defaultLabelFolder();

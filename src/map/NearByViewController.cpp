@@ -1,0 +1,159 @@
+#include "map/NearByViewController.h"
+
+#include "kit/foundation/Console.h"
+#include "kit/foundation/DecimalText.h"
+#include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/Controls.h"
+#include "ui/Palette.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
+
+void NearByViewController::loadView() {
+  auto root = kit::View::make(kit::Screen::bounds());
+  root->setBackgroundColor(kit::Color::white());
+  setView(root);
+  navigationItem().setTitle("Supply Hubs Nearby");
+  const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
+  btnBack = makeButton("Back", Palette::brandBlue());
+  btnBack->setFrame({10, top + 6, 70, 32});
+  btnBack->layer().cornerRadius = 6;
+  mapView = kit::View::make<kit::PinMapView>(
+      kit::Rect{0, top + 44, kit::Screen::width, kit::Screen::height - top - 44});
+  mapView->setShowsUserLocation(true);
+  root->addSubview(mapView);
+  root->addSubview(btnBack);
+  // The map reports to the screen, as its layout connects it.
+  mapView->setDelegate(weakSelf(*this));
+  wire(*btnBack, *this, &NearByViewController::btnBackAction);
+}
+
+void NearByViewController::viewDidLoad() {
+  mapView->registerAnnotationViewClass<ArtworkView>(kit::kDefaultAnnotationViewReuseIdentifier);
+  // The rest waits until the screen is on the window: its alerts (location refused, offline)
+  // cannot show from a screen still being pushed.
+  kit::MainQueue::main().async([self = sharedAs<NearByViewController>()] {
+    self->setUpLocationUpdates();
+    self->postSupplyHub();
+  });
+}
+
+void NearByViewController::setUpLocationUpdates() {
+  if (!kit::LocationManager::locationServicesEnabled()) {
+    showLocationSettingsAlert(kit::localizedString("Please enable location service"));
+    return;
+  }
+  locationManager = kit::LocationManager::make();
+  locationManager->setDelegate(sharedAs<kit::LocationManagerDelegate>());
+  locationManager->requestAlwaysAuthorization();
+  locationManager->setDesiredAccuracy(kit::kLocationAccuracyBest);
+  locationManager->startUpdatingLocation();
+  locationManager->startMonitoringSignificantLocationChanges();
+  if (!kit::LocationManager::locationServicesEnabled()) return;
+  switch (kit::LocationManager::authorizationStatus()) {
+    case kit::AuthorizationStatus::notDetermined:
+    case kit::AuthorizationStatus::authorizedAlways:
+    case kit::AuthorizationStatus::authorizedWhenInUse:
+      locationManager->startUpdatingLocation();
+      break;
+    case kit::AuthorizationStatus::restricted:
+      showLocationSettingsAlert("Please enable location and provide location permission");
+      break;
+    case kit::AuthorizationStatus::denied:
+      showLocationSettingsAlert("Please enable location and provide location permission");
+      kit::console("Denied.");
+      break;
+  }
+}
+
+void NearByViewController::showLocationSettingsAlert(const std::string& message) {
+  auto alert = kit::AlertController::make("CORVANE", message, kit::AlertControllerStyle::alert);
+  alert->addAction(kit::AlertAction::make("Settings", kit::AlertActionStyle::defaultStyle, [](kit::AlertAction&) {
+    auto& application = kit::Application::shared();
+    if (application.canOpenURL(kit::Application::openSettingsURLString)) {
+      application.openURL(kit::Application::openSettingsURLString);
+    }
+  }));
+  alert->addAction(kit::AlertAction::make(kit::localizedString("cancel"), kit::AlertActionStyle::defaultStyle));
+  presentViewController(alert, true);
+}
+
+void NearByViewController::checkLocationServices() {
+  const bool enabled = kit::LocationManager::locationServicesEnabled();
+  const auto status = kit::LocationManager::authorizationStatus();
+  if (enabled && (status == kit::AuthorizationStatus::authorizedAlways ||
+                  status == kit::AuthorizationStatus::authorizedWhenInUse)) {
+    locationManager->startUpdatingLocation();
+    auto known = locationManager->location();
+    kit::console("Last known position: " + (known ? kit::decimalText(known->coordinate.latitude) + "," +
+                                                        kit::decimalText(known->coordinate.longitude)
+                                                  : std::string("none")));
+    return;
+  }
+  if (!enabled) kit::console("Location services are not enabled");
+  showLocationSettingsAlert("Location services are not enabled");
+}
+
+void NearByViewController::postSupplyHub() {
+  sendFormRequest(*this, "supplyhub", {},
+                  [self = sharedAs<NearByViewController>()](const ServerReply& reply) { self->handleSupplyHubReply(reply); });
+}
+
+void NearByViewController::handleSupplyHubReply(const ServerReply& reply) {
+  printServerReply(reply);
+  progressOverlay::stop();
+  if (!reply.isOK()) {
+    if (auto message = reply.message()) {
+      showReplyToast(*this, *message, ReplyToast{toastDuration, kit::ToastPosition::bottom});
+    }
+    return;
+  }
+  arrServiceHubs.clear();
+  const JsonValue rows = reply["servicehubdetails"];
+  if (!rows.isList()) return;
+  for (const JsonValue& row : rows.elements()) {
+    if (!row.isObject()) return;  // a list of objects or nothing
+  }
+  for (const JsonValue& row : rows.elements()) arrServiceHubs.push_back(*row.raw());
+  addHubAnnotations();
+}
+
+void NearByViewController::addHubAnnotations() {
+  for (const nlohmann::json& hub : arrServiceHubs) {
+    const JsonValue row(&hub);
+    artworks.push_back(std::make_shared<Artwork>(row["servicehubname"].text(), row["address"].text(), "hubs",
+                                                 kit::Coordinate{row["latitude"].number().value_or(0),
+                                                                 row["longitude"].number().value_or(0)}));
+  }
+  mapView->addAnnotations({artworks.begin(), artworks.end()});
+}
+
+void NearByViewController::btnBackAction() {
+  if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+void NearByViewController::locationManagerDidUpdateLocations(kit::LocationManager&,
+                                                             const std::vector<kit::Location>& locations) {
+  if (locations.empty()) return;
+  mapView->setRegion(kit::CoordinateRegion::make(locations.front().coordinate, regionMeters, regionMeters), false);
+}
+
+void NearByViewController::locationManagerDidFailWithError(kit::LocationManager&, const kit::LocationError& error) {
+  kit::console("Location error: " + error.description);
+  kit::MainQueue::main().asyncAfter(recheckDelay, [self = sharedAs<NearByViewController>()] {
+    self->checkLocationServices();
+  });
+}
+
+void NearByViewController::pinMapViewCalloutAccessoryControlTapped(kit::PinMapView&, kit::AnnotationView& view,
+                                                                   kit::View&) {
+  auto artwork = std::dynamic_pointer_cast<Artwork>(view.annotation());
+  if (!artwork) return;
+  if (auto item = artwork->mapItem()) item->openInMaps(kit::MapLaunchOptions{kit::DirectionsMode::driving});
+}
