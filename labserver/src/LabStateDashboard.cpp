@@ -206,7 +206,11 @@ Json LabState::dashboardacceptedallroute(const Args& args) {
     moveOpenOrders(stop, status::kAccepted, "Accepted_Notes", "Accepted by " + tech.name() + (notes.empty() ? "" : ": " + notes));
     ++accepted;
   }
-  record("route accepted", args, {{"stops", accepted}, {"statusnotes", notes}});
+  // Accepting the whole route from the map is how a technician who begins the day off shift
+  // starts it: the dashboard never offers its own start button.
+  const bool shiftStarted = tech.shift == "0";
+  if (shiftStarted) tech.shift = "1";
+  record("route accepted", args, {{"stops", accepted}, {"statusnotes", notes}, {"shift_started", shiftStarted}});
   return okReply(accepted == 0 ? "Your route is already accepted" : "Route accepted");
 }
 

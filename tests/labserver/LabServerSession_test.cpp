@@ -313,5 +313,23 @@ TEST_F(DayFlow, TransferEndShiftAndRejectionsMoveTheRoute) {
   EXPECT_EQ(post("dashboardorders", {{"tech_id", "101"}})["tech_background_location_status"], "1");
 }
 
+// The dashboard offers no start button: accepting the whole route from the map starts the
+// shift of a technician who begins the day off it, and leaves any other shift value alone.
+TEST_F(Dashboard, AcceptingTheWholeRouteStartsAShiftThatWasOff) {
+  const struct {
+    const char* techId;
+    const char* before;
+    const char* after;
+  } cases[] = {{"102", "0", "1"}, {"101", "1", "1"}, {"103", "2", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.techId);
+    EXPECT_EQ(post("dashboardorders", {{"tech_id", c.techId}})["tech_background_location_status"], c.before);
+    json reply = post("dashboardacceptedallroute",
+                      {{"tech_id", c.techId}, {"statusnotes", ""}, {"latitude", "39.96"}, {"longitude", "-82.99"}});
+    ASSERT_EQ(reply["status"], "OK") << reply.dump();
+    EXPECT_EQ(post("dashboardorders", {{"tech_id", c.techId}})["tech_background_location_status"], c.after);
+  }
+}
+
 }  // namespace
 }  // namespace labserver::testing
