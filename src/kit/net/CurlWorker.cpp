@@ -7,6 +7,10 @@ namespace kit::curl {
 CurlWorker::CurlWorker() {
   ensureGlobalInit();
   multi_ = curl_multi_init();
+  // As the phone's session does: at most six connections to one host, the rest of a burst
+  // waits for one and reuses it. A burst of dozens of new connections (the route map's legs)
+  // would otherwise overrun a small server's accept queue and wait out SYN retries.
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
   thread_ = std::thread([this] { run(); });
 }
 

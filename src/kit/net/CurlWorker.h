@@ -17,6 +17,8 @@ namespace kit::curl {
 
 class CurlWorker {
  public:
+  static constexpr long kMaxConnectionsPerHost = 6;
+
   class Transfer {
    public:
     virtual ~Transfer() = default;
