@@ -18,6 +18,7 @@
 #include "app/AppSettings.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/ServiceSlot.h"
 #include "kit/net/Reachability.h"
 #include "kit/net/URLSession.h"
 #include "kit/ui/Storyboard.h"
@@ -43,6 +44,12 @@ ServerReply routeReply() {
   return *ServerReply::fromJson(
       {{"status", "OK"}, {"message", "Route found"}, {"total_stops", kStops}, {"Client_Details", std::move(rows)}});
 }
+
+// The loopback server is always reachable, whatever the machine's other interfaces say.
+class Online : public kit::Reachability {
+ public:
+  bool isConnected() override { return true; }
+};
 
 // The real session, counting the replies whose handlers have run on the main queue.
 class CountingSession : public kit::URLSession {
@@ -76,10 +83,11 @@ void BM_PlaceRouteOf40Stops(benchmark::State& state) {
   settings.apiBaseURL = server->baseUrl() + "/api/tavu/";
   settings.directionsURL = server->baseUrl() + "/maps/api/directions/json";
   settings.mapServiceApiKey = "bench-key";
-  AppSettings::install(settings);
-  kit::Reachability::install(std::make_shared<kit::FakeReachability>(true));
+  kit::ServiceInstalls installs;
+  installs.add(AppSettings::install(settings));
+  installs.add(kit::Reachability::install(std::make_shared<Online>()));
   auto session = std::make_shared<CountingSession>(kit::URLSession::shared());
-  kit::URLSession::install(session);
+  installs.add(kit::URLSession::install(session));
   kit::ConsoleCapture quiet;  // the replies are printed; keep them off the terminal
   registerMapScreens(kit::Storyboard::named("Main"));
   const ServerReply reply = routeReply();
@@ -107,8 +115,7 @@ void BM_PlaceRouteOf40Stops(benchmark::State& state) {
     kit::MainQueue::main().runUntil([] { return false; }, 0.01);  // let the overlay's timers go
     state.ResumeTiming();
   }
-  kit::URLSession::install(nullptr);
-  kit::Reachability::install(nullptr);
+  installs.restoreAll();
   server->stop();
 }
 BENCHMARK(BM_PlaceRouteOf40Stops)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

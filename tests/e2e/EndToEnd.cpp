@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "LabServer.h"
-#include "app/AppSettings.h"
 #include "dashboard/HomeVC.h"
 #include "kit/foundation/FormEncoding.h"
 #include "kit/foundation/MainQueue.h"
@@ -75,10 +74,6 @@ void EndToEnd::SetUp() {
   ASSERT_GT(server_->start(0), 0) << "the stand-in laboratory server could not listen on a loopback port";
 
   app_ = std::make_unique<AppHarness>(AppHarness::Network::real, server_->baseUrl() + "/api/tavu/");
-  // The server's stand-in for the directions service answers the route map's legs.
-  AppSettings settings = AppSettings::current();
-  settings.directionsURL = server_->baseUrl() + "/maps/api/directions/json";
-  AppSettings::install(settings);
 }
 
 void EndToEnd::TearDown() {

@@ -277,5 +277,5 @@ TEST(MapViewControllerStartShift, AcceptingTheRouteFromTheMapGoesBackToTheDashbo
   app.settle();
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC"}));
   app.nextRequest("dashboardorders").reply(emptyDay);
-  app.allowUnansweredRequests();
+  app.allowPendingTasks();  // the dashboard's position upload, armed by the position
 }

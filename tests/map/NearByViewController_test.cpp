@@ -162,6 +162,13 @@ TEST_F(NearBy, RefusedLocationOffersTheSettingsAndTheHubsStillLoad) {
     EXPECT_EQ(app.openedURLs().back(), kit::Application::openSettingsURLString);
     app.nextRequest("supplyhub").reply(kHubs);
     EXPECT_EQ(hubs.mapView->annotations().size(), 4u);
+    // With the services on, asking for positions it may not have failed too, and the check
+    // after the failure offers the settings again.
+    if (c.servicesOn) {
+      app.advance(0.4);
+      EXPECT_EQ(app.alertSeen(), (AlertSeen{"CORVANE", "Location services are not enabled", {"Settings", "cancel"}}));
+      app.tapAlertAction("cancel");
+    }
   }
 }
 

@@ -98,7 +98,10 @@ AppHarness::AppHarness(Network network, std::string baseURL)
 
   AppSettings settings;
   settings.apiBaseURL = baseURL_;
-  settings.directionsURL = kDirectionsURL;
+  // End to end, the stand-in server beside the laboratory API answers the directions too.
+  settings.directionsURL = network_ == Network::real
+                               ? baseURL_.substr(0, baseURL_.find("/api/tavu/")) + "/maps/api/directions/json"
+                               : std::string(kDirectionsURL);
   settings.mapServiceApiKey = "test-map-service-key";
   settings.pushAppId = "00000000-0000-4000-8000-000000000000";
   installs_.add(AppSettings::install(settings));
