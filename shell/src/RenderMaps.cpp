@@ -1,5 +1,6 @@
-// The route map and the pin map on a plain projected canvas (no tiles): a light ground with the
-// tile grid, route lines, markers and pins, the own position, info windows and callouts.
+// The route map and the pin map: on raster tiles when a tile address is set, else on a plain
+// projected canvas (a light ground with a grid); then route lines, markers and pins, the own
+// position, info windows and callouts.
 
 #include <QPainterPath>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "Renderer.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/PinMapView.h"
+#include "services/TileCache.h"
 
 namespace shell::draw {
 namespace {
@@ -38,6 +40,48 @@ void gridFrom(DrawContext& ctx, const QRectF& bounds, const MapProjection& proje
     double y = y0 + i * yStep;
     p.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right(), y));
   }
+}
+
+// The tiles under the view at the zoom nearest the map's, scaled to it, on the plain ground
+// where a tile is not at hand yet.
+void tiles(DrawContext& ctx, const QRectF& bounds, const MapProjection& projection, TileCache& cache) {
+  QPainter& p = ctx.p;
+  ground(ctx, bounds);
+  const int z = std::clamp(int(std::lround(projection.zoom())), 0, 19);
+  const double n = std::exp2(z);
+  const QPointF topLeft = projection.viewToWorld(QPointF(0, 0));
+  const QPointF bottomRight = projection.viewToWorld(QPointF(bounds.width(), bounds.height()));
+  const double size = projection.scale() / n;
+  const int64_t x0 = int64_t(std::floor(topLeft.x() * n)), x1 = int64_t(std::floor(bottomRight.x() * n));
+  const int64_t y0 = std::max<int64_t>(0, int64_t(std::floor(topLeft.y() * n)));
+  const int64_t y1 = std::min<int64_t>(int64_t(n) - 1, int64_t(std::floor(bottomRight.y() * n)));
+  p.save();
+  p.setClipRect(bounds, Qt::IntersectClip);
+  p.setOpacity(p.opacity() * ctx.opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (int64_t ty = y0; ty <= y1 && ty - y0 < 64; ++ty) {
+    for (int64_t tx = x0; tx <= x1 && tx - x0 < 64; ++tx) {
+      if (const QImage* image = cache.tile(z, tx, ty)) {
+        QPointF at = projection.worldToView(double(tx) / n, double(ty) / n) + bounds.topLeft();
+        p.drawImage(QRectF(at, QSizeF(size, size)), *image);
+      }
+    }
+  }
+  p.restore();
+}
+
+// What the tile server asks to show with its tiles, in the bottom corner, over everything.
+void attribution(DrawContext& ctx, const QRectF& bounds, const TileCache& cache) {
+  if (cache.attribution().empty()) return;
+  QPainter& p = ctx.p;
+  QFont font = qtFont(kit::Font::system(10));
+  QString text = qstr(cache.attribution());
+  double width = std::min(bounds.width(), QFontMetricsF(font).horizontalAdvance(text) + 8);
+  QRectF box(bounds.right() - width, bounds.bottom() - 16, width, 16);
+  p.fillRect(box, QColor(255, 255, 255, int(190 * ctx.opacity)));
+  p.setPen(QColor(40, 40, 40, int(255 * ctx.opacity)));
+  p.setFont(font);
+  p.drawText(box, Qt::AlignCenter, text);
 }
 
 // A balloon pin in `r`, its point at the bottom middle (designed in a 24 x 36 box).
@@ -81,10 +125,15 @@ void card(QPainter& p, const QRectF& r, double opacity) {
 void routeMap(DrawContext& ctx, kit::MapView& map, const QRectF& bounds) {
   QPainter& p = ctx.p;
   MapProjection projection = projectionFor(map);
-  ground(ctx, bounds);
+  auto cache = TileCache::current();
+  if (cache) {
+    tiles(ctx, bounds, projection, *cache);
+  } else {
+    ground(ctx, bounds);
+  }
   p.save();
   p.setClipRect(bounds, Qt::IntersectClip);
-  gridFrom(ctx, bounds, projection);
+  if (!cache) gridFrom(ctx, bounds, projection);
   for (const auto& line : map.polylines()) {
     QPolygonF points;
     for (const auto& c : line->path().coordinates()) points << projection.point(c);
@@ -140,15 +189,21 @@ void routeMap(DrawContext& ctx, kit::MapView& map, const QRectF& bounds) {
               QColor(0, 122, 255));
   }
   p.restore();
+  if (cache) attribution(ctx, bounds, *cache);
 }
 
 void pinMap(DrawContext& ctx, kit::PinMapView& map, const QRectF& bounds) {
   QPainter& p = ctx.p;
   MapProjection projection = projectionFor(map);
-  ground(ctx, bounds);
+  auto cache = TileCache::current();
+  if (cache) {
+    tiles(ctx, bounds, projection, *cache);
+  } else {
+    ground(ctx, bounds);
+  }
   p.save();
   p.setClipRect(bounds, Qt::IntersectClip);
-  gridFrom(ctx, bounds, projection);
+  if (!cache) gridFrom(ctx, bounds, projection);
   if (map.showsUserLocation()) {
     if (auto own = map.userLocation()) ownPosition(p, projection.point(own->coordinate), ctx.opacity);
   }
@@ -193,6 +248,7 @@ void pinMap(DrawContext& ctx, kit::PinMapView& map, const QRectF& bounds) {
     }
   }
   p.restore();
+  if (cache) attribution(ctx, bounds, *cache);
 }
 
 }  // namespace

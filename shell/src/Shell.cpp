@@ -15,6 +15,7 @@
 #include "services/DesktopLocationProvider.h"
 #include "services/HttpGeocodingService.h"
 #include "services/LinkOpener.h"
+#include "services/TileCache.h"
 
 namespace shell {
 
@@ -34,6 +35,10 @@ kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings
   if (!settings.geocoderURL.empty()) {
     installs.add(kit::GeocodingService::install(
         std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey)));
+  }
+  if (!settings.tileURL.empty()) {
+    installs.add(TileCache::install(std::make_shared<TileCache>(settings.tileURL, settings.tileAttribution,
+                                                                TileCache::defaultFolder(settings.tileURL))));
   }
   installs.add(LinkOpener::install(settings.settingsFile));
   installs.add(DeskPrinters::install(settings.labelFolder, settings.printer, settings.bluetooth == "bluez"));

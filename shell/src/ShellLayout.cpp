@@ -203,6 +203,14 @@ QPointF MapProjection::point(kit::Coordinate c) const {
   return QPointF(size_.width / 2 + dx * scale_, size_.height / 2 + (worldY(c.latitude) - cy_) * scale_);
 }
 
+QPointF MapProjection::worldToView(double x, double y) const {
+  return QPointF(size_.width / 2 + (x - cx_) * scale_, size_.height / 2 + (y - cy_) * scale_);
+}
+
+QPointF MapProjection::viewToWorld(QPointF p) const {
+  return QPointF(cx_ + (p.x() - size_.width / 2) / scale_, cy_ + (p.y() - size_.height / 2) / scale_);
+}
+
 kit::Coordinate MapProjection::coordinate(QPointF p) const {
   double x = cx_ + (p.x() - size_.width / 2) / scale_;
   double y = cy_ + (p.y() - size_.height / 2) / scale_;

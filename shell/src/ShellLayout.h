@@ -84,6 +84,11 @@ class MapProjection {
   QPointF point(kit::Coordinate c) const;
   kit::Coordinate coordinate(QPointF p) const;
   double zoom() const { return zoom_; }
+  // World units (0..1 across and down the Web Mercator square) to view points and back.
+  QPointF worldToView(double x, double y) const;
+  QPointF viewToWorld(QPointF p) const;
+  // View points per world unit.
+  double scale() const { return scale_; }
 
  private:
   double cx_, cy_;  // centre in world units (0..1)

@@ -44,6 +44,8 @@ ShellSettings ShellSettings::from(const AppSettings& app) {
   s.directionsURL = app.directionsURL;
   take(app.file, "position", "CORVANE_POSITION", s.position);
   take(app.file, "labelFolder", "CORVANE_LABEL_FOLDER", s.labelFolder);
+  take(app.file, "tileURL", "CORVANE_TILE_URL", s.tileURL);
+  take(app.file, "tileAttribution", "CORVANE_TILE_ATTRIBUTION", s.tileAttribution);
   if (s.labelFolder.empty()) s.labelFolder = defaultLabelFolder();
   take(app.file, "printer", "CORVANE_PRINTER", s.printer);
   take(app.file, "bluetooth", "CORVANE_BLUETOOTH", s.bluetooth);
@@ -62,13 +64,19 @@ std::string ShellSettings::describe() const {
   return "Shell: geocoder " + (geocoderURL.empty() ? std::string("(not set)") : geocoderURL) + ", directions " +
          (directionsURL.empty() ? std::string("(not set)") : directionsURL) + ", position " +
          (position.empty() ? std::string("(not set)") : position) + ", labels in " + labelFolder +
-         (printer.empty() ? std::string() : ", printer " + printer);
+         (printer.empty() ? std::string() : ", printer " + printer) + ", map tiles " +
+         (tileURL.empty() ? std::string("(none: plain canvas)") : tileURL);
 }
 
 std::vector<std::string> ShellSettings::problems() const {
   std::vector<std::string> lines;
   checkAddress("geocoderURL", geocoderURL, lines);
   checkAddress("directionsURL", directionsURL, lines);
+  checkAddress("tileURL", tileURL, lines);
+  if (!tileURL.empty() && (tileURL.find("{z}") == std::string::npos || tileURL.find("{x}") == std::string::npos ||
+                           tileURL.find("{y}") == std::string::npos)) {
+    lines.push_back("tileURL must hold {z}, {x} and {y}");
+  }
   if (position.empty()) lines.push_back("position is not set: the application gets no position");
   if (!bluetooth.empty() && bluetooth != "bluez" && bluetooth != "simulated") {
     lines.push_back("bluetooth \"" + bluetooth + "\" is neither bluez nor simulated: the simulated printer is in range");

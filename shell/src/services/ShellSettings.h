@@ -13,6 +13,11 @@
 //                                          are filed in labelFolder
 //   bluetooth      CORVANE_BLUETOOTH       "bluez": Bluetooth LE through BlueZ on the system bus;
 //                                          otherwise a simulated printer is in range
+//   tileURL        CORVANE_TILE_URL        an XYZ raster tile address: https://host/{z}/{x}/{y}.png
+//   tileAttribution CORVANE_TILE_ATTRIBUTION  what the tile server asks to show with its tiles
+//
+// (directionsURL is the application's own setting, AppSettings; it is shown here too.) Without
+// a tile address the maps are drawn on a plain projected canvas.
 //
 // None has a value in the source tree.
 
@@ -30,6 +35,8 @@ struct ShellSettings {
   std::string labelFolder;
   std::string printer;
   std::string bluetooth;
+  std::string tileURL;
+  std::string tileAttribution;
   // The settings file in use (the settings link opens it).
   std::string settingsFile = AppSettings::defaultFilePath();
 
