@@ -57,9 +57,8 @@ class CountingSession : public kit::URLSession {
   explicit CountingSession(std::shared_ptr<kit::URLSession> real) : real_(std::move(real)) {}
   void dataTask(kit::URLRequest request, DataCompletion completion) override {
     real_->dataTask(std::move(request), [this, completion = std::move(completion)](
-                                            std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse> response,
-                                            std::optional<kit::URLError> error) {
-      completion(std::move(data), std::move(response), std::move(error));  // posts the handler
+                                            kit::Result<kit::DataResponse, kit::URLError> result) {
+      completion(std::move(result));                                       // posts the handler
       kit::MainQueue::main().async([this] { ++handled; });                 // runs after it
     });
   }

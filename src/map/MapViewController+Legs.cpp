@@ -62,24 +62,21 @@ void MapViewController::requestDirections(double originLatitude, double originLo
 
   // A pending request keeps the screen alive until its reply has been handled.
   kit::URLSession::shared()->dataTask(
-      std::move(request), [self = sharedAs<MapViewController>(), handler](
-                              std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse>,
-                              std::optional<kit::URLError> error) mutable {
-        if (error || !data) {
+      std::move(request),
+      [self = sharedAs<MapViewController>(), handler](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
+        if (!result.ok()) {
           kit::MainQueue::main().async([] { progressOverlay::stop(); });
           return;
         }
-        std::string parseError;
-        auto reply = ServerReply::parse(*data, &parseError);
-        kit::MainQueue::main().async(
-            [self = std::move(self), handler, reply = std::move(reply), parseError = std::move(parseError)] {
-              if (!reply) {
-                kit::console("Directions reply error: " + parseError);
-                progressOverlay::stop();
-                return;
-              }
-              ((*self).*handler)(*reply);
-            });
+        auto reply = ServerReply::parse(result->data);
+        kit::MainQueue::main().async([self = std::move(self), handler, reply = std::move(reply)] {
+          if (!reply.ok()) {
+            kit::console("Directions reply error: " + reply.error());
+            progressOverlay::stop();
+            return;
+          }
+          ((*self).*handler)(*reply);
+        });
       });
 }
 

@@ -95,11 +95,11 @@ void TileCache::fetch(const Key& key) {
   const std::string path = pathFor(z, x, y);
   std::weak_ptr<TileCache> weak = weak_from_this();
   kit::URLSession::shared()->dataTask(
-      std::move(request), [weak, key, path](std::optional<kit::Data> data, std::optional<kit::HTTPURLResponse> response,
-                                            std::optional<kit::URLError> error) {
+      std::move(request), [weak, key, path](kit::Result<kit::DataResponse, kit::URLError> result) {
         // On the session's queue: decode and store, then hand over to the main queue.
         QImage image;
-        const bool ok = !error && data && response && response->statusCode == 200 &&
+        const kit::Data* data = result.ok() ? &result->data : nullptr;
+        const bool ok = data && result->response.statusCode == 200 &&
                         image.loadFromData(QByteArray(data->data(), qsizetype(data->size())));
         if (ok) {
           std::error_code ec;
