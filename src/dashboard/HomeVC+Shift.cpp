@@ -17,6 +17,7 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/LocationSettings.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
 
@@ -26,16 +27,6 @@ namespace {
 constexpr double kTrackLocationDelay = 720;
 // Seconds from a position failure to the next look at the authorisation.
 constexpr double kLocationRecheckDelay = 0.4;
-
-void logLastCoordinate(const kit::LocationManager& manager) {
-  auto location = manager.location();
-  if (!location) {
-    kit::console("Current location: none");
-    return;
-  }
-  kit::console("Current location: " + kit::decimalText(location->coordinate.latitude) + ", " +
-               kit::decimalText(location->coordinate.longitude));
-}
 
 }  // namespace
 
@@ -48,59 +39,15 @@ void HomeVC::setUpLocationTracking() {
   map->setAlpha(0);
   view()->addSubview(map);
 
-  if (!kit::LocationManager::locationServicesEnabled()) {
-    showLocationSettingsAlert(kit::localizedString("Please enable location service"));
-    return;
-  }
-  // Replacing the manager ends the old one's updates.
-  locationManager = kit::LocationManager::make();
-  locationManager->setDelegate(sharedAs<kit::LocationManagerDelegate>());
-  locationManager->requestAlwaysAuthorization();
-  locationManager->setDesiredAccuracy(kit::kLocationAccuracyBest);
-  locationManager->startUpdatingLocation();
-  locationManager->startMonitoringSignificantLocationChanges();
-
-  if (!kit::LocationManager::locationServicesEnabled()) return;
-  switch (kit::LocationManager::authorizationStatus()) {
-    case kit::AuthorizationStatus::restricted:
-      showLocationSettingsAlert("Please enable location and provide location permission");
-      break;
-    case kit::AuthorizationStatus::denied:
-      showLocationSettingsAlert("Please enable location and provide location permission");
-      kit::console("Denied.");
-      break;
-    case kit::AuthorizationStatus::notDetermined:
-    case kit::AuthorizationStatus::authorizedAlways:
-    case kit::AuthorizationStatus::authorizedWhenInUse:
-      locationManager->startUpdatingLocation();
-      break;
-  }
+  startContinuousLocationUpdates(locationManager, sharedAs<kit::LocationManagerDelegate>(),
+                                 [this](const std::string& message) { showLocationSettingsAlert(message); });
 }
 
 void HomeVC::checkLocationAuthorization() {
-  const bool enabled = kit::LocationManager::locationServicesEnabled();
-  const auto status = kit::LocationManager::authorizationStatus();
-  if (enabled && (status == kit::AuthorizationStatus::authorizedAlways ||
-                  status == kit::AuthorizationStatus::authorizedWhenInUse)) {
-    locationManager->startUpdatingLocation();
-    logLastCoordinate(*locationManager);
-    return;
-  }
-  if (!enabled) kit::console("Location services are not enabled");
-  showLocationSettingsAlert("Location services are not enabled");
+  recheckLocationServices(*locationManager, [this](const std::string& message) { showLocationSettingsAlert(message); });
 }
 
-void HomeVC::showLocationSettingsAlert(const std::string& message) {
-  auto alert = kit::AlertController::make("CORVANE", message, kit::AlertControllerStyle::alert);
-  alert->addAction(kit::AlertAction::make("Settings", kit::AlertActionStyle::defaultStyle, [](kit::AlertAction&) {
-    auto& shared = kit::Application::shared();
-    if (shared.canOpenURL(kit::Application::openSettingsURLString)) {
-      shared.openURL(kit::Application::openSettingsURLString);
-    }
-  }));
-  alert->addAction(kit::AlertAction::make(kit::localizedString("cancel"), kit::AlertActionStyle::defaultStyle));
-  presentViewController(alert, true);
-}
+void HomeVC::showLocationSettingsAlert(const std::string& message) { presentLocationSettingsAlert(*this, message); }
 
 void HomeVC::updateCurrentAddress() {
   currentLocation = locationManager->location().value_or(kit::Location{kit::Coordinate{0, 0}});

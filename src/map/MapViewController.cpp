@@ -1,5 +1,7 @@
 #include "map/MapViewController.h"
 
+#include <algorithm>
+
 #include "app/AppDelegate.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DecimalText.h"
@@ -123,22 +125,15 @@ void MapViewController::fetchMapRoute() {
 }
 
 void MapViewController::handleMapRouteReply(const ServerReply& reply) {
-  printServerReply(reply);
-  progressOverlay::stop();
-  if (!reply.isOK()) {
-    if (auto message = reply.message()) {
-      showReplyToast(*this, *message, ReplyToast{toastDuration, kit::ToastPosition::bottom});
+  handleStatusFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration, kit::ToastPosition::bottom}}, [&] {
+    arrClientDetails.clear();
+    const JsonValue rows = reply["Client_Details"];
+    if (std::ranges::all_of(rows.elements(), [](const JsonValue& row) { return row.isObject(); })) {
+      for (const JsonValue& row : rows.elements()) arrClientDetails.push_back(clientDetailFromDictionary(row));
     }
-    return;
-  }
-  arrClientDetails.clear();
-  const JsonValue rows = reply["Client_Details"];
-  const bool allObjects = std::ranges::all_of(rows.elements(), [](const JsonValue& row) { return row.isObject(); });
-  if (allObjects) {
-    for (const JsonValue& row : rows.elements()) arrClientDetails.push_back(clientDetailFromDictionary(row));
-  }
-  lblTotalStops->setText(std::to_string(reply.integer("total_stops").value_or(0)) + " Stops");
-  placeStopMarkers();
+    lblTotalStops->setText(std::to_string(reply.integer("total_stops").value_or(0)) + " Stops");
+    placeStopMarkers();
+  });
 }
 
 std::shared_ptr<kit::Marker> MapViewController::makeStopMarker(kit::Coordinate position, size_t index) const {

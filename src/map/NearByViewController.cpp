@@ -1,16 +1,15 @@
 #include "map/NearByViewController.h"
 
+#include <algorithm>
+
 #include "kit/foundation/Console.h"
-#include "kit/foundation/DecimalText.h"
-#include "kit/foundation/LocalizedString.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/ui/AlertController.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
+#include "ui/LocationSettings.h"
 #include "ui/Palette.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
@@ -45,59 +44,16 @@ void NearByViewController::viewDidLoad() {
 }
 
 void NearByViewController::setUpLocationUpdates() {
-  if (!kit::LocationManager::locationServicesEnabled()) {
-    showLocationSettingsAlert(kit::localizedString("Please enable location service"));
-    return;
-  }
-  locationManager = kit::LocationManager::make();
-  locationManager->setDelegate(sharedAs<kit::LocationManagerDelegate>());
-  locationManager->requestAlwaysAuthorization();
-  locationManager->setDesiredAccuracy(kit::kLocationAccuracyBest);
-  locationManager->startUpdatingLocation();
-  locationManager->startMonitoringSignificantLocationChanges();
-  if (!kit::LocationManager::locationServicesEnabled()) return;
-  switch (kit::LocationManager::authorizationStatus()) {
-    case kit::AuthorizationStatus::notDetermined:
-    case kit::AuthorizationStatus::authorizedAlways:
-    case kit::AuthorizationStatus::authorizedWhenInUse:
-      locationManager->startUpdatingLocation();
-      break;
-    case kit::AuthorizationStatus::restricted:
-      showLocationSettingsAlert("Please enable location and provide location permission");
-      break;
-    case kit::AuthorizationStatus::denied:
-      showLocationSettingsAlert("Please enable location and provide location permission");
-      kit::console("Denied.");
-      break;
-  }
+  startContinuousLocationUpdates(locationManager, sharedAs<kit::LocationManagerDelegate>(),
+                                 [this](const std::string& message) { showLocationSettingsAlert(message); });
 }
 
 void NearByViewController::showLocationSettingsAlert(const std::string& message) {
-  auto alert = kit::AlertController::make("CORVANE", message, kit::AlertControllerStyle::alert);
-  alert->addAction(kit::AlertAction::make("Settings", kit::AlertActionStyle::defaultStyle, [](kit::AlertAction&) {
-    auto& application = kit::Application::shared();
-    if (application.canOpenURL(kit::Application::openSettingsURLString)) {
-      application.openURL(kit::Application::openSettingsURLString);
-    }
-  }));
-  alert->addAction(kit::AlertAction::make(kit::localizedString("cancel"), kit::AlertActionStyle::defaultStyle));
-  presentViewController(alert, true);
+  presentLocationSettingsAlert(*this, message);
 }
 
 void NearByViewController::checkLocationServices() {
-  const bool enabled = kit::LocationManager::locationServicesEnabled();
-  const auto status = kit::LocationManager::authorizationStatus();
-  if (enabled && (status == kit::AuthorizationStatus::authorizedAlways ||
-                  status == kit::AuthorizationStatus::authorizedWhenInUse)) {
-    locationManager->startUpdatingLocation();
-    auto known = locationManager->location();
-    kit::console("Last known position: " + (known ? kit::decimalText(known->coordinate.latitude) + "," +
-                                                        kit::decimalText(known->coordinate.longitude)
-                                                  : std::string("none")));
-    return;
-  }
-  if (!enabled) kit::console("Location services are not enabled");
-  showLocationSettingsAlert("Location services are not enabled");
+  recheckLocationServices(*locationManager, [this](const std::string& message) { showLocationSettingsAlert(message); });
 }
 
 void NearByViewController::postSupplyHub() {
@@ -106,22 +62,14 @@ void NearByViewController::postSupplyHub() {
 }
 
 void NearByViewController::handleSupplyHubReply(const ServerReply& reply) {
-  printServerReply(reply);
-  progressOverlay::stop();
-  if (!reply.isOK()) {
-    if (auto message = reply.message()) {
-      showReplyToast(*this, *message, ReplyToast{toastDuration, kit::ToastPosition::bottom});
-    }
-    return;
-  }
-  arrServiceHubs.clear();
-  const JsonValue rows = reply["servicehubdetails"];
-  if (!rows.isList()) return;
-  for (const JsonValue& row : rows.elements()) {
-    if (!row.isObject()) return;  // a list of objects or nothing
-  }
-  for (const JsonValue& row : rows.elements()) arrServiceHubs.push_back(*row.raw());
-  addHubAnnotations();
+  handleStatusFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration, kit::ToastPosition::bottom}}, [&] {
+    arrServiceHubs.clear();
+    const JsonValue rows = reply["servicehubdetails"];
+    if (!rows.isList()) return;
+    if (!std::ranges::all_of(rows.elements(), [](const JsonValue& row) { return row.isObject(); })) return;
+    for (const JsonValue& row : rows.elements()) arrServiceHubs.push_back(*row.raw());
+    addHubAnnotations();
+  });
 }
 
 void NearByViewController::addHubAnnotations() {
