@@ -19,6 +19,7 @@
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/ServiceSlot.h"
+#include "kit/maps/MapServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/net/URLSession.h"
 #include "kit/ui/Storyboard.h"
@@ -84,6 +85,7 @@ void BM_PlaceRouteOf40Stops(benchmark::State& state) {
   settings.mapServiceApiKey = "bench-key";
   kit::ServiceInstalls installs;
   installs.add(AppSettings::install(settings));
+  kit::MapServices::provideAPIKey(settings.mapServiceApiKey);
   installs.add(kit::Reachability::install(std::make_shared<Online>()));
   auto session = std::make_shared<CountingSession>(kit::URLSession::shared());
   installs.add(kit::URLSession::install(session));

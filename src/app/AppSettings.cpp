@@ -79,9 +79,11 @@ const AppSettings& AppSettings::current() { return installed(); }
 
 kit::ServiceInstall AppSettings::install(AppSettings settings) {
   setApiBaseURL(settings.apiBaseURL);
+  setDirectionsURL(settings.directionsURL);
   return kit::ServiceInstall([previous = std::exchange(installed(), std::move(settings))] {
     installed() = previous;
     setApiBaseURL(previous.apiBaseURL);
+    setDirectionsURL(previous.directionsURL);
   });
 }
 

@@ -19,11 +19,11 @@
 
 class Artwork : public kit::Annotation {
  public:
-  Artwork(std::optional<std::string> title, std::optional<std::string> locationName,
-          std::optional<std::string> discipline, kit::Coordinate coordinate)
+  Artwork(std::optional<std::string> title, std::optional<std::string> locationNameText,
+          std::optional<std::string> disciplineText, kit::Coordinate coordinate)
       : title_(std::move(title)),
-        locationName(std::move(locationName)),
-        discipline(std::move(discipline)),
+        locationName(std::move(locationNameText)),
+        discipline(std::move(disciplineText)),
         coordinate_(coordinate) {}
 
   std::optional<std::string> title() const override { return title_; }

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "app/AppSettings.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/maps/MapServices.h"
 #include "kit/maps/Path.h"
 #include "kit/net/URLSession.h"
 #include "map/MapViewController.h"
@@ -13,6 +13,7 @@
 #include "map/RouteLegs.h"
 #include "net/Reachability.h"
 #include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
 #include "net/Utility.h"
 #include "ui/NibLoading.h"
 #include "ui/ToastAndOverlay.h"
@@ -44,17 +45,16 @@ void MapViewController::requestDirections(double originLatitude, double originLo
     showNoInternetAlert(*this);
     return;
   }
-  const AppSettings& settings = AppSettings::current();
-  if (settings.directionsURL.empty()) {
+  const std::string address = directionsURL();
+  if (address.empty()) {
     kit::console("No directions service is set (directionsURL): no route is asked for");
     return;
   }
   progressOverlay::start();
 
-  kit::URLRequest request(routelegs::directionsRequestURL(settings.directionsURL,
-                                                          {originLatitude, originLongitude},
+  kit::URLRequest request(routelegs::directionsRequestURL(address, {originLatitude, originLongitude},
                                                           {destinationLatitude, destinationLongitude},
-                                                          settings.mapServiceApiKey));
+                                                          kit::MapServices::apiKey()));
   request.method = "POST";
   request.setValue("application/x-www-form-urlencoded", "Content-Type");
   request.timeoutInterval = kDirectionsTimeout;

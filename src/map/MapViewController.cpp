@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/AppDelegate.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DecimalText.h"
 #include "kit/foundation/MainQueue.h"

@@ -33,11 +33,20 @@ std::string& baseURL() {
   return url;
 }
 
+std::string& directionsAddress() {
+  static std::string url;
+  return url;
+}
+
 }  // namespace
 
 std::string apiBaseURL() { return baseURL(); }
 
 void setApiBaseURL(std::string url) { baseURL() = std::move(url); }
+
+std::string directionsURL() { return directionsAddress(); }
+
+void setDirectionsURL(std::string url) { directionsAddress() = std::move(url); }
 
 std::string formRequestBody(const FormFields& fields) {
   kit::FormFields pairs;

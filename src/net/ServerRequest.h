@@ -47,6 +47,11 @@ using FormFields = std::vector<FormField>;
 std::string apiBaseURL();
 void setApiBaseURL(std::string url);
 
+// The directions service's address, up to ".../maps/api/directions/json" (the route map adds
+// its query); empty until the application sets it from its settings at start.
+std::string directionsURL();
+void setDirectionsURL(std::string url);
+
 // The body as sent: each field as key=value, form-encoded, joined by "&"; "" for no fields.
 std::string formRequestBody(const FormFields& fields);
 
