@@ -86,7 +86,7 @@ void BM_DragRouteMapFrame(benchmark::State& state) {
       path.add({a.latitude + (b.latitude - a.latitude) * t + 0.0004 * std::sin(t * 9),
                 b.longitude * t + a.longitude * (1 - t)});
     }
-    auto line = kit::Polyline::make(*kit::Path::fromEncodedPath(path.encodedPath()));
+    auto line = kit::Polyline::make(std::move(path));
     line->setStrokeWidth(6);
     line->setStrokeColor(kit::Color::rgb(0, 0, 255));
     line->setMap(map->mapView);
