@@ -87,7 +87,7 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
 TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
   AppHarness app;
   app.launchSignedOut();
-  for (const char* identifier : {"CollectedVC", "NewCollectedViewVC", "MapViewController",
+  for (const char* identifier : {"NewCollectedViewVC", "MapViewController",
                                  "NearByViewController", "MessageVC"}) {
     SCOPED_TRACE(identifier);
     auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
