@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/ClientVC.h"
-#include "client/ClientVCFixture.h"
 #include "collection/BatchPopUpVC.h"
+#include "collection/ClientPopUpFixture.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/ui/DatePicker.h"
 #include "model/SharedState.h"
@@ -15,37 +14,14 @@ namespace {
 using testsupport::AlertSeen;
 using testsupport::ToastSeen;
 
-constexpr double kNow = 1'772'721'000.0;                // 2026-03-05 14:30:00 UTC
+using collectiontest::kPopUpMoment;
 const kit::Date kSecondOfMarchAtNine(1'772'442'000.0);  // 2026-03-02 09:00:00
 const kit::Date kLateMorning(1'772'708'400.0);          // 2026-03-05 11:00:00
 
-class BatchTest : public clienttest::ClientVCTest {
+class BatchTest : public collectiontest::ClientPopUpTest {
  protected:
-  void SetUp() override {
-    kit::DateFormatter::setDefaultLocale("en_US_POSIX");
-    kit::DateFormatter::setDefaultTimeZone("UTC");
-  }
-  void TearDown() override {
-    kit::DateFormatter::setDefaultLocale("");
-    kit::DateFormatter::setDefaultTimeZone("");
-  }
-
   BatchPopUpVC& openBatch(nlohmann::json row = clienttest::patientRow({{"order_id", 615}, {"client_id", "33"}})) {
-    openWith({row});
-    app.advance(kNow - kit::Date::now().timeIntervalSince1970());
-    appDelegate().Lat = "39.9612";  // the screen is tested without a launch
-    appDelegate().Long = "-83.0198";
-    auto& strip = stripOf(0);
-    for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
-      auto cell =
-          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
-      if (cell && cell->lbTitle->text() == "Batch Collect") {
-        app.tapItem(strip, i);
-        break;
-      }
-    }
-    popup = client->children().empty() ? nullptr : std::dynamic_pointer_cast<BatchPopUpVC>(client->children().back());
-    if (!popup) throw std::runtime_error("no batch pop-up");
+    popup = openFromStrip<BatchPopUpVC>(row, "Batch Collect");
     return *popup;
   }
 
@@ -67,7 +43,7 @@ TEST_F(BatchTest, OneHundredPatientsAtThePickedMomentReloadTheClientScreenAndRem
 
   app.openWheel(*shown.txtFieldDrawDate);
   auto dayWheel = std::dynamic_pointer_cast<kit::DatePicker>(shown.txtFieldDrawDate->inputView());
-  EXPECT_EQ(dayWheel->maximumDate(), kit::Date(kNow)) << "no later day than today";
+  EXPECT_EQ(dayWheel->maximumDate(), kit::Date(kPopUpMoment)) << "no later day than today";
   app.pickDate(*dayWheel, kSecondOfMarchAtNine);
   app.tapWheelDone(*shown.txtFieldDrawDate);
   EXPECT_EQ(shown.txtFieldDrawDate->text(), "2026-03-02 09:00:00");

@@ -7,7 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "client/ClientVC.h"
-#include "client/ClientVCFixture.h"
+#include "collection/ClientPopUpFixture.h"
 #include "collection/DropOffVC.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/foundation/DateFormatter.h"
@@ -35,15 +35,6 @@ nlohmann::json laboratories() {
 
 class DropOffTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kit::DateFormatter::setDefaultLocale("en_US_POSIX");
-    kit::DateFormatter::setDefaultTimeZone("UTC");
-  }
-  void TearDown() override {
-    kit::DateFormatter::setDefaultLocale("");
-    kit::DateFormatter::setDefaultTimeZone("");
-  }
-
   void at(double when) {
     app.advance(when - kit::Date::now().timeIntervalSince1970());
     app.delegate().Lat = "39.9612";
@@ -80,6 +71,7 @@ class DropOffTest : public ::testing::Test {
     app.tapAlertAction("Done");
   }
 
+  collectiontest::PosixUtcDates dates_;
   AppHarness app;
   HomeVC* home = nullptr;
   std::shared_ptr<DropOffVC> popup;
@@ -135,33 +127,11 @@ TEST_F(DropOffTest, FromTheDashboardItDeliversTheStopsVisitAndTheDashboardReload
   EXPECT_EQ(app.topController().get(), home) << "the technician is back on the dashboard";
 }
 
-class DropOffFromClientTest : public clienttest::ClientVCTest {
- protected:
-  DropOffVC& openDropOff() {
-    openWith({clienttest::patientRow({{"status", "5"}})});
-    app.advance(kNow - kit::Date::now().timeIntervalSince1970());
-    appDelegate().Lat = "39.9612";  // the screen is tested without a launch
-    appDelegate().Long = "-83.0198";
-    auto& strip = stripOf(0);
-    for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
-      auto cell =
-          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
-      if (cell && cell->lbTitle->text() == "Drop Off") {
-        app.tapItem(strip, i);
-        break;
-      }
-    }
-    popup = client->children().empty() ? nullptr : std::dynamic_pointer_cast<DropOffVC>(client->children().back());
-    if (!popup) throw std::runtime_error("no drop-off pop-up");
-    return *popup;
-  }
-  std::shared_ptr<DropOffVC> popup;
-};
+class DropOffFromClientTest : public collectiontest::ClientPopUpTest {};
 
 TEST_F(DropOffFromClientTest, ItDeliversThePatientsOrdersKeepsAFailureAndTheClientScreenReloads) {
-  kit::DateFormatter::setDefaultLocale("en_US_POSIX");
-  kit::DateFormatter::setDefaultTimeZone("UTC");
-  auto& shown = openDropOff();
+  auto popup = openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
+  auto& shown = *popup;
   app.nextRequest("laboratorieslist").reply(laboratories());
   app.tap(*shown.btnSelectLaboratory);
   app.tapAlertAction("Done");
@@ -189,8 +159,6 @@ TEST_F(DropOffFromClientTest, ItDeliversThePatientsOrdersKeepsAFailureAndTheClie
   app.nextRequest("patientslist").reply(clienttest::patientsReply({clienttest::patientRow()}));
   app.advance(0.25);
   EXPECT_TRUE(client->children().empty());
-  kit::DateFormatter::setDefaultLocale("");
-  kit::DateFormatter::setDefaultTimeZone("");
 }
 
 TEST_F(DropOffTest, WithoutLaboratoriesTheWheelIsEmptyAndCancelLeavesWithoutSending) {
