@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/ClientRows.h"
+#include "collection/CollectedClientInputs.h"
 #include "kit/foundation/Data.h"
 #include "kit/foundation/URL.h"
 #include "kit/net/URLRequest.h"
@@ -49,7 +50,8 @@ class ClientVC : public kit::ViewController,
                  public kit::TextFieldDelegate,
                  public kit::CollectionViewDataSource,
                  public kit::CollectionViewDelegate,
-                 public EAAccessoryManagerConnectionStatusDelegate {
+                 public EAAccessoryManagerConnectionStatusDelegate,
+                 public CollectedClientInputs {
  public:
   // The button tags that carry the search and sort-panel states.
   static constexpr int kSearchOpenTag = 800;
@@ -65,6 +67,11 @@ class ClientVC : public kit::ViewController,
   int64_t vistorIDs = 0;         // the visit id
   std::string orderiDss;         // the stop's order ids; replaced by every "OK" reply
   std::string latt_client_Value, long_client_Value;  // the position when the stop was opened
+  // The collected-clients list hands over the phone and the client alone.
+  void takeCollectedClient(const std::string& phone, const std::string& clientId) override {
+    contactsPerson = phone;
+    selected_patient = clientId;
+  }
 
   // ---- Lists: patient rows exactly as received
   PatientRows ClientAllDataArray;  // every row of the last "OK" reply, in server order

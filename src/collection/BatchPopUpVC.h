@@ -1,20 +1,89 @@
 #pragma once
 
-// The batch-collection pop-up. It stands for the pop-up until batch collection is built: the
-// client screen's "Batch Collect" lays it over itself with the row's client and order and its
-// own position texts. It sends nothing and never closes itself.
+// The batch-collection pop-up: the client screen lays it over itself for one patient row to
+// report that specimens of several patients (1 to 100) were collected at the facility in one
+// go. The technician sets the draw date and time, the number of patients and notes; Submit
+// sends "batchcollectdata" and, once the server says "OK", the client screen hears
+// "PatientListReCalled", the pop-up closes, and the screen under it reminds the technician of
+// the facility's refrigerator. A failure keeps everything entered for another try.
+//
+//   auto popup = storyboard.instantiate<BatchPopUpVC>("BatchPopUpVC");
+//   popup->clientID = ...; popup->orderID = ...;
+//   addPopUpAsChild(*this, popup);
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "ui/LeastScreen.h"
+#include "kit/foundation/Date.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/DatePicker.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
+#include "net/ServerReply.h"
+#include "ui/Notes.h"
 
-class BatchPopUpVC : public LeastScreen {
+class BatchPopUpVC : public kit::ViewController,
+                     public kit::TextFieldDelegate,
+                     public kit::PickerViewDataSource,
+                     public kit::PickerViewDelegate {
  public:
-  BatchPopUpVC() : LeastScreen("BatchPopUpVC") {}
+  const char* className() const override { return "BatchPopUpVC"; }
 
+  // ---- Outlets
+  std::shared_ptr<kit::View> viewBatchCollected;  // the card
+  std::shared_ptr<kit::TextField> txtFieldDrawDate;
+  std::shared_ptr<kit::TextField> txtFieldDrawTime;
+  std::shared_ptr<kit::TextField> txtFieldPatient;  // patients collected
+  std::shared_ptr<kit::Button> btnUpdate;
+  std::shared_ptr<kit::Button> btnCancel;
+  std::shared_ptr<kit::TextView> txtViewNotes;
+
+  // ---- Inputs, set by the opener
   std::string clientID;
   int64_t orderID = 0;
-  std::string latt_Drop_Value;
+  std::string latt_Drop_Value;  // the opener's position texts; the request sends the current one
   std::string long_Drop_Value;
+
+  // ---- State
+  std::shared_ptr<kit::DatePicker> pickerDate;  // the draw time's wheel once loaded
+  std::shared_ptr<kit::PickerView> pickerLocality;
+  std::string LocalityString;            // the chosen number of patients
+  std::vector<std::string> patientList;  // "1" ... "100"
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  // ---- Wheels
+  void dateDonePicker();
+  void dateCancelPicker();
+  void TimeDonePicker();
+  void TimeCancelPicker();
+  void localityDonePicker();
+  void localityCancelPicker();
+  int numberOfComponentsInPickerView(kit::PickerView& picker) override;
+  int pickerViewNumberOfRowsInComponent(kit::PickerView& picker, int component) override;
+  std::string pickerViewTitleForRow(kit::PickerView& picker, int row, int component) override;
+  void pickerViewDidSelectRow(kit::PickerView& picker, int row, int component) override;
+
+  // ---- Submit and Cancel
+  void btnSubmitAction();
+  void btnCancelAction();
+  void batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
+                    const std::string& patientsCollected, const std::string& drawDate, const std::string& latitude,
+                    const std::string& longitude);
+  void handleBatchCollectReply(const ServerReply& reply);
+
+  bool textFieldShouldReturn(kit::TextField& field) override;
+  bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                       const std::string& replacement) override;
+
+ private:
+  // The draw day and time as chosen; the fields may show them in other forms.
+  kit::Date drawDay_;
+  kit::Date drawTime_;
+  std::shared_ptr<NotesBehaviour> notes_;
 };

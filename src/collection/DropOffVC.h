@@ -1,25 +1,97 @@
 #pragma once
 
-// The drop-off pop-up. It stands for the pop-up until drop-off is built. The client screen lays
-// it over itself with the patient's orders, its position texts and the origin "0"; the dashboard
-// with the row's client and visit and the origin "1"; each leaves the other values as they start.
-// It sends nothing and never closes itself.
+// The drop-off pop-up: the technician records that collected specimens reached a laboratory —
+// which laboratory (from the server's list, loaded when the pop-up opens), the drop date and
+// time, the laboratory's sign-in number and notes. Submit sends "delivertolab"; once the server
+// says "OK" the opener hears it ("PatientListReCall" for the client screen, "DropOffReCall" for
+// the dashboard) and the pop-up closes. A failure keeps everything entered for another try.
+//
+//   auto popup = storyboard.instantiate<DropOffVC>("DropOffVC");
+//   popup->clientID = ...; popup->visitClientID = ...;            // from the dashboard
+//   popup->orderListArray = ...;                                  // or from the client screen
+//   popup->isFromClientListORDashBoard = valueOf(DropOffOrigin::dashboard);
+//   addPopUpAsChild(*this, popup);
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "ui/LeastScreen.h"
+#include "collection/DropOffModel.h"
+#include "kit/foundation/Date.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
+#include "net/ServerReply.h"
+#include "ui/Notes.h"
 
-class DropOffVC : public LeastScreen {
+class DropOffVC : public kit::ViewController,
+                  public kit::TextFieldDelegate,
+                  public kit::PickerViewDataSource,
+                  public kit::PickerViewDelegate {
  public:
-  DropOffVC() : LeastScreen("DropOffVC") {}
+  const char* className() const override { return "DropOffVC"; }
 
+  // ---- Outlets
+  std::shared_ptr<kit::View> viewDropOff;  // the card
+  std::shared_ptr<kit::TextField> txtFieldSelectLaboratory;
+  std::shared_ptr<kit::Button> btnSelectLaboratory;  // over txtFieldSelectLaboratory
+  std::shared_ptr<kit::TextField> txtFieldSignInNumber;
+  std::shared_ptr<kit::TextField> txtFieldDate;
+  std::shared_ptr<kit::TextField> txtFieldTime;
+  std::shared_ptr<kit::TextView> txtView;              // notes
+  std::shared_ptr<kit::Button> viewChangeOrderStatus;  // submit
+  std::shared_ptr<kit::Button> viewCancel;
+
+  // ---- Inputs, set by the opener
   nlohmann::json orderListArray = nlohmann::json::array();  // order entries: "orderid", "ordercode", "labtestcode"
-  std::string latt_Drop_Value;
+  std::string latt_Drop_Value;  // the opener's position texts; the request sends the current one
   std::string long_Drop_Value;
   std::string isFromClientListORDashBoard;  // DropOffOrigin: "0" from the client screen, "1" from the dashboard
   std::string clientID;
   int64_t visitClientID = 0;
+
+  // ---- State
+  std::string ordersIDS;
+  std::optional<PickerType> currentPickerType;
+  std::vector<DropOffModel> laboratory_DataArray;
+  int64_t laboratory_id = 0;
+
+  void loadView() override;
+  void viewDidLoad() override;
+
+  // ---- Laboratories
+  void getLaboratories();
+  void handleLaboratoriesReply(const ServerReply& reply);
+  void btnSelectLaboratoryAction();
+  void applyLaboratoryChoice(kit::PickerView& picker);
+  int numberOfComponentsInPickerView(kit::PickerView& picker) override;
+  int pickerViewNumberOfRowsInComponent(kit::PickerView& picker, int component) override;
+  std::string pickerViewTitleForRow(kit::PickerView& picker, int row, int component) override;
+
+  // ---- Drop date and time
+  void doneAction();
+  void cancelAction();
+  void timeDoneAction();
+  void TimeCancelAction();
+
+  // ---- Submit and Cancel
+  void btnChangeOrderStatusAction();
+  void btnCancelAction();
+  void deliverToLab();
+  void handleDeliverToLabReply(const ServerReply& reply);
+
+  bool textFieldShouldReturn(kit::TextField& field) override;
+  bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                       const std::string& replacement) override;
+
+ private:
+  // The drop day as chosen; the field may show it in another form.
+  kit::Date dropDay_;
+  std::shared_ptr<NotesBehaviour> notes_;
 };

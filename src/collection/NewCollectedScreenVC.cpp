@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "collection/DateText.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/DateFormatter.h"
@@ -66,15 +67,6 @@ void layOutCollectionScreen(NewCollectedScreenVC& o, kit::View& root) {
   o.btnUpdate->setFrame({kMargin + half + kGap, y, half, kButtonHeight});
   y += kButtonHeight + 2 * kMargin;
   o.scrollContent->setContentSize({width, y});
-}
-
-// The draw date and time go to the server as the fields show them, so they are written in
-// Gregorian ASCII digits whatever the device's language.
-std::string formatted(kit::Date date, const char* pattern) {
-  kit::DateFormatter formatter;
-  formatter.setLocale("en_US_POSIX");
-  formatter.setDateFormat(pattern);
-  return formatter.stringFromDate(date);
 }
 
 }  // namespace
@@ -145,8 +137,8 @@ void NewCollectedScreenVC::viewDidLoad() {
   }
 
   const kit::Date now = kit::Date::now();
-  txtFieldDate->setText(formatted(now, kDateFormat));
-  txtFieldTime->setText(formatted(now, kTimeFormat));
+  txtFieldDate->setText(dateText(now, kDateFormat));
+  txtFieldTime->setText(dateText(now, kTimeFormat));
   auto fieldDelegate = sharedAs<kit::TextFieldDelegate>();
   txtFieldDate->setDelegate(fieldDelegate);
   txtFieldTime->setDelegate(fieldDelegate);
@@ -254,7 +246,7 @@ std::shared_ptr<NewCollectedTableCell> NewCollectedScreenVC::cellOfRow(int row) 
 void NewCollectedScreenVC::doneAction() {
   auto picker = datePickerOf(*txtFieldDate);
   if (!picker) return;
-  const std::string text = formatted(picker->date(), kDateFormat);
+  const std::string text = dateText(picker->date(), kDateFormat);
   txtFieldDate->setText(text);
   kit::console("date " + text);
   txtFieldDate->resignFirstResponder();
@@ -265,7 +257,7 @@ void NewCollectedScreenVC::cancelAction() { txtFieldDate->resignFirstResponder()
 void NewCollectedScreenVC::timeDoneAction() {
   auto picker = datePickerOf(*txtFieldTime);
   if (!picker) return;
-  const std::string text = formatted(picker->date(), kTimeFormat);
+  const std::string text = dateText(picker->date(), kTimeFormat);
   txtFieldTime->setText(text);
   kit::console("time " + text);
   txtFieldTime->resignFirstResponder();

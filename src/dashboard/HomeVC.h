@@ -47,15 +47,13 @@
 #include "kit/ui/TableViewDelegate.h"
 #include "net/JsonValue.h"
 #include "net/ServerReply.h"
+#include "collection/DropOffModel.h"
 #include "net/ServiceHubModel.h"
 #include "net/TechModel.h"
 #include "model/SharedState.h"
 #include "ui/SideMenuViewController.h"
 
 class HomeCell;
-
-// The kind of list the dashboard's wheel offers; set when the wheel first opens.
-enum class PickerType { laboratory };
 
 class HomeVC : public SideMenuViewController,
                public kit::TableViewDataSource,

@@ -87,7 +87,7 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
 TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
   AppHarness app;
   app.launchSignedOut();
-  for (const char* identifier : {"CollectedVC", "NewCollectedViewVC", "MessageVC"}) {
+  for (const char* identifier : {"NewCollectedViewVC", "MessageVC"}) {
     SCOPED_TRACE(identifier);
     auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
     ASSERT_NE(screen, nullptr);
@@ -105,23 +105,3 @@ TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
   }
 }
 
-// The drop-off and batch pop-ups are laid over their openers; until they are built nothing may
-// take them away again, or the technician would lose the screen under them.
-TEST(MainStoryboard, ALeastPopUpStaysOverItsOpenerAndAsksForNothing) {
-  AppHarness app;
-  app.launchSignedOut();
-  auto opener = app.topController();
-  for (const char* identifier : {"DropOffVC", "BatchPopUpVC"}) {
-    SCOPED_TRACE(identifier);
-    auto popup = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
-    ASSERT_NE(popup, nullptr);
-    addPopUpAsChild(*opener, popup);
-    app.advance(60);
-    EXPECT_EQ(opener->children().back(), popup);
-    EXPECT_EQ(popup->view()->superview(), opener->view());
-    EXPECT_EQ(popup->view()->alpha(), 1);
-    EXPECT_EQ(popup->lblIdentifier->text(), identifier);
-    EXPECT_TRUE(app.requests().empty());
-    EXPECT_FALSE(app.alert());
-  }
-}

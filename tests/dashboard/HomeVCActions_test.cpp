@@ -182,6 +182,7 @@ TEST(HomeVCActions, DropOffOpensTheDropOffPopUpOverTheDashboardWithTheRowsClient
   EXPECT_EQ(second->isFromClientListORDashBoard, "1");
 
   EXPECT_FALSE(app.tryTap(*cellAt(home, 0).btnDropOFF)) << "only a collected stop offers drop-off";
+  app.allowUnansweredRequests();  // the pop-ups' laboratory lists
 }
 
 TEST(HomeVCActions, DropOffOfARowThatIsNotADictionaryOpensNothing) {

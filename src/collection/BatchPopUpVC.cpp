@@ -1,0 +1,227 @@
+#include "collection/BatchPopUpVC.h"
+
+#include <initializer_list>
+
+#include "collection/DateText.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ServerRequest.h"
+#include "ui/Controls.h"
+#include "ui/DatePickerInput.h"
+#include "ui/LayerProperties.h"
+#include "ui/Palette.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/PopUpLayout.h"
+#include "ui/RejectReason.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
+
+namespace {
+
+constexpr double kMargin = 20;
+constexpr double kFieldHeight = 40;
+constexpr double kGap = 12;
+constexpr double kReplyToast = 0.6;
+constexpr int kMostPatients = 100;
+constexpr const char* kDayFormat = "yyyy-MM-dd";
+constexpr const char* kTimeFormat = "HH:mm:ss";
+
+void layOutBatch(BatchPopUpVC& o, kit::View& root) {
+  if (!o.viewBatchCollected) return;
+  const double width = root.bounds().width() - 2 * kMargin;
+  PopUpColumn column(width, 56, kMargin);
+  for (const auto& field : {o.txtFieldDrawDate, o.txtFieldDrawTime, o.txtFieldPatient}) {
+    column.row(*field, kFieldHeight, kGap);
+  }
+  column.row(*o.txtViewNotes, 90, 2 * kGap);
+  column.buttonPair(*o.btnCancel, *o.btnUpdate);
+  o.viewBatchCollected->setFrame(centredCard(root.bounds(), kMargin, width, column.y() + kMargin));
+}
+
+}  // namespace
+
+// ---- Layout: what the storyboard scene holds and connects
+
+void BatchPopUpVC::loadView() {
+  auto root = std::make_shared<PopUpView<BatchPopUpVC>>(sharedAs<BatchPopUpVC>(), "BatchPopUp", layOutBatch);
+  root->setFrame(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+  viewBatchCollected = makePopUpCard();
+  root->addSubview(viewBatchCollected);
+
+  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
+  title->setText("Batch Collect");
+  title->setFont(kit::Font::boldSystem(18));
+  title->setTextAlignment(kit::TextAlignment::center);
+  txtFieldDrawDate = makeTextField("Draw Date");
+  txtFieldDrawTime = makeTextField("Draw Time");
+  txtFieldPatient = makeTextField("Patients Collected");
+  txtViewNotes = makeNotesTextView();
+  btnCancel = makeButton("Cancel", kit::Color::gray());
+  btnUpdate = makeButton("Submit", Palette::brandBlue());
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           title, txtFieldDrawDate, txtFieldDrawTime, txtFieldPatient, txtViewNotes, btnCancel, btnUpdate}) {
+    viewBatchCollected->addSubview(part);
+  }
+  for (const auto& field : {txtFieldDrawDate, txtFieldDrawTime, txtFieldPatient}) {
+    field->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  }
+  wire(*btnUpdate, *this, &BatchPopUpVC::btnSubmitAction);
+  wire(*btnCancel, *this, &BatchPopUpVC::btnCancelAction);
+  setView(root);
+}
+
+void BatchPopUpVC::viewDidLoad() {
+  patientList.clear();
+  for (int count = 1; count <= kMostPatients; ++count) patientList.push_back(std::to_string(count));
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+  setCornerRadius(*btnUpdate, 10);
+  setCornerRadius(*btnCancel, 10);
+
+  const kit::Date now = kit::Date::now();
+  setDatePickerInputView(*txtFieldDrawDate, *this, &BatchPopUpVC::dateDonePicker, &BatchPopUpVC::dateCancelPicker,
+                         kit::DatePickerMode::date);
+  setDatePickerInputView(*txtFieldDrawTime, *this, &BatchPopUpVC::TimeDonePicker, &BatchPopUpVC::TimeCancelPicker,
+                         kit::DatePickerMode::time);
+  for (const auto& field : {txtFieldDrawDate, txtFieldDrawTime}) {
+    auto wheel = datePickerOf(*field);
+    wheel->setBackgroundColor(kit::Color::white());
+    wheel->setMaximumDate(now);  // a draw is never in the future
+  }
+  pickerDate = datePickerOf(*txtFieldDrawTime);
+
+  pickerLocality = kit::View::make<kit::PickerView>(kit::Rect{0, 0, kit::Screen::width, kDatePickerInputHeight});
+  pickerLocality->setDataSource(sharedAs<kit::PickerViewDataSource>());
+  pickerLocality->setDelegate(sharedAs<kit::PickerViewDelegate>());
+  txtFieldPatient->setInputView(pickerLocality);
+  txtFieldPatient->setInputAccessoryView(
+      makeReasonPickerToolbar(targetAction(*this, &BatchPopUpVC::localityCancelPicker),
+                              targetAction(*this, &BatchPopUpVC::localityDonePicker)));
+  pickerLocality->reloadAllComponents();
+
+  setCornerRadius(*viewBatchCollected, 10);
+  drawDay_ = now;
+  drawTime_ = now;
+  txtFieldDrawDate->setText(dateText(now, kDayFormat));
+  txtFieldDrawTime->setText(dateText(now, kTimeFormat));
+  notes_ = NotesBehaviour::attach(*txtViewNotes, kNotesPlaceholder, kit::Color::lightGray());
+  view()->setNeedsLayout();
+  view()->layoutIfNeeded();
+}
+
+// ---- Wheels
+
+void BatchPopUpVC::dateDonePicker() {
+  if (auto wheel = datePickerOf(*txtFieldDrawDate)) {
+    drawDay_ = wheel->date();
+    txtFieldDrawDate->setText(dateText(drawDay_, "yyyy-MM-dd HH:mm:ss"));
+  }
+  txtFieldDrawDate->resignFirstResponder();
+}
+
+void BatchPopUpVC::dateCancelPicker() { txtFieldDrawDate->resignFirstResponder(); }
+
+void BatchPopUpVC::TimeDonePicker() {
+  if (pickerDate) {
+    drawTime_ = pickerDate->date();
+    kit::DateFormatter formatter;
+    formatter.setDateStyle(kit::DateFormatter::Style::none);
+    formatter.setTimeStyle(kit::DateFormatter::Style::mediumStyle);
+    txtFieldDrawTime->setText(formatter.stringFromDate(drawTime_));
+  }
+  txtFieldDrawTime->resignFirstResponder();
+}
+
+void BatchPopUpVC::TimeCancelPicker() { txtFieldDrawTime->resignFirstResponder(); }
+
+void BatchPopUpVC::localityDonePicker() {
+  if (LocalityString.empty() && !patientList.empty()) LocalityString = patientList.front();
+  txtFieldPatient->setText(LocalityString);
+  txtFieldPatient->resignFirstResponder();
+}
+
+void BatchPopUpVC::localityCancelPicker() { txtFieldPatient->resignFirstResponder(); }
+
+int BatchPopUpVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+
+int BatchPopUpVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+  return static_cast<int>(patientList.size());
+}
+
+std::string BatchPopUpVC::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+  if (row < 0 || static_cast<size_t>(row) >= patientList.size()) return "";
+  return patientList[static_cast<size_t>(row)];
+}
+
+void BatchPopUpVC::pickerViewDidSelectRow(kit::PickerView&, int row, int) {
+  if (row < 0 || static_cast<size_t>(row) >= patientList.size()) return;
+  LocalityString = patientList[static_cast<size_t>(row)];
+}
+
+bool BatchPopUpVC::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
+
+bool BatchPopUpVC::textFieldShouldChangeCharacters(kit::TextField&, kit::TextRange, const std::string&) {
+  // Every field here follows its wheel, so the count stays between 1 and 100.
+  return false;
+}
+
+// ---- Submit and Cancel
+
+void BatchPopUpVC::btnSubmitAction() {
+  auto fail = [this](const char* text) { showToast(view(), text); };
+  if (txtFieldDrawDate->text().empty()) return fail("Please Enter Draw date");
+  if (txtFieldDrawTime->text().empty()) return fail("Please Enter Draw time");
+  if (txtFieldPatient->text().empty()) return fail("Please Enter patient collected to the facility");
+  // The day of the date wheel and the time of the time wheel, whatever the fields show.
+  batchCollect(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), clientID, orderID, LocalityString,
+               dateText(drawDay_, kDayFormat) + " " + dateText(drawTime_, kTimeFormat), appDelegate().Lat,
+               appDelegate().Long);
+}
+
+void BatchPopUpVC::btnCancelAction() { closePopUpAnimated(*this); }
+
+void BatchPopUpVC::batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
+                                const std::string& patientsCollected, const std::string& drawDate,
+                                const std::string& latitude, const std::string& longitude) {
+  sendFormRequest(
+      *this, "batchcollectdata",
+      {{"tech_id", techId},
+       {"client_id", clientId},
+       {"order_id", std::to_string(orderId)},
+       {"totalpatients", patientsCollected},
+       {"drawdate", drawDate},
+       {"latitude", latitude},
+       {"longitude", longitude},
+       {"notes", notes_ ? notes_->textToSend() : ""}},
+      [self = sharedAs<BatchPopUpVC>()](const ServerReply& reply) { self->handleBatchCollectReply(reply); });
+}
+
+void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply) {
+  const std::string message = reply.message().value_or("");
+  if (!message.empty()) showToast(view(), message, kReplyToast);
+  progressOverlay::stop();
+  if (!reply.isOK()) {
+    if (!message.empty()) showToast(view(), message, kReplyToast);
+    return;
+  }
+  kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCalled,
+                                                std::shared_ptr<kit::ViewController>(shared_from_this()));
+  // The reminder stands on the screen under the pop-up, which stays when the pop-up goes.
+  std::shared_ptr<kit::ViewController> under = parent();
+  closePopUpAnimated(*this);
+  if (!under) return;
+  auto reminder = kit::AlertController::make(
+      std::nullopt, "Please Remember to check the refrigerator in this facility for any specimens",
+      kit::AlertControllerStyle::alert);
+  reminder->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle,
+                                             [](kit::AlertAction&) { kit::console("OK Pressed"); }));
+  under->presentViewController(reminder, true);
+}

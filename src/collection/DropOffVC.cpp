@@ -1,0 +1,230 @@
+#include "collection/DropOffVC.h"
+
+#include <initializer_list>
+
+#include "collection/DateText.h"
+#include "collection/WheelAlert.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Font.h"
+#include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ServerRequest.h"
+#include "ui/Controls.h"
+#include "ui/DatePickerInput.h"
+#include "ui/LayerProperties.h"
+#include "ui/Palette.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/PopUpLayout.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
+
+namespace {
+
+constexpr double kMargin = 20;
+constexpr double kFieldHeight = 40;
+constexpr double kGap = 12;
+constexpr double kToast = 0.8;
+// The server reads the drop day in this form, whatever the field shows.
+constexpr const char* kSentDayFormat = "yyyy-MM-dd";
+constexpr const char* kShownDayFormat = "dd-MM-yyyy";
+constexpr const char* kTimeFormat = "HH:mm:ss";
+
+void layOutDropOff(DropOffVC& o, kit::View& root) {
+  if (!o.viewDropOff) return;
+  const double width = root.bounds().width() - 2 * kMargin;
+  PopUpColumn column(width, 56, kMargin);
+  column.row(*o.txtFieldSelectLaboratory, kFieldHeight, kGap);
+  o.btnSelectLaboratory->setFrame(o.txtFieldSelectLaboratory->frame());
+  for (const auto& field : {o.txtFieldDate, o.txtFieldTime, o.txtFieldSignInNumber}) {
+    column.row(*field, kFieldHeight, kGap);
+  }
+  column.row(*o.txtView, 90, 2 * kGap);
+  column.buttonPair(*o.viewCancel, *o.viewChangeOrderStatus);
+  o.viewDropOff->setFrame(centredCard(root.bounds(), kMargin, width, column.y() + kMargin));
+}
+
+}  // namespace
+
+// ---- Layout: what the storyboard scene holds and connects
+
+void DropOffVC::loadView() {
+  auto root = std::make_shared<PopUpView<DropOffVC>>(sharedAs<DropOffVC>(), "DropOffPopUp", layOutDropOff);
+  root->setFrame(kit::Screen::bounds());
+  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+  viewDropOff = makePopUpCard();
+  root->addSubview(viewDropOff);
+
+  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
+  title->setText("Drop Off");
+  title->setFont(kit::Font::boldSystem(18));
+  title->setTextAlignment(kit::TextAlignment::center);
+  txtFieldSelectLaboratory = makeTextField("Select Laboratory");
+  txtFieldSelectLaboratory->setUserInteractionEnabled(false);  // the button over it takes the taps
+  btnSelectLaboratory = kit::View::make<kit::Button>();
+  txtFieldDate = makeTextField("Date");
+  txtFieldTime = makeTextField("Time");
+  txtFieldSignInNumber = makeTextField("Sign In Number");
+  txtView = makeNotesTextView();
+  viewCancel = makeButton("Cancel", kit::Color::gray());
+  viewChangeOrderStatus = makeButton("Submit", Palette::brandBlue());
+  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           title, txtFieldSelectLaboratory, btnSelectLaboratory, txtFieldDate, txtFieldTime, txtFieldSignInNumber,
+           txtView, viewCancel, viewChangeOrderStatus}) {
+    viewDropOff->addSubview(part);
+  }
+  for (const auto& field : {txtFieldDate, txtFieldTime, txtFieldSignInNumber}) {
+    field->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  }
+  wire(*btnSelectLaboratory, *this, &DropOffVC::btnSelectLaboratoryAction);
+  wire(*viewChangeOrderStatus, *this, &DropOffVC::btnChangeOrderStatusAction);
+  wire(*viewCancel, *this, &DropOffVC::btnCancelAction);
+  setView(root);
+}
+
+void DropOffVC::viewDidLoad() {
+  getLaboratories();
+  notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::lightGray());
+  for (kit::View* rounded : std::initializer_list<kit::View*>{viewDropOff.get(), txtView.get(),
+                                                              viewChangeOrderStatus.get(), viewCancel.get()}) {
+    setCornerRadius(*rounded, 10);
+  }
+  dimPopUpBackground(*view());
+  showPopUpAnimated(*this);
+  dropDay_ = kit::Date::now();
+  txtFieldDate->setText(dateText(dropDay_, kSentDayFormat));
+  txtFieldTime->setText(dateText(dropDay_, kTimeFormat));
+  setDatePickerInputView(*txtFieldDate, *this, &DropOffVC::doneAction, &DropOffVC::cancelAction,
+                         kit::DatePickerMode::date);
+  setDatePickerInputView(*txtFieldTime, *this, &DropOffVC::timeDoneAction, &DropOffVC::TimeCancelAction,
+                         kit::DatePickerMode::time);
+  ordersIDS.clear();
+  if (orderListArray.is_array()) {
+    for (const auto& order : orderListArray) {
+      // An entry without a numeric order id names no order the laboratory could receive.
+      const JsonValue id = JsonValue(&order)["orderid"];
+      if (!id.raw() || !id.raw()->is_number()) continue;
+      if (auto text = id.numberText()) ordersIDS += (ordersIDS.empty() ? "" : ",") + *text;
+    }
+  }
+  view()->setNeedsLayout();
+  view()->layoutIfNeeded();
+}
+
+// ---- Laboratories
+
+void DropOffVC::getLaboratories() {
+  sendFormRequest(*this, "laboratorieslist", {},
+                  [self = sharedAs<DropOffVC>()](const ServerReply& reply) { self->handleLaboratoriesReply(reply); });
+}
+
+void DropOffVC::handleLaboratoriesReply(const ServerReply& reply) {
+  progressOverlay::stop();
+  if (!reply.isOK()) {
+    showToast(view(), "No Laboratory found", kToast);
+    return;
+  }
+  laboratory_DataArray.clear();
+  for (const JsonValue& row : reply["laboratorieslist"].elements()) {
+    if (!row.isObject()) {
+      laboratory_DataArray.clear();
+      return;
+    }
+    laboratory_DataArray.push_back(dropOffModelFromDictionary(row));
+  }
+}
+
+void DropOffVC::btnSelectLaboratoryAction() {
+  currentPickerType = PickerType::laboratory;
+  presentWheelAlert(*this, "Choose Laboratory", sharedAs<kit::PickerViewDataSource>(),
+                    sharedAs<kit::PickerViewDelegate>(), [weak = weakSelf(*this)](kit::PickerView& picker) {
+                      if (auto self = weak.lock()) self->applyLaboratoryChoice(picker);
+                    });
+}
+
+void DropOffVC::applyLaboratoryChoice(kit::PickerView& picker) {
+  const int row = picker.selectedRow(0);
+  // A wheel that was drawn empty has no row, also when the list arrived while it was open.
+  if (laboratory_DataArray.empty() || row < 0 || static_cast<size_t>(row) >= laboratory_DataArray.size()) return;
+  const DropOffModel& laboratory = laboratory_DataArray[static_cast<size_t>(row)];
+  laboratory_id = laboratory.laboratoryId.value_or(0);
+  txtFieldSelectLaboratory->setText(laboratory.laboratoryName.value_or(""));
+}
+
+int DropOffVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+
+int DropOffVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+  return currentPickerType ? static_cast<int>(laboratory_DataArray.size()) : 0;
+}
+
+std::string DropOffVC::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+  if (!currentPickerType || row < 0 || static_cast<size_t>(row) >= laboratory_DataArray.size()) return "";
+  return laboratory_DataArray[static_cast<size_t>(row)].laboratoryName.value_or("");
+}
+
+// ---- Drop date and time
+
+void DropOffVC::doneAction() {
+  if (auto picker = datePickerOf(*txtFieldDate)) {
+    dropDay_ = picker->date();
+    txtFieldDate->setText(dateText(dropDay_, kShownDayFormat));
+  }
+  txtFieldDate->resignFirstResponder();
+}
+
+void DropOffVC::cancelAction() { txtFieldDate->resignFirstResponder(); }
+
+void DropOffVC::timeDoneAction() {
+  if (auto picker = datePickerOf(*txtFieldTime)) txtFieldTime->setText(dateText(picker->date(), kTimeFormat));
+  txtFieldTime->resignFirstResponder();
+}
+
+void DropOffVC::TimeCancelAction() { txtFieldTime->resignFirstResponder(); }
+
+bool DropOffVC::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
+
+bool DropOffVC::textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange, const std::string&) {
+  // The date and the time come from their wheels only.
+  return &field != txtFieldDate.get() && &field != txtFieldTime.get();
+}
+
+// ---- Submit and Cancel
+
+void DropOffVC::btnChangeOrderStatusAction() {
+  auto fail = [this](const char* text) { showToast(view(), text, kToast); };
+  if (txtFieldSelectLaboratory->text().empty()) return fail("please enter laboratory name");
+  if (txtFieldDate->text().empty()) return fail("please enter date");
+  if (txtFieldTime->text().empty()) return fail("please enter time");
+  deliverToLab();
+}
+
+void DropOffVC::btnCancelAction() { closePopUpAnimated(*this); }
+
+void DropOffVC::deliverToLab() {
+  sendFormRequest(*this, "delivertolab",
+                  {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
+                   {"orderids", ordersIDS},
+                   {"laboratory_id", std::to_string(laboratory_id)},
+                   {"drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text()},
+                   {"signin_no", txtFieldSignInNumber->text()},
+                   {"notes", notes_ ? notes_->textToSend() : ""},
+                   {"latitude", appDelegate().Lat},
+                   {"longitude", appDelegate().Long},
+                   {"client_id", clientID},
+                   {"visit_client_id", std::to_string(visitClientID)}},
+                  [self = sharedAs<DropOffVC>()](const ServerReply& reply) { self->handleDeliverToLabReply(reply); });
+}
+
+void DropOffVC::handleDeliverToLabReply(const ServerReply& reply) {
+  progressOverlay::stop();
+  if (!reply.isOK()) {
+    showToast(view(), "Something Went Wrong!", kToast);
+    return;
+  }
+  const bool fromClientScreen = isFromClientListORDashBoard == valueOf(DropOffOrigin::clientVisit);
+  kit::NotificationCenter::defaultCenter().post(
+      fromClientScreen ? NotificationName::patientListReCall : NotificationName::dropOffReCall,
+      std::shared_ptr<kit::ViewController>(shared_from_this()));
+  closePopUpAnimated(*this);
+}

@@ -1,0 +1,130 @@
+// The collected-clients list reached from the dashboard's side menu: its rows, a call, a row
+// opening the client screen, a failed list, and its own side menu's Home and Collected Clients.
+
+#include <gtest/gtest.h>
+
+#include "client/ClientVC.h"
+#include "collection/CollectedVC.h"
+#include "collection/collectedCell.h"
+#include "dashboard/HomeVC.h"
+#include "dashboard/HomeVCFixture.h"
+#include "model/SharedState.h"
+
+namespace {
+
+using testsupport::AppHarness;
+using testsupport::ToastSeen;
+
+nlohmann::json collected() {
+  return {{"status", "OK"},
+          {"message", "Collected clients"},
+          {"Client_Details",
+           {{{"client_id", "31"},
+             {"client_name", "Sunrise Care"},
+             {"client_phone", "555 0142&x=1"},
+             {"distance", "2.4"},
+             {"address", "12 Main Street"},
+             {"statusname", "Collected"},
+             {"Total_collected", 2},
+             {"Total_Orders", 5}},
+            {{"client_id", 32},
+             {"client_name", "Oak House"},
+             {"client_phone", "555-0199"},
+             {"distance", "7.1 mi"},
+             {"address", "4 Elm Road"},
+             {"statusname", "Partly"},
+             {"Total_collected", 0},
+             {"Total_Orders", 3}}}}};
+}
+
+class CollectedTest : public ::testing::Test {
+ protected:
+  // Signed in on the dashboard; its side menu's "Collected Clients" tapped.
+  CollectedVC& openFromMenu() {
+    home = &dashboardtest::launchDashboard(app);
+    app.tap(*home->navigationItem().leftBarButtonItem());
+    app.advance(0.3);
+    app.selectRow(*home->sidebarView->TableView, 1);
+    app.settle();
+    screen = std::dynamic_pointer_cast<CollectedVC>(app.topController());
+    if (!screen) throw std::runtime_error("the collected clients did not open");
+    return *screen;
+  }
+
+  collectedCell& cellAt(int row) {
+    auto cell = std::dynamic_pointer_cast<collectedCell>(
+        screen->tblCollected->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+    if (!cell) throw std::runtime_error("no cell");
+    return *cell;
+  }
+
+  AppHarness app;
+  HomeVC* home = nullptr;
+  std::shared_ptr<CollectedVC> screen;
+};
+
+TEST_F(CollectedTest, TheListShowsEachClientCallsOneAndOpensAnother) {
+  auto& shown = openFromMenu();
+  EXPECT_EQ(menuHomeFromCollected, "1");
+  EXPECT_EQ(menuCollectedFromCollected, "1");
+  auto request = app.nextRequest("Allcollectedorder");
+  EXPECT_EQ(request.body(), "tech_id=7");
+  request.reply(collected());
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"Collected clients", 0.8}));
+  EXPECT_EQ(shown.lblNodataCollected->text(), "");
+  ASSERT_EQ(shown.tblCollected->numberOfRowsInSection(0), 2);
+
+  auto& first = cellAt(0);
+  EXPECT_EQ(first.lblName->text(), "Sunrise Care");
+  EXPECT_EQ(first.lblMiles->text(), "2.4") << "the distance as received";
+  EXPECT_EQ(first.lblAddress->text(), "12 Main Street");
+  EXPECT_EQ(first.lblStatus->text(), "Collected");
+  EXPECT_FALSE(first.viewTotalCollected->isHidden());
+  EXPECT_EQ(first.lblTotalCollected->text(), "2");
+  EXPECT_EQ(first.lblTotalOrders->text(), "5");
+  auto& second = cellAt(1);
+  EXPECT_TRUE(second.viewTotalCollected->isHidden()) << "no collected badge at 0";
+  EXPECT_FALSE(second.viewTotalOrder->isHidden());
+  EXPECT_EQ(second.separatorInset().left, second.bounds().width()) << "no line under the last row";
+
+  app.tap(*first.btnContact);
+  EXPECT_EQ(shown.selectedcollectedContact, 0);
+  EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"tel://555%200142%26x%3D1"}))
+      << "the stored text stays one phone number";
+
+  app.selectRow(*shown.tblCollected, 1);
+  app.settle();
+  auto client = std::dynamic_pointer_cast<ClientVC>(app.topController());
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->contactsPerson, "555-0199");
+  EXPECT_EQ(client->selected_patient, "") << "a client id that is no text";
+  EXPECT_EQ(client->vistorIDs, 0);
+  EXPECT_EQ(client->orderiDss, "");
+  app.allowUnansweredRequests();
+}
+
+TEST_F(CollectedTest, AFailedListSaysSoAndTheMenuGoesHomeOrStays) {
+  auto& shown = openFromMenu();
+  app.nextRequest("Allcollectedorder").reply({{"status", "FAIL"}, {"message", "Nothing collected"}});
+  EXPECT_EQ(shown.lblNodataCollected->text(), "No Clients Found");
+  EXPECT_EQ(app.toasts().size(), 2u) << "the message, then again";
+  EXPECT_EQ(shown.tblCollected->numberOfRowsInSection(0), 0);
+
+  app.tap(*shown.navigationItem().leftBarButtonItem());
+  app.advance(0.3);
+  EXPECT_EQ(shown.sidebarView->backgroundColor(), kit::Color::white()) << "its own menu opens a plain panel";
+  app.selectRow(*shown.sidebarView->TableView, 1);
+  app.settle();
+  EXPECT_EQ(app.topController(), screen) << "Collected Clients only closes the menu here";
+
+  app.tap(*shown.navigationItem().leftBarButtonItem());
+  app.advance(0.3);
+  app.selectRow(*shown.sidebarView->TableView, 0);
+  app.settle();
+  auto dashboard = std::dynamic_pointer_cast<HomeVC>(app.topController());
+  ASSERT_NE(dashboard, nullptr);
+  EXPECT_NE(dashboard.get(), home) << "Home pushes a new dashboard";
+  app.allowUnansweredRequests();
+}
+
+}  // namespace
