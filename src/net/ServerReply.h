@@ -56,6 +56,11 @@ class ServerReply {
   const nlohmann::json& json() const { return *json_; }
   // Compact JSON text, for the console.
   std::string description() const;
+  // A value inside this reply (a list() or object() of it), kept alive by the reply's tree, so
+  // a screen can hold a large part of a reply without copying it.
+  std::shared_ptr<const nlohmann::json> share(const nlohmann::json& inside) const {
+    return std::shared_ptr<const nlohmann::json>(json_, &inside);
+  }
 
  private:
   explicit ServerReply(std::shared_ptr<const nlohmann::json> json) : json_(std::move(json)) {}

@@ -1,0 +1,140 @@
+#pragma once
+
+// The office's messages as the server keeps them, read the way the message screens read them.
+//
+// Two families share every screen: the general threads with the office and the conversations
+// about one order. A screen's `screenType` picks the family ("order" the per-order one, any
+// other text the general one), and with it the endpoints and the keys of a record:
+//
+//   family     load                     send                     id key             subject key
+//   general    fetchmessages            storemessage             message_id         subject
+//   per-order  fetchorderconversation   storeorderconversation   conversation_id    conversation_subject
+//
+// A load replies with "message_details": a list of conversations, each a list of records whose
+// first record heads it. The screens keep that list as it came and read elements where they
+// show them; an element that is not a list is an empty conversation.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/foundation/Data.h"
+#include "model/SharedState.h"
+#include "net/JsonValue.h"
+#include "net/ServerReply.h"
+#include "net/ServerRequest.h"
+
+// The value of `screenType` that selects the per-order family.
+inline constexpr const char* kOrderScreenType = "order";
+
+enum class MessageFamily { general, perOrder };
+
+MessageFamily messageFamily(const std::string& screenType);
+
+const char* fetchEndpoint(MessageFamily family);  // "fetchmessages" / "fetchorderconversation"
+const char* storeEndpoint(MessageFamily family);  // "storemessage" / "storeorderconversation"
+
+// The conversations of a load, as received. It shares the reply's tree instead of copying it:
+// a day's list of a busy office is large, and the screens only read it.
+class ConversationList {
+ public:
+  ConversationList();
+  // "message_details" of `reply`; an empty list when it is missing or not a list.
+  static ConversationList of(const ServerReply& reply);
+
+  size_t size() const { return list_->size(); }
+  bool empty() const { return list_->empty(); }
+  // Element `index` as received (any kind).
+  JsonValue operator[](size_t index) const { return JsonValue(&(*list_)[index]); }
+  // Element `index` as a list of records: a copy, or an empty list when it is not a list.
+  nlohmann::json conversation(size_t index) const;
+  const nlohmann::json& json() const { return *list_; }
+
+ private:
+  explicit ConversationList(std::shared_ptr<const nlohmann::json> list) : list_(std::move(list)) {}
+  std::shared_ptr<const nlohmann::json> list_;
+};
+
+// What a list row shows of a conversation, from its first record. Each text is empty when the
+// record lacks the value as text.
+struct ConversationHeading {
+  std::string identifier;  // "message_id" / "conversation_id"
+  std::string subject;     // "subject" / "conversation_subject"
+  std::string receiverName;
+  std::string date;        // "datetime" up to its first blank
+  friend bool operator==(const ConversationHeading&, const ConversationHeading&) = default;
+};
+
+// Nothing for a conversation that is not a list or has no record.
+std::optional<ConversationHeading> conversationHeading(JsonValue conversation, MessageFamily family);
+
+// The date part of a "datetime": the text before its first blank, all of it without a blank.
+std::string datePart(const std::string& datetime);
+
+// The body of one record ("message" / "conversation_message") as plain text: the server writes
+// bodies as HTML. Nothing when the record has no text body or it cannot be read as HTML.
+std::optional<std::string> messageBodyText(JsonValue record, MessageFamily family);
+
+// Whether a record carries an attachment: "filelink" other than "" and "null" (a record without
+// the key counts as having one, as the thread shows it).
+bool hasAttachment(JsonValue record);
+
+// Whether the record is one of the technician's own: "sender_id" in decimal equals `techId`.
+bool isOwnMessage(JsonValue record, const std::string& techId);
+
+// One row of a pick list: the name shown and the id sent.
+struct PickEntry {
+  std::string name;
+  std::string id;
+  friend bool operator==(const PickEntry&, const PickEntry&) = default;
+};
+
+// An "adminlist" row: "admin_name", and "admin_id" in decimal ("" when it is no number).
+PickEntry adminEntry(JsonValue row);
+// A "servicehublist" row: "servicehub_name", and "servicehub_id" as text. The same endpoint
+// answers the dashboard with numeric ids, so a number is taken in decimal.
+PickEntry serviceHubEntry(JsonValue row);
+
+// ---- Request bodies
+
+// The load of a family's conversations.
+FormFields fetchMessagesFields(MessageFamily family, const std::string& techId, const std::string& orderId);
+
+// A new message as the compose pop-up holds it when it is sent.
+struct NewMessage {
+  std::string techId;
+  std::string receiverId;
+  std::string supplyAlert;  // "0" / "1"
+  std::string serviceHub;
+  std::string subject;
+  std::string message;
+  std::string orderId;
+  std::string clientId;
+  std::string patientId;
+  MessageOrigin origin = MessageOrigin::clientVisit;
+};
+
+// The form body of a message without attachment, in the order the server reads it; it ends
+// with an empty "image". From the client screen an order's message names its client and patient.
+FormFields newMessageFormFields(MessageFamily family, const NewMessage& message);
+// The text parts of an upload with an attachment: never the client or the patient, no "image".
+FormFields newMessageUploadFields(MessageFamily family, const NewMessage& message);
+
+// ---- Attachments
+
+// What is uploaded as the file part "image": a photo as "image.jpeg", "image/jpeg"; a document
+// under its own file name with the content type of its extension.
+struct MessageAttachment {
+  kit::Data bytes;
+  std::string fileName;
+  std::string mimeType;
+};
+
+MessageAttachment photoAttachment(kit::Data jpeg);
+MessageAttachment documentAttachment(kit::Data contents, const std::string& fileName);
+
+// The content type of a file name extension (any case); "application/octet-stream" when unknown.
+std::string contentTypeForExtension(const std::string& extension);
