@@ -6,5 +6,5 @@ namespace kit {
 class Storyboard;
 }
 
-// Registers "MessageVC".
+// Registers "MessageVC" and "MessageListVC".
 void registerMessagingScreens(kit::Storyboard& storyboard);

@@ -26,6 +26,7 @@
 #include "kit/ui/Storyboard.h"
 #include "map/MapViewController.h"
 #include "map/NearByViewController.h"
+#include "messaging/MessageListVC.h"
 #include "messaging/MessageVC.h"
 #include "session/LoginVC.h"
 #include "support/AppHarness.h"
@@ -71,6 +72,7 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
       {"MapViewController", isA<MapViewController>()},
       {"NearByViewController", isA<NearByViewController>()},
       {"MessageVC", isA<MessageVC>()},
+      {"MessageListVC", isA<MessageListVC>()},
   };
   auto& main = kit::Storyboard::named("Main");
   for (const auto& c : cases) {
@@ -87,7 +89,7 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
 TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
   AppHarness app;
   app.launchSignedOut();
-  for (const char* identifier : {"NewCollectedViewVC", "MessageVC"}) {
+  for (const char* identifier : {"NewCollectedViewVC", "MessageListVC"}) {
     SCOPED_TRACE(identifier);
     auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
     ASSERT_NE(screen, nullptr);

@@ -175,6 +175,7 @@ TEST_F(ClientVCActionsTest, EveryTapKeepsTheRowsValues) {
   EXPECT_EQ(client->selectedPatientID, "");
   EXPECT_EQ(client->selectedOrderID, "0");
   EXPECT_EQ(clientRowOrderId, std::nullopt) << "an order id that cannot be read does not leave the previous one";
+  app.allowUnansweredRequests();  // the message screen's own loads
 }
 
 TEST_F(ClientVCActionsTest, CollectForANewCollectionOpensTheCollectionScreen) {

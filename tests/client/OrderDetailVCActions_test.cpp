@@ -119,6 +119,7 @@ TEST_F(OrderDetailActionsTest, MessageOpensTheOrdersConversation) {
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "OrderVC", "OrderDetailVC", "MessageVC"}));
   EXPECT_EQ(conversationOf(app.topController()), (ConversationSeen{"order", "55", "ORD-55"}));
   EXPECT_EQ(messageOpenedFrom, "0");
+  app.allowUnansweredRequests();  // the message screen's own loads
 }
 
 TEST_F(OrderDetailActionsTest, DropOffDoesNothingHere) {

@@ -92,6 +92,7 @@ TEST_F(OrderDetailVCTest, AsksForTheOrderOnceAndListensForTheOrderPopUps) {
   app.settle();
   EXPECT_TRUE(app.topIs<OrderDetailVC>());
   EXPECT_EQ(app.requests("order_records_details").size(), 1u);
+  app.allowUnansweredRequests();  // the message screen's own loads
 }
 
 TEST_F(OrderDetailVCTest, WithoutATechnicianIdOrAnOrderNothingIsSentButTheScreenStillListens) {

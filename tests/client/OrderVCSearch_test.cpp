@@ -111,6 +111,7 @@ TEST_F(OrderVCSearchTest, TheButtonsOfAFilteredRowActOnTheOrderShownThere) {
 
   app.type(*list.searchBaar, "x");
   EXPECT_TRUE(displayedCodes(list).empty());
+  app.allowUnansweredRequests();  // the message screen's own loads
 }
 
 TEST_F(OrderVCSearchTest, SelectingAFilteredRowOpensTheOrderShownThere) {

@@ -249,6 +249,7 @@ TEST_F(OrderVCTest, TheMessageButtonOpensTheOrdersConversation) {
   EXPECT_EQ(conversationOf(app.topController()), (ConversationSeen{"order", "56", "ORD-56"}));
   EXPECT_EQ(messageOpenedFrom, "0");
   EXPECT_EQ(list.selectedClicked, 1);
+  app.allowUnansweredRequests();  // the message screen's own loads
 }
 
 TEST_F(OrderVCTest, ARowWithoutAnOrderIdOpensNothing) {

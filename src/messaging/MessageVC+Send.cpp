@@ -1,0 +1,111 @@
+// "Add Message": the checks, the form request without an attachment, the upload with one.
+
+#include "kit/foundation/Console.h"
+#include "kit/foundation/MainQueue.h"
+#include "messaging/MessageVC.h"
+#include "model/SessionKeys.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/ToastAndOverlay.h"
+
+namespace {
+
+constexpr double kFormToastDuration = 0.8;
+// After a successful upload the pop-up closes and the list reloads this much later.
+constexpr double kAfterUploadDelay = 1.0;
+constexpr const char* kMessagePlaceholder = "Message";
+constexpr const char* kUploadMissingMessage = "Something wrong";
+
+std::string storedTechId() { return userDefaults().stringForKey(SessionKey::techUserId).value_or(""); }
+
+std::string describe(const FormFields& fields) {
+  std::string text;
+  for (const auto& field : fields) text += (text.empty() ? "" : ", ") + field.key + ": " + field.value;
+  return "[" + text + "]";
+}
+
+}  // namespace
+
+void MessageVC::addMessagePopupButtonAction() { validateAndSendMessage(); }
+
+void MessageVC::validateAndSendMessage() {
+  const char* problem = nullptr;
+  if (subjectTextField->text().empty()) {
+    problem = "Please fill subject first";
+  } else if (messageTextView->text().empty() || messageTextView->text() == kMessagePlaceholder) {
+    problem = "Please fill message first";
+  } else if (selectRecTextField->text().empty()) {
+    problem = "Please select admin";
+  } else if (family() == MessageFamily::general && supplyChecked == "1" && selectServiceTextField->text().empty()) {
+    problem = "Please select Service hub";
+  }
+  if (problem) {
+    showToast(*this, problem);
+    return;
+  }
+  if (documentPicked) {
+    uploadMessageWithAttachment(selectedFileURL);
+  } else {
+    postStoreMessage();
+  }
+}
+
+NewMessage MessageVC::newMessage() const {
+  return NewMessage{storedTechId(),
+                    selectedID,
+                    supplyChecked,
+                    selectedHubId,
+                    subjectTextField->text(),
+                    messageTextView->text(),
+                    orderID,
+                    selectedMessageClientID,
+                    selectedMessagePatientID,
+                    readMessageOrigin(messageOpenedFrom)};
+}
+
+// ---- Without an attachment: a form request
+
+void MessageVC::postStoreMessage() {
+  FormFields fields = newMessageFormFields(family(), newMessage());
+  if (family() == MessageFamily::perOrder) kit::console("messageOpenedFrom: " + messageOpenedFrom);
+  kit::console("store message body: " + formRequestBody(fields));
+  auto self = sharedAs<MessageVC>();
+  sendFormRequest(*this, storeEndpoint(family()), std::move(fields),
+                  [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); });
+}
+
+void MessageVC::handleStoreMessageReply(const ServerReply& reply) {
+  printServerReply(reply);
+  if (auto message = reply.message()) showToast(*this, *message, kFormToastDuration);
+  progressOverlay::stop();
+  // Anything but "OK" leaves the pop-up open with everything entered, to send again.
+  if (!reply.isOK()) return;
+  closeComposePopup();
+  postFetchMessages(storedTechId());
+}
+
+// ---- With an attachment: a multipart upload
+
+void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
+  MultipartUpload upload;
+  upload.endpoint = storeEndpoint(family());
+  upload.parameters = newMessageUploadFields(family(), newMessage());
+  upload.files = {UploadFilePart{bytes, "image", attachmentFileName_, attachmentMimeType_}};
+  upload.filesPlace = FilePartsPlace::afterParameters;
+  upload.missingMessageText = kUploadMissingMessage;
+  kit::console("upload parts: " + describe(upload.parameters));
+  auto self = sharedAs<MessageVC>();
+  uploadMultipart(*this, std::move(upload), [self](const UploadReply& reply) { self->handleMessageUploadReply(reply); });
+}
+
+void MessageVC::handleMessageUploadReply(const UploadReply& reply) {
+  // Only a reply whose status is "OK" comes here; the road's own handling has shown any other
+  // status's message (or "Something wrong") and left the pop-up as it was.
+  showToast(*this, reply.reply.message().value_or(kUploadMissingMessage));
+  auto self = sharedAs<MessageVC>();
+  // Not cancelled when the screen is left: the delay keeps the screen until it has run.
+  kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] {
+    self->closeComposePopup();
+    self->postFetchMessages(storedTechId());
+  });
+}
