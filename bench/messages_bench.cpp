@@ -1,0 +1,110 @@
+// The message screen's list reply at the size of a very busy office: 500 general conversations
+// of 20 records each, every body HTML. Handling it means parsing the bytes into a ServerReply,
+// keeping the conversations, reloading the table and laying out the rows on the first screen,
+// all on the main thread. The bare JSON parse of the same bytes runs beside it.
+//
+//   build/bench/messages_bench --benchmark_repetitions=15
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/foundation/Console.h"
+#include "kit/foundation/MainQueue.h"
+#include "kit/net/Reachability.h"
+#include "kit/net/RecordingSession.h"
+#include "messaging/MessageVC.h"
+#include "net/ServerReply.h"
+
+namespace {
+
+constexpr int kConversations = 500;
+constexpr int kRecords = 20;
+
+std::string messagesReply() {
+  nlohmann::json conversations = nlohmann::json::array();
+  for (int c = 0; c < kConversations; ++c) {
+    const std::string id = std::to_string(5000 + c);
+    nlohmann::json records = nlohmann::json::array();
+    for (int r = 0; r < kRecords; ++r) {
+      const bool fromTech = r % 2 == 0;
+      records.push_back(
+          {{"message_id", id},
+           {"subject", "Supplies for the week of route " + id},
+           {"message", "<p>Running low on <b>lavender tops</b> &amp; butterfly needles at stop " + std::to_string(r) +
+                           ".</p><p>Can I pick up a box at the <i>Downtown</i> hub before 11:00?<br>Thanks, Dana</p>"},
+           {"sender_id", fromTech ? 101 : 3},
+           {"sender_name", fromTech ? "Dana Whitfield" : "Office Admin"},
+           {"receiver_id", fromTech ? "3" : "101"},
+           {"receiver_name", fromTech ? "Office Admin" : "Dana Whitfield"},
+           {"datetime", "2026-01-0" + std::to_string(1 + r % 9) + " 1" + std::to_string(r % 10) + ":42:10"},
+           {"filelink", r % 7 == 0 ? "https://lab.example.test/files/" + id + "-" + std::to_string(r) : ""},
+           {"filename", r % 7 == 0 ? "checklist-" + std::to_string(r) + ".pdf" : ""}});
+    }
+    conversations.push_back(std::move(records));
+  }
+  nlohmann::json reply = {{"status", "OK"}, {"message", "Messages found"}, {"message_details", std::move(conversations)}};
+  return reply.dump();
+}
+
+const std::string& replyBytes() {
+  static const std::string bytes = messagesReply();
+  return bytes;
+}
+
+// A general message screen with its view loaded, off any window, as it is while its list
+// request runs. Its own list requests go to a session that never answers.
+std::shared_ptr<MessageVC> makeMessageScreen() {
+  kit::URLSession::install(std::make_shared<kit::RecordingSession>());
+  kit::Reachability::install(std::make_shared<kit::FakeReachability>(true));
+  auto screen = std::make_shared<MessageVC>();
+  screen->loadViewIfNeeded();
+  screen->tblMessageList->layoutIfNeeded();
+  return screen;
+}
+
+void BM_BareJsonParse(benchmark::State& state) {
+  const std::string& bytes = replyBytes();
+  for (auto _ : state) {
+    auto parsed = nlohmann::json::parse(bytes);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_MessagesReplyHandled(benchmark::State& state) {
+  const std::string& bytes = replyBytes();
+  auto screen = makeMessageScreen();
+  int visible = 0;
+  for (auto _ : state) {
+    auto reply = ServerReply::parse(bytes);
+    screen->handleMessagesReply(*reply);
+    screen->tblMessageList->layoutIfNeeded();
+    visible = static_cast<int>(screen->tblMessageList->visibleCells().size());
+    benchmark::DoNotOptimize(visible);
+  }
+  if (screen->dataArray.size() != static_cast<size_t>(kConversations) || visible == 0) {
+    state.SkipWithError("the reply was not shown");
+  }
+  state.counters["visible_rows"] = visible;
+  state.counters["reply_MB"] = static_cast<double>(bytes.size()) / 1e6;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+  kit::MainQueue::main().clear();
+}
+BENCHMARK(BM_MessagesReplyHandled)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Handlers print the whole reply; the console goes nowhere here.
+  kit::setConsoleSink([](std::string_view) {});
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,123 @@
+// Messages with the office over the real network: the technician opens "Messages" from the side
+// menu, writes to an admin with a document attached, and the server keeps the message and its
+// file; the reloaded list shows the new thread.
+
+#include <gtest/gtest.h>
+
+#include "dashboard/HomeVC.h"
+#include "e2e/EndToEnd.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/media/DocumentPickerViewController.h"
+#include "kit/ui/BarButtonItem.h"
+#include "messaging/MessageVC.h"
+#include "ui/SidebarView.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kMessagesItem = 3;
+
+class MessagesEndToEnd : public EndToEnd {
+ protected:
+  // The demo technician's general threads, opened from the side menu, with both pick lists.
+  MessageVC& openMessages() {
+    auto& home = signInToDashboard(demoTechnicians().front());
+    app().tap(*home.navigationItem().leftBarButtonItem());
+    app().selectRow(*home.sidebarView->TableView, kMessagesItem);
+    if (!waitFor([&] { return app().topIs<MessageVC>(); }, "the message screen")) throw std::runtime_error("no screen");
+    auto& screen = app().top<MessageVC>();
+    waitFor([&] { return !screen.dataArray.empty() && !screen.adminDataArray.empty() && !screen.serviceHubDataArray.empty(); },
+            "the conversations and both pick lists");
+    return screen;
+  }
+};
+
+TEST_F(MessagesEndToEnd, AMessageWithADocumentLandsWithItsFileAndShowsInTheReloadedList) {
+  auto& screen = openMessages();
+  EXPECT_EQ(screen.headingTitleLabel->text(), "Messsage");
+  const size_t threadsBefore = screen.dataArray.size();
+  EXPECT_EQ(serverLog("fetchmessages").back().fieldNames(), (std::vector<std::string>{"tech_id"}));
+
+  app().tap(*screen.btnAddMessage);
+  app().type(*screen.subjectTextField, "Cooler & ice packs");
+  app().type(*screen.messageTextView, "The cooler at Riverside needs new ice packs.");
+  screen.messageTextView->resignFirstResponder();
+  app().tap(*screen.selectRecButton);
+  app().selectRow(*screen.adminListTableView, 0);
+
+  const std::string contents = "Riverside Manor: cooler 2 at 9 C, ice packs spent.\n";
+  const std::string path = app().documentsPath() + "/cooler-log.txt";
+  ASSERT_TRUE(kit::FileManager::defaultManager().writeData(contents, path));
+  app().tap(*screen.selectFileButton);
+  app().tapAlertAction("Document");
+  auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app().presented());
+  ASSERT_NE(picker, nullptr);
+  picker->pick({path});
+  app().settle();
+  EXPECT_EQ(screen.filenameButton->currentTitle(), "txt");
+
+  app().tap(*screen.addMessagePopupButton);
+  LoggedRequest sent = waitForLogged("storemessage");
+  EXPECT_EQ(sent.replyStatus(), "OK");
+  EXPECT_EQ(sent.fieldNames(),
+            (std::vector<std::string>{"tech_id", "receiver_id", "supplyalert", "servicehub", "subject", "message"}));
+  EXPECT_EQ(sent.field("subject"), "Cooler & ice packs");
+  EXPECT_EQ(sent.field("supplyalert"), "0");
+  ASSERT_EQ(sent.files().size(), 1u);
+  EXPECT_EQ(sent.files()[0].value("name", ""), "image");
+  EXPECT_EQ(sent.files()[0].value("filename", ""), "cooler-log.txt");
+  EXPECT_EQ(sent.files()[0].value("content_type", ""), "text/plain");
+  EXPECT_EQ(sent.files()[0].value("size", 0), static_cast<int>(contents.size()));
+
+  waitFor([&] { return app().lastToast() && app().lastToast()->message == "Message sent successfully"; },
+          "the server's confirmation");
+  ASSERT_TRUE(waitFor([&] { return screen.dataArray.size() == threadsBefore + 1; }, "the reloaded list"));
+  EXPECT_EQ(screen.popupView->alpha(), 0);
+  EXPECT_FALSE(screen.documentPicked);
+
+  // The new thread leads the list, with the attachment the server keeps.
+  auto heading = conversationHeading(screen.dataArray[0], MessageFamily::general);
+  ASSERT_TRUE(heading);
+  EXPECT_EQ(heading->subject, "Cooler & ice packs");
+  JsonValue record = screen.dataArray[0].at(0);
+  EXPECT_EQ(messageBodyText(record, MessageFamily::general), "The cooler at Riverside needs new ice packs.");
+  EXPECT_EQ(record["filename"].text(), "cooler-log.txt");
+  auto link = kit::URL::fromString(record["filelink"].text().value_or(""));
+  ASSERT_TRUE(link);
+  EXPECT_EQ(fetchFromServer(link->path()), contents);
+}
+
+TEST_F(MessagesEndToEnd, ASupplyAlertWithoutAttachmentNamesTheChosenHub) {
+  auto& screen = openMessages();
+  app().tap(*screen.btnAddMessage);
+  app().type(*screen.subjectTextField, "Tubes");
+  app().type(*screen.messageTextView, "Out of lavender tops.");
+  screen.messageTextView->resignFirstResponder();
+  app().tap(*screen.selectRecButton);
+  app().selectRow(*screen.adminListTableView, 0);
+  app().tap(*screen.supplyAlertButton);
+  app().tap(*screen.selectServiceButton);
+  app().selectRow(*screen.adminListTableView, 0);
+  const std::string hubId = screen.selectedHubId;
+  EXPECT_FALSE(hubId.empty());
+  app().tap(*screen.addMessagePopupButton);
+
+  LoggedRequest sent = waitForLogged("storemessage");
+  EXPECT_EQ(sent.replyStatus(), "OK");
+  EXPECT_EQ(sent.fieldNames(), (std::vector<std::string>{"tech_id", "receiver_id", "supplyalert", "servicehub",
+                                                         "subject", "message", "image"}));
+  EXPECT_EQ(sent.field("supplyalert"), "1");
+  EXPECT_EQ(sent.field("servicehub"), hubId);
+  ASSERT_TRUE(waitFor([&] { return serverLog("fetchmessages").size() == 2; }, "the list loaded again"));
+  ASSERT_TRUE(waitFor([&] {
+    if (screen.dataArray.empty()) return false;
+    auto heading = conversationHeading(screen.dataArray[0], MessageFamily::general);
+    return heading && heading->subject == "Tubes";
+  }, "the new thread in the list"));
+  auto body = messageBodyText(screen.dataArray[0].at(0), MessageFamily::general);
+  ASSERT_TRUE(body);
+  EXPECT_NE(body->find("Supply alert"), std::string::npos) << *body;
+}
+
+}  // namespace
