@@ -3,6 +3,11 @@
 // keeping the conversations, reloading the table and laying out the rows on the first screen,
 // all on the main thread. The bare JSON parse of the same bytes runs beside it.
 //
+// The screen makes the reply's console text, and lets the list it replaces go, on the global
+// background queue. Here that queue posts to the main queue, whose tasks are dropped between
+// iterations outside the timing, so the figures are the technician's wait: the parse (the
+// session's queue) and the main thread's part.
+//
 //   build/bench/messages_bench --benchmark_repetitions=15
 
 #include <benchmark/benchmark.h>
@@ -13,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Console.h"
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/net/Reachability.h"
 #include "kit/net/RecordingSession.h"
@@ -86,6 +92,9 @@ void BM_MessagesReplyHandled(benchmark::State& state) {
     screen->tblMessageList->layoutIfNeeded();
     visible = static_cast<int>(screen->tblMessageList->visibleCells().size());
     benchmark::DoNotOptimize(visible);
+    state.PauseTiming();
+    kit::MainQueue::main().clear();
+    state.ResumeTiming();
   }
   if (screen->dataArray.size() != static_cast<size_t>(kConversations) || visible == 0) {
     state.SkipWithError("the reply was not shown");
@@ -97,11 +106,35 @@ void BM_MessagesReplyHandled(benchmark::State& state) {
 }
 BENCHMARK(BM_MessagesReplyHandled)->Unit(benchmark::kMillisecond);
 
+// The main thread's part alone: the session's queue has parsed the reply already.
+void BM_MessagesReplyOnMainThread(benchmark::State& state) {
+  auto reply = ServerReply::parse(replyBytes());
+  auto screen = makeMessageScreen();
+  for (auto _ : state) {
+    screen->handleMessagesReply(*reply);
+    screen->tblMessageList->layoutIfNeeded();
+    benchmark::DoNotOptimize(screen->tblMessageList->visibleCells().size());
+    state.PauseTiming();
+    kit::MainQueue::main().clear();
+    state.ResumeTiming();
+  }
+  kit::MainQueue::main().clear();
+}
+BENCHMARK(BM_MessagesReplyOnMainThread)->Unit(benchmark::kMillisecond);
+
+// What the background queue spends on the reply's console text.
+void BM_ReplyPrinted(benchmark::State& state) {
+  auto reply = ServerReply::parse(replyBytes());
+  for (auto _ : state) benchmark::DoNotOptimize(reply->description());
+}
+BENCHMARK(BM_ReplyPrinted)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Handlers print the whole reply; the console goes nowhere here.
   kit::setConsoleSink([](std::string_view) {});
+  kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -3,8 +3,10 @@
 #include "messaging/MessageVC.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "kit/foundation/Console.h"
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -100,11 +102,15 @@ void MessageVC::postFetchMessages(const std::string& techId) {
 }
 
 void MessageVC::handleMessagesReply(const ServerReply& reply) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kToastDuration, kit::ToastPosition::centre}},
-                          [this, &reply] {
-                            dataArray = ConversationList::of(reply);
-                            tblMessageList->reloadData();
-                          });
+  // A busy office's list runs to megabytes: its console text is made off the main thread (the
+  // reply is immutable and shared), and the list it replaces is let go there too.
+  kit::DispatchQueue::global().async([reply] { printServerReply(reply); });
+  ReplyShapeOptions options{ReplyToast{kToastDuration, kit::ToastPosition::centre}};
+  options.printReply = false;
+  handleMessageFirstReply(*this, reply, options, [this, &reply] {
+    kit::DispatchQueue::global().async([old = std::exchange(dataArray, ConversationList::of(reply))] {});
+    tblMessageList->reloadData();
+  });
 }
 
 void MessageVC::postAdminList() {

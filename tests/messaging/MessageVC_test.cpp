@@ -34,6 +34,7 @@ TEST_F(MessageVCTest, GeneralThreadsLoadTheirListsAndShowTheFirstRecordOfEachCon
                             {generalRecord("503", "Odd", {{"message_id", 503}, {"subject", 9}})}}));
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Messages found", 0.8, kit::ToastPosition::centre}));
   EXPECT_FALSE(app.overlayRunning());
+  EXPECT_TRUE(app.consoleContains(R"("message_id":"501")")) << "the reply is printed";
   ASSERT_EQ(screen.tblMessageList->numberOfRowsInSection(0), 3);
 
   struct Row { const char* id; const char* subject; const char* receiver; const char* date; };

@@ -1,0 +1,152 @@
+// Messages as the person at the desk handles them: the side menu's "Messages" and an order's
+// message button open their family, and a message with a document is written with the mouse
+// and the keyboard and sent.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ShellHarness.h"
+#include "TreeDump.h"
+#include "client/ClientCell.h"
+#include "client/ClientVC.h"
+#include "client/OrderVC.h"
+#include "client/orderCell.h"
+#include "dashboard/HomeVC.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Screen.h"
+#include "messaging/MessageVC.h"
+#include "ui/SidebarView.h"
+
+namespace shell::testing {
+namespace {
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.signIn());
+    ASSERT_TRUE(app.waitUntil([&] {
+      home = app.top<HomeVC>();
+      return home && home->tblListOrders->numberOfRowsInSection(0) > 3 && !kit::ProgressOverlay::shared().isVisible();
+    }, 15000)) << describeTree(*app.window(), 6);
+  }
+
+  bool idle() const { return !kit::ProgressOverlay::shared().isVisible(); }
+
+  void tapRow(kit::TableView& table, int row) {
+    table.scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::middle, false);
+    app.settle();
+    auto cell = table.cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0));
+    ASSERT_TRUE(cell);
+    app.tap(*cell);
+  }
+
+  void tapAlertButton(const std::string& title) {
+    auto alert = app.top<kit::AlertController>();
+    ASSERT_TRUE(alert) << describeTree(*app.window(), 4);
+    for (const auto& button : alert->actionButtons()) {
+      if (button->currentTitle() == title) {
+        app.tap(*button);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << title;
+  }
+
+  ShellHarness app;
+  std::shared_ptr<HomeVC> home;
+};
+
+TEST_F(MessagesTest, TheMenusMessagesWritesAndSendsAMessageWithADocument) {
+  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
+  app.click({24, barMid});
+  app.settle(400);
+  tapRow(*home->sidebarView->TableView, 3);
+  std::shared_ptr<MessageVC> screen;
+  ASSERT_TRUE(app.waitUntil([&] {
+    screen = app.top<MessageVC>();
+    return screen && screen->dataArray.size() >= 2 && !screen->adminDataArray.empty() && idle();
+  }, 15000)) << describeTree(*app.window(), 6);
+  EXPECT_EQ(screen->headingTitleLabel->text(), "Messsage");
+  const size_t before = screen->dataArray.size();
+  app.settle(900);
+  app.screenshot("messages-list");
+
+  app.tap(*screen->btnAddMessage);
+  app.settle(500);
+  app.tap(*screen->subjectTextField);
+  app.type(QStringLiteral("Cooler log"));
+  app.tap(*screen->messageTextView);
+  app.type(QStringLiteral("Cooler 2 read 9 C this morning."));
+  app.tap(*screen->selectRecButton);
+  app.settle(500);
+  EXPECT_EQ(screen->adminDropDownView->alpha(), 1);
+  app.screenshot("messages-compose-receiver");
+  tapRow(*screen->adminListTableView, 0);
+  app.settle(500);
+  EXPECT_FALSE(screen->selectRecTextField->text().empty());
+
+  const std::string document = app.folder() + "/cooler-log.txt";
+  std::ofstream(document) << "cooler 2: 9 C\n";
+  app.session().media().setFileChooser([&](const QString&, const QString&) { return std::optional<std::string>(document); });
+  app.tap(*screen->selectFileButton);
+  app.settle(300);
+  tapAlertButton("Document");
+  ASSERT_TRUE(app.waitUntil([&] { return screen->documentPicked; }, 4000));
+  app.settle(500);
+  EXPECT_EQ(screen->filenameButton->currentTitle(), "txt");
+  app.screenshot("messages-compose");
+
+  app.tap(*screen->addMessagePopupButton);
+  ASSERT_TRUE(app.waitUntil([&] { return screen->dataArray.size() == before + 1 && idle(); }, 15000));
+  app.settle(600);
+  EXPECT_EQ(screen->popupView->alpha(), 0);
+  EXPECT_EQ(conversationHeading(screen->dataArray[0], MessageFamily::general)->subject, "Cooler log");
+  app.screenshot("messages-sent");
+}
+
+TEST_F(MessagesTest, AnOrdersMessageButtonOpensItsConversations) {
+  int stop = -1;
+  for (size_t i = 0; i < home->dataArray.size(); ++i) {
+    if (home->dataArray[i]["client_name"].text() == "Riverside Manor Nursing Center") stop = static_cast<int>(i);
+  }
+  ASSERT_GE(stop, 0);
+  tapRow(*home->tblListOrders, stop);
+  std::shared_ptr<ClientVC> client;
+  ASSERT_TRUE(app.waitUntil([&] {
+    client = app.top<ClientVC>();
+    return client && !client->ClientDataArray.empty() && idle();
+  }, 15000));
+  {
+    auto patient = std::dynamic_pointer_cast<ClientCell>(client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(patient);
+    app.tap(*patient->lblPatientName);  // the row, clear of its action strip
+  }
+  std::shared_ptr<OrderVC> orders;
+  ASSERT_TRUE(app.waitUntil([&] {
+    orders = app.top<OrderVC>();
+    return orders && !orders->filterArray.empty() && idle();
+  }, 15000));
+  app.settle(300);
+  auto cell = std::dynamic_pointer_cast<orderCell>(orders->tblOrderList->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(cell);
+  const std::string code = cell->lblOrderName->text();
+  app.tap(*cell->btnMsg);
+  std::shared_ptr<MessageVC> screen;
+  ASSERT_TRUE(app.waitUntil([&] {
+    screen = app.top<MessageVC>();
+    return screen && idle();
+  }, 15000));
+  EXPECT_EQ(screen->screenType, "order");
+  EXPECT_EQ(screen->headingTitleLabel->text(), code.empty() ? "Message" : code);
+  EXPECT_EQ(screen->supplyAlertButton, nullptr);
+  app.settle(900);
+  app.screenshot("messages-order");
+  app.tap(*screen->btnAddMessage);
+  app.settle(500);
+  app.screenshot("messages-order-compose");
+}
+
+}  // namespace
+}  // namespace shell::testing
