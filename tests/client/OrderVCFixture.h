@@ -22,6 +22,7 @@
 #include "kit/ui/TableView.h"
 #include "messaging/MessageVC.h"
 #include "support/AppHarness.h"
+#include "support/JsonWith.h"
 
 namespace ordertest {
 
@@ -29,19 +30,7 @@ using testsupport::AlertSeen;
 using testsupport::AppHarness;
 using testsupport::ToastSeen;
 
-// Overrides `base` with the keys of `extra`; a null value removes the key.
-inline nlohmann::json with(nlohmann::json base, const nlohmann::json& extra) {
-  if (extra.is_object()) {
-    for (const auto& [key, value] : extra.items()) {
-      if (value.is_null()) {
-        base.erase(key);
-      } else {
-        base[key] = value;
-      }
-    }
-  }
-  return base;
-}
+using testsupport::with;
 
 // One order of a patient as the server lists it.
 inline nlohmann::json order(int64_t id, const std::string& code, nlohmann::json extra = {}) {

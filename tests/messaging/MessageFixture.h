@@ -22,6 +22,7 @@
 #include "messaging/MessageVC.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
+#include "support/JsonWith.h"
 
 namespace messagetest {
 
@@ -30,19 +31,7 @@ using testsupport::AlertSeen;
 using testsupport::AppHarness;
 using testsupport::ToastSeen;
 
-// Overrides `base` with the keys of `extra`; a null value removes the key.
-inline json with(json base, const json& extra) {
-  if (extra.is_object()) {
-    for (const auto& [key, value] : extra.items()) {
-      if (value.is_null()) {
-        base.erase(key);
-      } else {
-        base[key] = value;
-      }
-    }
-  }
-  return base;
-}
+using testsupport::with;
 
 // A record of a general thread.
 inline json generalRecord(const std::string& id, const std::string& subject, json extra = {}) {
