@@ -125,7 +125,7 @@ TEST_F(MessageSendTest, APhotoGoesAsAnUploadWithoutClientOrPatientAndClosesOneSe
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Something wrong", 3.0, kit::ToastPosition::centre}));
   EXPECT_TRUE(composeShown(screen));
   app.advance(0.99);
-  EXPECT_TRUE(app.requests("fetchorderconversation").size() == 1);
+  EXPECT_EQ(app.requests("fetchorderconversation").size(), 1u);
   app.advance(0.01);
   EXPECT_FALSE(composeShown(screen));
   EXPECT_FALSE(screen.documentPicked);
