@@ -3,19 +3,7 @@
 #include "kit/foundation/Color.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
-
-namespace {
-
-std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color,
-                                      kit::TextAlignment alignment = kit::TextAlignment::left) {
-  auto label = kit::View::make<kit::Label>(frame);
-  label->setFont(font);
-  label->setTextColor(color);
-  label->setTextAlignment(alignment);
-  return label;
-}
-
-}  // namespace
+#include "ui/Controls.h"
 
 MessageCell::MessageCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, reuseIdentifier) {
   const double width = kit::Screen::width;
@@ -29,9 +17,9 @@ MessageCell::MessageCell() : kit::TableViewCell(kit::TableViewCellStyle::default
 
   const double inner = width - 48;
   lblMessageDays = makeLabel({12, 8, inner * 0.6, 20}, kit::Font::boldSystem(13), kit::Color::darkGray());
-  lblDate = makeLabel({12 + inner * 0.6, 8, inner * 0.4, 20}, kit::Font::system(12), kit::Color::gray(),
-                      kit::TextAlignment::right);
-  lblMessage = makeLabel({12, 32, inner, 22}, kit::Font::boldSystem(15), kit::Color::black());
+  lblDate = makeLabel({12 + inner * 0.6, 8, inner * 0.4, 20}, kit::Font::system(12), kit::Color::gray());
+  lblDate->setTextAlignment(kit::TextAlignment::right);
+  lblMessage = makeLabel({12, 32, inner, 22}, kit::Font::boldSystem(15));
   lblReceiverMessage = makeLabel({12, 58, inner, 20}, kit::Font::system(13), kit::Color::darkGray());
   for (const auto& label : {lblMessageDays, lblDate, lblMessage, lblReceiverMessage}) viewMessage->addSubview(label);
 }

@@ -6,7 +6,7 @@
 #include "kit/ui/Font.h"
 #include "messaging/MessageVC.h"
 #include "ui/LayerProperties.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
 
 namespace {
@@ -214,22 +214,18 @@ void MessageVC::buildComposePopup() {
   subjectTextField->setDelegate(sharedAs<kit::TextFieldDelegate>());
   chainTextFields({subjectTextField});
   messageTextView->setDelegate(sharedAs<kit::TextViewDelegate>());
-  auto owner = weak_from_this();
-  const auto wire = [&](kit::Button& button, const char* key, void (MessageVC::*action)()) {
-    button.addTarget(owner, key, targetAction(*this, action), kit::ControlEvent::touchUpInside);
-  };
-  wire(*hidePopupButton, "hidePopupButtonAction", &MessageVC::hidePopupButtonAction);
-  wire(*selectRecButton, "selectRecButtonAction", &MessageVC::selectRecButtonAction);
+  wire(*hidePopupButton, *this, &MessageVC::hidePopupButtonAction);
+  wire(*selectRecButton, *this, &MessageVC::selectRecButtonAction);
   if (general) {
-    wire(*supplyAlertButton, "supplyAlertButtonAction", &MessageVC::supplyAlertButtonAction);
-    wire(*selectServiceButton, "selectServiceButtonAction", &MessageVC::selectServiceButtonAction);
+    wire(*supplyAlertButton, *this, &MessageVC::supplyAlertButtonAction);
+    wire(*selectServiceButton, *this, &MessageVC::selectServiceButtonAction);
   }
-  wire(*selectFileButton, "selectFileButtonAction", &MessageVC::selectFileButtonAction);
-  wire(*cameraPopupButton, "openCamera", &MessageVC::openCamera);
-  wire(*filenameButton, "filenameButtonAction", &MessageVC::filenameButtonAction);
-  wire(*cancelPopupButton, "hidePopupButtonAction", &MessageVC::hidePopupButtonAction);
-  wire(*addMessagePopupButton, "addMessagePopupButtonAction:", &MessageVC::addMessagePopupButtonAction);
-  wire(*hideDropDownButton, "hideDropDownButtonAction", &MessageVC::hideDropDownButtonAction);
+  wire(*selectFileButton, *this, &MessageVC::selectFileButtonAction);
+  wire(*cameraPopupButton, *this, &MessageVC::openCamera);
+  wire(*filenameButton, *this, &MessageVC::filenameButtonAction);
+  wire(*cancelPopupButton, *this, &MessageVC::hidePopupButtonAction);
+  wire(*addMessagePopupButton, *this, &MessageVC::addMessagePopupButtonAction);
+  wire(*hideDropDownButton, *this, &MessageVC::hideDropDownButtonAction);
 
   postAdminList();
 }

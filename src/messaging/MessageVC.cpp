@@ -17,7 +17,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/LayerProperties.h"
-#include "ui/TargetAction.h"
+#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
 
 namespace {
@@ -62,10 +62,8 @@ void MessageVC::loadView() {
        std::initializer_list<std::shared_ptr<kit::View>>{btnBack, headingTitleLabel, btnAddMessage, tblMessageList}) {
     root->addSubview(part);
   }
-  btnBack->addTarget(weak_from_this(), "btnBackAction:", targetAction(*this, &MessageVC::btnBackAction),
-                     kit::ControlEvent::touchUpInside);
-  btnAddMessage->addTarget(weak_from_this(), "addMessageButtonAction:",
-                           targetAction(*this, &MessageVC::addMessageButtonAction), kit::ControlEvent::touchUpInside);
+  wire(*btnBack, *this, &MessageVC::btnBackAction);
+  wire(*btnAddMessage, *this, &MessageVC::addMessageButtonAction);
 }
 
 void MessageVC::viewDidLoad() {
