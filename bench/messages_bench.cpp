@@ -21,7 +21,7 @@
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/net/Reachability.h"
-#include "kit/net/RecordingSession.h"
+#include "kit/net/URLSession.h"
 #include "messaging/MessageVC.h"
 #include "net/ServerReply.h"
 
@@ -61,11 +61,21 @@ const std::string& replyBytes() {
   return bytes;
 }
 
+// The screen's own list requests go nowhere and are never answered.
+class UnansweredSession : public kit::URLSession {
+ public:
+  void dataTask(kit::URLRequest, DataCompletion) override {}
+  void downloadTask(kit::URLRequest, kit::DownloadDelegate) override {}
+};
+
+class Online : public kit::Reachability {
+ public:
+  bool isConnected() override { return true; }
+};
+
 // A general message screen with its view loaded, off any window, as it is while its list
-// request runs. Its own list requests go to a session that never answers.
+// request runs.
 std::shared_ptr<MessageVC> makeMessageScreen() {
-  kit::URLSession::install(std::make_shared<kit::RecordingSession>());
-  kit::Reachability::install(std::make_shared<kit::FakeReachability>(true));
   auto screen = std::make_shared<MessageVC>();
   screen->loadViewIfNeeded();
   screen->tblMessageList->layoutIfNeeded();
@@ -134,7 +144,9 @@ BENCHMARK(BM_ReplyPrinted)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   // Handlers print the whole reply; the console goes nowhere here.
   kit::setConsoleSink([](std::string_view) {});
-  kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+  auto backgroundOnMain = kit::DispatchQueue::installFactory(kit::DispatchQueue::mainQueueBackedFactory());
+  auto network = kit::URLSession::install(std::make_shared<UnansweredSession>());
+  auto online = kit::Reachability::install(std::make_shared<Online>());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
