@@ -99,11 +99,10 @@ void MessageVC::attachPickedDocument(const kit::URL& url) {
   kit::console(url.string());
   kit::console(url.lastPathComponent());
   kit::console(url.pathExtension());
-  std::string error;
-  auto contents = kit::FileManager::defaultManager().readData(url.path(), &error);
-  if (!contents) {
+  auto contents = kit::FileManager::defaultManager().readData(url.path());
+  if (!contents.ok()) {
     // A document that cannot be read keeps what was held before.
-    kit::console("the document could not be read: " + error);
+    kit::console("the document could not be read: " + contents.error());
     return;
   }
   MessageAttachment document = documentAttachment(std::move(*contents), url.lastPathComponent());

@@ -48,7 +48,7 @@ TEST_F(MessagesEndToEnd, AMessageWithADocumentLandsWithItsFileAndShowsInTheReloa
 
   const std::string contents = "Riverside Manor: cooler 2 at 9 C, ice packs spent.\n";
   const std::string path = app().documentsPath() + "/cooler-log.txt";
-  ASSERT_TRUE(kit::FileManager::defaultManager().writeData(contents, path));
+  ASSERT_TRUE(kit::FileManager::defaultManager().writeData(contents, path).ok());
   app().tap(*screen.selectFileButton);
   app().tapAlertAction("Document");
   auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app().presented());

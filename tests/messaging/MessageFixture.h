@@ -165,7 +165,7 @@ class MessageScreenTest : public ::testing::Test {
   // Writes a document into the documents folder and picks it through the sheet.
   void pickDocument(MessageVC& screen, const std::string& name, const std::string& contents) {
     const std::string path = app.documentsPath() + "/" + name;
-    kit::FileManager::defaultManager().writeData(contents, path);
+    if (!kit::FileManager::defaultManager().writeData(contents, path).ok()) throw std::runtime_error("not written: " + path);
     app.tap(*screen.selectFileButton);
     app.tapAlertAction("Document");
     auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented());
