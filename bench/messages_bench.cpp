@@ -52,7 +52,8 @@ std::string messagesReply() {
     }
     conversations.push_back(std::move(records));
   }
-  nlohmann::json reply = {{"status", "OK"}, {"message", "Messages found"}, {"message_details", std::move(conversations)}};
+  nlohmann::json reply = {
+      {"status", "OK"}, {"message", "Messages found"}, {"message_details", std::move(conversations)}};
   return reply.dump();
 }
 

@@ -97,8 +97,13 @@ FormFields fetchMessagesFields(MessageFamily family, const std::string& techId, 
 
 FormFields newMessageFormFields(MessageFamily family, const NewMessage& m) {
   if (family == MessageFamily::general) {
-    return {{"tech_id", m.techId},   {"receiver_id", m.receiverId}, {"supplyalert", m.supplyAlert},
-            {"servicehub", m.serviceHub}, {"subject", m.subject}, {"message", m.message}, {"image", ""}};
+    return {{"tech_id", m.techId},
+            {"receiver_id", m.receiverId},
+            {"supplyalert", m.supplyAlert},
+            {"servicehub", m.serviceHub},
+            {"subject", m.subject},
+            {"message", m.message},
+            {"image", ""}};
   }
   FormFields fields{{"tech_id", m.techId}};
   if (m.origin != MessageOrigin::orderOnly) {
@@ -115,7 +120,7 @@ FormFields newMessageFormFields(MessageFamily family, const NewMessage& m) {
 
 FormFields newMessageUploadFields(MessageFamily family, const NewMessage& m) {
   if (family == MessageFamily::general) {
-    return {{"tech_id", m.techId},       {"receiver_id", m.receiverId}, {"supplyalert", m.supplyAlert},
+    return {{"tech_id", m.techId},        {"receiver_id", m.receiverId}, {"supplyalert", m.supplyAlert},
             {"servicehub", m.serviceHub}, {"subject", m.subject},        {"message", m.message}};
   }
   return {{"tech_id", m.techId},

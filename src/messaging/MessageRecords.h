@@ -64,7 +64,7 @@ struct ConversationHeading {
   std::string identifier;  // "message_id" / "conversation_id"
   std::string subject;     // "subject" / "conversation_subject"
   std::string receiverName;
-  std::string date;        // "datetime" up to its first blank
+  std::string date;  // "datetime" up to its first blank
   friend bool operator==(const ConversationHeading&, const ConversationHeading&) = default;
 };
 

@@ -21,8 +21,10 @@ void MessageVC::selectFileButtonAction() {
       if (auto self = weak.lock()) ((*self).*action)();
     };
   };
-  sheet->addAction(kit::AlertAction::make("Camera", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openCamera)));
-  sheet->addAction(kit::AlertAction::make("Galary", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openGallery)));
+  sheet->addAction(
+      kit::AlertAction::make("Camera", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openCamera)));
+  sheet->addAction(
+      kit::AlertAction::make("Galary", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openGallery)));
   sheet->addAction(
       kit::AlertAction::make("Document", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openDocumentPicker)));
   sheet->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));

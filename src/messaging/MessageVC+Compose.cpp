@@ -6,8 +6,8 @@
 #include "kit/ui/Font.h"
 #include "messaging/MessageVC.h"
 #include "ui/LayerProperties.h"
-#include "ui/Wiring.h"
 #include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ void MessageVC::buildComposePopup() {
   selectRecButton = listButton(selectRecTextField->frame(), downImage);
 
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           messageHeadingLabel, subjectTitleLabel, subjectTextField, messageTitleLabel, messageTextView,
-           selectRecLabel, selectRecTextField, selectRecButton}) {
+           messageHeadingLabel, subjectTitleLabel, subjectTextField, messageTitleLabel, messageTextView, selectRecLabel,
+           selectRecTextField, selectRecButton}) {
     popup.addSubview(part);
   }
 
@@ -118,9 +118,8 @@ void MessageVC::buildComposePopup() {
     supplyImage = kit::View::make<kit::ImageView>();
     setUpImageView(*supplyImage, {2, 2, side - 4, side - 4}, kit::Image::named("unchecked.png"));
     supplyLabel = kit::View::make<kit::Label>();
-    setUpLabel(*supplyLabel, {side + 7, 0, supplyAlertButton->frame().width() - (side + 11), side},
-               kit::Color::clear(), "Supply Alert", kit::Color::darkGray(), kit::Font::system(11),
-               kit::TextAlignment::left);
+    setUpLabel(*supplyLabel, {side + 7, 0, supplyAlertButton->frame().width() - (side + 11), side}, kit::Color::clear(),
+               "Supply Alert", kit::Color::darkGray(), kit::Font::system(11), kit::TextAlignment::left);
     supplyLabel->setAdjustsFontSizeToFitWidth(true);
     supplyLabel->setUserInteractionEnabled(false);
     supplyAlertButton->addSubview(supplyImage);
@@ -175,16 +174,17 @@ void MessageVC::buildComposePopup() {
 
   cancelPopupButton = kit::View::make<kit::Button>();
   addMessagePopupButton = kit::View::make<kit::Button>();
-  for (auto& [button, title] : {std::pair{&cancelPopupButton, "Cancel"}, std::pair{&addMessagePopupButton, "Add Message"}}) {
+  for (auto& [button, title] :
+       {std::pair{&cancelPopupButton, "Cancel"}, std::pair{&addMessagePopupButton, "Add Message"}}) {
     setUpButton(**button, {kMargin, 0, PW / 3, B / 14}, kit::Color::white(), title, themeCyanColor());
     (*button)->titleLabel()->setFont(kit::Font::system(10));
     setCornerRadius(**button, B / 28);
   }
   restackBelowFileLabel();
 
-  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           selectFileLabel, selectFileView, orLabel, cameraPopupButton, filenameButton, cancelPopupButton,
-           addMessagePopupButton}) {
+  for (const std::shared_ptr<kit::View>& part :
+       std::initializer_list<std::shared_ptr<kit::View>>{selectFileLabel, selectFileView, orLabel, cameraPopupButton,
+                                                         filenameButton, cancelPopupButton, addMessagePopupButton}) {
     popup.addSubview(part);
   }
 
@@ -196,7 +196,8 @@ void MessageVC::buildComposePopup() {
   const kit::Rect receiver = selectRecTextField->frame();
   adminDropDownView = kit::View::make();
   setUpView(*adminDropDownView,
-            {receiver.x() + 10, receiver.maxY() + 5, receiver.width() * 0.75, popup.frame().height() - (receiver.maxY() + 15)},
+            {receiver.x() + 10, receiver.maxY() + 5, receiver.width() * 0.75,
+             popup.frame().height() - (receiver.maxY() + 15)},
             kit::Color::white(), 0, kit::Color::lightGray(), 0.6);
   setShadowRadius(*adminDropDownView, 10);
   setShadowOpacity(*adminDropDownView, 0.3f);

@@ -95,7 +95,8 @@ void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
   upload.missingMessageText = kUploadMissingMessage;
   kit::console("upload parts: " + describe(upload.parameters));
   auto self = sharedAs<MessageVC>();
-  uploadMultipart(*this, std::move(upload), [self](const UploadReply& reply) { self->handleMessageUploadReply(reply); });
+  uploadMultipart(*this, std::move(upload),
+                  [self](const UploadReply& reply) { self->handleMessageUploadReply(reply); });
 }
 
 void MessageVC::handleMessageUploadReply(const UploadReply& reply) {

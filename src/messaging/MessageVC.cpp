@@ -17,8 +17,8 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "ui/LayerProperties.h"
-#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 namespace {
 

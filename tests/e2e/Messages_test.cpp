@@ -27,8 +27,11 @@ class MessagesEndToEnd : public EndToEnd {
     app().selectRow(*home.sidebarView->TableView, kMessagesItem);
     if (!waitFor([&] { return app().topIs<MessageVC>(); }, "the message screen")) throw std::runtime_error("no screen");
     auto& screen = app().top<MessageVC>();
-    waitFor([&] { return !screen.dataArray.empty() && !screen.adminDataArray.empty() && !screen.serviceHubDataArray.empty(); },
-            "the conversations and both pick lists");
+    waitFor(
+        [&] {
+          return !screen.dataArray.empty() && !screen.adminDataArray.empty() && !screen.serviceHubDataArray.empty();
+        },
+        "the conversations and both pick lists");
     return screen;
   }
 };
@@ -110,11 +113,13 @@ TEST_F(MessagesEndToEnd, ASupplyAlertWithoutAttachmentNamesTheChosenHub) {
   EXPECT_EQ(sent.field("supplyalert"), "1");
   EXPECT_EQ(sent.field("servicehub"), hubId);
   ASSERT_TRUE(waitFor([&] { return serverLog("fetchmessages").size() == 2; }, "the list loaded again"));
-  ASSERT_TRUE(waitFor([&] {
-    if (screen.dataArray.empty()) return false;
-    auto heading = conversationHeading(screen.dataArray[0], MessageFamily::general);
-    return heading && heading->subject == "Tubes";
-  }, "the new thread in the list"));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (screen.dataArray.empty()) return false;
+        auto heading = conversationHeading(screen.dataArray[0], MessageFamily::general);
+        return heading && heading->subject == "Tubes";
+      },
+      "the new thread in the list"));
   auto body = messageBodyText(screen.dataArray[0].at(0), MessageFamily::general);
   ASSERT_TRUE(body);
   EXPECT_NE(body->find("Supply alert"), std::string::npos) << *body;

@@ -80,9 +80,9 @@ TEST_F(MessageComposeTest, AnOrdersPopUpHasNoSupplyAlertAndTheFileRowFollowsTheR
 TEST_F(MessageComposeTest, TheMessagePlaceholderComesBackWhenTheTextIsEmptyOrThePlaceholder) {
   auto& screen = openLoaded(kSideMenu);
   app.tap(*screen.btnAddMessage);
-  for (const auto& [typed, shown, color] : {std::tuple{"", "Message", kit::Color::lightGray()},
-                                            std::tuple{"Message", "Message", kit::Color::lightGray()},
-                                            std::tuple{"Need tubes", "Need tubes", kit::Color::black()}}) {
+  for (const auto& [typed, shown, color] :
+       {std::tuple{"", "Message", kit::Color::lightGray()}, std::tuple{"Message", "Message", kit::Color::lightGray()},
+        std::tuple{"Need tubes", "Need tubes", kit::Color::black()}}) {
     screen.messageTextView->becomeFirstResponder();
     EXPECT_EQ(screen.messageTextView->text(), "");
     EXPECT_EQ(screen.messageTextView->textColor(), kit::Color::black());
@@ -139,7 +139,8 @@ TEST_F(MessageComposeTest, WithoutACameraOrLibraryAWarningShowsAndNothingChanges
   pickPhoto(*screen.cameraPopupButton);
   app.tap(*screen.selectFileButton);
   app.tapAlertAction("Document");
-  std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented())->pick({app.documentsPath() + "/gone.pdf"});
+  std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented())
+      ->pick({app.documentsPath() + "/gone.pdf"});
   app.settle();
   EXPECT_EQ(screen.selectedFileName, "image.jpeg");
 }

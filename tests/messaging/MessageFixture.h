@@ -69,7 +69,8 @@ inline json messagesReply(json conversations, const std::string& message = "Mess
 
 inline json adminsReply() {
   return {{"status", "OK"},
-          {"adminlist", {{{"admin_id", 3}, {"admin_name", "Office Admin"}}, {{"admin_id", 12}, {"admin_name", "Lab Desk"}}}}};
+          {"adminlist",
+           {{{"admin_id", 3}, {"admin_name", "Office Admin"}}, {{"admin_id", 12}, {"admin_name", "Lab Desk"}}}}};
 }
 
 // As the dashboard's endpoint answers: numeric ids.
@@ -77,7 +78,8 @@ inline json hubsReply() {
   return {{"status", "OK"},
           {"total_records", 2},
           {"servicehublist",
-           {{{"servicehub_id", 21}, {"servicehub_name", "North Hub"}}, {{"servicehub_id", "22"}, {"servicehub_name", "South Hub"}}}}};
+           {{{"servicehub_id", 21}, {"servicehub_name", "North Hub"}},
+            {{"servicehub_id", "22"}, {"servicehub_name", "South Hub"}}}}};
 }
 
 // How the message screen was opened.
@@ -165,7 +167,8 @@ class MessageScreenTest : public ::testing::Test {
   // Writes a document into the documents folder and picks it through the sheet.
   void pickDocument(MessageVC& screen, const std::string& name, const std::string& contents) {
     const std::string path = app.documentsPath() + "/" + name;
-    if (!kit::FileManager::defaultManager().writeData(contents, path).ok()) throw std::runtime_error("not written: " + path);
+    if (!kit::FileManager::defaultManager().writeData(contents, path).ok())
+      throw std::runtime_error("not written: " + path);
     app.tap(*screen.selectFileButton);
     app.tapAlertAction("Document");
     auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented());

@@ -10,12 +10,16 @@ namespace {
 using nlohmann::json;
 
 TEST(MessageRecords, TheHeadingOfAConversationIsItsFirstRecordReadByFamily) {
-  const json general = json::array({{{"message_id", "501"}, {"subject", "Supplies"}, {"receiver_name", "Office"},
-                                     {"datetime", "2021-03-04 10:15:00"}, {"conversation_id", "x"}},
+  const json general = json::array({{{"message_id", "501"},
+                                     {"subject", "Supplies"},
+                                     {"receiver_name", "Office"},
+                                     {"datetime", "2021-03-04 10:15:00"},
+                                     {"conversation_id", "x"}},
                                     {{"message_id", "502"}}});
   EXPECT_EQ(conversationHeading(JsonValue(&general), MessageFamily::general),
             (ConversationHeading{"501", "Supplies", "Office", "2021-03-04"}));
-  const json perOrder = json::array({{{"conversation_id", 90}, {"conversation_subject", "Tube"}, {"datetime", "today"}}});
+  const json perOrder =
+      json::array({{{"conversation_id", 90}, {"conversation_subject", "Tube"}, {"datetime", "today"}}});
   EXPECT_EQ(conversationHeading(JsonValue(&perOrder), MessageFamily::perOrder),
             (ConversationHeading{"", "Tube", "", "today"}));
   for (const json& notAConversation : {json::array(), json("text"), json::object(), json()}) {
@@ -28,14 +32,18 @@ TEST(MessageRecords, TheHeadingOfAConversationIsItsFirstRecordReadByFamily) {
 TEST(MessageRecords, ABodyIsThePlainTextOfItsHtml) {
   const json record = {{"message", "<p>Running low on <b>lavender tops</b> &amp; needles.</p><p>Thanks</p>"},
                        {"conversation_message", "<div>Order<br>note</div>"}};
-  EXPECT_EQ(messageBodyText(JsonValue(&record), MessageFamily::general), "Running low on lavender tops & needles.\nThanks");
+  EXPECT_EQ(messageBodyText(JsonValue(&record), MessageFamily::general),
+            "Running low on lavender tops & needles.\nThanks");
   EXPECT_EQ(messageBodyText(JsonValue(&record), MessageFamily::perOrder), "Order\nnote");
   const json noBody = {{"message", 5}};
   EXPECT_FALSE(messageBodyText(JsonValue(&noBody), MessageFamily::general));
 }
 
 TEST(MessageRecords, AttachmentsAndOwnMessages) {
-  struct Case { json record; bool attachment; };
+  struct Case {
+    json record;
+    bool attachment;
+  };
   const Case cases[] = {{{{"filelink", ""}}, false},
                         {{{"filelink", "null"}}, false},
                         {{{"filelink", "http://lab/files/7"}}, true},
@@ -63,11 +71,12 @@ TEST(MessageRecords, PickListRowsNameAndId) {
 }
 
 TEST(MessageRecords, ADocumentIsSentUnderItsNameWithTheTypeOfItsExtension) {
-  const std::pair<const char*, const char*> cases[] = {{"report.PDF", "application/pdf"},
-                                                       {"notes.txt", "text/plain"},
-                                                       {"scan.jpg", "image/jpeg"},
-                                                       {"sheet.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-                                                       {"README", "application/octet-stream"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"report.PDF", "application/pdf"},
+      {"notes.txt", "text/plain"},
+      {"scan.jpg", "image/jpeg"},
+      {"sheet.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"README", "application/octet-stream"}};
   for (const auto& [name, type] : cases) {
     MessageAttachment document = documentAttachment("bytes", name);
     EXPECT_EQ(document.fileName, name);

@@ -38,7 +38,13 @@ class MessageSendTest : public MessageScreenTest {
 };
 
 TEST_F(MessageSendTest, EachCheckShowsItsToastAndSendsNothing) {
-  struct Case { const char* subject; const char* text; bool receiver; bool supply; const char* toast; };
+  struct Case {
+    const char* subject;
+    const char* text;
+    bool receiver;
+    bool supply;
+    const char* toast;
+  };
   const Case cases[] = {
       {"", "", false, false, "Please fill subject first"},
       {"Supplies", "", true, false, "Please fill message first"},
@@ -66,7 +72,12 @@ TEST_F(MessageSendTest, EachCheckShowsItsToastAndSendsNothing) {
 }
 
 TEST_F(MessageSendTest, AFormMessageCarriesTheFieldsOfItsFamilyAndOrigin) {
-  struct Case { Opening opening; bool supply; const char* endpoint; const char* body; };
+  struct Case {
+    Opening opening;
+    bool supply;
+    const char* endpoint;
+    const char* body;
+  };
   const Case cases[] = {
       {kSideMenu, false, "storemessage",
        "tech_id=7&receiver_id=3&supplyalert=0&servicehub=&subject=A+%26+B+%3D+C&message=Need+tubes&image="},
@@ -75,7 +86,8 @@ TEST_F(MessageSendTest, AFormMessageCarriesTheFieldsOfItsFamilyAndOrigin) {
       {kFromOrderList, false, "storeorderconversation",
        "tech_id=7&order_id=808&receiver_id=3&subject=A+%26+B+%3D+C&message=Need+tubes&image="},
       {kFromClient, false, "storeorderconversation",
-       "tech_id=7&client_id=31&patient_id=P-3&order_id=808&receiver_id=3&subject=A+%26+B+%3D+C&message=Need+tubes&image="},
+       "tech_id=7&client_id=31&patient_id=P-3&order_id=808&receiver_id=3&subject=A+%26+B+%3D+C&message=Need+tubes&"
+       "image="},
   };
   for (const Case& c : cases) {
     auto& screen = openLoaded(c.opening);
@@ -112,7 +124,8 @@ TEST_F(MessageSendTest, APhotoGoesAsAnUploadWithoutClientOrPatientAndClosesOneSe
   app.tap(*screen.addMessagePopupButton);
   EXPECT_TRUE(app.requests("storeorderconversation").empty());
   auto upload = app.nextUpload("storeorderconversation");
-  EXPECT_EQ(textPartNames(upload), (std::vector<std::string>{"tech_id", "receiver_id", "subject", "message", "order_id"}));
+  EXPECT_EQ(textPartNames(upload),
+            (std::vector<std::string>{"tech_id", "receiver_id", "subject", "message", "order_id"}));
   EXPECT_EQ(partText(upload, "subject"), "A & B = C");
   EXPECT_EQ(partText(upload, "order_id"), "808");
   const auto& file = upload.parts().back();

@@ -29,15 +29,21 @@ TEST_F(MessageVCTest, GeneralThreadsLoadTheirListsAndShowTheFirstRecordOfEachCon
   app.nextRequest("adminlist").reply(adminsReply());
   app.nextRequest("servicehub").reply(hubsReply());
   app.nextRequest("fetchmessages")
-      .reply(messagesReply({{generalRecord("501", "Supplies"), generalRecord("501", "Re: Supplies", {{"datetime", "x"}})},
-                            {generalRecord("502", "Route", {{"datetime", "2021-03-05"}, {"receiver_name", nullptr}})},
-                            {generalRecord("503", "Odd", {{"message_id", 503}, {"subject", 9}})}}));
+      .reply(
+          messagesReply({{generalRecord("501", "Supplies"), generalRecord("501", "Re: Supplies", {{"datetime", "x"}})},
+                         {generalRecord("502", "Route", {{"datetime", "2021-03-05"}, {"receiver_name", nullptr}})},
+                         {generalRecord("503", "Odd", {{"message_id", 503}, {"subject", 9}})}}));
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Messages found", 0.8, kit::ToastPosition::centre}));
   EXPECT_FALSE(app.overlayRunning());
   EXPECT_TRUE(app.consoleContains(R"("message_id":"501")")) << "the reply is printed";
   ASSERT_EQ(screen.tblMessageList->numberOfRowsInSection(0), 3);
 
-  struct Row { const char* id; const char* subject; const char* receiver; const char* date; };
+  struct Row {
+    const char* id;
+    const char* subject;
+    const char* receiver;
+    const char* date;
+  };
   const Row expected[] = {{"Message Id: 501", "Supplies", "Office Admin", "2021-03-04"},
                           {"Message Id: 502", "Route", "", "2021-03-05"},
                           {"Message Id: ", "", "Office Admin", "2021-03-04"}};

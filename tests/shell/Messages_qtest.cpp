@@ -26,10 +26,14 @@ class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app.signIn());
-    ASSERT_TRUE(app.waitUntil([&] {
-      home = app.top<HomeVC>();
-      return home && home->tblListOrders->numberOfRowsInSection(0) > 3 && !kit::ProgressOverlay::shared().isVisible();
-    }, 15000)) << describeTree(*app.window(), 6);
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+          home = app.top<HomeVC>();
+          return home && home->tblListOrders->numberOfRowsInSection(0) > 3 &&
+                 !kit::ProgressOverlay::shared().isVisible();
+        },
+        15000))
+        << describeTree(*app.window(), 6);
   }
 
   bool idle() const { return !kit::ProgressOverlay::shared().isVisible(); }
@@ -64,10 +68,13 @@ TEST_F(MessagesTest, TheMenusMessagesWritesAndSendsAMessageWithADocument) {
   app.settle(400);
   tapRow(*home->sidebarView->TableView, 3);
   std::shared_ptr<MessageVC> screen;
-  ASSERT_TRUE(app.waitUntil([&] {
-    screen = app.top<MessageVC>();
-    return screen && screen->dataArray.size() >= 2 && !screen->adminDataArray.empty() && idle();
-  }, 15000)) << describeTree(*app.window(), 6);
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        screen = app.top<MessageVC>();
+        return screen && screen->dataArray.size() >= 2 && !screen->adminDataArray.empty() && idle();
+      },
+      15000))
+      << describeTree(*app.window(), 6);
   EXPECT_EQ(screen->headingTitleLabel->text(), "Messsage");
   const size_t before = screen->dataArray.size();
   app.settle(900);
@@ -89,7 +96,8 @@ TEST_F(MessagesTest, TheMenusMessagesWritesAndSendsAMessageWithADocument) {
 
   const std::string document = app.folder() + "/cooler-log.txt";
   std::ofstream(document) << "cooler 2: 9 C\n";
-  app.session().media().setFileChooser([&](const QString&, const QString&) { return std::optional<std::string>(document); });
+  app.session().media().setFileChooser(
+      [&](const QString&, const QString&) { return std::optional<std::string>(document); });
   app.tap(*screen->selectFileButton);
   app.settle(300);
   tapAlertButton("Document");
@@ -114,30 +122,38 @@ TEST_F(MessagesTest, AnOrdersMessageButtonOpensItsConversations) {
   ASSERT_GE(stop, 0);
   tapRow(*home->tblListOrders, stop);
   std::shared_ptr<ClientVC> client;
-  ASSERT_TRUE(app.waitUntil([&] {
-    client = app.top<ClientVC>();
-    return client && !client->ClientDataArray.empty() && idle();
-  }, 15000));
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        client = app.top<ClientVC>();
+        return client && !client->ClientDataArray.empty() && idle();
+      },
+      15000));
   {
-    auto patient = std::dynamic_pointer_cast<ClientCell>(client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
+    auto patient = std::dynamic_pointer_cast<ClientCell>(
+        client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(patient);
     app.tap(*patient->lblPatientName);  // the row, clear of its action strip
   }
   std::shared_ptr<OrderVC> orders;
-  ASSERT_TRUE(app.waitUntil([&] {
-    orders = app.top<OrderVC>();
-    return orders && !orders->filterArray.empty() && idle();
-  }, 15000));
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        orders = app.top<OrderVC>();
+        return orders && !orders->filterArray.empty() && idle();
+      },
+      15000));
   app.settle(300);
-  auto cell = std::dynamic_pointer_cast<orderCell>(orders->tblOrderList->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
+  auto cell =
+      std::dynamic_pointer_cast<orderCell>(orders->tblOrderList->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
   ASSERT_TRUE(cell);
   const std::string code = cell->lblOrderName->text();
   app.tap(*cell->btnMsg);
   std::shared_ptr<MessageVC> screen;
-  ASSERT_TRUE(app.waitUntil([&] {
-    screen = app.top<MessageVC>();
-    return screen && idle();
-  }, 15000));
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        screen = app.top<MessageVC>();
+        return screen && idle();
+      },
+      15000));
   EXPECT_EQ(screen->screenType, "order");
   EXPECT_EQ(screen->headingTitleLabel->text(), code.empty() ? "Message" : code);
   EXPECT_EQ(screen->supplyAlertButton, nullptr);
