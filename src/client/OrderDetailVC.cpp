@@ -55,11 +55,9 @@ void OrderDetailVC::loadView() {
   const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
   const double cardWidth = width - 2 * kMargin;
 
-  btnBack = kit::View::make<kit::Button>(kit::Rect{8, top + 4, 40, 36});
-  btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
-  auto lblHeading = makeLabel({56, top + 4, width - 112, 36}, kit::Font::boldSystem(18));
+  btnBack = makeHeaderBackButton();
+  auto lblHeading = makeHeaderHeading();
   lblHeading->setText("Order Detail");
-  lblHeading->setTextAlignment(kit::TextAlignment::center);
   scrollView = kit::View::make<kit::ScrollView>(kit::Rect{0, top + 44, width, kit::Screen::height - top - 44});
   root->addSubview(btnBack);
   root->addSubview(lblHeading);

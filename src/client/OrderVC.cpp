@@ -16,6 +16,7 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/Wiring.h"
 
@@ -49,13 +50,9 @@ void OrderVC::loadView() {
   const double width = kit::Screen::width;
   const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
 
-  btnBack = kit::View::make<kit::Button>(kit::Rect{8, top + 4, 40, 36});
-  btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
-  lblTitleName = kit::View::make<kit::Label>(kit::Rect{56, top + 4, width - 112, 36});
-  lblTitleName->setFont(kit::Font::boldSystem(18));
-  lblTitleName->setTextAlignment(kit::TextAlignment::center);
-  btnSearch = kit::View::make<kit::Button>(kit::Rect{width - 48, top + 4, 40, 36});
-  btnSearch->setImage(kit::Image::named("search.png"), kit::ControlState::normal);
+  btnBack = makeHeaderBackButton();
+  lblTitleName = makeHeaderHeading();
+  btnSearch = makeHeaderImageButton("search.png");
 
   searchBaar = kit::View::make<kit::SearchBar>(kit::Rect{0, top + 44, width, 56});
   searchBaar->setPlaceholder("Search");

@@ -16,6 +16,7 @@
 #include "model/SessionKeys.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
@@ -44,13 +45,9 @@ void MessageVC::loadView() {
   const double width = kit::Screen::width;
   const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
 
-  btnBack = kit::View::make<kit::Button>(kit::Rect{8, top + 4, 40, 36});
-  btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
-  headingTitleLabel = kit::View::make<kit::Label>(kit::Rect{56, top + 4, width - 112, 36});
-  headingTitleLabel->setFont(kit::Font::boldSystem(18));
-  headingTitleLabel->setTextAlignment(kit::TextAlignment::center);
-  btnAddMessage = kit::View::make<kit::Button>(kit::Rect{width - 48, top + 4, 40, 36});
-  btnAddMessage->setImage(kit::Image::named("plus.png"), kit::ControlState::normal);
+  btnBack = makeHeaderBackButton();
+  headingTitleLabel = makeHeaderHeading();
+  btnAddMessage = makeHeaderImageButton("plus.png");
 
   const double tableY = top + 48;
   tblMessageList = kit::View::make<kit::TableView>(kit::Rect{0, tableY, width, kit::Screen::height - tableY});

@@ -2,6 +2,23 @@
 
 #include <utility>
 
+#include "kit/foundation/Image.h"
+#include "kit/ui/Screen.h"
+
+namespace {
+
+// The top of the row: below the status bar and the navigation bar.
+constexpr double kHeaderY = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight + 4;
+constexpr double kHeaderHeight = 36;
+
+std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
+  auto button = kit::View::make<kit::Button>(frame);
+  button->setImage(kit::Image::named(image), kit::ControlState::normal);
+  return button;
+}
+
+}  // namespace
+
 std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color) {
   auto label = kit::View::make<kit::Label>(frame);
   label->setFont(std::move(font));
@@ -31,4 +48,18 @@ std::shared_ptr<kit::TextView> makeNotesTextView(kit::Rect frame) {
   textView->layer().borderWidth = 1;
   textView->layer().borderColor = kit::Color::lightGray();
   return textView;
+}
+
+std::shared_ptr<kit::Button> makeHeaderBackButton() {
+  return makeImageButton({8, kHeaderY, 40, kHeaderHeight}, "back");
+}
+
+std::shared_ptr<kit::Label> makeHeaderHeading() {
+  auto heading = makeLabel({56, kHeaderY, kit::Screen::width - 112, kHeaderHeight}, kit::Font::boldSystem(18));
+  heading->setTextAlignment(kit::TextAlignment::center);
+  return heading;
+}
+
+std::shared_ptr<kit::Button> makeHeaderImageButton(const char* image) {
+  return makeImageButton({kit::Screen::width - 48, kHeaderY, 40, kHeaderHeight}, image);
 }

@@ -32,5 +32,12 @@ std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color bac
 // frame is left to the caller.
 std::shared_ptr<kit::TextField> makeTextField(const std::string& placeholder);
 
+// The top row of a screen under the navigation bar (the order list, the order detail, the
+// messages): the back arrow at the left, the heading centred (bold 18), and an image button at
+// the right.
+std::shared_ptr<kit::Button> makeHeaderBackButton();
+std::shared_ptr<kit::Label> makeHeaderHeading();
+std::shared_ptr<kit::Button> makeHeaderImageButton(const char* image);
+
 // The bordered text view of a pop-up's notes: a 1-point light grey border, the default font.
 std::shared_ptr<kit::TextView> makeNotesTextView(kit::Rect frame = {});
