@@ -32,6 +32,8 @@ class MessagesEndToEnd : public EndToEnd {
           return !screen.dataArray.empty() && !screen.adminDataArray.empty() && !screen.serviceHubDataArray.empty();
         },
         "the conversations and both pick lists");
+    // The load's toast leaves before the technician taps what lies under it.
+    waitFor([&] { return !app().toastOnScreen(); }, "the load's toast to leave");
     return screen;
   }
 };

@@ -171,7 +171,10 @@ TEST_F(MessageComposeTest, CancelClearsEverythingTypedChosenAndAttached) {
   // The dim behind the pop-up closes it the same way.
   app.tap(*screen.btnAddMessage);
   app.type(*screen.subjectTextField, "Again");
-  app.tap(*screen.hidePopupButton);
+  // A finger on the dim below the card.
+  EXPECT_EQ(app.window().hitTest({195, 800}), screen.hidePopupButton);
+  screen.hidePopupButton->sendActions(kit::ControlEvent::touchUpInside);
+  app.settle();
   EXPECT_FALSE(composeShown(screen));
   EXPECT_EQ(screen.subjectTextField->text(), "");
   app.advance(0.5);

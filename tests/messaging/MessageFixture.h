@@ -125,6 +125,7 @@ class MessageScreenTest : public ::testing::Test {
     if (opening.screenType != "order") app.nextRequest("servicehub").reply(hubsReply());
     app.nextRequest(opening.screenType == "order" ? "fetchorderconversation" : "fetchmessages")
         .reply(messagesReply(std::move(conversations)));
+    app.advance(1.0);  // the load's toast has gone, so it covers nothing the test taps
     return screen;
   }
 

@@ -66,6 +66,7 @@ TEST_F(MessageSendTest, EachCheckShowsItsToastAndSendsNothing) {
     EXPECT_EQ(app.lastToast(), (ToastSeen{c.toast, 3.0, kit::ToastPosition::centre}));
     EXPECT_EQ(app.requests().size(), before) << c.toast;
     EXPECT_TRUE(composeShown(screen));
+    app.advance(3.0);
     app.tap(*screen.cancelPopupButton);
   }
   EXPECT_TRUE(app.uploads().empty());

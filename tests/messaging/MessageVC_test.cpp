@@ -129,6 +129,7 @@ TEST_F(MessageVCTest, OfflineEveryLoadShowsTheNoConnectionAlertAndTheListsStayEm
   EXPECT_EQ(app.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
   EXPECT_TRUE(app.requests().empty());
   EXPECT_EQ(screen.tblMessageList->numberOfRowsInSection(0), 0);
+  app.tapAlertAction("OK");
   app.tap(*screen.btnAddMessage);
   app.tap(*screen.selectRecButton);
   EXPECT_EQ(screen.adminListTableView->numberOfRowsInSection(0), 0);
