@@ -5,7 +5,6 @@
 #include "client/ChangeOrderPopUpVC+Values.h"
 #include "client/ChangeOrderPopUpVC.h"
 #include "kit/foundation/Console.h"
-#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/net/JPEG.h"
 #include "kit/ui/NavigationController.h"
@@ -83,10 +82,9 @@ void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply)
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [this] {
     kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected,
                                                   std::shared_ptr<kit::ViewController>(shared_from_this()));
-    dismissPopUpAnimated(*this);
-    kit::MainQueue::main().asyncAfter(kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] {
-      self->AfterCollectedRedirected();
-    });
+    dismissPopUpAnimated(*this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] {
+                                   self->AfterCollectedRedirected();
+                                 }});
   });
 }
 

@@ -7,7 +7,6 @@
 #include "client/RejectOrderPopUp.h"
 #include "ui/RejectReason.h"
 #include "kit/foundation/Console.h"
-#include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
@@ -93,9 +92,10 @@ void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool order
     kit::NotificationCenter::defaultCenter().post(
         orderRejected ? NotificationName::rejectOrder : NotificationName::patientOrderRejected,
         std::shared_ptr<kit::ViewController>(self));
-    dismissPopUpAnimated(*this);
     if (orderRejected) {
-      kit::MainQueue::main().asyncAfter(kRedirectDelay, [self] { self->AfterRejectedRedirected(); });
+      dismissPopUpAnimated(*this, {kRedirectDelay, [self] { self->AfterRejectedRedirected(); }});
+    } else {
+      dismissPopUpAnimated(*this);
     }
   });
 }

@@ -167,7 +167,7 @@ void AddPatientPOPUpVC::btnSubmitAction() {
   });
 }
 
-void AddPatientPOPUpVC::btnCancelAction() { closePopUpAnimated(*this); }
+void AddPatientPOPUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void AddPatientPOPUpVC::addPatient(const std::string& clientId, const std::string& firstName,
                                    const std::string& middleName, const std::string& lastName,
@@ -198,5 +198,5 @@ void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply) {
     receiver->didAddPatient(std::to_string(*id), patient["patient_name"].text().value_or(""),
                             patient["patient_dob"].text().value_or(""));
   }
-  closePopUpAnimated(*this);
+  dismissPopUpAnimated(*this);
 }

@@ -185,7 +185,7 @@ void TubeDrawnPopupVC::btnSubmitAction() {
   if (!tubeList_Array.empty()) {
     kit::NotificationCenter::defaultCenter().post(NotificationName::selectedTube, TubeList(selectedTubes));
   }
-  closePopUpAnimated(*this);
+  dismissPopUpAnimated(*this);
 }
 
-void TubeDrawnPopupVC::btnCancelAction() { closePopUpAnimated(*this); }
+void TubeDrawnPopupVC::btnCancelAction() { dismissPopUpAnimated(*this); }

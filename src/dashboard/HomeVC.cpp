@@ -1,5 +1,9 @@
 #include "dashboard/HomeVC.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "client/ClientVC.h"
 #include "dashboard/HomeCell.h"
 #include "dashboard/HomeVC+Internal.h"
@@ -13,6 +17,7 @@
 #include "kit/ui/Screen.h"
 #include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
+#include "model/SharedInstances.h"
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
@@ -308,28 +313,96 @@ void HomeVC::handlePopUpCancel() {
 
 // ---- The picture
 
-void loadImage(kit::ImageView& imageView, const std::string& address) {
-  auto frame = imageView.frame();
-  auto indicator = kit::View::make<kit::ActivityIndicator>(kit::Rect{0, 0, frame.width(), frame.height()},
-                                                           kit::ActivityIndicatorStyle::gray);
-  indicator->startAnimating();
-  if (!imageView.image()) imageView.addSubview(indicator);
+namespace {
 
+// The technician's picture, kept once downloaded as the platform's URL cache would keep it: every
+// appearance of every dashboard shows it again without asking the server until the address
+// changes. While it comes, the views that asked wait for it with a spinner each.
+struct ProfilePicture {
+  struct Waiting {
+    std::weak_ptr<kit::ImageView> view;
+    std::shared_ptr<kit::ActivityIndicator> spinner;  // none when the view already showed an image
+  };
+  std::string address;
+  bool loaded = false;
+  std::shared_ptr<kit::Image> image;  // what the reply held; none when it held no picture
+  std::vector<Waiting> waiting;
+};
+
+std::unique_ptr<ProfilePicture>& profilePictureSlot() {
+  static std::unique_ptr<ProfilePicture> slot;
+  return slot;
+}
+
+ProfilePicture& profilePicture() {
+  auto& slot = profilePictureSlot();
+  if (!slot) {
+    slot = std::make_unique<ProfilePicture>();
+    registerSharedInstanceReset("ProfilePicture", [] { profilePictureSlot().reset(); });
+  }
+  return *slot;
+}
+
+void waitForPicture(ProfilePicture& picture, kit::ImageView& imageView) {
+  ProfilePicture::Waiting waiting{std::static_pointer_cast<kit::ImageView>(imageView.shared_from_this()), nullptr};
+  if (!imageView.image()) {
+    auto frame = imageView.frame();
+    waiting.spinner = kit::View::make<kit::ActivityIndicator>(kit::Rect{0, 0, frame.width(), frame.height()},
+                                                              kit::ActivityIndicatorStyle::gray);
+    waiting.spinner->startAnimating();
+    imageView.addSubview(waiting.spinner);
+  }
+  picture.waiting.push_back(std::move(waiting));
+}
+
+// Ends the download of `address` (an image, or none when `failed`): every waiting view loses its
+// spinner, and gets the picture when there is one to show.
+void finishPicture(const std::string& address, bool failed, std::shared_ptr<kit::Image> image) {
+  auto& picture = profilePicture();
+  if (picture.address != address) return;  // another address was asked for meanwhile
+  auto waiting = std::move(picture.waiting);
+  picture.waiting.clear();
+  if (failed) {
+    picture.address.clear();  // the next appearance tries again
+  } else {
+    picture.loaded = true;
+    picture.image = image;
+  }
+  for (auto& entry : waiting) {
+    if (entry.spinner) entry.spinner->removeFromSuperview();
+    if (auto view = entry.view.lock(); view && !failed) view->setImage(image);
+  }
+}
+
+}  // namespace
+
+void loadImage(kit::ImageView& imageView, const std::string& address) {
   auto url = kit::URL::fromString(address);
   if (!url || !url->isHttpOrHttps()) return;
 
-  auto target = std::static_pointer_cast<kit::ImageView>(imageView.shared_from_this());
+  auto& picture = profilePicture();
+  if (picture.address == address) {
+    if (picture.loaded) {
+      imageView.setImage(picture.image);
+    } else {
+      waitForPicture(picture, imageView);
+    }
+    return;
+  }
+  // A new address: what was on its way for the old one no longer matters to these views.
+  finishPicture(picture.address, true, nullptr);
+  picture = ProfilePicture{};
+  picture.address = address;
+  waitForPicture(picture, imageView);
+
   kit::URLSession::shared()->dataTask(
-      kit::URLRequest(url->string()),
-      [target, indicator](kit::Result<kit::DataResponse, kit::URLError> result) {
+      kit::URLRequest(url->string()), [address](kit::Result<kit::DataResponse, kit::URLError> result) {
         if (!result.ok()) {
           kit::console("Image download error: " + result.error().description);
+          kit::MainQueue::main().async([address] { finishPicture(address, true, nullptr); });
           return;
         }
         auto image = kit::decodeJPEG(result->data);
-        kit::MainQueue::main().async([target, indicator, image] {
-          indicator->removeFromSuperview();
-          target->setImage(image);
-        });
+        kit::MainQueue::main().async([address, image] { finishPicture(address, false, image); });
       });
 }

@@ -221,8 +221,9 @@ class HomeVC : public SideMenuViewController,
   bool pickerRoadOpen_ = false;
 };
 
-// Loads the picture at `address` into `imageView`, with a grey spinner while it comes (added
-// only when the view has no image yet). Only http and https addresses are fetched; anything
-// else ends there, as an invalid address does. A failed download is logged and the spinner
-// keeps turning; a body that is no image leaves the view without one.
+// Loads the picture at `address` into `imageView`. Only http and https addresses are fetched;
+// anything else ends there, as an invalid address does. The picture is downloaded once per
+// address and kept for later calls; while it comes, a view with no image yet shows a grey
+// spinner, which goes however the download ends. A failed download is logged and tried again
+// by the next call; a body that is no image leaves the view without one.
 void loadImage(kit::ImageView& imageView, const std::string& address);

@@ -5,7 +5,6 @@
 #include "dashboard/HomeVC.h"
 #include "dashboard/PopUpVC+Kinds.h"
 #include "kit/foundation/Console.h"
-#include "kit/foundation/MainQueue.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "model/SessionKeys.h"
@@ -77,10 +76,9 @@ void StartShiftMapPopUPVC::postAcceptAllRoute(const std::string& techId, const s
 
 void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply) {
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [this] {
-    dismissPopUpAnimated(*this);
-    kit::MainQueue::main().asyncAfter(redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] {
-      self->RedirectToSiteList();
-    });
+    dismissPopUpAnimated(*this, {redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] {
+                                   self->RedirectToSiteList();
+                                 }});
   });
 }
 

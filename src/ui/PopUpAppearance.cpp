@@ -1,9 +1,43 @@
 #include "ui/PopUpAppearance.h"
 
-#include <functional>
+#include <algorithm>
+#include <vector>
 
 #include "kit/foundation/Color.h"
 #include "kit/foundation/Geometry.h"
+#include "kit/foundation/MainQueue.h"
+
+namespace {
+
+// Closed pop-ups that wait for pop-ups of their own to leave first: a pop-up laid over a
+// closed one finds its navigation controller through it until it has left.
+std::vector<std::weak_ptr<kit::ViewController>>& closedWithChildren() {
+  static std::vector<std::weak_ptr<kit::ViewController>> closed;
+  return closed;
+}
+
+bool takeClosed(const kit::ViewController& popup) {
+  auto& closed = closedWithChildren();
+  bool found = false;
+  std::erase_if(closed, [&](const std::weak_ptr<kit::ViewController>& entry) {
+    auto controller = entry.lock();
+    if (controller.get() == &popup) found = true;
+    return !controller || controller.get() == &popup;
+  });
+  return found;
+}
+
+void leaveOpener(const std::shared_ptr<kit::ViewController>& popup) {
+  if (!popup->children().empty()) {
+    closedWithChildren().push_back(popup);
+    return;
+  }
+  auto opener = popup->parent();
+  popup->removeFromParentViewController();
+  if (opener && opener->children().empty() && takeClosed(*opener)) leaveOpener(opener);
+}
+
+}  // namespace
 
 void dimPopUpBackground(kit::View& popUpView) { popUpView.setBackgroundColor(kit::Color::black().withAlpha(0.6)); }
 
@@ -17,10 +51,14 @@ void showPopUpAnimated(kit::ViewController& popup) {
   });
 }
 
-namespace {
-
-void animatePopUpAway(kit::ViewController& popup, std::function<void()> afterRemoval) {
+void dismissPopUpAnimated(kit::ViewController& popup, PopUpAfterClose after) {
   auto view = popup.view();
+  auto closing = popup.shared_from_this();
+  // The steps still to run before the pop-up leaves its opener.
+  auto remaining = std::make_shared<int>(after.work ? 2 : 1);
+  auto stepDone = [closing, remaining] {
+    if (--*remaining == 0) leaveOpener(closing);
+  };
   kit::View::animate(
       kPopUpAnimationDuration,
       [view] {
@@ -28,21 +66,16 @@ void animatePopUpAway(kit::ViewController& popup, std::function<void()> afterRem
         view->setAlpha(0);
       },
       // The view is kept until the animation ends, as the platform keeps an animating view.
-      [view, afterRemoval = std::move(afterRemoval)](bool finished) {
-        if (!finished) return;
-        view->removeFromSuperview();
-        if (afterRemoval) afterRemoval();
+      [view, stepDone](bool finished) {
+        if (finished) view->removeFromSuperview();
+        stepDone();
       });
-}
-
-}  // namespace
-
-void dismissPopUpAnimated(kit::ViewController& popup) { animatePopUpAway(popup, {}); }
-
-void closePopUpAnimated(kit::ViewController& popup) {
-  animatePopUpAway(popup, [weak = popup.weak_from_this()] {
-    if (auto controller = weak.lock()) controller->removeFromParentViewController();
-  });
+  if (after.work) {
+    kit::MainQueue::main().asyncAfter(after.delay, [work = std::move(after.work), stepDone] {
+      work();
+      stepDone();
+    });
+  }
 }
 
 void addPopUpAsChild(kit::ViewController& opener, const std::shared_ptr<kit::ViewController>& popup) {

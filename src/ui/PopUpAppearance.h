@@ -2,15 +2,19 @@
 
 // How every pop-up screen comes and goes. A pop-up is a child screen laid over its opener's
 // view on a black dim; it grows in from a slightly enlarged, transparent state and leaves the
-// same way. Only its view leaves: the controller stays a child of its opener, so work it
-// scheduled before closing (a delayed push) still finds the navigation controller.
+// same way. Once closed it leaves its opener too, so an opener that lives all day (the
+// dashboard) does not keep every pop-up it ever showed; work it does after closing (a timed
+// push or pop) is handed to dismissPopUpAnimated, which keeps it a child until that work has
+// found the navigation controller through it.
 //
 //   auto popup = storyboard.instantiate<RejectOrderPopUp>("RejectOrderPopUp");
 //   popup->orderListArray = ...;             // read when its view loads
 //   addPopUpAsChild(*this, popup);
 //   // in the pop-up's viewDidLoad: dimPopUpBackground(*view()); showPopUpAnimated(*this);
-//   // on Cancel or after success:  dismissPopUpAnimated(*this);
+//   // on Cancel:                    dismissPopUpAnimated(*this);
+//   // after success, then a push:   dismissPopUpAnimated(*this, {1.5, [self] { self->push(); }});
 
+#include <functional>
 #include <memory>
 
 #include "kit/ui/View.h"
@@ -27,14 +31,17 @@ void dimPopUpBackground(kit::View& popUpView);
 // The pop-up's view starts at scale 1.3 and alpha 0 and animates to identity and alpha 1.
 void showPopUpAnimated(kit::ViewController& popup);
 
-// The pop-up's view animates to scale 1.3 and alpha 0; when that animation has finished the
-// view is removed from its superview. The controller is not detached from its parent.
-void dismissPopUpAnimated(kit::ViewController& popup);
+// What a pop-up does after it has closed: `work` runs `delay` seconds after the close began.
+struct PopUpAfterClose {
+  double delay = 0;
+  std::function<void()> work;
+};
 
-// The same, and once the view has gone the controller leaves its opener too: for pop-ups that
-// leave no delayed work behind, so an opener that lives all day does not keep every pop-up it
-// ever showed.
-void closePopUpAnimated(kit::ViewController& popup);
+// The pop-up's view animates to scale 1.3 and alpha 0; when that animation has finished the
+// view is removed from its superview. The controller leaves its opener
+// (removeFromParentViewController) once both the animation and `after.work` have run; a pop-up
+// still holding pop-ups of its own that have not closed yet leaves when the last of them has.
+void dismissPopUpAnimated(kit::ViewController& popup, PopUpAfterClose after = {});
 
 // Lays `popup` over `opener` the way every opener does: child first, then its view (loading
 // it, so set the pop-up's properties before) gets the opener's view frame and goes on top of

@@ -283,9 +283,11 @@ TEST_F(ChangeOrderUpdateTest, ACollectedOrderIsAnnouncedThePopUpClosesAndADashbo
   EXPECT_FALSE(onScreen());
   app.advance(1.24);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "ViewController"}));
+  ASSERT_TRUE(popUp->parent()) << "the push to come finds the navigation controller through the opener";
   app.advance(0.01);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "ViewController", "HomeVC"}));
   EXPECT_NE(app.topController(), app.stack().front()) << "a new dashboard, not the first one";
+  EXPECT_FALSE(popUp->parent()) << "once its push has run, the closed pop-up leaves its opener";
 }
 
 TEST_F(ChangeOrderUpdateTest, AFailedCollectionShowsTheMessageTwiceAndUpdateTakesTheSameRoadAgain) {

@@ -44,8 +44,10 @@ TEST_F(RejectFromOrderDetailTest, TheOrderIsRejectedTheDetailAsksAgainAndADashbo
   EXPECT_EQ(detail.statusCollected, "1");
   app.advance(1.49);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "OrderVC", "OrderDetailVC"}));
+  EXPECT_EQ(popup->parent().get(), &detail);
   app.advance(0.01);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "OrderVC", "OrderDetailVC", "HomeVC"}));
+  EXPECT_TRUE(detail.children().empty()) << "once its push has run, the closed pop-up leaves its opener";
 }
 
 class RejectFromClientScreenTest : public clienttest::ClientVCTest {};

@@ -302,7 +302,17 @@ TEST(HomeVC, ADashboardThatLeftTheStackHearsNothingMore) {
 
 // ---- The technician's picture
 
-TEST(HomeVC, LoadImageFetchesOnlyHttpAndHttpsAddresses) {
+namespace {
+
+std::shared_ptr<kit::ImageView> pictureView() { return kit::View::make<kit::ImageView>(kit::Rect{0, 0, 60, 60}); }
+
+std::string jpegOf(int side) {
+  return *kit::encodeJPEG(*kit::Image::pixels(side, side, std::vector<uint8_t>(side * side * 4, 200)), 0.9);
+}
+
+}  // namespace
+
+TEST(HomeVC, LoadImageFetchesOnlyHttpAndHttpsAddressesAndSpinsOnlyWhileItFetches) {
   struct Case {
     const char* address;
     bool fetched;
@@ -316,42 +326,74 @@ TEST(HomeVC, LoadImageFetchesOnlyHttpAndHttpsAddresses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     AppHarness app;
-    auto image = kit::View::make<kit::ImageView>(kit::Rect{0, 0, 60, 60});
+    auto image = pictureView();
     loadImage(*image, c.address);
     app.settle();
-    ASSERT_EQ(image->subviews().size(), 1u);  // the spinner, there while nothing is shown
-    EXPECT_TRUE(std::static_pointer_cast<kit::ActivityIndicator>(image->subviews()[0])->isAnimating());
     EXPECT_EQ(app.session().count(), c.fetched ? 1u : 0u);
-    if (c.fetched) app.session().fail(0, kit::URLError{kit::URLError::Kind::cannotConnect, "down"});
+    ASSERT_EQ(image->subviews().size(), c.fetched ? 1u : 0u);  // a spinner only while a download runs
+    if (!c.fetched) continue;
+    EXPECT_TRUE(std::static_pointer_cast<kit::ActivityIndicator>(image->subviews()[0])->isAnimating());
+    app.session().fail(0, kit::URLError{kit::URLError::Kind::cannotConnect, "down"});
     app.settle();
+    EXPECT_TRUE(image->subviews().empty());
   }
 }
 
-TEST(HomeVC, ADownloadedPictureReplacesTheSpinner) {
+TEST(HomeVC, APictureIsDownloadedOncePerAddress) {
   AppHarness app;
-  auto image = kit::View::make<kit::ImageView>(kit::Rect{0, 0, 60, 60});
-  loadImage(*image, "https://lab.example.test/img/7.jpg");
+  auto first = pictureView();
+  loadImage(*first, "https://lab.example.test/img/7.jpg");
+  auto second = pictureView();  // asks while the first download is on its way
+  loadImage(*second, "https://lab.example.test/img/7.jpg");
   app.settle();
-  auto jpeg = kit::encodeJPEG(*kit::Image::pixels(2, 2, std::vector<uint8_t>(16, 200)), 0.9);
-  ASSERT_TRUE(jpeg);
-  app.session().respond(0, *jpeg);
+  ASSERT_EQ(app.session().count(), 1u);
+  app.session().respond(0, jpegOf(2));
   app.settle();
-  EXPECT_TRUE(image->subviews().empty());
-  ASSERT_TRUE(image->image());
-  EXPECT_EQ(image->image()->width, 2);
+  for (const auto& view : {first, second}) {
+    EXPECT_TRUE(view->subviews().empty());
+    ASSERT_TRUE(view->image());
+    EXPECT_EQ(view->image()->width, 2);
+  }
+
+  auto later = pictureView();
+  loadImage(*later, "https://lab.example.test/img/7.jpg");
+  app.settle();
+  EXPECT_EQ(app.session().count(), 1u);
+  EXPECT_TRUE(later->subviews().empty());
+  ASSERT_TRUE(later->image());
+  EXPECT_EQ(later->image()->width, 2);
+
+  // A new address is fetched; the view keeps its picture, with no spinner, until it comes.
+  loadImage(*later, "https://lab.example.test/img/7-new.jpg");
+  app.settle();
+  ASSERT_EQ(app.session().count(), 2u);
+  EXPECT_EQ(app.session().request(1)->request.url, "https://lab.example.test/img/7-new.jpg");
+  EXPECT_TRUE(later->subviews().empty());
+  app.session().respond(1, jpegOf(3));
+  app.settle();
+  EXPECT_EQ(later->image()->width, 3);
 }
 
-TEST(HomeVC, AFailedDownloadIsLoggedAndKeepsTheSpinner) {
+TEST(HomeVC, AFailedDownloadIsLoggedRemovesTheSpinnerAndIsTriedAgainNextTime) {
   AppHarness app;
-  auto image = kit::View::make<kit::ImageView>(kit::Rect{0, 0, 60, 60});
-  image->setImage(kit::Image::named("earlier"));
+  auto image = pictureView();
   loadImage(*image, "https://lab.example.test/img/7.jpg");
   app.settle();
-  EXPECT_TRUE(image->subviews().empty());  // a view that already shows an image gets no spinner
   app.session().fail(0, kit::URLError{kit::URLError::Kind::timedOut, "timed out"});
   app.settle();
   EXPECT_TRUE(app.consoleContains("Image download error: timed out"));
-  EXPECT_EQ(image->image()->name, "earlier");
+  EXPECT_TRUE(image->subviews().empty());
+  EXPECT_FALSE(image->image());
+
+  auto shown = pictureView();
+  shown->setImage(kit::Image::named("earlier"));
+  loadImage(*shown, "https://lab.example.test/img/7.jpg");
+  app.settle();
+  ASSERT_EQ(app.session().count(), 2u);
+  EXPECT_TRUE(shown->subviews().empty());  // a view that already shows an image gets no spinner
+  app.session().fail(1, kit::URLError{kit::URLError::Kind::timedOut, "timed out"});
+  app.settle();
+  EXPECT_EQ(shown->image()->name, "earlier");
 }
 
 TEST(HomeVC, TheDashboardLoginPushesShowsTheTechniciansPicture) {
@@ -382,6 +424,16 @@ TEST(HomeVC, TheDashboardLoginPushesShowsTheTechniciansPicture) {
   app.session().respond(picture.id, *kit::encodeJPEG(*kit::Image::pixels(3, 3, std::vector<uint8_t>(36, 90)), 0.8));
   app.settle();
   ASSERT_TRUE(home.imgProfile->image());
+  EXPECT_EQ(home.imgProfile->image()->width, 3);
+  EXPECT_TRUE(home.imgProfile->subviews().empty());
+
+  // Appearing again (back from another screen) shows the kept picture without asking for it.
+  app.navigation()->pushViewController(kit::ViewController::make(), false);
+  app.navigation()->popViewController(false);
+  app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
+  size_t pictureRequests = 0;
+  for (const auto& sent : app.session().requests()) pictureRequests += sent.request.url == picture.request.url;
+  EXPECT_EQ(pictureRequests, 1u);
   EXPECT_EQ(home.imgProfile->image()->width, 3);
   EXPECT_TRUE(home.imgProfile->subviews().empty());
 }

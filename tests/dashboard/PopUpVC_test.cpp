@@ -521,7 +521,8 @@ TEST_F(PopUpVCTest, CancelClosesSendsNothingAndAnnouncesOnlyForRejectClientAndAr
     EXPECT_TRUE(popUpOnScreen());
     app.advance(0.01);
     EXPECT_FALSE(popUpOnScreen());
-    EXPECT_EQ(popUp->parent(), host) << "the controller stays a child of its opener";
+    EXPECT_EQ(popUp->parent(), nullptr) << "closed, the pop-up leaves its opener";
+    EXPECT_TRUE(host->children().empty());
   }
 }
 
@@ -582,9 +583,13 @@ TEST(PopUpVCOnTheDashboard, AcceptingAClientFromItsRowSendsThatClientAndTheDashb
   EXPECT_EQ(request.field("status"), "2");
   request.reply({{"status", "OK"}, {"message", "Client accepted"}});
   app.nextRequest("dashboardorders").reply(dashboardtest::dashboard({dashboardtest::stop("C6", "2")}));
+  EXPECT_EQ(popUp->parent().get(), &home);
   app.advance(0.25);
   EXPECT_FALSE(popUp->view()->superview());
   EXPECT_EQ(home.tblListOrders->numberOfRowsInSection(0), 1);
+  // Closed, it no longer lives with the dashboard, which stays all day.
+  EXPECT_FALSE(popUp->parent());
+  EXPECT_TRUE(home.children().empty());
 }
 
 TEST(PopUpVCOnTheDashboard, CancellingAClientRejectionReloadsTheDashboardAndClearsTheFlag) {
@@ -602,6 +607,7 @@ TEST(PopUpVCOnTheDashboard, CancellingAClientRejectionReloadsTheDashboardAndClea
   EXPECT_EQ(popUpRejectClient, "");
   app.advance(0.25);
   EXPECT_FALSE(popUp->view()->superview());
+  EXPECT_TRUE(home.children().empty());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ManualClockTest.h"
 #include "kit/foundation/Console.h"
 #include "kit/ui/Nib.h"
@@ -51,7 +54,7 @@ TEST_F(PopUpAppearanceTest, ShowGrowsInFromScaleOnePointThreeAndTransparentWithi
   EXPECT_EQ(view.lastAnimation()->fromAlpha, 0);
 }
 
-TEST_F(PopUpAppearanceTest, DismissRemovesTheViewOnlyWhenItsAnimationHasEndedAndKeepsTheChild) {
+TEST_F(PopUpAppearanceTest, DismissRemovesTheViewAndTheChildOnlyWhenItsAnimationHasEnded) {
   showPopUpAnimated(*popup);
   clock->advance(0.25);
   dismissPopUpAnimated(*popup);
@@ -61,10 +64,37 @@ TEST_F(PopUpAppearanceTest, DismissRemovesTheViewOnlyWhenItsAnimationHasEndedAnd
 
   clock->advance(0.24);
   EXPECT_EQ(view->superview(), opener->view()) << "still there while it animates";
+  EXPECT_EQ(popup->parent(), opener);
   clock->advance(0.01);
   EXPECT_EQ(view->superview(), nullptr);
-  EXPECT_EQ(popup->parent(), opener) << "the controller stays a child of its opener";
+  EXPECT_EQ(popup->parent(), nullptr) << "a closed pop-up with nothing more to do leaves its opener";
+  EXPECT_TRUE(opener->children().empty());
   EXPECT_EQ(clock->pendingCount(), 0u);
+}
+
+TEST_F(PopUpAppearanceTest, WorkAfterClosingStillFindsTheOpenerAndThePopUpLeavesOnceItHasRun) {
+  // A pop-up over the pop-up, closed at the same moment with a longer wait of its own: the
+  // outer pop-up leaves only after the inner one has.
+  auto inner = kit::ViewController::make();
+  addPopUpAsChild(*popup, inner);
+  std::vector<std::string> seen;
+  auto openerSeen = [&](const char* who, const std::shared_ptr<kit::ViewController>& controller) {
+    auto parent = controller->parent();
+    auto grandParent = parent ? parent->parent() : nullptr;
+    seen.push_back(std::string(who) + (grandParent == opener || parent == opener ? " reaches" : " is lost"));
+  };
+  dismissPopUpAnimated(*popup, {0.1, [&, p = popup] { openerSeen("outer", p); }});
+  dismissPopUpAnimated(*inner, {1.5, [&, i = inner] { openerSeen("inner", i); }});
+
+  clock->advance(1.49);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer reaches"}));
+  EXPECT_EQ(popup->parent(), opener) << "the pop-up over it has not done its work yet";
+  EXPECT_EQ(inner->parent(), popup);
+  clock->advance(0.01);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer reaches", "inner reaches"}));
+  EXPECT_EQ(inner->parent(), nullptr);
+  EXPECT_EQ(popup->parent(), nullptr);
+  EXPECT_TRUE(opener->children().empty());
 }
 
 TEST_F(PopUpAppearanceTest, DismissOfAPopUpNobodyElseHoldsStillRemovesItsView) {

@@ -54,9 +54,9 @@ std::vector<std::shared_ptr<View>> View::subviewsInDrawingOrder() const {
   return ordered;
 }
 
-View::View() = default;
-View::View(Rect frame) : frame_(frame) {}
-View::~View() = default;
+View::View() { ++liveCount_; }
+View::View(Rect frame) : frame_(frame) { ++liveCount_; }
+View::~View() { --liveCount_; }
 
 // Geometry
 

@@ -7,6 +7,7 @@
 // Subclasses override layoutSubviews() to place their children, hitTest() when they route
 // touches, and describe their kind through className() for the shell and for test messages.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,6 +129,10 @@ class View : public std::enable_shared_from_this<View> {
   // (a delegate object that hides a placeholder). The object must not hold the view strongly.
   void keepAlive(std::shared_ptr<const void> object) { keptAlive_.push_back(std::move(object)); }
 
+  // Views alive in the process, as ViewController::liveCount counts controllers: a screen that
+  // keeps adding views it never lets go of shows up as a count that only grows.
+  static int liveCount() { return liveCount_.load(); }
+
   // Coordinates.
   Point convertPoint(Point p, const View* to) const;  // to == nullptr: window coordinates
   Rect convertRect(Rect r, const View* to) const;
@@ -206,6 +211,8 @@ class View : public std::enable_shared_from_this<View> {
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::optional<AnimationRecord> lastAnimation_;
   std::vector<std::shared_ptr<const void>> keptAlive_;
+
+  static inline std::atomic<int> liveCount_{0};
 };
 
 }  // namespace kit

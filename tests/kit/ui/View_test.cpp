@@ -12,6 +12,17 @@ namespace {
 
 std::shared_ptr<View> viewAt(double x, double y, double w, double h) { return View::make(Rect{x, y, w, h}); }
 
+TEST(ViewLiveCount, FollowsConstructionAndDestructionOfWholeTrees) {
+  const int before = View::liveCount();
+  {
+    auto parent = viewAt(0, 0, 100, 100);
+    parent->addSubview(viewAt(0, 0, 10, 10));
+    parent->addSubview(View::make<ScrollView>());
+    EXPECT_EQ(View::liveCount(), before + 3);
+  }
+  EXPECT_EQ(View::liveCount(), before) << "a superview or subview link is holding a cycle";
+}
+
 TEST(ViewTree, AddSubviewMovesTheViewFromItsOldParent) {
   auto a = viewAt(0, 0, 100, 100);
   auto b = viewAt(0, 0, 100, 100);
