@@ -2,6 +2,8 @@
 
 #include "support/AppHarness.h"
 
+#include "kit/ui/Application.h"
+
 namespace testsupport {
 
 namespace {
@@ -156,6 +158,18 @@ std::vector<RequestSeen> AppHarness::requests(const std::string& endpoint) const
 size_t AppHarness::unansweredRequestCount() const {
   requireRecordedNetwork("unansweredRequestCount()");
   return session_->pending().size() + uploader_->pending().size();
+}
+
+void AppHarness::forgetWhatWasAnswered() {
+  requireRecordedNetwork("forgetWhatWasAnswered()");
+  session_->forgetAnswered();
+  uploader_->forgetAnswered();
+  console_->clear();
+  geocoder_->forgetHistory();
+  kit::Application::shared().forgetOpenedURLs();
+  toasts_.clear();
+  toasts_.shrink_to_fit();
+  current_ = RequestSeen();
 }
 
 void AppHarness::reply(const nlohmann::json& body, int statusCode) {

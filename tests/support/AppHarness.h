@@ -284,6 +284,9 @@ class AppHarness {
   std::vector<RequestSeen> requests() const;
   std::vector<RequestSeen> requests(const std::string& endpoint) const;
   size_t unansweredRequestCount() const;
+  // Forgets what is over: the requests and uploads answered (those still waiting stay), the
+  // console lines, the toasts seen, the URLs opened and the geocoding history. For a long run that measures the application alone.
+  void forgetWhatWasAnswered();
   void reply(const nlohmann::json& body, int statusCode = 200);
   void replyRaw(const std::string& body, int statusCode = 200);
   void failTransport(kit::URLError::Kind kind = kit::URLError::Kind::cannotConnect);

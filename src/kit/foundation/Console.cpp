@@ -61,6 +61,12 @@ std::vector<std::string> ConsoleCapture::lines() const {
   return state_->lines;
 }
 
+void ConsoleCapture::clear() {
+  std::lock_guard lock(state_->mutex);
+  state_->lines.clear();
+  state_->lines.shrink_to_fit();
+}
+
 bool ConsoleCapture::contains(std::string_view text) const {
   std::lock_guard l(state_->mutex);
   return std::any_of(state_->lines.begin(), state_->lines.end(),

@@ -26,6 +26,8 @@ class ConsoleCapture {
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
   std::vector<std::string> lines() const;
   bool contains(std::string_view text) const;
+  // Forgets the lines captured so far (a long run keeps only what it still looks at).
+  void clear();
 
  private:
   struct State;

@@ -63,6 +63,8 @@ class Application {
   // Opens the URL with no options and no completion; records it when it opened.
   void openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return opened_; }
+  // Forgets the URLs recorded so far.
+  void forgetOpenedURLs() { std::vector<std::string>().swap(opened_); }
 
   struct Opener {
     std::function<bool(const std::string&)> canOpen;

@@ -33,6 +33,11 @@ class FakeGeocodingService : public GeocodingService {
   size_t pendingCount() const;
   // Every request ever made, oldest first.
   std::vector<Request> history() const;
+  // Forgets the history (the waiting requests stay).
+  void forgetHistory() {
+    std::lock_guard lock(mutex_);
+    std::vector<Request>().swap(history_);
+  }
 
   // Answers a waiting request (it leaves the pending list). Out-of-range indexes do nothing.
   void complete(size_t index, std::vector<Placemark> placemarks);

@@ -1,5 +1,7 @@
 #include "support/fakes/RecordingSession.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -20,14 +22,19 @@ struct RecordingSession::Book {
   };
 
   mutable std::mutex mutex;
+  // The requests from id `forgotten` on; those before were answered and forgotten.
   std::vector<Entry> entries;
+  size_t forgotten = 0;
+
+  Entry* find(size_t id) { return id >= forgotten && id - forgotten < entries.size() ? &entries[id - forgotten] : nullptr; }
 
   // Ends request `id` with `outcome` and hands back its callbacks; nothing when it is unknown
   // or already over.
   std::optional<Entry> take(size_t id, State outcome) {
     std::lock_guard lock(mutex);
-    if (id >= entries.size() || entries[id].recorded.state != State::pending) return std::nullopt;
-    auto& entry = entries[id];
+    Entry* found = find(id);
+    if (!found || found->recorded.state != State::pending) return std::nullopt;
+    auto& entry = *found;
     entry.recorded.state = outcome;
     Entry taken{entry.recorded, std::move(entry.completion), std::move(entry.delegate)};
     return taken;
@@ -108,7 +115,7 @@ void RecordingSession::record(URLRequest request, DataCompletion completion, std
   size_t id;
   {
     std::lock_guard lock(book_->mutex);
-    id = book_->entries.size();
+    id = book_->forgotten + book_->entries.size();
     Recorded recorded{id, std::move(request), delegate != nullptr, Clock::current().now(), State::pending};
     book_->entries.push_back(Book::Entry{std::move(recorded), std::move(completion), std::move(delegate)});
   }
@@ -136,13 +143,24 @@ std::vector<RecordingSession::Recorded> RecordingSession::requests() const {
 
 size_t RecordingSession::count() const {
   std::lock_guard lock(book_->mutex);
-  return book_->entries.size();
+  return book_->forgotten + book_->entries.size();
 }
 
 std::optional<RecordingSession::Recorded> RecordingSession::request(size_t id) const {
   std::lock_guard lock(book_->mutex);
-  if (id >= book_->entries.size()) return std::nullopt;
-  return book_->entries[id].recorded;
+  auto* entry = book_->find(id);
+  if (!entry) return std::nullopt;
+  return entry->recorded;
+}
+
+void RecordingSession::forgetAnswered() {
+  std::lock_guard lock(book_->mutex);
+  auto& entries = book_->entries;
+  auto firstPending = std::find_if(entries.begin(), entries.end(),
+                                   [](const Book::Entry& entry) { return entry.recorded.state == State::pending; });
+  book_->forgotten += static_cast<size_t>(firstPending - entries.begin());
+  entries.erase(entries.begin(), firstPending);
+  entries.shrink_to_fit();
 }
 
 std::vector<size_t> RecordingSession::pending() const {

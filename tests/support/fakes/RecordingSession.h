@@ -53,6 +53,10 @@ class RecordingSession : public URLSession {
   std::optional<Recorded> request(size_t id) const;
   // The ids still waiting for an answer, in the order sent.
   std::vector<size_t> pending() const;
+  // Drops the records of the requests answered (or timed out) before the first one still
+  // waiting, for a long run that must not be measured growing by its own records: requests()
+  // no longer lists them, request() no longer finds them, ids and count() go on.
+  void forgetAnswered();
 
   // Answers. Each returns false, and does nothing, when `id` is unknown or already over.
   // A reply: the body (any bytes) with a status and header fields.

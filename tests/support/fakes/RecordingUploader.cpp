@@ -1,5 +1,7 @@
 #include "support/fakes/RecordingUploader.h"
 
+#include <algorithm>
+
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainQueue.h"
 
@@ -12,16 +14,21 @@ struct RecordingUploader::Book {
     Completion completion;
   };
   mutable std::mutex mutex;
+  // The uploads from id `forgotten` on; those before were answered and forgotten.
   std::vector<Entry> entries;
+  size_t forgotten = 0;
+
+  Entry* find(size_t id) { return id >= forgotten && id - forgotten < entries.size() ? &entries[id - forgotten] : nullptr; }
 
   // Ends upload `id` and posts its completion; false when it is unknown or already over.
   bool finish(size_t id, State outcome, UploadResult result) {
     Completion completion;
     {
       std::lock_guard lock(mutex);
-      if (id >= entries.size() || entries[id].recorded.state != State::pending) return false;
-      entries[id].recorded.state = outcome;
-      completion = std::move(entries[id].completion);
+      Entry* entry = find(id);
+      if (!entry || entry->recorded.state != State::pending) return false;
+      entry->recorded.state = outcome;
+      completion = std::move(entry->completion);
     }
     MainQueue::main().async([completion = std::move(completion), result = std::move(result)]() mutable {
       if (completion) completion(std::move(result));
@@ -39,7 +46,7 @@ void RecordingUploader::upload(UploadRequest request, Progress progress, Complet
   size_t id;
   {
     std::lock_guard lock(book_->mutex);
-    id = book_->entries.size();
+    id = book_->forgotten + book_->entries.size();
     Recorded recorded{id, std::move(request), Clock::current().now(), State::pending, {}};
     book_->entries.push_back(Book::Entry{std::move(recorded),
                                          progress ? std::make_shared<Progress>(std::move(progress)) : nullptr,
@@ -64,13 +71,24 @@ std::vector<RecordingUploader::Recorded> RecordingUploader::uploads() const {
 
 size_t RecordingUploader::count() const {
   std::lock_guard lock(book_->mutex);
-  return book_->entries.size();
+  return book_->forgotten + book_->entries.size();
 }
 
 std::optional<RecordingUploader::Recorded> RecordingUploader::recorded(size_t id) const {
   std::lock_guard lock(book_->mutex);
-  if (id >= book_->entries.size()) return std::nullopt;
-  return book_->entries[id].recorded;
+  auto* entry = book_->find(id);
+  if (!entry) return std::nullopt;
+  return entry->recorded;
+}
+
+void RecordingUploader::forgetAnswered() {
+  std::lock_guard lock(book_->mutex);
+  auto& entries = book_->entries;
+  auto firstPending = std::find_if(entries.begin(), entries.end(),
+                                   [](const Book::Entry& entry) { return entry.recorded.state == State::pending; });
+  book_->forgotten += static_cast<size_t>(firstPending - entries.begin());
+  entries.erase(entries.begin(), firstPending);
+  entries.shrink_to_fit();
 }
 
 std::vector<size_t> RecordingUploader::pending() const {
@@ -86,9 +104,10 @@ bool RecordingUploader::reportProgress(size_t id, double fraction) {
   std::shared_ptr<Progress> progress;
   {
     std::lock_guard lock(book_->mutex);
-    if (id >= book_->entries.size() || book_->entries[id].recorded.state != State::pending) return false;
-    book_->entries[id].recorded.progressReported.push_back(fraction);
-    progress = book_->entries[id].progress;
+    auto* entry = book_->find(id);
+    if (!entry || entry->recorded.state != State::pending) return false;
+    entry->recorded.progressReported.push_back(fraction);
+    progress = entry->progress;
   }
   if (progress) MainQueue::main().async([progress, fraction] { (*progress)(fraction); });
   return true;

@@ -37,6 +37,9 @@ class RecordingUploader : public Uploader {
   size_t count() const;
   std::optional<Recorded> recorded(size_t id) const;
   std::vector<size_t> pending() const;
+  // Drops the records of the uploads over before the first one still waiting (as
+  // RecordingSession::forgetAnswered).
+  void forgetAnswered();
 
   // Each returns false, and does nothing, when `id` is unknown or already over.
   bool reportProgress(size_t id, double fraction);
