@@ -186,7 +186,7 @@ void BatchPopUpVC::btnSubmitAction() {
                appDelegate().Long);
 }
 
-void BatchPopUpVC::btnCancelAction() { closePopUpAnimated(*this); }
+void BatchPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void BatchPopUpVC::batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
                                 const std::string& patientsCollected, const std::string& drawDate,
@@ -216,7 +216,7 @@ void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply) {
                                                 std::shared_ptr<kit::ViewController>(shared_from_this()));
   // The reminder stands on the screen under the pop-up, which stays when the pop-up goes.
   std::shared_ptr<kit::ViewController> under = parent();
-  closePopUpAnimated(*this);
+  dismissPopUpAnimated(*this);
   if (!under) return;
   auto reminder = kit::AlertController::make(
       std::nullopt, "Please Remember to check the refrigerator in this facility for any specimens",

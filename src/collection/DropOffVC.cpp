@@ -199,7 +199,7 @@ void DropOffVC::btnChangeOrderStatusAction() {
   deliverToLab();
 }
 
-void DropOffVC::btnCancelAction() { closePopUpAnimated(*this); }
+void DropOffVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void DropOffVC::deliverToLab() {
   sendFormRequest(*this, "delivertolab",
@@ -226,5 +226,5 @@ void DropOffVC::handleDeliverToLabReply(const ServerReply& reply) {
   kit::NotificationCenter::defaultCenter().post(
       fromClientScreen ? NotificationName::patientListReCall : NotificationName::dropOffReCall,
       std::shared_ptr<kit::ViewController>(shared_from_this()));
-  closePopUpAnimated(*this);
+  dismissPopUpAnimated(*this);
 }

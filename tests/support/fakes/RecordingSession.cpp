@@ -1,7 +1,5 @@
 #include "support/fakes/RecordingSession.h"
 
-#include <algorithm>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainQueue.h"
+#include "support/fakes/RecordBook.h"
 
 namespace kit {
 
@@ -26,7 +25,7 @@ struct RecordingSession::Book {
   std::vector<Entry> entries;
   size_t forgotten = 0;
 
-  Entry* find(size_t id) { return id >= forgotten && id - forgotten < entries.size() ? &entries[id - forgotten] : nullptr; }
+  Entry* find(size_t id) { return recordbook::find(entries, forgotten, id); }
 
   // Ends request `id` with `outcome` and hands back its callbacks; nothing when it is unknown
   // or already over.
@@ -155,12 +154,8 @@ std::optional<RecordingSession::Recorded> RecordingSession::request(size_t id) c
 
 void RecordingSession::forgetAnswered() {
   std::lock_guard lock(book_->mutex);
-  auto& entries = book_->entries;
-  auto firstPending = std::find_if(entries.begin(), entries.end(),
-                                   [](const Book::Entry& entry) { return entry.recorded.state == State::pending; });
-  book_->forgotten += static_cast<size_t>(firstPending - entries.begin());
-  entries.erase(entries.begin(), firstPending);
-  entries.shrink_to_fit();
+  book_->forgotten += recordbook::forgetOver(
+      book_->entries, [](const Book::Entry& entry) { return entry.recorded.state == State::pending; });
 }
 
 std::vector<size_t> RecordingSession::pending() const {

@@ -1,9 +1,8 @@
 #include "support/fakes/RecordingUploader.h"
 
-#include <algorithm>
-
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainQueue.h"
+#include "support/fakes/RecordBook.h"
 
 namespace kit {
 
@@ -18,7 +17,7 @@ struct RecordingUploader::Book {
   std::vector<Entry> entries;
   size_t forgotten = 0;
 
-  Entry* find(size_t id) { return id >= forgotten && id - forgotten < entries.size() ? &entries[id - forgotten] : nullptr; }
+  Entry* find(size_t id) { return recordbook::find(entries, forgotten, id); }
 
   // Ends upload `id` and posts its completion; false when it is unknown or already over.
   bool finish(size_t id, State outcome, UploadResult result) {
@@ -83,12 +82,8 @@ std::optional<RecordingUploader::Recorded> RecordingUploader::recorded(size_t id
 
 void RecordingUploader::forgetAnswered() {
   std::lock_guard lock(book_->mutex);
-  auto& entries = book_->entries;
-  auto firstPending = std::find_if(entries.begin(), entries.end(),
-                                   [](const Book::Entry& entry) { return entry.recorded.state == State::pending; });
-  book_->forgotten += static_cast<size_t>(firstPending - entries.begin());
-  entries.erase(entries.begin(), firstPending);
-  entries.shrink_to_fit();
+  book_->forgotten += recordbook::forgetOver(
+      book_->entries, [](const Book::Entry& entry) { return entry.recorded.state == State::pending; });
 }
 
 std::vector<size_t> RecordingUploader::pending() const {
