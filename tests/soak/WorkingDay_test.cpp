@@ -42,7 +42,8 @@
 #endif
 #endif
 #ifdef CORVANE_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer allocator's own count (its public interface; not every compiler ships the header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
