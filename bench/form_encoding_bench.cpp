@@ -12,8 +12,14 @@ namespace {
 
 std::string mixedText(size_t bytes) {
   static const std::string kPieces[] = {
-      "Patient refused draw; ", "note: fasting since 08:00 & re-test = yes. ", "Müller-Lüdenscheid ",
-      "José Ñúñez ", "東京都 ", "100% done + 2 tubes ", "😀 ", "a_b-c.d*e ",
+      "Patient refused draw; ",
+      "note: fasting since 08:00 & re-test = yes. ",
+      "Müller-Lüdenscheid ",
+      "José Ñúñez ",
+      "東京都 ",
+      "100% done + 2 tubes ",
+      "😀 ",
+      "a_b-c.d*e ",
   };
   std::string text;
   text.reserve(bytes + 64);

@@ -1,6 +1,6 @@
 // Requests a second that the stand-in laboratory server answers on loopback, with 1, 8 and 64
-// clients each on its own kept-alive connection. Every request is a real one, answered from the demo data and written to a request log, as a
-// running server does. The server runs in-process on a free 127.0.0.1 port; nothing leaves the
+// clients each on its own kept-alive connection. Every request is a real one, answered from the demo data and written
+// to a request log, as a running server does. The server runs in-process on a free 127.0.0.1 port; nothing leaves the
 // machine, and each run is bounded by Google Benchmark's time limit.
 
 #include <benchmark/benchmark.h>

@@ -57,11 +57,11 @@ class CountingSession : public kit::URLSession {
  public:
   explicit CountingSession(std::shared_ptr<kit::URLSession> real) : real_(std::move(real)) {}
   void dataTask(kit::URLRequest request, DataCompletion completion) override {
-    real_->dataTask(std::move(request), [this, completion = std::move(completion)](
-                                            kit::Result<kit::DataResponse, kit::URLError> result) {
-      completion(std::move(result));                                       // posts the handler
-      kit::MainQueue::main().async([this] { ++handled; });                 // runs after it
-    });
+    real_->dataTask(std::move(request),
+                    [this, completion = std::move(completion)](kit::Result<kit::DataResponse, kit::URLError> result) {
+                      completion(std::move(result));                        // posts the handler
+                      kit::MainQueue::main().async([this] { ++handled; });  // runs after it
+                    });
   }
   void downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {
     real_->downloadTask(std::move(request), std::move(delegate));

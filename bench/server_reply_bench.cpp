@@ -33,8 +33,8 @@ const std::string& oneMegabyteReply() {
       ++i;
       if (i % 64 == 0) text = nlohmann::json({{"Client_Details", stops}}).dump();
     }
-    return nlohmann::json{{"status", "OK"}, {"message", "Dashboard"}, {"shift_tracking", "1"},
-                          {"Client_Details", stops}}
+    return nlohmann::json{
+        {"status", "OK"}, {"message", "Dashboard"}, {"shift_tracking", "1"}, {"Client_Details", stops}}
         .dump();
   }();
   return body;

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto screen = kit::ViewController::make();
   handleMessageFirstReply(*screen, *reply, {}, [] {});
-  handleStatusFirstReply(*screen, *reply, {}, [] {}, [] {});
+  handleStatusFirstReply(
+      *screen, *reply, {}, [] {}, [] {});
   handleMessageOnlyReply(*screen, *reply, "Title", "OK");
   // Toasts and the overlay finish on the clock.
   clock->advance(10);

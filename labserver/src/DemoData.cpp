@@ -182,12 +182,12 @@ void readCatalog(const json& root, LabData& data) {
     data.rejectReasons.push_back({r.at("id").get<int64_t>(), r.at("reason").get<std::string>()});
   }
   for (const json& h : root.at("service_hubs")) {
-    data.serviceHubs.push_back(
-        {h.at("servicehub_id").get<int64_t>(), h.at("servicehub_name").get<std::string>(), readPlace(h.at("location"))});
+    data.serviceHubs.push_back({h.at("servicehub_id").get<int64_t>(), h.at("servicehub_name").get<std::string>(),
+                                readPlace(h.at("location"))});
   }
   for (const json& l : root.at("laboratories")) {
-    data.laboratories.push_back(
-        {l.at("laboratory_id").get<int64_t>(), l.at("laboratory_name").get<std::string>(), readPlace(l.at("location"))});
+    data.laboratories.push_back({l.at("laboratory_id").get<int64_t>(), l.at("laboratory_name").get<std::string>(),
+                                 readPlace(l.at("location"))});
   }
   for (const json& h : root.at("supply_hubs")) {
     data.supplyHubs.push_back({h.at("servicehubname").get<std::string>(), readPlace(h.at("location"))});
@@ -253,7 +253,8 @@ void readMessages(const json& root, LabData& data) {
       Thread thread;
       thread.id = t.at(idKey).get<std::string>();
       thread.techId = t.at("tech_id").get<std::string>();
-      if (findTech(data, thread.techId) == nullptr) throw std::runtime_error("thread " + thread.id + ": unknown technician");
+      if (findTech(data, thread.techId) == nullptr)
+        throw std::runtime_error("thread " + thread.id + ": unknown technician");
       thread.subject = t.at("subject").get<std::string>();
       if (perOrder) thread.orderId = t.at("order_id").get<int64_t>();
       for (const json& r : t.at("records")) thread.records.push_back(readRecord(r, thread, data));
@@ -278,7 +279,8 @@ void checkUnique(const LabData& data) {
   for (const ClientStop& stop : data.stops) {
     if (!stops.insert(stop.id).second) throw std::runtime_error("duplicate client " + stop.id);
     for (const Patient& patient : stop.patients) {
-      if (!patients.insert(patient.id).second) throw std::runtime_error("duplicate patient " + std::to_string(patient.id));
+      if (!patients.insert(patient.id).second)
+        throw std::runtime_error("duplicate patient " + std::to_string(patient.id));
       for (const Order& order : patient.orders) {
         if (!orders.insert(order.id).second) throw std::runtime_error("duplicate order " + std::to_string(order.id));
       }

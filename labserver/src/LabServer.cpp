@@ -105,8 +105,7 @@ void LabServer::respond(httplib::Response& res, LogEntry& entry, const Reply& re
     res.set_header("Content-Disposition", attachmentDisposition(reply.file->fileName));
     res.set_header("X-Content-Type-Options", "nosniff");
   } else {
-    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
+    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
     entry.replyStatus = replyStatus(reply.body);
   }
   // A refusal may leave part of the body unread, which must not be taken for the next request.
@@ -167,47 +166,47 @@ void LabServer::installRoutes() {
     }
     // Bodies are read here, through httplib's inflation of a compressed body, and counted as
     // they come: a small compressed body may stand for gigabytes.
-    http.Post(route.pattern, [this, handler = route.handler, tooLarge](const httplib::Request& req,
-                                                                        httplib::Response& res,
-                                                                        const httplib::ContentReader& reader) {
-      Exchange exchange{req, *state_, {}, entryFor(req)};
-      bool overLimit = false;
-      bool complete = reader([&](const char* data, size_t length) {
-        if (exchange.body.size() + length > options_.maxBodyBytes) {
-          overLimit = true;
-          return false;
-        }
-        exchange.body.append(data, length);
-        return true;
-      });
-      exchange.entry.bodyBytes = exchange.body.size();
-      if (!complete) {
-        bool refusedLength = overLimit || res.status == 413;
-        respond(res, exchange.entry,
-                refusedLength ? errorReply(413, tooLarge, "body too large")
-                              : errorReply(400, "The request body could not be read", "body unreadable"));
-        return;
-      }
-      respond(res, exchange.entry, handler(exchange));
-    });
+    http.Post(route.pattern,
+              [this, handler = route.handler, tooLarge](const httplib::Request& req, httplib::Response& res,
+                                                        const httplib::ContentReader& reader) {
+                Exchange exchange{req, *state_, {}, entryFor(req)};
+                bool overLimit = false;
+                bool complete = reader([&](const char* data, size_t length) {
+                  if (exchange.body.size() + length > options_.maxBodyBytes) {
+                    overLimit = true;
+                    return false;
+                  }
+                  exchange.body.append(data, length);
+                  return true;
+                });
+                exchange.entry.bodyBytes = exchange.body.size();
+                if (!complete) {
+                  bool refusedLength = overLimit || res.status == 413;
+                  respond(res, exchange.entry,
+                          refusedLength ? errorReply(413, tooLarge, "body too large")
+                                        : errorReply(400, "The request body could not be read", "body unreadable"));
+                  return;
+                }
+                respond(res, exchange.entry, handler(exchange));
+              });
   }
 
   // Whatever httplib refuses on its own (no such path, a body over the limit, a broken
   // request) still gets a JSON reply and a log line; replies our handlers made stay as they are.
-  http.set_error_handler(httplib::Server::HandlerWithResponse([this, tooLarge](const httplib::Request& req,
-                                                                               httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    std::string message;
-    switch (res.status) {
-      case 404: message = "No such path: " + req.path; break;
-      case 405: message = "Method not allowed"; break;
-      case 413: message = tooLarge; break;
-      default: message = "Bad request"; break;
-    }
-    LogEntry entry = entryFor(req);
-    respond(res, entry, errorReply(res.status, message, message));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  http.set_error_handler(
+      httplib::Server::HandlerWithResponse([this, tooLarge](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        std::string message;
+        switch (res.status) {
+          case 404: message = "No such path: " + req.path; break;
+          case 405: message = "Method not allowed"; break;
+          case 413: message = tooLarge; break;
+          default: message = "Bad request"; break;
+        }
+        LogEntry entry = entryFor(req);
+        respond(res, entry, errorReply(res.status, message, message));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
 
   http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
     std::string what = "unknown error";

@@ -20,11 +20,11 @@ struct Reply;
 
 struct LabServerOptions {
   std::filesystem::path dataDir;
-  std::filesystem::path logFile;  // empty: requests are not logged
+  std::filesystem::path logFile;           // empty: requests are not logged
   size_t maxBodyBytes = 25 * 1024 * 1024;  // after inflation, for a compressed body
-  int readTimeoutSeconds = 5;  // a client that stalls mid-request is answered with an error
-  ConnectionLimits connections;  // its read time-out is readTimeoutSeconds
-  LabState::Clock clock;  // empty: the system clock
+  int readTimeoutSeconds = 5;              // a client that stalls mid-request is answered with an error
+  ConnectionLimits connections;            // its read time-out is readTimeoutSeconds
+  LabState::Clock clock;                   // empty: the system clock
 };
 
 class LabServer {

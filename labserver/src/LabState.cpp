@@ -42,7 +42,8 @@ void LabState::setBaseUrl(std::string baseUrl) {
 const std::map<std::string, LabState::Handler>& LabState::endpoints() {
   static const std::map<std::string, Handler> table = [] {
     std::map<std::string, Handler> all;
-    for (const auto* area : {&dashboardEndpoints(), &clientEndpoints(), &collectionEndpoints(), &messagingEndpoints()}) {
+    for (const auto* area :
+         {&dashboardEndpoints(), &clientEndpoints(), &collectionEndpoints(), &messagingEndpoints()}) {
       for (const Endpoint& endpoint : *area) all.emplace(endpoint.name, endpoint.handler);
     }
     return all;

@@ -121,12 +121,8 @@ Json LabState::patientslist(const Args& args) {
     if (patient.rowStatus() == status::kCollected) ++collected;
   }
   int count = static_cast<int>(rows.size());
-  return Json{{"status", "OK"},
-              {"message", "Patients found"},
-              {"client_name", stop.name},
-              {"total_patients", count},
-              {"total_collectedpatient", collected},
-              {"Order_Details", std::move(rows)}};
+  return Json{{"status", "OK"},          {"message", "Patients found"},         {"client_name", stop.name},
+              {"total_patients", count}, {"total_collectedpatient", collected}, {"Order_Details", std::move(rows)}};
 }
 
 Json LabState::patientsorderrecords(const Args& args) {
@@ -163,8 +159,8 @@ Json LabState::order_records_details(const Args& args) {
   Json tests = Json::array();
   for (const LabTest& test : order.tests) tests.push_back({{"labtest_name", test.name}, {"labtest_code", test.code}});
   Json notes = Json::object();
-  static const char* const kNoteKeys[] = {"Accepted_Notes",       "Assigned_Notes",     "Confirmed_Notes",
-                                          "OrderCollected_Notes", "OrderEnroute_Notes", "Orderarrived_Notes",
+  static const char* const kNoteKeys[] = {"Accepted_Notes",       "Assigned_Notes",      "Confirmed_Notes",
+                                          "OrderCollected_Notes", "OrderEnroute_Notes",  "Orderarrived_Notes",
                                           "Ordercomplete_Notes",  "Orderdelivered_Notes"};
   for (const char* key : kNoteKeys) {
     auto note = order.progress.find(key);
@@ -310,7 +306,8 @@ Json LabState::zplfile(const Args& args) {
     for (const Patient& patient : stop.patients) {
       for (const Order& order : patient.orders) {
         if (!orderId || order.id != *orderId) continue;
-        std::string id = storeLabel("label-order-" + std::to_string(order.id), zplLabel({&patient, &order, stop.name, "", today()}));
+        std::string id =
+            storeLabel("label-order-" + std::to_string(order.id), zplLabel({&patient, &order, stop.name, "", today()}));
         return Json{{"status", "OK"}, {"message", "Label file created"}, {"link", link(id)}};
       }
     }

@@ -181,7 +181,8 @@ Json LabState::batchcollectdata(const Args& args) {
     if (ref.stop != &stop) throw Failure{"Order not found at this client"};
     if (ref.order->status == status::kArrived) {
       std::string date = trimmed(args.optional("drawdate"));
-      collectOrder(*ref.order, "Batch collected: " + std::to_string(count) + " patients" + (date.empty() ? "" : " at " + date));
+      collectOrder(*ref.order,
+                   "Batch collected: " + std::to_string(count) + " patients" + (date.empty() ? "" : " at " + date));
       collected.push_back(ref.order->id);
     }
   }
@@ -263,7 +264,8 @@ Json LabState::maproute(const Args& args) {
     if (stop.techId == tech.id) rows.push_back(dashboardRow(stop));
   }
   int count = static_cast<int>(rows.size());
-  return Json{{"status", "OK"}, {"message", "Route found"}, {"total_stops", count}, {"Client_Details", std::move(rows)}};
+  return Json{
+      {"status", "OK"}, {"message", "Route found"}, {"total_stops", count}, {"Client_Details", std::move(rows)}};
 }
 
 Json LabState::supplyhub(const Args&) {

@@ -203,7 +203,8 @@ Json LabState::dashboardacceptedallroute(const Args& args) {
   for (ClientStop& stop : data_.stops) {
     if (stop.techId != tech.id || stop.status != status::kPending) continue;
     stop.status = status::kAccepted;
-    moveOpenOrders(stop, status::kAccepted, "Accepted_Notes", "Accepted by " + tech.name() + (notes.empty() ? "" : ": " + notes));
+    moveOpenOrders(stop, status::kAccepted, "Accepted_Notes",
+                   "Accepted by " + tech.name() + (notes.empty() ? "" : ": " + notes));
     ++accepted;
   }
   // Accepting the whole route from the map is how a technician who begins the day off shift
@@ -241,7 +242,8 @@ Json LabState::dashboardclientorderstatus(const Args& args) {
   std::string notes = trimmed(args.optional("statusnotes"));
   auto withNotes = [&](std::string text) { return notes.empty() ? text : text + ": " + notes; };
   if (wanted == status::kAccepted) {
-    if (stop.status != status::kPending && stop.status != status::kRejected) throw Failure{"This client is already accepted"};
+    if (stop.status != status::kPending && stop.status != status::kRejected)
+      throw Failure{"This client is already accepted"};
     if (stop.status == status::kRejected) {
       // Accepting a rejected client takes its orders back.
       for (Patient& patient : stop.patients) {
@@ -319,7 +321,8 @@ Json LabState::Endshift(const Args& args) {
   }
   tech.shift = "0";
   record("shift ended", args, {{"rejected_orders", rejected}, {"reason", note}});
-  return okReply(rejected == 0 ? "Shift ended" : "Shift ended; " + std::to_string(rejected) + " uncollected orders rejected");
+  return okReply(rejected == 0 ? "Shift ended"
+                               : "Shift ended; " + std::to_string(rejected) + " uncollected orders rejected");
 }
 
 }  // namespace labserver

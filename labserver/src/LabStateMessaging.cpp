@@ -123,7 +123,8 @@ Json LabState::storeMessage(const Args& args, bool perOrder) {
     std::string clientId = trimmed(args.optional("client_id"));
     std::string patientId = trimmed(args.optional("patient_id"));
     if (!clientId.empty() && clientId != ref.stop->id) throw Failure{"Order not found at this client"};
-    if (!patientId.empty() && patientId != std::to_string(ref.patient->id)) throw Failure{"Order not found for this patient"};
+    if (!patientId.empty() && patientId != std::to_string(ref.patient->id))
+      throw Failure{"Order not found for this patient"};
     orderId = ref.order->id;
   }
 

@@ -38,7 +38,8 @@ LatLng placePoint(const Place& place) { return {place.lat, place.lng}; }
 
 std::string lowercase(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -174,7 +175,8 @@ Json directionsReply(const std::vector<FormField>& query, const std::vector<Plac
   std::vector<LatLng> path;
   for (int i = 0; i <= segments; ++i) {
     double t = static_cast<double>(i) / segments;
-    path.push_back({origin->lat + (destination->lat - origin->lat) * t, origin->lng + (destination->lng - origin->lng) * t});
+    path.push_back(
+        {origin->lat + (destination->lat - origin->lat) * t, origin->lng + (destination->lng - origin->lng) * t});
   }
   std::string points = encodePolyline(path);
   Json distance{{"text", distanceText(metres)}, {"value", std::lround(metres)}};
@@ -197,8 +199,9 @@ Json directionsReply(const std::vector<FormField>& query, const std::vector<Plac
            {"steps", Json::array({std::move(step)})},
            {"traffic_speed_entry", Json::array()},
            {"via_waypoint", Json::array()}};
-  Json bounds{{"northeast", latLngJson({std::max(origin->lat, destination->lat), std::max(origin->lng, destination->lng)})},
-              {"southwest", latLngJson({std::min(origin->lat, destination->lat), std::min(origin->lng, destination->lng)})}};
+  Json bounds{
+      {"northeast", latLngJson({std::max(origin->lat, destination->lat), std::max(origin->lng, destination->lng)})},
+      {"southwest", latLngJson({std::min(origin->lat, destination->lat), std::min(origin->lng, destination->lng)})}};
   Json route{{"bounds", std::move(bounds)},
              {"copyrights", "Corvane demo map data"},
              {"legs", Json::array({std::move(leg)})},
@@ -218,7 +221,9 @@ Json geocodeReply(const std::vector<FormField>& query, const std::vector<Place>&
   Json results = Json::array();
   if (latlng != nullptr) {
     std::optional<LatLng> point = parseLatLng(*latlng);
-    if (!point) return Json{{"error_message", "Invalid 'latlng' parameter."}, {"results", results}, {"status", "INVALID_REQUEST"}};
+    if (!point)
+      return Json{
+          {"error_message", "Invalid 'latlng' parameter."}, {"results", results}, {"status", "INVALID_REQUEST"}};
     size_t nearest = addressBook.size();
     double best = 0;
     for (size_t i = 0; i < addressBook.size(); ++i) {

@@ -181,7 +181,7 @@ struct MessageRecord {
   std::string receiverName;
   std::string body;  // HTML
   std::string datetime;
-  std::string fileId;    // "" when the message has no attachment
+  std::string fileId;  // "" when the message has no attachment
   std::string fileName;
 };
 

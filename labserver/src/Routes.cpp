@@ -8,7 +8,8 @@ namespace labserver {
 
 std::string mimeType(const std::string& contentType) {
   std::string type = trimmed(contentType.substr(0, contentType.find(';')));
-  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(type.begin(), type.end(), type.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return type;
 }
 

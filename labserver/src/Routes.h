@@ -28,9 +28,9 @@ struct Exchange {
 
 struct Reply {
   int status = 200;
-  Json body;                        // sent as JSON, unless `file` is set
-  std::optional<StoredFile> file;   // sent as a download
-  std::string error;                // for the log: why the request was refused
+  Json body;                       // sent as JSON, unless `file` is set
+  std::optional<StoredFile> file;  // sent as a download
+  std::string error;               // for the log: why the request was refused
 };
 
 Reply jsonReply(int status, Json body);

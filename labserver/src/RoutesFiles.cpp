@@ -8,9 +8,15 @@ namespace labserver {
 
 std::string servedContentType(const std::string& declared) {
   static const std::vector<std::pair<std::string, std::string>> kSafe = {
-      {"image/jpeg", "image/jpeg"}, {"image/jpg", "image/jpeg"}, {"image/pjpeg", "image/jpeg"},
-      {"image/png", "image/png"},   {"image/gif", "image/gif"},  {"image/webp", "image/webp"},
-      {"image/heic", "image/heic"}, {"image/bmp", "image/bmp"},  {"application/pdf", "application/pdf"},
+      {"image/jpeg", "image/jpeg"},
+      {"image/jpg", "image/jpeg"},
+      {"image/pjpeg", "image/jpeg"},
+      {"image/png", "image/png"},
+      {"image/gif", "image/gif"},
+      {"image/webp", "image/webp"},
+      {"image/heic", "image/heic"},
+      {"image/bmp", "image/bmp"},
+      {"application/pdf", "application/pdf"},
       {"text/plain", "text/plain; charset=utf-8"},
   };
   std::string type = mimeType(declared);

@@ -1,7 +1,7 @@
 // The map service's directions and geocoding, answered from the demo data's places.
 
-#include "Maps.h"
 #include <httplib.h>
+#include "Maps.h"
 
 #include "Routes.h"
 

@@ -3,13 +3,13 @@
 // Serves the laboratory API from the demo data on 127.0.0.1 until interrupted. Port 0 picks a
 // free port; the chosen one is announced as "listening on 127.0.0.1:PORT" on standard output.
 
-#include <atomic>
-#include <csignal>
-#include <ctime>
-#include <cstdio>
-#include <iostream>
 #include <pthread.h>
 #include <signal.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
 #include <string>
 #include <thread>
 

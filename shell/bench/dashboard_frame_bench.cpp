@@ -5,25 +5,25 @@
 //
 //   shell_dashboard_frame_bench [--benchmark_...]
 
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWheelEvent>
-#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Shell.h"
 #include "app/AppSettings.h"
@@ -263,10 +263,13 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
     click(*login->btnLogin);
   }
   std::shared_ptr<HomeVC> home;
-  bool ready = pumpUntil([&] {
-    home = std::dynamic_pointer_cast<HomeVC>(topOf());
-    return home && home->tblListOrders->numberOfRowsInSection(0) == kStops && !kit::ProgressOverlay::shared().isVisible();
-  }, 20000);
+  bool ready = pumpUntil(
+      [&] {
+        home = std::dynamic_pointer_cast<HomeVC>(topOf());
+        return home && home->tblListOrders->numberOfRowsInSection(0) == kStops &&
+               !kit::ProgressOverlay::shared().isVisible();
+      },
+      20000);
   if (!ready) return state.SkipWithError("the 1,000-stop dashboard did not come");
   auto table = home->tblListOrders;
   QPointF over = widget.toWidget(QPointF(195, 600));

@@ -94,7 +94,8 @@ void BM_DragRouteMapFrame(benchmark::State& state) {
   wait.restart();
   while (wait.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);  // the camera rests
 
-  kit::Point centre = map->mapView->convertPoint({map->mapView->bounds().midX(), map->mapView->bounds().midY()}, nullptr);
+  kit::Point centre =
+      map->mapView->convertPoint({map->mapView->bounds().midX(), map->mapView->bounds().midY()}, nullptr);
   QPointF at = widget.toWidget(QPointF(centre.x, centre.y));
   QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&widget, &press);

@@ -106,8 +106,8 @@ int openBluetooth(const PrinterAddress& address, std::string& why) {
   RfcommAddress target{};
   target.family = kAfBluetooth;
   for (int i = 0; i < 6; ++i) {
-    target.address[5 - i] =
-        static_cast<unsigned char>(std::stoi(address.bluetoothAddress.substr(static_cast<size_t>(i) * 3, 2), nullptr, 16));
+    target.address[5 - i] = static_cast<unsigned char>(
+        std::stoi(address.bluetoothAddress.substr(static_cast<size_t>(i) * 3, 2), nullptr, 16));
   }
   target.channel = static_cast<uint8_t>(address.channel);
   if (!connectWithin(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target, why)) {
@@ -140,8 +140,9 @@ class RawPortConnection : public kit::PrinterConnection {
 
  protected:
   long writeBytes(std::string_view bytes) override {
-    const ssize_t n = address_.kind == PrinterAddress::Kind::device ? ::write(fd_, bytes.data(), bytes.size())
-                                                                     : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t n = address_.kind == PrinterAddress::Kind::device
+                          ? ::write(fd_, bytes.data(), bytes.size())
+                          : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     return static_cast<long>(n);
   }
   void waitMilliseconds(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -255,22 +256,17 @@ std::optional<PrinterAddress> PrinterAddress::parse(const std::string& text) {
 
 std::string PrinterAddress::describe() const {
   switch (kind) {
-    case Kind::network:
-      return "tcp://" + host + ":" + std::to_string(port);
-    case Kind::device:
-      return path;
-    case Kind::bluetooth:
-      return "bluetooth://" + bluetoothAddress + "/" + std::to_string(channel);
+    case Kind::network: return "tcp://" + host + ":" + std::to_string(port);
+    case Kind::device: return path;
+    case Kind::bluetooth: return "bluetooth://" + bluetoothAddress + "/" + std::to_string(channel);
   }
   return "";
 }
 
 int openPrinterPort(const PrinterAddress& address, std::string& why) {
   switch (address.kind) {
-    case PrinterAddress::Kind::network:
-      return openNetwork(address, why);
-    case PrinterAddress::Kind::bluetooth:
-      return openBluetooth(address, why);
+    case PrinterAddress::Kind::network: return openNetwork(address, why);
+    case PrinterAddress::Kind::bluetooth: return openBluetooth(address, why);
     case PrinterAddress::Kind::device: {
       const int fd = ::open(address.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (fd < 0) why = std::strerror(errno);

@@ -25,9 +25,9 @@ namespace shell {
 struct PrinterAddress {
   enum class Kind { network, device, bluetooth };
   Kind kind = Kind::network;
-  std::string host;  // network
-  int port = 9100;   // network
-  std::string path;  // device
+  std::string host;              // network
+  int port = 9100;               // network
+  std::string path;              // device
   std::string bluetoothAddress;  // bluetooth, "AA:BB:CC:DD:EE:FF"
   int channel = 1;               // bluetooth
 
@@ -47,7 +47,7 @@ class RawPortPrinter {
   // guards go. The first look happens before this returns, so a printer that answers is
   // attached by the time the application starts.
   [[nodiscard]] static kit::ServiceInstalls install(const PrinterAddress& address,
-                                                     std::chrono::milliseconds interval = std::chrono::seconds(3));
+                                                    std::chrono::milliseconds interval = std::chrono::seconds(3));
 };
 
 }  // namespace shell

@@ -15,7 +15,8 @@
 namespace shell {
 
 // The Qt font for a kit font: the system font and the named families map to the sans-serif
-// face the machine has, then Noto's CJK and colour-emoji faces for the scripts it lacks; sizes are pixel sizes in points of the phone screen.
+// face the machine has, then Noto's CJK and colour-emoji faces for the scripts it lacks; sizes are pixel sizes in
+// points of the phone screen.
 const QFont& qtFont(const kit::Font& font);
 const QFontMetricsF& qtMetrics(const kit::Font& font);
 

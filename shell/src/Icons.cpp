@@ -92,240 +92,298 @@ const std::map<std::string, Icon>& icons() {
   static const QColor cyan(0, 183, 217);
   static const QColor pink(247, 0, 119);
   static const std::map<std::string, Icon> table = {
-      {"back_aro", {ink, [](QPainter& p, const QColor& c) {
-         chevron(p, c, QPointF(15, 4), QPointF(7, 12), QPointF(15, 20));
-       }}},
-      {"dot-bg", {ink, [](QPainter& p, const QColor& c) {
-         solid(p, c);
-         for (double y : {5.0, 12.0, 19.0}) p.drawEllipse(QPointF(12, y), 2.2, 2.2);
-       }}},
-      {"menu", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 2.2);
-         for (double y : {6.0, 12.0, 18.0}) p.drawLine(QPointF(4, y), QPointF(20, y));
-       }}},
-      {"interface", {cyan, [](QPainter& p, const QColor& c) {  // home
-         QPainterPath roof;
-         roof.moveTo(3, 12);
-         roof.lineTo(12, 3.5);
-         roof.lineTo(21, 12);
-         outline(p, c, 2);
-         p.drawPath(roof);
-         p.drawPolyline(QPolygonF({QPointF(6, 10), QPointF(6, 20.5), QPointF(18, 20.5), QPointF(18, 10)}));
-         p.drawRect(QRectF(10, 14, 4, 6.5));
-       }}},
-      {"signs", {cyan, [](QPainter& p, const QColor& c) {  // collected: a clipboard with a tick
-         outline(p, c, 1.8);
-         p.drawRoundedRect(QRectF(5, 4, 14, 17.5), 2, 2);
-         solid(p, c);
-         p.drawRoundedRect(QRectF(9, 2.5, 6, 3.5), 1, 1);
-         chevron(p, c, QPointF(8.5, 13), QPointF(11, 15.5), QPointF(15.5, 10), 2);
-       }}},
-      {"mylocationIcon", {QColor(0, 122, 255), [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawEllipse(QPointF(12, 12), 7, 7);
-         for (auto [a, b] : {std::pair{QPointF(12, 1.5), QPointF(12, 5)}, {QPointF(12, 19), QPointF(12, 22.5)},
-                             {QPointF(1.5, 12), QPointF(5, 12)}, {QPointF(19, 12), QPointF(22.5, 12)}}) {
-           p.drawLine(a, b);
-         }
-         solid(p, c);
-         p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
-       }}},
+      {"back_aro",
+       {ink, [](QPainter& p, const QColor& c) { chevron(p, c, QPointF(15, 4), QPointF(7, 12), QPointF(15, 20)); }}},
+      {"dot-bg",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          solid(p, c);
+          for (double y : {5.0, 12.0, 19.0}) p.drawEllipse(QPointF(12, y), 2.2, 2.2);
+        }}},
+      {"menu",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 2.2);
+          for (double y : {6.0, 12.0, 18.0}) p.drawLine(QPointF(4, y), QPointF(20, y));
+        }}},
+      {"interface",
+       {cyan,
+        [](QPainter& p, const QColor& c) {  // home
+          QPainterPath roof;
+          roof.moveTo(3, 12);
+          roof.lineTo(12, 3.5);
+          roof.lineTo(21, 12);
+          outline(p, c, 2);
+          p.drawPath(roof);
+          p.drawPolyline(QPolygonF({QPointF(6, 10), QPointF(6, 20.5), QPointF(18, 20.5), QPointF(18, 10)}));
+          p.drawRect(QRectF(10, 14, 4, 6.5));
+        }}},
+      {"signs",
+       {cyan,
+        [](QPainter& p, const QColor& c) {  // collected: a clipboard with a tick
+          outline(p, c, 1.8);
+          p.drawRoundedRect(QRectF(5, 4, 14, 17.5), 2, 2);
+          solid(p, c);
+          p.drawRoundedRect(QRectF(9, 2.5, 6, 3.5), 1, 1);
+          chevron(p, c, QPointF(8.5, 13), QPointF(11, 15.5), QPointF(15.5, 10), 2);
+        }}},
+      {"mylocationIcon",
+       {QColor(0, 122, 255),
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawEllipse(QPointF(12, 12), 7, 7);
+          for (auto [a, b] : {std::pair{QPointF(12, 1.5), QPointF(12, 5)},
+                              {QPointF(12, 19), QPointF(12, 22.5)},
+                              {QPointF(1.5, 12), QPointF(5, 12)},
+                              {QPointF(19, 12), QPointF(22.5, 12)}}) {
+            p.drawLine(a, b);
+          }
+          solid(p, c);
+          p.drawEllipse(QPointF(12, 12), 3.2, 3.2);
+        }}},
       {"(Message)", {cyan, [](QPainter& p, const QColor& c) { bubble(p, c, false); }}},
-      {"multimedia-option", {cyan, [](QPainter& p, const QColor& c) {  // log out: a door and an arrow
-         outline(p, c, 1.8);
-         p.drawPolyline(QPolygonF({QPointF(13, 4), QPointF(5, 4), QPointF(5, 20), QPointF(13, 20)}));
-         p.drawLine(QPointF(10, 12), QPointF(21, 12));
-         chevron(p, c, QPointF(17, 8), QPointF(21, 12), QPointF(17, 16), 1.8);
-       }}},
-      {"Tavu_Laboratories", {cyan, [](QPainter& p, const QColor& c) {  // the laboratory's mark: a flask
-         solid(p, c);
-         p.drawEllipse(QRectF(0.5, 0.5, 23, 23));
-         QPainterPath flask;
-         flask.moveTo(10, 5);
-         flask.lineTo(14, 5);
-         flask.lineTo(14, 10);
-         flask.lineTo(18.5, 18);
-         flask.lineTo(5.5, 18);
-         flask.lineTo(10, 10);
-         flask.closeSubpath();
-         outline(p, Qt::white, 1.6);
-         p.drawPath(flask);
-         solid(p, Qt::white);
-         p.drawPolygon(QPolygonF({QPointF(7.6, 14.5), QPointF(16.4, 14.5), QPointF(18.5, 18), QPointF(5.5, 18)}));
-       }}},
+      {"multimedia-option",
+       {cyan,
+        [](QPainter& p, const QColor& c) {  // log out: a door and an arrow
+          outline(p, c, 1.8);
+          p.drawPolyline(QPolygonF({QPointF(13, 4), QPointF(5, 4), QPointF(5, 20), QPointF(13, 20)}));
+          p.drawLine(QPointF(10, 12), QPointF(21, 12));
+          chevron(p, c, QPointF(17, 8), QPointF(21, 12), QPointF(17, 16), 1.8);
+        }}},
+      {"Tavu_Laboratories",
+       {cyan,
+        [](QPainter& p, const QColor& c) {  // the laboratory's mark: a flask
+          solid(p, c);
+          p.drawEllipse(QRectF(0.5, 0.5, 23, 23));
+          QPainterPath flask;
+          flask.moveTo(10, 5);
+          flask.lineTo(14, 5);
+          flask.lineTo(14, 10);
+          flask.lineTo(18.5, 18);
+          flask.lineTo(5.5, 18);
+          flask.lineTo(10, 10);
+          flask.closeSubpath();
+          outline(p, Qt::white, 1.6);
+          p.drawPath(flask);
+          solid(p, Qt::white);
+          p.drawPolygon(QPolygonF({QPointF(7.6, 14.5), QPointF(16.4, 14.5), QPointF(18.5, 18), QPointF(5.5, 18)}));
+        }}},
       {"pin", {QColor(234, 67, 53), [](QPainter& p, const QColor& c) { pinShape(p, c, Qt::white); }}},
-      {"location", {QColor(0, 122, 255), [](QPainter& p, const QColor& c) {  // directions
-         solid(p, c);
-         p.drawRoundedRect(QRectF(2, 2, 20, 20), 5, 5);
-         solid(p, Qt::white);
-         p.drawPolygon(QPolygonF({QPointF(6, 13), QPointF(18, 6), QPointF(13, 18), QPointF(12, 13)}));
-       }}},
-      {"Flag", {QColor(52, 199, 89), [](QPainter& p, const QColor& c) {
-         outline(p, QColor(80, 80, 80), 1.8);
-         p.drawLine(QPointF(6, 3), QPointF(6, 22));
-         solid(p, c);
-         p.drawPolygon(QPolygonF({QPointF(6.8, 3.5), QPointF(19.5, 7.5), QPointF(6.8, 12.5)}));
-       }}},
-      {"ic_arrived", {ink, [](QPainter& p, const QColor& c) {  // arrived: a flag on a base
-         outline(p, c, 1.8);
-         p.drawLine(QPointF(7, 3), QPointF(7, 20));
-         p.drawLine(QPointF(3.5, 20.5), QPointF(14, 20.5));
-         solid(p, c);
-         p.drawPolygon(QPolygonF({QPointF(7.8, 3.5), QPointF(19, 7), QPointF(7.8, 11)}));
-       }}},
+      {"location",
+       {QColor(0, 122, 255),
+        [](QPainter& p, const QColor& c) {  // directions
+          solid(p, c);
+          p.drawRoundedRect(QRectF(2, 2, 20, 20), 5, 5);
+          solid(p, Qt::white);
+          p.drawPolygon(QPolygonF({QPointF(6, 13), QPointF(18, 6), QPointF(13, 18), QPointF(12, 13)}));
+        }}},
+      {"Flag",
+       {QColor(52, 199, 89),
+        [](QPainter& p, const QColor& c) {
+          outline(p, QColor(80, 80, 80), 1.8);
+          p.drawLine(QPointF(6, 3), QPointF(6, 22));
+          solid(p, c);
+          p.drawPolygon(QPolygonF({QPointF(6.8, 3.5), QPointF(19.5, 7.5), QPointF(6.8, 12.5)}));
+        }}},
+      {"ic_arrived",
+       {ink,
+        [](QPainter& p, const QColor& c) {  // arrived: a flag on a base
+          outline(p, c, 1.8);
+          p.drawLine(QPointF(7, 3), QPointF(7, 20));
+          p.drawLine(QPointF(3.5, 20.5), QPointF(14, 20.5));
+          solid(p, c);
+          p.drawPolygon(QPolygonF({QPointF(7.8, 3.5), QPointF(19, 7), QPointF(7.8, 11)}));
+        }}},
       {"close", {Qt::white, [](QPainter& p, const QColor& c) { crossIn(p, c, 5.5); }}},
-      {"close-1", {Qt::white, [](QPainter& p, const QColor& c) {
-         solid(p, c);
-         p.drawEllipse(QRectF(1, 1, 22, 22));
-         crossIn(p, QColor(247, 0, 119), 8);
-       }}},
-      {"close-cross-in-circular-outlined-interface-button", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawEllipse(QRectF(2, 2, 20, 20));
-         crossIn(p, c, 8);
-       }}},
+      {"close-1",
+       {Qt::white,
+        [](QPainter& p, const QColor& c) {
+          solid(p, c);
+          p.drawEllipse(QRectF(1, 1, 22, 22));
+          crossIn(p, QColor(247, 0, 119), 8);
+        }}},
+      {"close-cross-in-circular-outlined-interface-button",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawEllipse(QRectF(2, 2, 20, 20));
+          crossIn(p, c, 8);
+        }}},
       {"messenger", {Qt::white, [](QPainter& p, const QColor& c) { bubble(p, c, false); }}},
       {"chat", {cyan, [](QPainter& p, const QColor& c) { bubble(p, c, true); }}},
-      {"gestures", {ink, [](QPainter& p, const QColor& c) {  // collect: a specimen tube
-         outline(p, c, 1.8);
-         p.save();
-         p.translate(12, 12);
-         p.rotate(35);
-         p.drawRoundedRect(QRectF(-3.5, -10, 7, 20), 3.5, 3.5);
-         solid(p, c);
-         p.drawRect(QRectF(-4.5, -11, 9, 3.5));
-         p.drawRoundedRect(QRectF(-2.5, 1, 5, 8), 2.5, 2.5);
-         p.restore();
-       }}},
-      {"search", {QColor(142, 142, 147), [](QPainter& p, const QColor& c) {
-         outline(p, c, 2.2);
-         p.drawEllipse(QPointF(10, 10), 6, 6);
-         p.drawLine(QPointF(14.5, 14.5), QPointF(20.5, 20.5));
-       }}},
+      {"gestures",
+       {ink,
+        [](QPainter& p, const QColor& c) {  // collect: a specimen tube
+          outline(p, c, 1.8);
+          p.save();
+          p.translate(12, 12);
+          p.rotate(35);
+          p.drawRoundedRect(QRectF(-3.5, -10, 7, 20), 3.5, 3.5);
+          solid(p, c);
+          p.drawRect(QRectF(-4.5, -11, 9, 3.5));
+          p.drawRoundedRect(QRectF(-2.5, 1, 5, 8), 2.5, 2.5);
+          p.restore();
+        }}},
+      {"search",
+       {QColor(142, 142, 147),
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 2.2);
+          p.drawEllipse(QPointF(10, 10), 6, 6);
+          p.drawLine(QPointF(14.5, 14.5), QPointF(20.5, 20.5));
+        }}},
       {"select_check", {cyan, [](QPainter& p, const QColor& c) { checkBox(p, c, true, false); }}},
       {"unselect_check", {QColor(142, 142, 147), [](QPainter& p, const QColor& c) { checkBox(p, c, false, false); }}},
       {"checked", {cyan, [](QPainter& p, const QColor& c) { checkBox(p, c, true, true); }}},
       {"unchecked", {QColor(142, 142, 147), [](QPainter& p, const QColor& c) { checkBox(p, c, false, true); }}},
-      {"down", {ink, [](QPainter& p, const QColor& c) {
-         chevron(p, c, QPointF(5, 9), QPointF(12, 16), QPointF(19, 9));
-       }}},
-      {"plus", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 2.4);
-         p.drawLine(QPointF(12, 4), QPointF(12, 20));
-         p.drawLine(QPointF(4, 12), QPointF(20, 12));
-       }}},
-      {"camera", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         QPainterPath body;
-         body.addRoundedRect(QRectF(2.5, 7, 19, 13), 2.5, 2.5);
-         p.drawPath(body);
-         p.drawPolyline(QPolygonF({QPointF(8, 7), QPointF(9.5, 4.5), QPointF(14.5, 4.5), QPointF(16, 7)}));
-         p.drawEllipse(QPointF(12, 13.5), 3.8, 3.8);
-       }}},
-      {"send", {ink, [](QPainter& p, const QColor& c) {
-         solid(p, c);
-         p.drawPolygon(QPolygonF({QPointF(2.5, 4), QPointF(21.5, 12), QPointF(2.5, 20), QPointF(5, 12.8),
-                                  QPointF(13, 12), QPointF(5, 11.2)}));
-       }}},
-      {"attach", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         QPainterPath clip;
-         clip.moveTo(15.5, 7);
-         clip.lineTo(8.5, 15.5);
-         clip.arcTo(QRectF(7, 13, 5, 5), 210, 180);
-         clip.lineTo(18, 8.5);
-         clip.arcTo(QRectF(14, 3, 7.5, 7.5), 30, 180);
-         clip.lineTo(5.5, 14.5);
-         clip.arcTo(QRectF(3, 13, 10, 10), 210, 180);
-         clip.lineTo(18.5, 13);
-         p.drawPath(clip);
-       }}},
-      {"clock", {QColor(110, 110, 115), [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawEllipse(QPointF(12, 12), 9, 9);
-         p.drawPolyline(QPolygonF({QPointF(12, 6.5), QPointF(12, 12), QPointF(16, 14)}));
-       }}},
-      {"warning", {QColor(255, 149, 0), [](QPainter& p, const QColor& c) {
-         solid(p, c);
-         QPainterPath tri;
-         tri.moveTo(12, 2.5);
-         tri.lineTo(22.5, 21);
-         tri.lineTo(1.5, 21);
-         tri.closeSubpath();
-         p.drawPath(tri);
-         outline(p, Qt::white, 2.2);
-         p.drawLine(QPointF(12, 9), QPointF(12, 14.5));
-         solid(p, Qt::white);
-         p.drawEllipse(QPointF(12, 18), 1.3, 1.3);
-       }}},
-      {"phone", {QColor(52, 199, 89), [](QPainter& p, const QColor& c) {
-         solid(p, c);
-         QPainterPath handset;
-         handset.moveTo(6.5, 3);
-         handset.lineTo(9.5, 3.5);
-         handset.lineTo(10.5, 8.5);
-         handset.lineTo(8.3, 10);
-         handset.cubicTo(9.5, 12.8, 11.2, 14.5, 14, 15.7);
-         handset.lineTo(15.5, 13.5);
-         handset.lineTo(20.5, 14.5);
-         handset.lineTo(21, 17.5);
-         handset.cubicTo(19.5, 20.5, 16.5, 21.5, 12.5, 19);
-         handset.cubicTo(8, 16.5, 5.5, 13, 4, 9.5);
-         handset.cubicTo(3, 6.5, 4, 4, 6.5, 3);
-         p.drawPath(handset);
-       }}},
-      {"transfer", {QColor(88, 86, 214), [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawLine(QPointF(4, 8), QPointF(19, 8));
-         chevron(p, c, QPointF(15.5, 4.5), QPointF(19, 8), QPointF(15.5, 11.5), 1.8);
-         p.drawLine(QPointF(20, 16), QPointF(5, 16));
-         chevron(p, c, QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5), 1.8);
-       }}},
-      {"back", {ink, [](QPainter& p, const QColor& c) {
-         chevron(p, c, QPointF(15, 4), QPointF(7, 12), QPointF(15, 20));
-       }}},
-      {"printer", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawRect(QRectF(7, 3, 10, 6));
-         p.drawRoundedRect(QRectF(3, 9, 18, 9), 2, 2);
-         p.drawRect(QRectF(7, 14, 10, 7));
-         solid(p, c);
-         p.drawEllipse(QPointF(18, 12), 1, 1);
-       }}},
-      {"gallery", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-         solid(p, c);
-         p.drawEllipse(QPointF(8.5, 9.5), 1.8, 1.8);
-         p.drawPolygon(QPolygonF({QPointF(5, 17.5), QPointF(10, 12), QPointF(13, 15), QPointF(16, 11.5), QPointF(19.5, 17.5)}));
-       }}},
-      {"missed_draw", {QColor(255, 59, 48), [](QPainter& p, const QColor& c) {  // a draw that did not happen
-         outline(p, c, 1.8);
-         p.drawEllipse(QPointF(12, 12), 9, 9);
-         p.drawLine(QPointF(6, 18), QPointF(18, 6));
-       }}},
-      {"collect_specimen", {QColor(52, 199, 89), [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawRoundedRect(QRectF(8, 2.5, 8, 19), 4, 4);
-         chevron(p, c, QPointF(9.5, 13), QPointF(11.5, 15.5), QPointF(15, 10.5), 1.8);
-       }}},
-      {"filter", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(21, 5), QPointF(14, 13), QPointF(14, 20), QPointF(10, 18),
-                                  QPointF(10, 13)}));
-       }}},
-      {"refresh", {ink, [](QPainter& p, const QColor& c) {
-         outline(p, c, 2);
-         p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
-         solid(p, c);
-         p.drawPolygon(QPolygonF({QPointF(15, 2.5), QPointF(20.5, 6), QPointF(14.5, 9.5)}));
-       }}},
-      {"status", {QColor(0, 183, 217), [](QPainter& p, const QColor& c) {
-         outline(p, c, 1.8);
-         p.drawEllipse(QPointF(12, 12), 8, 8);
-         solid(p, c);
-         p.drawEllipse(QPointF(12, 12), 4, 4);
-       }}},
+      {"down",
+       {ink, [](QPainter& p, const QColor& c) { chevron(p, c, QPointF(5, 9), QPointF(12, 16), QPointF(19, 9)); }}},
+      {"plus",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 2.4);
+          p.drawLine(QPointF(12, 4), QPointF(12, 20));
+          p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        }}},
+      {"camera",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          QPainterPath body;
+          body.addRoundedRect(QRectF(2.5, 7, 19, 13), 2.5, 2.5);
+          p.drawPath(body);
+          p.drawPolyline(QPolygonF({QPointF(8, 7), QPointF(9.5, 4.5), QPointF(14.5, 4.5), QPointF(16, 7)}));
+          p.drawEllipse(QPointF(12, 13.5), 3.8, 3.8);
+        }}},
+      {"send",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          solid(p, c);
+          p.drawPolygon(QPolygonF({QPointF(2.5, 4), QPointF(21.5, 12), QPointF(2.5, 20), QPointF(5, 12.8),
+                                   QPointF(13, 12), QPointF(5, 11.2)}));
+        }}},
+      {"attach",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          QPainterPath clip;
+          clip.moveTo(15.5, 7);
+          clip.lineTo(8.5, 15.5);
+          clip.arcTo(QRectF(7, 13, 5, 5), 210, 180);
+          clip.lineTo(18, 8.5);
+          clip.arcTo(QRectF(14, 3, 7.5, 7.5), 30, 180);
+          clip.lineTo(5.5, 14.5);
+          clip.arcTo(QRectF(3, 13, 10, 10), 210, 180);
+          clip.lineTo(18.5, 13);
+          p.drawPath(clip);
+        }}},
+      {"clock",
+       {QColor(110, 110, 115),
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawEllipse(QPointF(12, 12), 9, 9);
+          p.drawPolyline(QPolygonF({QPointF(12, 6.5), QPointF(12, 12), QPointF(16, 14)}));
+        }}},
+      {"warning",
+       {QColor(255, 149, 0),
+        [](QPainter& p, const QColor& c) {
+          solid(p, c);
+          QPainterPath tri;
+          tri.moveTo(12, 2.5);
+          tri.lineTo(22.5, 21);
+          tri.lineTo(1.5, 21);
+          tri.closeSubpath();
+          p.drawPath(tri);
+          outline(p, Qt::white, 2.2);
+          p.drawLine(QPointF(12, 9), QPointF(12, 14.5));
+          solid(p, Qt::white);
+          p.drawEllipse(QPointF(12, 18), 1.3, 1.3);
+        }}},
+      {"phone",
+       {QColor(52, 199, 89),
+        [](QPainter& p, const QColor& c) {
+          solid(p, c);
+          QPainterPath handset;
+          handset.moveTo(6.5, 3);
+          handset.lineTo(9.5, 3.5);
+          handset.lineTo(10.5, 8.5);
+          handset.lineTo(8.3, 10);
+          handset.cubicTo(9.5, 12.8, 11.2, 14.5, 14, 15.7);
+          handset.lineTo(15.5, 13.5);
+          handset.lineTo(20.5, 14.5);
+          handset.lineTo(21, 17.5);
+          handset.cubicTo(19.5, 20.5, 16.5, 21.5, 12.5, 19);
+          handset.cubicTo(8, 16.5, 5.5, 13, 4, 9.5);
+          handset.cubicTo(3, 6.5, 4, 4, 6.5, 3);
+          p.drawPath(handset);
+        }}},
+      {"transfer",
+       {QColor(88, 86, 214),
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawLine(QPointF(4, 8), QPointF(19, 8));
+          chevron(p, c, QPointF(15.5, 4.5), QPointF(19, 8), QPointF(15.5, 11.5), 1.8);
+          p.drawLine(QPointF(20, 16), QPointF(5, 16));
+          chevron(p, c, QPointF(8.5, 12.5), QPointF(5, 16), QPointF(8.5, 19.5), 1.8);
+        }}},
+      {"back",
+       {ink, [](QPainter& p, const QColor& c) { chevron(p, c, QPointF(15, 4), QPointF(7, 12), QPointF(15, 20)); }}},
+      {"printer",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawRect(QRectF(7, 3, 10, 6));
+          p.drawRoundedRect(QRectF(3, 9, 18, 9), 2, 2);
+          p.drawRect(QRectF(7, 14, 10, 7));
+          solid(p, c);
+          p.drawEllipse(QPointF(18, 12), 1, 1);
+        }}},
+      {"gallery",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+          solid(p, c);
+          p.drawEllipse(QPointF(8.5, 9.5), 1.8, 1.8);
+          p.drawPolygon(
+              QPolygonF({QPointF(5, 17.5), QPointF(10, 12), QPointF(13, 15), QPointF(16, 11.5), QPointF(19.5, 17.5)}));
+        }}},
+      {"missed_draw",
+       {QColor(255, 59, 48),
+        [](QPainter& p, const QColor& c) {  // a draw that did not happen
+          outline(p, c, 1.8);
+          p.drawEllipse(QPointF(12, 12), 9, 9);
+          p.drawLine(QPointF(6, 18), QPointF(18, 6));
+        }}},
+      {"collect_specimen",
+       {QColor(52, 199, 89),
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawRoundedRect(QRectF(8, 2.5, 8, 19), 4, 4);
+          chevron(p, c, QPointF(9.5, 13), QPointF(11.5, 15.5), QPointF(15, 10.5), 1.8);
+        }}},
+      {"filter",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawPolygon(QPolygonF(
+              {QPointF(3, 5), QPointF(21, 5), QPointF(14, 13), QPointF(14, 20), QPointF(10, 18), QPointF(10, 13)}));
+        }}},
+      {"refresh",
+       {ink,
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 2);
+          p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
+          solid(p, c);
+          p.drawPolygon(QPolygonF({QPointF(15, 2.5), QPointF(20.5, 6), QPointF(14.5, 9.5)}));
+        }}},
+      {"status",
+       {QColor(0, 183, 217),
+        [](QPainter& p, const QColor& c) {
+          outline(p, c, 1.8);
+          p.drawEllipse(QPointF(12, 12), 8, 8);
+          solid(p, c);
+          p.drawEllipse(QPointF(12, 12), 4, 4);
+        }}},
   };
   return table;
 }

@@ -13,8 +13,8 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/Responder.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
@@ -24,13 +24,13 @@ namespace shell {
 namespace {
 
 // How far (in points) and how hard a finger must go before a touch means more than a tap.
-constexpr double kDragThreshold = 6;   // a press that moves less is still a tap
-constexpr double kFlickDistance = 40;  // a quick drag at least this long is a swipe
-constexpr double kPullToRefresh = 70;  // a list pulled further past its top refreshes
-constexpr double kPullFollowRatio = 0.5;       // past the top, a list follows the finger half-way
+constexpr double kDragThreshold = 6;            // a press that moves less is still a tap
+constexpr double kFlickDistance = 40;           // a quick drag at least this long is a swipe
+constexpr double kPullToRefresh = 70;           // a list pulled further past its top refreshes
+constexpr double kPullFollowRatio = 0.5;        // past the top, a list follows the finger half-way
 constexpr double kPullMaxRefreshHeights = 1.5;  // ... up to one and a half spinners' height
-constexpr double kTopSlack = 0.5;              // a list within half a point of its top is at it
-constexpr double kMapStepMinimum = 1;          // smaller map moves wait to add up
+constexpr double kTopSlack = 0.5;               // a list within half a point of its top is at it
+constexpr double kMapStepMinimum = 1;           // smaller map moves wait to add up
 // A row's swipe actions: how far they may be overpulled, and where letting go leaves them.
 constexpr double kSwipeOverpull = 1.6;           // times the actions' width
 constexpr double kFullSwipeActionsWidths = 1.5;  // a full swipe goes past one and a half widths
@@ -93,8 +93,7 @@ std::optional<InputRouter::Target> InputRouter::targetAt(QPointF point) const {
   };
   if (auto area = keyboardArea(*window_)) {
     if (area->accessoryView && area->accessoryRect.contains(point)) {
-      return hitIn(area->accessoryView,
-                   qpoint(area->accessoryView->frame().origin) - area->accessoryRect.topLeft());
+      return hitIn(area->accessoryView, qpoint(area->accessoryView->frame().origin) - area->accessoryRect.topLeft());
     }
     if (area->inputRect.contains(point)) {
       if (area->inputView) {
@@ -200,8 +199,8 @@ void InputRouter::beginDrag(QPointF point) {
       for (auto u = hit; u && u != table; u = u->superview()) local = toSuperview(*u, local);
       if (auto row = table->indexPathForRowAtPoint({local.x(), local.y()})) {
         auto edge = d.x() < 0 ? kit::SwipeEdge::trailing : kit::SwipeEdge::leading;
-        auto actions = edge == kit::SwipeEdge::trailing ? table->trailingSwipeActions(*row)
-                                                        : table->leadingSwipeActions(*row);
+        auto actions =
+            edge == kit::SwipeEdge::trailing ? table->trailingSwipeActions(*row) : table->leadingSwipeActions(*row);
         if (actions) {
           state_.swipe = SwipeReveal{table, *row, edge, actions, 0};
           drag_ = Drag::swipeRow;
@@ -235,7 +234,8 @@ void InputRouter::updateDrag(QPointF point) {
         auto table = std::dynamic_pointer_cast<kit::TableView>(sv);
         double top = -sv->contentInset().top;
         if (!horizontalScroll_ && table && table->refreshControl() && to.y < top) {
-          state_.pull = Pull{sv, std::min(kit::RefreshControl::height * kPullMaxRefreshHeights, (top - to.y) * kPullFollowRatio)};
+          state_.pull =
+              Pull{sv, std::min(kit::RefreshControl::height * kPullMaxRefreshHeights, (top - to.y) * kPullFollowRatio)};
         } else {
           state_.pull.reset();
         }
@@ -297,7 +297,8 @@ void InputRouter::endDrag(QPointF point) {
       auto table = state_.swipe->table.lock();
       double full = swipeActionsWidth(*state_.swipe->actions);
       double rowWidth = table ? table->bounds().width() : kit::Screen::width;
-      if (table && state_.swipe->actions->performsFirstActionWithFullSwipe() && state_.swipe->offset > full * kFullSwipeActionsWidths &&
+      if (table && state_.swipe->actions->performsFirstActionWithFullSwipe() &&
+          state_.swipe->offset > full * kFullSwipeActionsWidths &&
           state_.swipe->offset > rowWidth * kFullSwipeRowFraction) {
         state_.swipe.reset();
         table->performSwipeAction(size_t(0));
@@ -367,7 +368,8 @@ void InputRouter::prepareFrame() {
     // Input views are as wide as the screen, as the keyboard is.
     if (view->frame().width() != kit::Screen::width) {
       kit::Rect f = view->frame();
-      view->setFrame(kit::Rect{f.x(), f.y(), kit::Screen::width, f.height() > 0 ? f.height() : kDefaultInputViewHeight});
+      view->setFrame(
+          kit::Rect{f.x(), f.y(), kit::Screen::width, f.height() > 0 ? f.height() : kDefaultInputViewHeight});
     }
     view->layoutIfNeeded();
   }

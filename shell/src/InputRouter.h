@@ -23,7 +23,7 @@
 namespace kit {
 class ScrollView;
 class Control;
-}
+}  // namespace kit
 
 namespace shell {
 

@@ -44,8 +44,10 @@ std::optional<QRectF> infoWindowRect(const kit::MapView& map, const MapProjectio
   } else {
     if (!marker->title() && !marker->snippet()) return std::nullopt;
     double w = 0;
-    if (marker->title()) w = std::max(w, qtMetrics(kit::Font::boldSystem(15)).horizontalAdvance(qstr(*marker->title())));
-    if (marker->snippet()) w = std::max(w, qtMetrics(kit::Font::system(13)).horizontalAdvance(qstr(*marker->snippet())));
+    if (marker->title())
+      w = std::max(w, qtMetrics(kit::Font::boldSystem(15)).horizontalAdvance(qstr(*marker->title())));
+    if (marker->snippet())
+      w = std::max(w, qtMetrics(kit::Font::system(13)).horizontalAdvance(qstr(*marker->snippet())));
     double h = 16 + (marker->title() ? 20 : 0) + (marker->snippet() ? 18 : 0);
     size = QSizeF(std::min(w + 24, map.bounds().width() - 20), h);
   }
@@ -78,19 +80,22 @@ std::optional<CalloutLayout> calloutLayout(const kit::PinMapView& map, const Map
     textWidth = std::max(textWidth, qtMetrics(kit::Font::system(13)).horizontalAdvance(qstr(*subtitle)));
   }
   QSizeF left = view->leftCalloutAccessoryView() ? sizeOr(view->leftCalloutAccessoryView(), QSizeF(32, 32)) : QSizeF();
-  QSizeF right = view->rightCalloutAccessoryView() ? sizeOr(view->rightCalloutAccessoryView(), QSizeF(32, 32)) : QSizeF();
-  QSizeF detail = view->detailCalloutAccessoryView() ? sizeOr(view->detailCalloutAccessoryView(), QSizeF(0, 0)) : QSizeF();
+  QSizeF right =
+      view->rightCalloutAccessoryView() ? sizeOr(view->rightCalloutAccessoryView(), QSizeF(32, 32)) : QSizeF();
+  QSizeF detail =
+      view->detailCalloutAccessoryView() ? sizeOr(view->detailCalloutAccessoryView(), QSizeF(0, 0)) : QSizeF();
   double height = std::max({56.0, left.height() + 12, right.height() + 12});
   height += detail.height();
-  double width = std::min(map.bounds().width() - 16,
-                          std::max(textWidth, detail.width()) + left.width() + right.width() + 36);
+  double width =
+      std::min(map.bounds().width() - 16, std::max(textWidth, detail.width()) + left.width() + right.width() + 36);
   width = std::max(width, 120.0);
   double x = std::clamp(anchor.center().x() - width / 2 + view->calloutOffset().x, 8.0,
                         std::max(8.0, map.bounds().width() - 8 - width));
   layout.card = QRectF(x, anchor.top() - height - 8 + view->calloutOffset().y, width, height);
   double top = layout.card.top() + 6;
   if (!left.isEmpty()) layout.left = QRectF(layout.card.left() + 6, top, left.width(), left.height());
-  if (!right.isEmpty()) layout.right = QRectF(layout.card.right() - 6 - right.width(), top, right.width(), right.height());
+  if (!right.isEmpty())
+    layout.right = QRectF(layout.card.right() - 6 - right.width(), top, right.width(), right.height());
   double textLeft = layout.card.left() + 12 + left.width();
   double textRight = layout.card.right() - 12 - right.width();
   layout.text = QRectF(textLeft, top, std::max(0.0, textRight - textLeft), 44);

@@ -72,10 +72,11 @@ void navigationBar(DrawContext& ctx, kit::NavigationBar& bar, const QRectF& boun
     QColor titleColor = bar.titleTextColor() ? qcolor(*bar.titleTextColor()) : QColor(0, 0, 0);
     p.setPen(withOpacity(titleColor, ctx.opacity));
     p.setFont(qtFont(kit::Font::boldSystem(17)));
-    QString title = qtMetrics(kit::Font::boldSystem(17)).elidedText(qstr(top->title()), Qt::ElideRight,
-                                                                    layout.title.width());
+    QString title =
+        qtMetrics(kit::Font::boldSystem(17)).elidedText(qstr(top->title()), Qt::ElideRight, layout.title.width());
     p.drawText(layout.title, Qt::AlignCenter, title);
-    if (layout.left && top->leftBarButtonItem()) barItem(ctx, *top->leftBarButtonItem(), *layout.left, tint, Qt::AlignLeft, background);
+    if (layout.left && top->leftBarButtonItem())
+      barItem(ctx, *top->leftBarButtonItem(), *layout.left, tint, Qt::AlignLeft, background);
     if (layout.right && top->rightBarButtonItem()) {
       barItem(ctx, *top->rightBarButtonItem(), *layout.right, tint, Qt::AlignRight, background);
     }

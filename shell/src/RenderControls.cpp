@@ -102,7 +102,8 @@ void tableCell(DrawContext& ctx, kit::TableViewCell& cell, const QRectF& bounds)
       p.drawPolyline(QPolygonF({mid + QPointF(-3, -6), mid + QPointF(3, 0), mid + QPointF(-3, 6)}));
       break;
     case kit::TableViewCellAccessoryType::checkmark:
-      p.setPen(QPen(withOpacity(qcolor(cell.tintColor()), ctx.opacity), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setPen(
+          QPen(withOpacity(qcolor(cell.tintColor()), ctx.opacity), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.drawPolyline(QPolygonF({mid + QPointF(-6, 0), mid + QPointF(-2, 5), mid + QPointF(6, -6)}));
       break;
     case kit::TableViewCellAccessoryType::detailButton: {
@@ -153,7 +154,8 @@ bool controls(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
         ctx.p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 5, c + QPointF(std::cos(a), std::sin(a)) * 11);
       }
     }
-    if (rc->isRefreshing()) spinner(ctx, QPointF(bounds.center().x(), bounds.center().y() - 6), 11, QColor(142, 142, 147));
+    if (rc->isRefreshing())
+      spinner(ctx, QPointF(bounds.center().x(), bounds.center().y() - 6), 11, QColor(142, 142, 147));
     if (rc->attributedTitle()) {
       QColor c = rc->attributedTitle()->color ? qcolor(*rc->attributedTitle()->color) : QColor(142, 142, 147);
       ctx.p.setPen(withOpacity(c, ctx.opacity));

@@ -147,7 +147,8 @@ void routeMap(DrawContext& ctx, kit::MapView& map, const QRectF& bounds) {
     if (auto own = map.myLocation()) ownPosition(p, projection.point(own->coordinate), ctx.opacity);
   }
   auto markers = map.markers();
-  std::stable_sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) { return a->zIndex() < b->zIndex(); });
+  std::stable_sort(markers.begin(), markers.end(),
+                   [](const auto& a, const auto& b) { return a->zIndex() < b->zIndex(); });
   for (const auto& marker : markers) {
     QRectF r = markerRect(map, projection, *marker);
     if (!r.intersects(bounds.adjusted(-50, -50, 50, 50))) continue;
@@ -244,7 +245,8 @@ void pinMap(DrawContext& ctx, kit::PinMapView& map, const QRectF& bounds) {
       auto view = map.viewForAnnotation(*annotation);
       if (layout->left) ctx.renderer.drawDetached(ctx, *view->leftCalloutAccessoryView(), layout->left->topLeft());
       if (layout->right) ctx.renderer.drawDetached(ctx, *view->rightCalloutAccessoryView(), layout->right->topLeft());
-      if (layout->detail) ctx.renderer.drawDetached(ctx, *view->detailCalloutAccessoryView(), layout->detail->topLeft());
+      if (layout->detail)
+        ctx.renderer.drawDetached(ctx, *view->detailCalloutAccessoryView(), layout->detail->topLeft());
     }
   }
   p.restore();

@@ -35,7 +35,8 @@ void wheelColumn(DrawContext& ctx, const QRectF& column, int first, int last, do
 
 void selectionBand(DrawContext& ctx, const QRectF& bounds) {
   QPainterPath band;
-  band.addRoundedRect(QRectF(8, bounds.center().y() - kPickerRowHeight / 2, bounds.width() - 16, kPickerRowHeight), 8, 8);
+  band.addRoundedRect(QRectF(8, bounds.center().y() - kPickerRowHeight / 2, bounds.width() - 16, kPickerRowHeight), 8,
+                      8);
   ctx.p.fillPath(band, QColor(118, 118, 128, int(30 * ctx.opacity)));
 }
 

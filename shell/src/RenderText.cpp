@@ -46,9 +46,7 @@ void drawLines(QPainter& p, const QStringList& lines, const kit::Font& font, dou
   }
 }
 
-QString secure(const std::string& text) {
-  return QString(qsizetype(kit::text::graphemeCount(text)), QChar(0x2022));
-}
+QString secure(const std::string& text) { return QString(qsizetype(kit::text::graphemeCount(text)), QChar(0x2022)); }
 
 void caret(QPainter& p, double x, double top, double height, const QColor& color) {
   p.fillRect(QRectF(x, top, 2, height), color);
@@ -61,8 +59,8 @@ bool label(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
   if (!label) return false;
   if (label->text().empty()) return true;
   const kit::Font font = label->displayFont();
-  QStringList lines = labelLines(qstr(label->text()), font, {bounds.width(), bounds.height()},
-                                 label->numberOfLines(), label->lineBreakMode());
+  QStringList lines = labelLines(qstr(label->text()), font, {bounds.width(), bounds.height()}, label->numberOfLines(),
+                                 label->lineBreakMode());
   double block = lines.size() * font.lineHeight();
   ctx.p.save();
   ctx.p.setPen(faded(label->textColor(), ctx.opacity));
@@ -77,8 +75,8 @@ FieldText fieldText(const kit::TextField& field) {
   const QFontMetricsF& m = qtMetrics(field.font());
   const bool editing = field.isFirstResponder();
   const bool empty = field.text().empty();
-  QString text = empty ? qstr(field.placeholder())
-                       : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
+  QString text =
+      empty ? qstr(field.placeholder()) : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
   double width = m.horizontalAdvance(text);
   Qt::Alignment align = horizontal(field.textAlignment());
   double x = area.left();
@@ -152,7 +150,8 @@ void textField(DrawContext& ctx, kit::TextField& field, const QRectF& bounds) {
   drawLines(p, {laid.shown}, font, laid.x, std::max(laid.width, area.width()), top, Qt::AlignLeft);
   if (editing && selection.length == 0) {
     Qt::Alignment align = horizontal(field.textAlignment());
-    double cx = empty ? (align & Qt::AlignHCenter ? area.center().x() : (align & Qt::AlignRight ? area.right() - 2 : area.left()))
+    double cx = empty ? (align & Qt::AlignHCenter ? area.center().x()
+                                                  : (align & Qt::AlignRight ? area.right() - 2 : area.left()))
                       : fieldOffsetX(field, laid, selection.location) + 1;
     caret(p, cx, top + 1, font.lineHeight() - 2, faded(field.tintColor(), ctx.opacity));
   }
@@ -203,8 +202,8 @@ void searchBar(DrawContext& ctx, kit::SearchBar& bar, const QRectF& bounds) {
   p.setClipRect(area, Qt::IntersectClip);
   p.setPen(empty ? QColor(142, 142, 147, int(255 * ctx.opacity)) : QColor(0, 0, 0, int(255 * ctx.opacity)));
   drawLines(p, {text}, font, x, std::max(width, area.width()), top, Qt::AlignLeft);
-  if (bar.isFirstResponder()) caret(p, empty ? area.left() : x + width + 1, top + 1, font.lineHeight() - 2,
-                                    faded(bar.tintColor(), ctx.opacity));
+  if (bar.isFirstResponder())
+    caret(p, empty ? area.left() : x + width + 1, top + 1, font.lineHeight() - 2, faded(bar.tintColor(), ctx.opacity));
   p.restore();
   if (auto cancel = searchCancelRect(bar)) {
     p.setPen(faded(bar.tintColor(), ctx.opacity));

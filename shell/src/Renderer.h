@@ -10,9 +10,9 @@
 // for another frame only then.
 
 #include <QColor>
-#include <cmath>
 #include <QPainter>
 #include <QRectF>
+#include <cmath>
 #include <memory>
 
 #include "ShellState.h"
@@ -39,8 +39,8 @@ struct DrawContext {
   QPainter& p;
   Renderer& renderer;
   ShellState& state;
-  double now;       // kit clock seconds
-  double opacity;   // the view's effective opacity
+  double now;      // kit clock seconds
+  double opacity;  // the view's effective opacity
 };
 
 class Renderer {

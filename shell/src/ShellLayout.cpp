@@ -91,7 +91,9 @@ int pickerComponentAt(const kit::PickerView& picker, double x) {
 
 namespace {
 
-QDateTime toQt(kit::Date d) { return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d.timeIntervalSince1970() * 1000))); }
+QDateTime toQt(kit::Date d) {
+  return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d.timeIntervalSince1970() * 1000)));
+}
 kit::Date fromQt(const QDateTime& t) { return kit::Date(double(t.toMSecsSinceEpoch()) / 1000.0); }
 
 DateWheel wheel(QRectF column, kit::Date date, std::function<QDateTime(const QDateTime&, int)> step,
@@ -119,12 +121,15 @@ std::vector<DateWheel> dateWheels(const kit::DatePicker& picker) {
   std::vector<DateWheel> wheels;
   switch (picker.datePickerMode()) {
     case kit::DatePickerMode::date:
-      wheels.push_back(wheel(col(0, 0.45), date, [](const QDateTime& t, int n) { return t.addMonths(n); },
-                             [locale](const QDateTime& t) { return locale.monthName(t.date().month()); }));
-      wheels.push_back(wheel(col(0.45, 0.65), date, [](const QDateTime& t, int n) { return t.addDays(n); },
-                             [](const QDateTime& t) { return QString::number(t.date().day()); }));
-      wheels.push_back(wheel(col(0.65, 1), date, [](const QDateTime& t, int n) { return t.addYears(n); },
-                             [](const QDateTime& t) { return QString::number(t.date().year()); }));
+      wheels.push_back(wheel(
+          col(0, 0.45), date, [](const QDateTime& t, int n) { return t.addMonths(n); },
+          [locale](const QDateTime& t) { return locale.monthName(t.date().month()); }));
+      wheels.push_back(wheel(
+          col(0.45, 0.65), date, [](const QDateTime& t, int n) { return t.addDays(n); },
+          [](const QDateTime& t) { return QString::number(t.date().day()); }));
+      wheels.push_back(wheel(
+          col(0.65, 1), date, [](const QDateTime& t, int n) { return t.addYears(n); },
+          [](const QDateTime& t) { return QString::number(t.date().year()); }));
       break;
     case kit::DatePickerMode::time:
       wheels.push_back(wheel(col(0.1, 0.4), date, addSecs(3600), hour));
@@ -132,8 +137,9 @@ std::vector<DateWheel> dateWheels(const kit::DatePicker& picker) {
       wheels.push_back(wheel(col(0.65, 0.9), date, addSecs(12 * 3600), ampm));
       break;
     case kit::DatePickerMode::dateAndTime:
-      wheels.push_back(wheel(col(0, 0.45), date, [](const QDateTime& t, int n) { return t.addDays(n); },
-                             [locale](const QDateTime& t) { return locale.toString(t.date(), QStringLiteral("ddd d MMM")); }));
+      wheels.push_back(wheel(
+          col(0, 0.45), date, [](const QDateTime& t, int n) { return t.addDays(n); },
+          [locale](const QDateTime& t) { return locale.toString(t.date(), QStringLiteral("ddd d MMM")); }));
       wheels.push_back(wheel(col(0.45, 0.63), date, addSecs(3600), hour));
       wheels.push_back(wheel(col(0.63, 0.81), date, addSecs(60), minute));
       wheels.push_back(wheel(col(0.81, 1), date, addSecs(12 * 3600), ampm));
@@ -183,7 +189,10 @@ double latitudeOf(double y) { return std::atan(std::sinh(M_PI * (1 - 2 * y))) * 
 }  // namespace
 
 MapProjection::MapProjection(kit::Coordinate center, double zoom, kit::Size size)
-    : cx_(worldX(center.longitude)), cy_(worldY(center.latitude)), zoom_(zoom), scale_(256.0 * std::exp2(zoom)),
+    : cx_(worldX(center.longitude)),
+      cy_(worldY(center.latitude)),
+      zoom_(zoom),
+      scale_(256.0 * std::exp2(zoom)),
       size_(size) {}
 
 MapProjection MapProjection::forRegion(const kit::CoordinateRegion& region, kit::Size size) {

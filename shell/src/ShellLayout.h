@@ -5,9 +5,9 @@
 // area and the maps' projection.
 
 #include <QRectF>
-#include <functional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,7 +25,7 @@
 namespace kit {
 class View;
 class Window;
-}
+}  // namespace kit
 
 namespace shell {
 
@@ -34,7 +34,7 @@ inline QPointF qpoint(const kit::Point& p) { return QPointF(p.x, p.y); }
 
 // --- navigation bar (in the bar's coordinates)
 struct NavBarLayout {
-  std::optional<QRectF> back;   // the back button, when shown
+  std::optional<QRectF> back;  // the back button, when shown
   QString backTitle;
   std::optional<QRectF> left;   // the top item's left item
   std::optional<QRectF> right;  // the top item's right item
@@ -93,7 +93,7 @@ class MapProjection {
  private:
   double cx_, cy_;  // centre in world units (0..1)
   double zoom_;
-  double scale_;    // points per world unit
+  double scale_;  // points per world unit
   kit::Size size_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppSettings.h"
 #include "app/MainStoryboard.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DecimalText.h"
@@ -7,7 +8,6 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Storyboard.h"
-#include "app/AppSettings.h"
 #include "model/SessionKeys.h"
 #include "model/SharedInstances.h"
 #include "model/SharedState.h"
@@ -70,8 +70,7 @@ std::shared_ptr<AppDelegate> runningAppDelegate() {
   return std::dynamic_pointer_cast<AppDelegate>(kit::Application::shared().delegate());
 }
 
-std::shared_ptr<AppDelegate> launchApplication(std::shared_ptr<kit::Window> window,
-                                               const kit::LaunchOptions& options) {
+std::shared_ptr<AppDelegate> launchApplication(std::shared_ptr<kit::Window> window, const kit::LaunchOptions& options) {
   auto delegate = std::make_shared<AppDelegate>();
   delegate->window = std::move(window);
   kit::Application::shared().launch(delegate, options);

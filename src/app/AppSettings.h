@@ -1,9 +1,9 @@
 #pragma once
 
 // The deployment's settings, read at start: the server's base address, the directions
-// service's address, the map-service key and the push application id. None has a value in the source tree. They come from a settings file
-// (JSON: {"apiBaseURL": "...", "directionsURL": "...", "mapServiceApiKey": "...", "pushAppId": "..."})
-// and from environment variables, which win over the file:
+// service's address, the map-service key and the push application id. None has a value in the source tree. They come
+// from a settings file (JSON: {"apiBaseURL": "...", "directionsURL": "...", "mapServiceApiKey": "...", "pushAppId":
+// "..."}) and from environment variables, which win over the file:
 //
 //   CORVANE_API_BASE_URL, CORVANE_DIRECTIONS_URL, CORVANE_MAP_SERVICE_API_KEY, CORVANE_PUSH_APP_ID
 //

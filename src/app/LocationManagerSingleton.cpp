@@ -76,7 +76,7 @@ void LocationManagerSingleton::checkLocationServices() {
 }
 
 void LocationManagerSingleton::locationManagerDidChangeAuthorization(kit::LocationManager& manager,
-                                                                      kit::AuthorizationStatus status) {
+                                                                     kit::AuthorizationStatus status) {
   switch (status) {
     case kit::AuthorizationStatus::notDetermined:
       manager.setDelegate(weak_from_this());

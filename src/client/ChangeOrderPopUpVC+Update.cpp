@@ -33,8 +33,8 @@ void ChangeOrderPopUpVC::btnUpdateAction() { updateStatus(); }
 void ChangeOrderPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void ChangeOrderPopUpVC::updateStatus() {
-  for (const std::string* text : {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(),
-                                  &txtView->text()}) {
+  for (const std::string* text :
+       {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(), &txtView->text()}) {
     if (text->empty()) return;
   }
   const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
@@ -82,9 +82,8 @@ void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply)
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [this] {
     kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected,
                                                   std::shared_ptr<kit::ViewController>(shared_from_this()));
-    dismissPopUpAnimated(*this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] {
-                                   self->AfterCollectedRedirected();
-                                 }});
+    dismissPopUpAnimated(
+        *this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] { self->AfterCollectedRedirected(); }});
   });
 }
 

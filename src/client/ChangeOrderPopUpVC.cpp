@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "client/ChangeOrderPopUpVC+Values.h"
-#include "ui/RejectReason.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -20,8 +19,9 @@
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
-#include "ui/Wiring.h"
+#include "ui/RejectReason.h"
 #include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ void layOutChangeOrderPopUp(ChangeOrderPopUpVC& o, kit::View& root) {
   column.row(*o.txtView, kNotesHeight, kGap);
   const double photoY = column.y();
   o.btnSelectImage->setFrame({kMargin, photoY, kPhotoWidth, kPhotoHeight});
-  o.btnCamera->setFrame({kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide,
-                         kCameraSide});
+  o.btnCamera->setFrame(
+      {kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide, kCameraSide});
   column.skip(kPhotoHeight + kGap);
   const auto buttons = o.orderButtons();
   const auto labels = o.orderLabels();
@@ -135,9 +135,9 @@ void ChangeOrderPopUpVC::loadView() {
     viewPopUps->addSubview(view);
   }
 
-  std::shared_ptr<kit::Button>* buttons[] = {&btnOrderOne, &btnOrderTwo, &btnOrderThree, &btnOrderFour,
+  std::shared_ptr<kit::Button>* buttons[] = {&btnOrderOne,  &btnOrderTwo, &btnOrderThree, &btnOrderFour,
                                              &btnOrderFive, &btnOrderSix, &btnOrderSeven};
-  std::shared_ptr<kit::Label>* labels[] = {&lblOrderOne, &lblOrderTwo, &lblOrderThree, &lblOrderFour,
+  std::shared_ptr<kit::Label>* labels[] = {&lblOrderOne,  &lblOrderTwo, &lblOrderThree, &lblOrderFour,
                                            &lblOrderFive, &lblOrderSix, &lblOrderSeven};
   using Action = void (ChangeOrderPopUpVC::*)();
   const Action actions[] = {&ChangeOrderPopUpVC::btnOrderOneAction,   &ChangeOrderPopUpVC::btnOrderTwoAction,
@@ -236,13 +236,15 @@ void ChangeOrderPopUpVC::setUpDrawDatePickers() {
   };
   pickerDrawDate = makePicker(kit::DatePickerMode::date);
   txtIFieldDrawDate->setInputView(pickerDrawDate);
-  txtIFieldDrawDate->setInputAccessoryView(makeReasonPickerToolbar(
-      targetAction(*this, &ChangeOrderPopUpVC::dateCancelPicker), targetAction(*this, &ChangeOrderPopUpVC::dateDonePicker)));
+  txtIFieldDrawDate->setInputAccessoryView(
+      makeReasonPickerToolbar(targetAction(*this, &ChangeOrderPopUpVC::dateCancelPicker),
+                              targetAction(*this, &ChangeOrderPopUpVC::dateDonePicker)));
 
   pickerDrawTime = makePicker(kit::DatePickerMode::time);
   txtFieldDrawTime->setInputView(pickerDrawTime);
-  txtFieldDrawTime->setInputAccessoryView(makeReasonPickerToolbar(
-      targetAction(*this, &ChangeOrderPopUpVC::TimeCancelPicker), targetAction(*this, &ChangeOrderPopUpVC::TimeDonePicker)));
+  txtFieldDrawTime->setInputAccessoryView(
+      makeReasonPickerToolbar(targetAction(*this, &ChangeOrderPopUpVC::TimeCancelPicker),
+                              targetAction(*this, &ChangeOrderPopUpVC::TimeDonePicker)));
 }
 
 void ChangeOrderPopUpVC::setUpLocalityPicker() {
@@ -250,9 +252,9 @@ void ChangeOrderPopUpVC::setUpLocalityPicker() {
   pickerLocality->setDelegate(sharedAs<kit::PickerViewDelegate>());
   pickerLocality->setDataSource(sharedAs<kit::PickerViewDataSource>());
   txtFieldLocality->setInputView(pickerLocality);
-  txtFieldLocality->setInputAccessoryView(makeReasonPickerToolbar(
-      targetAction(*this, &ChangeOrderPopUpVC::localityCancelPicker),
-      targetAction(*this, &ChangeOrderPopUpVC::localityDonePicker)));
+  txtFieldLocality->setInputAccessoryView(
+      makeReasonPickerToolbar(targetAction(*this, &ChangeOrderPopUpVC::localityCancelPicker),
+                              targetAction(*this, &ChangeOrderPopUpVC::localityDonePicker)));
 }
 
 int ChangeOrderPopUpVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
@@ -352,8 +354,8 @@ void ChangeOrderPopUpVC::imagePickerControllerDidFinishPicking(kit::ImagePickerC
 
 void ChangeOrderPopUpVC::observeRejections() {
   auto weak = weakSelf(*this);
-  kit::NotificationCenter::defaultCenter().addObserver(
-      weak, NotificationName::patientOrderRejected, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) self->RejectedOrder();
-      });
+  kit::NotificationCenter::defaultCenter().addObserver(weak, NotificationName::patientOrderRejected,
+                                                       [weak](const kit::Notification&) {
+                                                         if (auto self = weak.lock()) self->RejectedOrder();
+                                                       });
 }

@@ -78,8 +78,8 @@ class ChangeOrderPopUpVC : public kit::ViewController,
 
   // ---- Set by the opener before the view loads
   std::string patientName;
-  std::string patientID;             // client screen only
-  std::string SingleRejectClientID;  // client screen only
+  std::string patientID;                                    // client screen only
+  std::string SingleRejectClientID;                         // client screen only
   nlohmann::json orderListArray = nlohmann::json::array();  // client screen only
 
   // ---- Own state

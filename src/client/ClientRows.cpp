@@ -53,9 +53,7 @@ kit::Color patientBadgeColor(std::string_view status) {
   return statusPalette[4];
 }
 
-std::string rowText(const PatientRow& row, std::string_view key) {
-  return JsonValue(&row)[key].text().value_or("");
-}
+std::string rowText(const PatientRow& row, std::string_view key) { return JsonValue(&row)[key].text().value_or(""); }
 
 int64_t rowInteger(const PatientRow& row, std::string_view key) { return rowIntegerIfPresent(row, key).value_or(0); }
 
@@ -123,7 +121,8 @@ PatientRows sortPatients(PatientRows rows, PatientSortKey key, bool ascending) {
   if (ascending) {
     std::stable_sort(rows.begin(), rows.end(), less);
   } else {
-    std::stable_sort(rows.begin(), rows.end(), [&less](const PatientRow& a, const PatientRow& b) { return less(b, a); });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&less](const PatientRow& a, const PatientRow& b) { return less(b, a); });
   }
   return rows;
 }

@@ -14,8 +14,8 @@
 #include "collection/NewCollectedViewVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/Image.h"
-#include "kit/ui/Nib.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Nib.h"
 #include "kit/ui/Storyboard.h"
 #include "messaging/MessageVC.h"
 #include "model/SessionKeys.h"
@@ -75,7 +75,7 @@ int ClientVC::numberOfItemsInSection(kit::CollectionView& strip, int) {
 }
 
 std::shared_ptr<kit::CollectionViewCell> ClientVC::cellForItemAtIndexPath(kit::CollectionView& strip,
-                                                                         const kit::IndexPath& indexPath) {
+                                                                          const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<ClientStatusCell>(
       strip.dequeueReusableCell(ClientStatusCell::reuseIdentifier, indexPath));
   const PatientRow* row = rowAt(strip.tag());
@@ -104,8 +104,8 @@ std::optional<kit::Size> ClientVC::referenceSizeForHeaderInSection(kit::Collecti
 std::optional<kit::Size> ClientVC::referenceSizeForFooterInSection(kit::CollectionView&, int) { return kStripEndSize; }
 
 std::shared_ptr<kit::View> ClientVC::viewForSupplementaryElementOfKind(kit::CollectionView& strip,
-                                                                      const std::string& kind,
-                                                                      const kit::IndexPath& indexPath) {
+                                                                       const std::string& kind,
+                                                                       const kit::IndexPath& indexPath) {
   const bool footer = kind == kit::CollectionView::elementKindSectionFooter;
   if (!footer && kind != kit::CollectionView::elementKindSectionHeader) {
     kit::console("Unexpected element kind");
@@ -205,8 +205,9 @@ void ClientVC::openCollectScreen(const std::string& identifier, const PatientRow
   auto& storyboard = this->storyboard() ? *this->storyboard() : mainStoryboard();
   auto screen = storyboard.instantiate(identifier);
   if (!screen) return;
-  const CollectionHandOver handOver{rowText(row, "client_id"), rowInteger(row, "order_id"), patientName, vistorIDs,
-                                    orderiDss, latt_client_Value, long_client_Value};
+  const CollectionHandOver handOver{
+      rowText(row, "client_id"), rowInteger(row, "order_id"), patientName, vistorIDs, orderiDss, latt_client_Value,
+      long_client_Value};
   if (auto collection = std::dynamic_pointer_cast<NewCollectedScreenVC>(screen)) {
     handOver.applyTo(*collection);
   } else if (auto missedDraw = std::dynamic_pointer_cast<NewCollectedViewVC>(screen)) {

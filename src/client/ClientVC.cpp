@@ -6,9 +6,9 @@
 #include "client/OrderVC.h"
 #include "kit/foundation/Image.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "model/NotificationNames.h"
@@ -169,15 +169,14 @@ void ClientVC::reloadPatientList() {
 
 void ClientVC::fetchPatientList(const std::string& techId, const std::string& clientId) {
   auto self = sharedAs<ClientVC>();
-  sendFormRequest(
-      *this, "patientslist", {{"tech_id", techId}, {"client_id", clientId}},
-      [self](const ServerReply& reply) { self->handlePatientListReply(reply); },
-      {.onUnreadableReply = [self] { self->handleUnreadablePatientList(); },
-       // However the request ends, the pull-to-refresh spinner stops.
-       .onFinished =
-           [weak = std::weak_ptr<ClientVC>(self)] {
-             if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-           }});
+  sendFormRequest(*this, "patientslist", {{"tech_id", techId}, {"client_id", clientId}},
+                  [self](const ServerReply& reply) { self->handlePatientListReply(reply); },
+                  {.onUnreadableReply = [self] { self->handleUnreadablePatientList(); },
+                   // However the request ends, the pull-to-refresh spinner stops.
+                   .onFinished =
+                       [weak = std::weak_ptr<ClientVC>(self)] {
+                         if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+                       }});
 }
 
 void ClientVC::handlePatientListReply(const ServerReply& reply) {

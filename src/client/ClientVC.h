@@ -62,10 +62,10 @@ class ClientVC : public kit::ViewController,
   const char* className() const override { return "ClientVC"; }
 
   // ---- Inputs, set by the opener before the push
-  std::string selected_patient;  // the client id of the stop; empty: nothing is loaded
-  std::string contactsPerson;    // the client's phone, handed on to the order list
-  int64_t vistorIDs = 0;         // the visit id
-  std::string orderiDss;         // the stop's order ids; replaced by every "OK" reply
+  std::string selected_patient;                      // the client id of the stop; empty: nothing is loaded
+  std::string contactsPerson;                        // the client's phone, handed on to the order list
+  int64_t vistorIDs = 0;                             // the visit id
+  std::string orderiDss;                             // the stop's order ids; replaced by every "OK" reply
   std::string latt_client_Value, long_client_Value;  // the position when the stop was opened
   // The collected-clients list hands over the phone and the client alone.
   void takeCollectedClient(const std::string& phone, const std::string& clientId) override {

@@ -49,8 +49,8 @@ int OrderDetailVC::numberOfItemsInSection(kit::CollectionView&, int) { return st
 
 std::shared_ptr<kit::CollectionViewCell> OrderDetailVC::cellForItemAtIndexPath(kit::CollectionView& collection,
                                                                                const kit::IndexPath& indexPath) {
-  auto cell = std::static_pointer_cast<OrderDetailAllButtonCell>(
-      collection.dequeueReusableCell(reuseIdentifier, indexPath));
+  auto cell =
+      std::static_pointer_cast<OrderDetailAllButtonCell>(collection.dequeueReusableCell(reuseIdentifier, indexPath));
   if (!cell) return cell;
   const auto item = static_cast<size_t>(indexPath.item());
   const std::string& title = TitleArray[item];

@@ -8,8 +8,8 @@
 #include "client/OrderDetailVC+Content.h"
 #include "client/OrderVC+Rows.h"
 #include "kit/foundation/Console.h"
-#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Font.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
@@ -73,7 +73,8 @@ void OrderDetailVC::loadView() {
   lblContact = makeLabel({12, 52, cardWidth - 24, 18}, kit::Font::system(13), kit::Color::darkGray());
   lblAddress = makeLabel({12, 74, cardWidth - 24, 50}, kit::Font::system(13));
   lblAddress->setNumberOfLines(3);
-  for (const auto& label : {lblName, lblRoom, lblDate, lblGender, lblContact, lblAddress}) viewDetail->addSubview(label);
+  for (const auto& label : {lblName, lblRoom, lblDate, lblGender, lblContact, lblAddress})
+    viewDetail->addSubview(label);
 
   // The order.
   viewSubDetail = kit::View::make(kit::Rect{kMargin, 2 * kGap + 132, cardWidth, 236});

@@ -66,13 +66,13 @@ class OrderDetailVC : public kit::ViewController,
   std::shared_ptr<kit::Button> btnBack;
 
   // ---- State
-  std::string selected_order;            // id of the order shown
+  std::string selected_order;                                // id of the order shown
   nlohmann::json patient_Detail = nlohmann::json::object();  // reply section Patient_details
   nlohmann::json Order_Detail = nlohmann::json::object();    // reply section Order_Details
   nlohmann::json LabTest_Array = nlohmann::json::array();    // reply section Lab_test
   nlohmann::json Other_Info = nlohmann::json::object();      // reply section Other_Information
   nlohmann::json Progress_Notes = nlohmann::json::object();  // reply section Progress_Notes
-  std::vector<nlohmann::json> Progress_Array;  // the notes on display, each with its "title"
+  std::vector<nlohmann::json> Progress_Array;                // the notes on display, each with its "title"
   std::string reuseIdentifier = "OrderDetailAllButtonCell";
   std::string statusCollected;  // the order's status code
   std::string orderRef;         // the order code, handed to the conversation

@@ -6,10 +6,10 @@
 #include "client/orderCell.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/URL.h"
-#include "kit/ui/NavigationItem.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
 #include "model/SessionKeys.h"
@@ -108,19 +108,18 @@ void OrderVC::refresh(kit::Control&) {
   if (!loadOrders()) refreshControl->endRefreshing();
 }
 
-void OrderVC::fetchPatientOrders(const std::string& techId, const std::string& clientId,
-                                 const std::string& patientId) {
+void OrderVC::fetchPatientOrders(const std::string& techId, const std::string& clientId, const std::string& patientId) {
   auto self = sharedAs<OrderVC>();
-  sendFormRequest(
-      *this, "patientsorderrecords", {{"tech_id", techId}, {"client_id", clientId}, {"patient_id", patientId}},
-      [self](const ServerReply& reply) { self->handlePatientOrdersReply(reply); },
-      // The reply could not be read (the parse error is on the console, the overlay stopped).
-      {.onUnreadableReply = [self] { self->lblNoDataFound->setText(kNoRecordsFound); },
-       // However the request ends, the pull-to-refresh spinner stops.
-       .onFinished =
-           [weak = std::weak_ptr<OrderVC>(self)] {
-             if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-           }});
+  sendFormRequest(*this, "patientsorderrecords",
+                  {{"tech_id", techId}, {"client_id", clientId}, {"patient_id", patientId}},
+                  [self](const ServerReply& reply) { self->handlePatientOrdersReply(reply); },
+                  // The reply could not be read (the parse error is on the console, the overlay stopped).
+                  {.onUnreadableReply = [self] { self->lblNoDataFound->setText(kNoRecordsFound); },
+                   // However the request ends, the pull-to-refresh spinner stops.
+                   .onFinished =
+                       [weak = std::weak_ptr<OrderVC>(self)] {
+                         if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+                       }});
 }
 
 void OrderVC::handlePatientOrdersReply(const ServerReply& reply) {

@@ -5,7 +5,6 @@
 
 #include "client/RejectOrderPopUp+Texts.h"
 #include "client/RejectOrderPopUp.h"
-#include "ui/RejectReason.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
@@ -15,6 +14,7 @@
 #include "model/StatusPalette.h"
 #include "net/ReplyShapes.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/RejectReason.h"
 
 namespace {
 
@@ -56,20 +56,18 @@ void RejectOrderPopUp::btnSubmitAction() {
 }
 
 void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes) {
-  sendFormRequest(*this, "orderrejected",
-                  {{"tech_id", techId},
-                   {"order_id", std::to_string(orderId)},
-                   {"status", statusText(OrderStatus::rejected)},
-                   {"statusnotes", notes}},
-                  [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) {
-                    self->handleRejectionReply(reply, true);
-                  });
+  sendFormRequest(
+      *this, "orderrejected",
+      {{"tech_id", techId},
+       {"order_id", std::to_string(orderId)},
+       {"status", statusText(OrderStatus::rejected)},
+       {"statusnotes", notes}},
+      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, true); });
 }
 
 void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const std::string& clientId,
-                                                const std::string& patientId, int64_t reason,
-                                                const std::string& notes, const std::string& latitude,
-                                                const std::string& longitude) {
+                                                const std::string& patientId, int64_t reason, const std::string& notes,
+                                                const std::string& latitude, const std::string& longitude) {
   FormFields fields{{"tech_id", techId},
                     {"client_id", clientId},
                     {"patient_id", patientId},
@@ -80,10 +78,9 @@ void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const
   if (scope_ != RejectScope::allPatientOrders) fields.push_back({"orderids", ORderIDs});
   fields.push_back({"latitude", latitude});
   fields.push_back({"longitude", longitude});
-  sendFormRequest(*this, "patientorderrejected", std::move(fields),
-                  [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) {
-                    self->handleRejectionReply(reply, false);
-                  });
+  sendFormRequest(
+      *this, "patientorderrejected", std::move(fields),
+      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, false); });
 }
 
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {

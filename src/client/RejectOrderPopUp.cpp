@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "client/RejectOrderPopUp+Texts.h"
-#include "ui/RejectReason.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
@@ -15,6 +14,7 @@
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
+#include "ui/RejectReason.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -66,7 +66,7 @@ void RejectOrderPopUp::loadView() {
   btnSubmit = makeButton("Submit", kit::Color::systemRed());
 
   for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{lblName, btnOrderStatus, txtFieldReason,
-                                                                           txtView, btnCancel, btnSubmit}) {
+                                                                            txtView, btnCancel, btnSubmit}) {
     viewReject->addSubview(view);
   }
 
@@ -123,17 +123,15 @@ void RejectOrderPopUp::setUpReasonPicker() {
   pickerReason->setDelegate(sharedAs<kit::PickerViewDelegate>());
   pickerReason->setDataSource(sharedAs<kit::PickerViewDataSource>());
   txtFieldReason->setInputView(pickerReason);
-  txtFieldReason->setInputAccessoryView(makeReasonPickerToolbar(
-      targetAction(*this, &RejectOrderPopUp::PickerCancelPicker),
-      targetAction(*this, &RejectOrderPopUp::PickerDonePicker)));
+  txtFieldReason->setInputAccessoryView(
+      makeReasonPickerToolbar(targetAction(*this, &RejectOrderPopUp::PickerCancelPicker),
+                              targetAction(*this, &RejectOrderPopUp::PickerDonePicker)));
   pickerReason->reloadAllComponents();
 }
 
 int RejectOrderPopUp::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
 
-int RejectOrderPopUp::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
-  return reasonRowCount(reasonArray);
-}
+int RejectOrderPopUp::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) { return reasonRowCount(reasonArray); }
 
 std::string RejectOrderPopUp::pickerViewTitleForRow(kit::PickerView&, int row, int) {
   return reasonAt(reasonArray, row).reason;

@@ -49,18 +49,18 @@ class RejectOrderPopUp : public kit::ViewController,
 
   // ---- Set by the opener before the view loads, and the pop-up's own state
   std::string rejectedPatientName;
-  std::shared_ptr<kit::PickerView> pickerReason;  // built anew whenever the reason field begins editing
-  std::string selectedPatientValue;               // the chosen reason's text
-  int64_t selectedRejectedID = 0;                 // the chosen reason's id
-  nlohmann::json reasonArray = nlohmann::json::array();  // the server's `reasonlist` rows
-  std::string rjectedIDS;              // client id, from the client screen
-  std::string patientIDSS;             // patient id, from the client screen
-  std::string singleRejectClientIDss;  // client id, from the collection pop-up
-  std::string rejectSinglePatientID;   // patient id, from the collection pop-up
-  std::string ORderIDs;                // the single order's id, from the collection pop-up
+  std::shared_ptr<kit::PickerView> pickerReason;              // built anew whenever the reason field begins editing
+  std::string selectedPatientValue;                           // the chosen reason's text
+  int64_t selectedRejectedID = 0;                             // the chosen reason's id
+  nlohmann::json reasonArray = nlohmann::json::array();       // the server's `reasonlist` rows
+  std::string rjectedIDS;                                     // client id, from the client screen
+  std::string patientIDSS;                                    // patient id, from the client screen
+  std::string singleRejectClientIDss;                         // client id, from the collection pop-up
+  std::string rejectSinglePatientID;                          // patient id, from the collection pop-up
+  std::string ORderIDs;                                       // the single order's id, from the collection pop-up
   nlohmann::json OrderListArrayyy = nlohmann::json::array();  // the patient's orders, from the client screen
-  std::string rejectOrderCode;  // the order code in the title
-  std::string LabTestCode;      // the lab tests in the title
+  std::string rejectOrderCode;                                // the order code in the title
+  std::string LabTestCode;                                    // the lab tests in the title
 
   void loadView() override;
   void viewDidLoad() override;
@@ -73,9 +73,9 @@ class RejectOrderPopUp : public kit::ViewController,
   void postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes);
   void AfterRejectedRedirected();
   void fetchRejectReasons();
-  void postPatientOrderRejected(const std::string& techId, const std::string& clientId,
-                                const std::string& patientId, int64_t reason, const std::string& notes,
-                                const std::string& latitude, const std::string& longitude);
+  void postPatientOrderRejected(const std::string& techId, const std::string& clientId, const std::string& patientId,
+                                int64_t reason, const std::string& notes, const std::string& latitude,
+                                const std::string& longitude);
   void btnSubmitAction();
 
   // ---- Reason wheel

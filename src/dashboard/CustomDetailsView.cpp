@@ -31,8 +31,8 @@ class PickerRootView : public kit::View {
     const auto& bounds = this->bounds();
     const double cardWidth = std::min(bounds.width() - 40, 335.0);
     const double cardHeight = owner->heightMainView ? owner->heightMainView->constant() : 288;
-    owner->viewMain->setFrame({(bounds.width() - cardWidth) / 2, (bounds.height() - cardHeight) / 2, cardWidth,
-                               cardHeight});
+    owner->viewMain->setFrame(
+        {(bounds.width() - cardWidth) / 2, (bounds.height() - cardHeight) / 2, cardWidth, cardHeight});
 
     const double inner = cardWidth - 32;
     double y = 16;
@@ -100,10 +100,9 @@ kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
   owner.btnCancel->layer().cornerRadius = 8;
   owner.btnSubmit->layer().cornerRadius = 8;
 
-  for (const std::shared_ptr<kit::View>& view :
-       std::initializer_list<std::shared_ptr<kit::View>>{owner.lblTitle, owner.titleHeader, owner.lblserviceHub,
-                                                         owner.btnSelection, owner.txtNotes, owner.btnCancel,
-                                                         owner.btnSubmit}) {
+  for (const std::shared_ptr<kit::View>& view : std::initializer_list<std::shared_ptr<kit::View>>{
+           owner.lblTitle, owner.titleHeader, owner.lblserviceHub, owner.btnSelection, owner.txtNotes, owner.btnCancel,
+           owner.btnSubmit}) {
     owner.viewMain->addSubview(view);
   }
 

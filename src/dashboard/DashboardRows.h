@@ -43,10 +43,10 @@ struct DashboardRow {
 
 // The status button's image for the normal state; "" for the empty image name.
 struct DashboardRowLook {
-  kit::Color badge;             // `viewStatuss`
+  kit::Color badge;  // `viewStatuss`
   bool statusButtonShown = false;
   std::string statusButtonImage;
-  bool dropOffShown = false;    // `btnDropOFF`
+  bool dropOffShown = false;  // `btnDropOFF`
   friend bool operator==(const DashboardRowLook&, const DashboardRowLook&) = default;
 };
 

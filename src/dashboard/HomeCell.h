@@ -41,9 +41,9 @@ class HomeCell : public kit::TableViewCell {
   std::shared_ptr<kit::View> viewTotalOrder;
   std::shared_ptr<kit::Label> lblTotalOrderCount;
   std::shared_ptr<kit::ImageView> imageTime;
-  std::shared_ptr<kit::View> viewStatuss;            // the status badge
-  std::shared_ptr<kit::View> viewClientStatusType;   // the client-type badge
-  double collectedOrder = 0;  // Total_collected of the row
-  double TotalOrder = 0;      // Total_Orders of the row
+  std::shared_ptr<kit::View> viewStatuss;           // the status badge
+  std::shared_ptr<kit::View> viewClientStatusType;  // the client-type badge
+  double collectedOrder = 0;                        // Total_collected of the row
+  double TotalOrder = 0;                            // Total_Orders of the row
   std::shared_ptr<kit::Button> btnDropOFF;
 };

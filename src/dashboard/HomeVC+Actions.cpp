@@ -115,10 +115,10 @@ void HomeVC::btnMenuAction(kit::Control&) { openSideMenu(kit::Color::white()); }
 
 void HomeVC::btnLogOutAction(kit::Control&) {
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
-                                          [weak = weakSelf(*this)](kit::AlertAction&) {
-                                            if (auto self = weak.lock()) self->logoutFromDashboard();
-                                          }));
+  alert->addAction(
+      kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weak = weakSelf(*this)](kit::AlertAction&) {
+        if (auto self = weak.lock()) self->logoutFromDashboard();
+      }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
   presentViewController(alert, true);
 }
@@ -151,17 +151,18 @@ void HomeVC::openEnRouteDirections() {
     return;
   }
   kit::Geocoder geocoder;
-  geocoder.geocodeAddressString(address, [weak = weakSelf(*this), address](
-                                             const std::vector<kit::Placemark>& placemarks,
-                                             const std::optional<kit::GeocodeError>&) {
-    auto self = weak.lock();
-    if (!self) return;
-    // An address the geocoder cannot place opens no directions (rather than directions to 0,0).
-    if (!placemarks.empty() && placemarks.front().location) {
-      const kit::Coordinate destination = placemarks.front().location->coordinate;
-      self->openDirections(address, destination.latitude, destination.longitude);
-    }
-    self->selectedEnRouteTab = -1;
-    self->refreshDashboard();
-  });
+  geocoder.geocodeAddressString(address,
+                                [weak = weakSelf(*this), address](const std::vector<kit::Placemark>& placemarks,
+                                                                  const std::optional<kit::GeocodeError>&) {
+                                  auto self = weak.lock();
+                                  if (!self) return;
+                                  // An address the geocoder cannot place opens no directions (rather than directions to
+                                  // 0,0).
+                                  if (!placemarks.empty() && placemarks.front().location) {
+                                    const kit::Coordinate destination = placemarks.front().location->coordinate;
+                                    self->openDirections(address, destination.latitude, destination.longitude);
+                                  }
+                                  self->selectedEnRouteTab = -1;
+                                  self->refreshDashboard();
+                                });
 }

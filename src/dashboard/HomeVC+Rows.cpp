@@ -22,7 +22,8 @@ struct KeptRow {
 
 }  // namespace
 
-std::shared_ptr<kit::TableViewCell> HomeVC::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& indexPath) {
+std::shared_ptr<kit::TableViewCell> HomeVC::cellForRowAtIndexPath(kit::TableView& table,
+                                                                  const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<HomeCell>(table.dequeueReusableCell(HomeCell::reuseIdentifier, indexPath));
   if (!cell) return std::make_shared<kit::TableViewCell>();
   configure(*cell, indexPath.row);

@@ -60,8 +60,7 @@ void HomeVC::updateCurrentAddress() {
   geocoder.reverseGeocodeLocation(
       kit::Location{coordinate},
       // The address only matters to a dashboard that is still there.
-      [weak = weakSelf(*this)](const std::vector<kit::Placemark>& placemarks,
-                                                          const std::optional<kit::GeocodeError>&) {
+      [weak = weakSelf(*this)](const std::vector<kit::Placemark>& placemarks, const std::optional<kit::GeocodeError>&) {
         if (auto self = weak.lock()) self->applyGeocodedAddress(placemarks);
       });
 }
@@ -102,20 +101,18 @@ void HomeVC::locationManagerDidFailWithError(kit::LocationManager&, const kit::L
 
 void HomeVC::postTrackLocation() {
   auto self = sharedAs<HomeVC>();
-  sendFormRequest(
-      *this, "track_location",
-      {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
-       {"latitude", kit::decimalText(currentLatLong.latitude)},
-       {"longitude", kit::decimalText(currentLatLong.longitude)}},
-      [self](const ServerReply& reply) { self->handleTrackLocationReply(reply); },
-      {.showOverlay = false,
-       // Every finished attempt disarms the pending upload, whether the server answered, the
-       // answer could not be read, the transport failed or nothing could be sent, so the next
-       // position change arms the next upload.
-       .onFinished =
-           [weak = std::weak_ptr<HomeVC>(self)] {
-             if (auto screen = weak.lock()) screen->locationUpdating = false;
-           }});
+  sendFormRequest(*this, "track_location",
+                  {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
+                   {"latitude", kit::decimalText(currentLatLong.latitude)},
+                   {"longitude", kit::decimalText(currentLatLong.longitude)}},
+                  [self](const ServerReply& reply) { self->handleTrackLocationReply(reply); },
+                  {.showOverlay = false,
+                   // Every finished attempt disarms the pending upload, whether the server answered, the
+                   // answer could not be read, the transport failed or nothing could be sent, so the next
+                   // position change arms the next upload.
+                   .onFinished = [weak = std::weak_ptr<HomeVC>(self)] {
+                     if (auto screen = weak.lock()) screen->locationUpdating = false;
+                   }});
 }
 
 void HomeVC::handleTrackLocationReply(const ServerReply& reply) {
@@ -137,8 +134,7 @@ void HomeVC::handleTrackLocationReply(const ServerReply& reply) {
 void HomeVC::btnStartShiftAction(kit::Control&) {
   auto technicianId = userDefaults().stringForKey(SessionKey::techUserId);
   if (!technicianId) return;
-  kit::MainQueue::main().async(
-      [self = sharedAs<HomeVC>(), id = *technicianId] { self->postStartShift(id); });
+  kit::MainQueue::main().async([self = sharedAs<HomeVC>(), id = *technicianId] { self->postStartShift(id); });
 }
 
 void HomeVC::postStartShift(const std::string& technicianId) {

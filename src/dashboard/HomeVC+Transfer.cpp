@@ -101,24 +101,22 @@ void HomeVC::startTransferRoad(int index) {
 void HomeVC::postServiceHubList() {
   dataSourceServiceHub.reset();
   emptyPickerLists();
-  sendFormRequest(
-      *this, "servicehub", {},
-      [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
-        // A list that comes after its road ended would fill the picker of another road.
-        if (self->isCurrentPickerRoad(road)) self->applyServiceHubList(reply);
-      },
-      {.checkConnectivity = false, .showOverlay = false});
+  sendFormRequest(*this, "servicehub", {},
+                  [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
+                    // A list that comes after its road ended would fill the picker of another road.
+                    if (self->isCurrentPickerRoad(road)) self->applyServiceHubList(reply);
+                  },
+                  {.checkConnectivity = false, .showOverlay = false});
 }
 
 void HomeVC::postAvailableTechnicians() {
   dataSource.reset();
   emptyPickerLists();
-  sendFormRequest(
-      *this, "availabletechnicianlist", {},
-      [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
-        if (self->isCurrentPickerRoad(road)) self->applyTechnicianList(reply);
-      },
-      {.checkConnectivity = false, .showOverlay = false});
+  sendFormRequest(*this, "availabletechnicianlist", {},
+                  [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
+                    if (self->isCurrentPickerRoad(road)) self->applyTechnicianList(reply);
+                  },
+                  {.checkConnectivity = false, .showOverlay = false});
 }
 
 void HomeVC::applyServiceHubList(const ServerReply& reply) {
@@ -174,11 +172,12 @@ void HomeVC::showListPicker() {
   alert->setContentViewController(content);
   auto weak = weakSelf(*this);
   std::weak_ptr<kit::PickerView> weakWheel = wheel;
-  alert->addAction(kit::AlertAction::make("Done", kit::AlertActionStyle::defaultStyle, [weak, weakWheel](kit::AlertAction&) {
-    auto self = weak.lock();
-    auto turned = weakWheel.lock();
-    if (self && turned) self->applyListPickerChoice(*turned);
-  }));
+  alert->addAction(
+      kit::AlertAction::make("Done", kit::AlertActionStyle::defaultStyle, [weak, weakWheel](kit::AlertAction&) {
+        auto self = weak.lock();
+        auto turned = weakWheel.lock();
+        if (self && turned) self->applyListPickerChoice(*turned);
+      }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
   presentViewController(alert, true);
 }
@@ -262,10 +261,10 @@ void HomeVC::showPickerResult(const ServerReply& reply) {
   if (picker().txtNotes) picker().txtNotes->setText("");
   // The server's message is shown whatever its status; "Ok" ends the road either way.
   auto alert = kit::AlertController::make("", *message, kit::AlertControllerStyle::alert);
-  alert->addAction(kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle,
-                                          [weak = weakSelf(*this)](kit::AlertAction&) {
-                                            if (auto self = weak.lock()) self->closePickerAndReload();
-                                          }));
+  alert->addAction(
+      kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle, [weak = weakSelf(*this)](kit::AlertAction&) {
+        if (auto self = weak.lock()) self->closePickerAndReload();
+      }));
   presentViewController(alert, true);
 }
 

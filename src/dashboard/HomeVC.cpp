@@ -23,9 +23,8 @@
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/Palette.h"
-#include "ui/Wiring.h"
 #include "ui/ToastAndOverlay.h"
-
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -76,8 +75,10 @@ void HomeVC::loadView() {
   const double buttonsY = top + 146;
   const double buttonWidth = (width - 50) / 3;
   btnAcceptRoute = makeHeaderButton({15, buttonsY, buttonWidth, 34}, "Accept Route", Palette::brandBlue());
-  btnRejectRoute = makeHeaderButton({25 + buttonWidth, buttonsY, buttonWidth, 34}, "Reject Route", kit::Color::rgb(249, 71, 85));
-  btnEndShift = makeHeaderButton({35 + 2 * buttonWidth, buttonsY, buttonWidth, 34}, "End Shift", kit::Color::rgb(51, 33, 142));
+  btnRejectRoute =
+      makeHeaderButton({25 + buttonWidth, buttonsY, buttonWidth, 34}, "Reject Route", kit::Color::rgb(249, 71, 85));
+  btnEndShift =
+      makeHeaderButton({35 + 2 * buttonWidth, buttonsY, buttonWidth, 34}, "End Shift", kit::Color::rgb(51, 33, 142));
   viewStartShift = kit::View::make(kit::Rect{15, buttonsY, width - 30, 34});
   btnStartShift = makeHeaderButton({0, 0, width - 30, 34}, "Start Shift", kit::Color::systemGreen());
   viewStartShift->addSubview(btnStartShift);
@@ -92,8 +93,8 @@ void HomeVC::loadView() {
 
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            imgProfile, lblContactName, lblContactNumber, lblDate, btnLogout, btnMapView, lblStops, lblOrders,
-           lblPatients, viewCurrentLocatin, btnAcceptRoute, btnRejectRoute, btnEndShift, viewStartShift,
-           tblListOrders, noDataFound}) {
+           lblPatients, viewCurrentLocatin, btnAcceptRoute, btnRejectRoute, btnEndShift, viewStartShift, tblListOrders,
+           noDataFound}) {
     root->addSubview(part);
   }
 
@@ -153,21 +154,19 @@ void HomeVC::refreshDashboard() {
 
 void HomeVC::reloadDashboard(const std::string& technicianId) {
   // Always a later turn, so a reload asked for by a notification runs after the current work.
-  kit::MainQueue::main().async(
-      [self = sharedAs<HomeVC>(), technicianId] { self->postDashboardOrders(technicianId); });
+  kit::MainQueue::main().async([self = sharedAs<HomeVC>(), technicianId] { self->postDashboardOrders(technicianId); });
 }
 
 void HomeVC::postDashboardOrders(const std::string& technicianId) {
   auto self = sharedAs<HomeVC>();
-  sendFormRequest(
-      *this, "dashboardorders", {{"tech_id", technicianId}},
-      [self](const ServerReply& reply) { self->handleDashboardReply(reply); },
-      {.onUnreadableReply = [self] { self->noDataFound->setText("No Orders Found"); },
-       // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
-       .onFinished =
-           [weak = std::weak_ptr<HomeVC>(self)] {
-             if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
-           }});
+  sendFormRequest(*this, "dashboardorders", {{"tech_id", technicianId}},
+                  [self](const ServerReply& reply) { self->handleDashboardReply(reply); },
+                  {.onUnreadableReply = [self] { self->noDataFound->setText("No Orders Found"); },
+                   // However the request ends (also by a transport failure), the pull-to-refresh spinner stops.
+                   .onFinished =
+                       [weak = std::weak_ptr<HomeVC>(self)] {
+                         if (auto screen = weak.lock()) screen->refreshControl->endRefreshing();
+                       }});
 }
 
 void HomeVC::handleDashboardReply(const ServerReply& reply) {

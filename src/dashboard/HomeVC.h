@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/DropOffModel.h"
 #include "dashboard/CustomDetailsView.h"
 #include "dashboard/DashboardRows.h"
 #include "kit/location/Coordinate.h"
@@ -45,12 +46,11 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TableViewDelegate.h"
+#include "model/SharedState.h"
 #include "net/JsonValue.h"
 #include "net/ServerReply.h"
-#include "collection/DropOffModel.h"
 #include "net/ServiceHubModel.h"
 #include "net/TechModel.h"
-#include "model/SharedState.h"
 #include "ui/SideMenuViewController.h"
 
 class HomeCell;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "model/SharedState.h"
 #include "model/NoteRules.h"
+#include "model/SharedState.h"
 
 struct PopUpKindDetails {
   PopUpKind kind;

@@ -21,8 +21,8 @@ void PopUpVC::setUpReasonPicker() {
   pickerReason->setDelegate(sharedAs<kit::PickerViewDelegate>());
   pickerReason->setDataSource(sharedAs<kit::PickerViewDataSource>());
   txtFieldSelectReason->setInputView(pickerReason);
-  txtFieldSelectReason->setInputAccessoryView(makeReasonPickerToolbar(
-      targetAction(*this, &PopUpVC::PickerCancelPicker), targetAction(*this, &PopUpVC::PickerDonePicker)));
+  txtFieldSelectReason->setInputAccessoryView(makeReasonPickerToolbar(targetAction(*this, &PopUpVC::PickerCancelPicker),
+                                                                      targetAction(*this, &PopUpVC::PickerDonePicker)));
   pickerReason->reloadAllComponents();
 }
 

@@ -72,8 +72,8 @@ void PopUpVC::loadView() {
   btnCancel = makeButton("Cancel", kit::Color::gray());
   btnSubmit = makeButton("Submit", Palette::brandBlue());
 
-  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{
-           lblPopUpTitle, lblPopUpMessage, viewStack, txtView, btnCancel, btnSubmit}) {
+  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{lblPopUpTitle, lblPopUpMessage, viewStack,
+                                                                            txtView, btnCancel, btnSubmit}) {
     card->addSubview(view);
   }
 
@@ -124,27 +124,17 @@ void PopUpVC::btnSubmitAction() {
   const std::string latitude = appDelegate().Lat;
   const std::string longitude = appDelegate().Long;
   switch (kind) {
-    case PopUpKind::rejectRoute:
-      postRejectAllRoute(techId, notes, latitude, longitude);
-      break;
-    case PopUpKind::acceptRoute:
-      postAcceptAllRoute(techId, notes);
-      break;
+    case PopUpKind::rejectRoute: postRejectAllRoute(techId, notes, latitude, longitude); break;
+    case PopUpKind::acceptRoute: postAcceptAllRoute(techId, notes); break;
     case PopUpKind::acceptClient:
       postClientAccept(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
       break;
     case PopUpKind::rejectClient:
       postClientReject(techId, storedText(SessionKey::clientId), notes, latitude, longitude, rejectSingleID);
       break;
-    case PopUpKind::enRoute:
-      postEnRoute(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
-      break;
-    case PopUpKind::arrived:
-      postArrived(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
-      break;
-    case PopUpKind::endShift:
-      postEndShift(techId, notes, rejectSingleID, latitude, longitude);
-      break;
+    case PopUpKind::enRoute: postEnRoute(techId, storedText(SessionKey::clientId), notes, latitude, longitude); break;
+    case PopUpKind::arrived: postArrived(techId, storedText(SessionKey::clientId), notes, latitude, longitude); break;
+    case PopUpKind::endShift: postEndShift(techId, notes, rejectSingleID, latitude, longitude); break;
   }
 }
 
@@ -197,8 +187,8 @@ void PopUpVC::postArrived(const std::string& techId, const std::string& clientId
 }
 
 void PopUpVC::postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId,
-                                    const std::string& clientId, const std::string& notes,
-                                    const std::string& latitude, const std::string& longitude) {
+                                    const std::string& clientId, const std::string& notes, const std::string& latitude,
+                                    const std::string& longitude) {
   sendStatusRequest(kind, {{"tech_id", techId},
                            {"client_id", clientId},
                            {"status", statusText(status)},

@@ -102,9 +102,8 @@ class PopUpVC : public kit::ViewController,
 
  private:
   // En route and arrived share one body; they differ in status and kind.
-  void postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId,
-                             const std::string& clientId, const std::string& notes, const std::string& latitude,
-                             const std::string& longitude);
+  void postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId, const std::string& clientId,
+                             const std::string& notes, const std::string& latitude, const std::string& longitude);
   void sendStatusRequest(PopUpKind kind, FormFields fields);
   void handleStatusReply(PopUpKind kind, const ServerReply& reply);
   void showReasonRow(bool shown);
@@ -113,6 +112,6 @@ class PopUpVC : public kit::ViewController,
 
   std::optional<PopUpKind> kind_;
   std::shared_ptr<NotesBehaviour> explanation_;  // the explanation's placeholder and limit
-  bool confirmed_ = false;  // the server said "OK"
-  bool submitting_ = false;  // a status request is on its way
+  bool confirmed_ = false;                       // the server said "OK"
+  bool submitting_ = false;                      // a status request is on its way
 };

@@ -29,8 +29,8 @@ void StartShiftMapPopUPVC::loadView() {
 
   const double width = kit::Screen::width - 40;
   viewStarShiftPopUp = makePopUpCard(kit::Rect{20, 250, width, 260});
-  viewStarShiftPopUp->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin |
-                                          kit::flexibleTopMargin | kit::flexibleBottomMargin);
+  viewStarShiftPopUp->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin | kit::flexibleTopMargin |
+                                          kit::flexibleBottomMargin);
   root->addSubview(viewStarShiftPopUp);
 
   txtView = makeNotesTextView();
@@ -59,9 +59,8 @@ void StartShiftMapPopUPVC::viewDidLoad() {
 }
 
 void StartShiftMapPopUPVC::btnSubmitAction() {
-  postAcceptAllRoute(userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
-                     note_->textToSend(), appDelegate().Lat,
-                     appDelegate().Long);
+  postAcceptAllRoute(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), note_->textToSend(),
+                     appDelegate().Lat, appDelegate().Long);
 }
 
 void StartShiftMapPopUPVC::btnCancelAction() { dismissPopUpAnimated(*this); }
@@ -76,9 +75,8 @@ void StartShiftMapPopUPVC::postAcceptAllRoute(const std::string& techId, const s
 
 void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply) {
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [this] {
-    dismissPopUpAnimated(*this, {redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] {
-                                   self->RedirectToSiteList();
-                                 }});
+    dismissPopUpAnimated(*this,
+                         {redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] { self->RedirectToSiteList(); }});
   });
 }
 

@@ -84,13 +84,9 @@ void MapViewController::applyLegTotals(const ServerReply& reply) {
   printServerReply(reply);
   progressOverlay::stop();
   switch (routelegs::routesShape(reply)) {
-    case routelegs::RoutesShape::missing:
-      return;
-    case routelegs::RoutesShape::empty:
-      kit::console("Route Not Found");
-      return;
-    case routelegs::RoutesShape::present:
-      break;
+    case routelegs::RoutesShape::missing: return;
+    case routelegs::RoutesShape::empty: kit::console("Route Not Found"); return;
+    case routelegs::RoutesShape::present: break;
   }
   const auto leg = routelegs::readLeg(reply);
   totalDistance += leg->kilometres.value_or(0);
@@ -134,8 +130,8 @@ std::shared_ptr<kit::View> MapViewController::makeMarkerInfoView(const std::shar
   lblAddress->setText(stop.address.value_or(""));
   lblHashTag->setText("Stops " + std::to_string(*index + 1));
   if (hasOwnPosition_ && stop.clientLatitude && stop.clientLongitude) {
-    requestDirections(currentLocation.latitude, currentLocation.longitude, *stop.clientLatitude,
-                      *stop.clientLongitude, &MapViewController::drawMarkerRoute);
+    requestDirections(currentLocation.latitude, currentLocation.longitude, *stop.clientLatitude, *stop.clientLongitude,
+                      &MapViewController::drawMarkerRoute);
   }
   return infoView;
 }

@@ -119,8 +119,9 @@ void MapViewController::viewDidLoad() {
 
 void MapViewController::fetchMapRoute() {
   const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
-  sendFormRequest(*this, "maproute?tech_id=" + kit::percentEncode(techId, kit::UrlCharacters::unreserved), {},
-                  [self = sharedAs<MapViewController>()](const ServerReply& reply) { self->handleMapRouteReply(reply); });
+  sendFormRequest(
+      *this, "maproute?tech_id=" + kit::percentEncode(techId, kit::UrlCharacters::unreserved), {},
+      [self = sharedAs<MapViewController>()](const ServerReply& reply) { self->handleMapRouteReply(reply); });
 }
 
 void MapViewController::handleMapRouteReply(const ServerReply& reply) {
@@ -247,7 +248,7 @@ bool MapViewController::mapViewDidTapMyLocationButton(kit::MapView&) {
 void MapViewController::mapViewIdleAtCameraPosition(kit::MapView&, const kit::CameraPosition& position) {
   geocoder_.reverseGeocodeCoordinate(
       position.target, [weak = weakSelf(*this)](const std::optional<kit::ReverseGeocodeResponse>& response,
-                                                 const std::optional<kit::GeocodeError>&) {
+                                                const std::optional<kit::GeocodeError>&) {
         auto self = weak.lock();
         if (!self || !response || !response->firstResult() || response->firstResult()->lines.empty()) return;
         auto root = self->view();

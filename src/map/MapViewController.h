@@ -30,9 +30,7 @@
 #include "map/ClientDetail.h"
 #include "net/ServerReply.h"
 
-class MapViewController : public kit::ViewController,
-                          public kit::LocationManagerDelegate,
-                          public kit::MapViewDelegate {
+class MapViewController : public kit::ViewController, public kit::LocationManagerDelegate, public kit::MapViewDelegate {
  public:
   const char* className() const override { return "MapViewController"; }
 
@@ -96,7 +94,8 @@ class MapViewController : public kit::ViewController,
   void mapViewIdleAtCameraPosition(kit::MapView&, const kit::CameraPosition& position) override;
   bool mapViewDidTapMarker(kit::MapView&, const std::shared_ptr<kit::Marker>&) override { return false; }
   bool mapViewDidTapMyLocationButton(kit::MapView&) override;
-  std::shared_ptr<kit::View> mapViewMarkerInfoWindow(kit::MapView&, const std::shared_ptr<kit::Marker>& marker) override {
+  std::shared_ptr<kit::View> mapViewMarkerInfoWindow(kit::MapView&,
+                                                     const std::shared_ptr<kit::Marker>& marker) override {
     return makeMarkerInfoView(marker);
   }
 

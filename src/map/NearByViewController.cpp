@@ -23,8 +23,8 @@ void NearByViewController::loadView() {
   btnBack = makeButton("Back", Palette::brandBlue());
   btnBack->setFrame({10, top + 6, 70, 32});
   btnBack->layer().cornerRadius = 6;
-  mapView = kit::View::make<kit::PinMapView>(
-      kit::Rect{0, top + 44, kit::Screen::width, kit::Screen::height - top - 44});
+  mapView =
+      kit::View::make<kit::PinMapView>(kit::Rect{0, top + 44, kit::Screen::width, kit::Screen::height - top - 44});
   mapView->setShowsUserLocation(true);
   root->addSubview(mapView);
   root->addSubview(btnBack);
@@ -57,8 +57,9 @@ void NearByViewController::checkLocationServices() {
 }
 
 void NearByViewController::postSupplyHub() {
-  sendFormRequest(*this, "supplyhub", {},
-                  [self = sharedAs<NearByViewController>()](const ServerReply& reply) { self->handleSupplyHubReply(reply); });
+  sendFormRequest(*this, "supplyhub", {}, [self = sharedAs<NearByViewController>()](const ServerReply& reply) {
+    self->handleSupplyHubReply(reply);
+  });
 }
 
 void NearByViewController::handleSupplyHubReply(const ServerReply& reply) {
@@ -75,9 +76,9 @@ void NearByViewController::handleSupplyHubReply(const ServerReply& reply) {
 void NearByViewController::addHubAnnotations() {
   for (const nlohmann::json& hub : arrServiceHubs) {
     const JsonValue row(&hub);
-    artworks.push_back(std::make_shared<Artwork>(row["servicehubname"].text(), row["address"].text(), "hubs",
-                                                 kit::Coordinate{row["latitude"].number().value_or(0),
-                                                                 row["longitude"].number().value_or(0)}));
+    artworks.push_back(std::make_shared<Artwork>(
+        row["servicehubname"].text(), row["address"].text(), "hubs",
+        kit::Coordinate{row["latitude"].number().value_or(0), row["longitude"].number().value_or(0)}));
   }
   mapView->addAnnotations({artworks.begin(), artworks.end()});
 }
@@ -94,9 +95,8 @@ void NearByViewController::locationManagerDidUpdateLocations(kit::LocationManage
 
 void NearByViewController::locationManagerDidFailWithError(kit::LocationManager&, const kit::LocationError& error) {
   kit::console("Location error: " + error.description);
-  kit::MainQueue::main().asyncAfter(recheckDelay, [self = sharedAs<NearByViewController>()] {
-    self->checkLocationServices();
-  });
+  kit::MainQueue::main().asyncAfter(recheckDelay,
+                                    [self = sharedAs<NearByViewController>()] { self->checkLocationServices(); });
 }
 
 void NearByViewController::pinMapViewCalloutAccessoryControlTapped(kit::PinMapView&, kit::AnnotationView& view,

@@ -51,5 +51,6 @@ class NearByViewController : public kit::ViewController,
 
   void locationManagerDidUpdateLocations(kit::LocationManager&, const std::vector<kit::Location>& locations) override;
   void locationManagerDidFailWithError(kit::LocationManager&, const kit::LocationError& error) override;
-  void pinMapViewCalloutAccessoryControlTapped(kit::PinMapView&, kit::AnnotationView& view, kit::View& control) override;
+  void pinMapViewCalloutAccessoryControlTapped(kit::PinMapView&, kit::AnnotationView& view,
+                                               kit::View& control) override;
 };

@@ -78,8 +78,8 @@ std::string coordinateText(double degrees) {
   return text;
 }
 
-std::string directionsRequestURL(const std::string& directionsURL, kit::Coordinate origin,
-                                 kit::Coordinate destination, const std::string& key) {
+std::string directionsRequestURL(const std::string& directionsURL, kit::Coordinate origin, kit::Coordinate destination,
+                                 const std::string& key) {
   return directionsURL + "?origin=" + coordinateText(origin.latitude) + "," + coordinateText(origin.longitude) +
          "&destination=" + coordinateText(destination.latitude) + "," + coordinateText(destination.longitude) +
          "&sensor=false&mode=DRIVING&key=" + kit::percentEncode(key, kit::UrlCharacters::unreserved);
@@ -153,7 +153,8 @@ std::optional<Leg> readLeg(const ServerReply& reply) {
 
 std::vector<std::optional<std::string>> overviewPolylines(const ServerReply& reply) {
   std::vector<std::optional<std::string>> lines;
-  for (const JsonValue& route : reply["routes"].elements()) lines.push_back(route["overview_polyline"]["points"].text());
+  for (const JsonValue& route : reply["routes"].elements())
+    lines.push_back(route["overview_polyline"]["points"].text());
   return lines;
 }
 

@@ -27,8 +27,8 @@ std::string coordinateText(double degrees);
 
 // `directionsURL` (the service's address up to ".../directions/json") with the query origin,
 // destination, sensor, mode and key, in that order. The key is written as one query value.
-std::string directionsRequestURL(const std::string& directionsURL, kit::Coordinate origin,
-                                 kit::Coordinate destination, const std::string& key);
+std::string directionsRequestURL(const std::string& directionsURL, kit::Coordinate origin, kit::Coordinate destination,
+                                 const std::string& key);
 
 // The number a text starts with: its first blank-separated word read whole as a plain decimal
 // number ("12.34 km" -> 12.34); nothing when that word is not one.
@@ -42,8 +42,8 @@ std::optional<double> minutesOfText(std::string_view text);
 
 // One leg of a reply: the first leg of its first route.
 struct Leg {
-  std::string distanceText;  // "" when missing
-  std::string durationText;  // "" when missing
+  std::string distanceText;          // "" when missing
+  std::string durationText;          // "" when missing
   std::optional<double> kilometres;  // nothing when neither the number nor the text tells
   std::optional<double> minutes;
 };

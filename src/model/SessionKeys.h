@@ -6,14 +6,14 @@
 
 namespace SessionKey {
 
-inline constexpr const char* loggedin = "loggedin";            // "YES" signed in, "no" after logout
-inline constexpr const char* isfirsttime = "isfirsttime";      // only ever "no"
-inline constexpr const char* techUserId = "Tech_USER_ID";      // sent as tech_id
-inline constexpr const char* userName = "User_Name";           // first name, a space, last name
-inline constexpr const char* techContact = "Tech_Contact";     // the technician's phone
-inline constexpr const char* deviceId = "device_id";           // from the login reply
-inline constexpr const char* playerId = "Player_ID";           // the push device identifier
-inline constexpr const char* clientId = "Client_ID";           // client of the row being acted on
+inline constexpr const char* loggedin = "loggedin";                   // "YES" signed in, "no" after logout
+inline constexpr const char* isfirsttime = "isfirsttime";             // only ever "no"
+inline constexpr const char* techUserId = "Tech_USER_ID";             // sent as tech_id
+inline constexpr const char* userName = "User_Name";                  // first name, a space, last name
+inline constexpr const char* techContact = "Tech_Contact";            // the technician's phone
+inline constexpr const char* deviceId = "device_id";                  // from the login reply
+inline constexpr const char* playerId = "Player_ID";                  // the push device identifier
+inline constexpr const char* clientId = "Client_ID";                  // client of the row being acted on
 inline constexpr const char* selectedClientId = "selected_ClientID";  // client of the row last opened
 inline constexpr const char* tavuLaboratories = "Tavu_Laboratories";  // the side menu's user image
 

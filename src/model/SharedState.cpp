@@ -53,7 +53,7 @@ kit::Color themeCyanColor() { return kit::Color::rgb(0, 183, 217); }
 kit::Color themePinkColor() { return kit::Color::rgb(247, 0, 119); }
 
 namespace {
-constexpr PopUpKind kAllKinds[] = {PopUpKind::rejectRoute, PopUpKind::acceptRoute, PopUpKind::acceptClient,
+constexpr PopUpKind kAllKinds[] = {PopUpKind::rejectRoute,  PopUpKind::acceptRoute, PopUpKind::acceptClient,
                                    PopUpKind::rejectClient, PopUpKind::enRoute,     PopUpKind::arrived,
                                    PopUpKind::endShift};
 }

@@ -14,9 +14,9 @@
 
 class tubeDrawnModel {
  public:
-  std::optional<int64_t> testtubeId;         // "testtube_id" (a JSON number)
-  std::optional<std::string> tubeName;       // "tube_name"
-  bool isCheck = false;                      // "isCheck" (a JSON boolean); ticked in the picker
+  std::optional<int64_t> testtubeId;           // "testtube_id" (a JSON number)
+  std::optional<std::string> tubeName;         // "tube_name"
+  bool isCheck = false;                        // "isCheck" (a JSON boolean); ticked in the picker
   std::optional<std::string> tubeCount = "1";  // "tubeCount"; tubes of this kind drawn, as text
 };
 

@@ -26,8 +26,8 @@ void appendFiles(kit::MultipartFormData& form, std::vector<UploadFilePart>& file
 void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
                      std::function<void(const UploadReply&)> onSuccess) {
   if (!isConnectedToNetwork()) {
-    auto alert = kit::AlertController::make("Alert", "Internet Connection not Available!",
-                                            kit::AlertControllerStyle::alert);
+    auto alert =
+        kit::AlertController::make("Alert", "Internet Connection not Available!", kit::AlertControllerStyle::alert);
     alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
     screen.presentViewController(alert, true);
     return;

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "kit/foundation/Data.h"
-#include "net/ServerRequest.h"
 #include "net/ServerReply.h"
+#include "net/ServerRequest.h"
 
 namespace kit {
 class ViewController;

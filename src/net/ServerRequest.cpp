@@ -71,9 +71,9 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   request.body = formRequestBody(fields);
 
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{screen.weak_from_this().lock(), std::move(onReply), std::move(options.onUnreadableReply),
-                   std::move(options.onFinished)});
+  auto pending =
+      std::make_shared<PendingReply>(PendingReply{screen.weak_from_this().lock(), std::move(onReply),
+                                                  std::move(options.onUnreadableReply), std::move(options.onFinished)});
 
   kit::URLSession::shared()->dataTask(
       std::move(request), [pending](kit::Result<kit::DataResponse, kit::URLError> result) mutable {

@@ -10,8 +10,8 @@
 #include "net/DecodeModel.h"
 
 struct Servicehublist {
-  int64_t servicehubId = 0;     // "servicehub_id"
-  std::string servicehubName;   // "servicehub_name"
+  int64_t servicehubId = 0;    // "servicehub_id"
+  std::string servicehubName;  // "servicehub_name"
 
   static Servicehublist decode(ModelDecoder& d);
   friend bool operator==(const Servicehublist&, const Servicehublist&) = default;

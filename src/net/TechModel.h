@@ -19,8 +19,8 @@ struct Technicianlist {
 };
 
 struct TechModel {
-  std::string status;                        // "status"
-  int64_t totalRecords = 0;                  // "total_records"
+  std::string status;                          // "status"
+  int64_t totalRecords = 0;                    // "total_records"
   std::vector<Technicianlist> technicianlist;  // "technicianlist"
 
   static TechModel decode(ModelDecoder& d);

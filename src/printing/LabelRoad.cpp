@@ -121,10 +121,10 @@ void showFileDownloadedAlert(kit::ViewController& screen, kit::Data data) {
   auto alert = kit::AlertController::make(std::string(kFileDownloadedTitle), std::string(kFileDownloadedMessage),
                                           kit::AlertControllerStyle::alert);
   std::weak_ptr<kit::ViewController> weakScreen = screen.shared_from_this();
-  alert->addAction(kit::AlertAction::make(
-      "Print", kit::AlertActionStyle::defaultStyle, [weakScreen, data = std::move(data)](kit::AlertAction&) {
-        if (auto self = weakScreen.lock()) printDownloadedLabel(*self, data);
-      }));
+  alert->addAction(kit::AlertAction::make("Print", kit::AlertActionStyle::defaultStyle,
+                                          [weakScreen, data = std::move(data)](kit::AlertAction&) {
+                                            if (auto self = weakScreen.lock()) printDownloadedLabel(*self, data);
+                                          }));
   screen.presentViewController(alert, true);
 }
 

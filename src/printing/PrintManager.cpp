@@ -63,12 +63,12 @@ PrintManager::PrintManager() {
   writeQueue_ = kit::DispatchQueue::makeSerial("PrintManager.labelWrites");
   findConnectedPrinter();
   auto& center = kit::NotificationCenter::defaultCenter();
-  disconnectNotificationObserver_ = center.addObserver(
-      kit::kAccessoryDidDisconnectNotification,
-      [this](const kit::Notification& notification) { accessoryDisconnected(notification); });
-  connectedNotificationObserver_ = center.addObserver(
-      kit::kAccessoryDidConnectNotification,
-      [this](const kit::Notification& notification) { accessoryConnected(notification); });
+  disconnectNotificationObserver_ =
+      center.addObserver(kit::kAccessoryDidDisconnectNotification,
+                         [this](const kit::Notification& notification) { accessoryDisconnected(notification); });
+  connectedNotificationObserver_ =
+      center.addObserver(kit::kAccessoryDidConnectNotification,
+                         [this](const kit::Notification& notification) { accessoryConnected(notification); });
   manager_->registerForLocalNotifications();
 }
 
@@ -78,8 +78,7 @@ PrintManager::~PrintManager() {
 }
 
 bool PrintManager::speaksPrinterProtocol(const kit::Accessory& accessory) {
-  return std::ranges::find(accessory.protocolStrings, std::string(kPrinterProtocol)) !=
-         accessory.protocolStrings.end();
+  return std::ranges::find(accessory.protocolStrings, std::string(kPrinterProtocol)) != accessory.protocolStrings.end();
 }
 
 std::optional<std::string> PrintManager::serialNumber() const {

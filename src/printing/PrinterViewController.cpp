@@ -88,7 +88,9 @@ void PrinterViewController::btnBackAction() {
 
 // ---- The list
 
-int PrinterViewController::numberOfRowsInSection(kit::TableView&, int) { return static_cast<int>(bleDeviceNames.size()); }
+int PrinterViewController::numberOfRowsInSection(kit::TableView&, int) {
+  return static_cast<int>(bleDeviceNames.size());
+}
 
 std::shared_ptr<kit::TableViewCell> PrinterViewController::cellForRowAtIndexPath(kit::TableView& table,
                                                                                  const kit::IndexPath& indexPath) {
@@ -174,7 +176,7 @@ void PrinterViewController::centralManagerDidDisconnectPeripheral(kit::CentralMa
 // ---- Peripheral
 
 void PrinterViewController::peripheralDidDiscoverServices(kit::Peripheral& peripheral,
-                                                         const PeripheralDelegate::Error& error) {
+                                                          const PeripheralDelegate::Error& error) {
   if (error) {
     cleanupPrinterConnection();
     return;
@@ -191,8 +193,8 @@ void PrinterViewController::peripheralDidDiscoverServices(kit::Peripheral& perip
 }
 
 void PrinterViewController::peripheralDidDiscoverCharacteristicsForService(kit::Peripheral& peripheral,
-                                                                          kit::Service& service,
-                                                                          const PeripheralDelegate::Error& error) {
+                                                                           kit::Service& service,
+                                                                           const PeripheralDelegate::Error& error) {
   if (error) {
     cleanupPrinterConnection();
     return;
@@ -210,8 +212,8 @@ void PrinterViewController::peripheralDidDiscoverCharacteristicsForService(kit::
 }
 
 void PrinterViewController::peripheralDidUpdateValueForCharacteristic(kit::Peripheral&,
-                                                                     kit::Characteristic& characteristic,
-                                                                     const PeripheralDelegate::Error& error) {
+                                                                      kit::Characteristic& characteristic,
+                                                                      const PeripheralDelegate::Error& error) {
   if (error) {
     kit::console(error->description);
     return;
@@ -242,13 +244,13 @@ void PrinterViewController::peripheralDidUpdateNotificationStateForCharacteristi
 }
 
 void PrinterViewController::peripheralDidWriteValueForCharacteristic(kit::Peripheral&, kit::Characteristic&,
-                                                                    const PeripheralDelegate::Error& error) {
+                                                                     const PeripheralDelegate::Error& error) {
   ++chunksIsAlreadySent;
   kit::console("status " + std::to_string(chunksIsAlreadySent) + "/" + std::to_string(chunksToBeSent));
   if (error) kit::console("ERROR: " + error->description);
 }
 
 void PrinterViewController::peripheralDidWriteValueForDescriptor(kit::Peripheral&, kit::Descriptor&,
-                                                                const PeripheralDelegate::Error& error) {
+                                                                 const PeripheralDelegate::Error& error) {
   if (error) kit::console("Error writing characteristic value: " + error->description);
 }

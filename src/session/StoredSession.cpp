@@ -7,7 +7,8 @@ std::optional<LoginSession> sessionFromLoginReply(const ServerReply& reply) {
   if (!id || id->empty()) return std::nullopt;
   LoginSession session;
   session.techId = *id;
-  session.userName = details["tech_first_name"].text().value_or("") + " " + details["tech_last_name"].text().value_or("");
+  session.userName =
+      details["tech_first_name"].text().value_or("") + " " + details["tech_last_name"].text().value_or("");
   session.techContact = details["tech_phone"].text().value_or("");
   session.deviceId = reply.text("device_id").value_or("");
   session.techImage = details["tech_image"].text().value_or("");

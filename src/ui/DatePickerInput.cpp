@@ -7,14 +7,10 @@ std::shared_ptr<kit::BarButtonItem> systemBarButtonItem(kit::BarButtonSystemItem
                                                         kit::BarButtonItem::Action cancelAction,
                                                         kit::BarButtonItem::Action doneAction) {
   switch (kind) {
-    case kit::BarButtonSystemItem::flexibleSpace:
-      return kit::BarButtonItem::system(kind);
-    case kit::BarButtonSystemItem::done:
-      return kit::BarButtonItem::system(kind, std::move(doneAction));
-    case kit::BarButtonSystemItem::cancel:
-      return kit::BarButtonItem::system(kind, std::move(cancelAction));
-    default:
-      return kit::BarButtonItem::system(kind);
+    case kit::BarButtonSystemItem::flexibleSpace: return kit::BarButtonItem::system(kind);
+    case kit::BarButtonSystemItem::done: return kit::BarButtonItem::system(kind, std::move(doneAction));
+    case kit::BarButtonSystemItem::cancel: return kit::BarButtonItem::system(kind, std::move(cancelAction));
+    default: return kit::BarButtonItem::system(kind);
   }
 }
 

@@ -22,18 +22,14 @@ void startContinuousLocationUpdates(std::shared_ptr<kit::LocationManager>& manag
 
   if (!kit::LocationManager::locationServicesEnabled()) return;
   switch (kit::LocationManager::authorizationStatus()) {
-    case kit::AuthorizationStatus::restricted:
-      alert("Please enable location and provide location permission");
-      break;
+    case kit::AuthorizationStatus::restricted: alert("Please enable location and provide location permission"); break;
     case kit::AuthorizationStatus::denied:
       alert("Please enable location and provide location permission");
       kit::console("Denied.");
       break;
     case kit::AuthorizationStatus::notDetermined:
     case kit::AuthorizationStatus::authorizedAlways:
-    case kit::AuthorizationStatus::authorizedWhenInUse:
-      manager->startUpdatingLocation();
-      break;
+    case kit::AuthorizationStatus::authorizedWhenInUse: manager->startUpdatingLocation(); break;
   }
 }
 

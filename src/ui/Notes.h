@@ -35,8 +35,7 @@ class NotesBehaviour final : public kit::TextViewDelegate {
   std::string textToSend() const;
 
   void textViewDidBeginEditing(kit::TextView& textView) override;
-  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range,
-                                const std::string& replacement) override;
+  bool textViewShouldChangeText(kit::TextView& textView, kit::TextRange range, const std::string& replacement) override;
 
   NotesBehaviour(std::weak_ptr<kit::TextView> textView, std::string placeholder)
       : textView_(std::move(textView)), placeholder_(std::move(placeholder)) {}

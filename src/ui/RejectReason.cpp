@@ -13,15 +13,14 @@ RejectReason RejectReason::fromRow(JsonValue row) {
 
 void fetchRejectReasons(kit::ViewController& screen, std::function<void(const nlohmann::json& reasonList)> onList) {
   auto self = screen.shared_from_this();
-  sendFormRequest(screen, kRejectReasonsEndpoint, {},
-                  [self, onList = std::move(onList)](const ServerReply& reply) {
-                    handleStatusFirstReply(
-                        *self, reply, ReplyShapeOptions{ReplyToast{kRejectReasonsToastDuration}},
-                        [&] {
-                          if (const auto* list = reply.list("reasonlist"); list && onList) onList(*list);
-                        },
-                        {}, std::string(kRejectReasonsFailureText));
-                  });
+  sendFormRequest(screen, kRejectReasonsEndpoint, {}, [self, onList = std::move(onList)](const ServerReply& reply) {
+    handleStatusFirstReply(
+        *self, reply, ReplyShapeOptions{ReplyToast{kRejectReasonsToastDuration}},
+        [&] {
+          if (const auto* list = reply.list("reasonlist"); list && onList) onList(*list);
+        },
+        {}, std::string(kRejectReasonsFailureText));
+  });
 }
 
 int reasonRowCount(const nlohmann::json& reasonArray) {

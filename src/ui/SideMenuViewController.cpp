@@ -138,24 +138,18 @@ void SideMenuViewController::sidebarDidSelect(std::optional<SidebarItem> item) {
         pushFromMainStoryboard("CollectedVC");
       }
       break;
-    case SidebarItem::supplyHubsNearby:
-      pushFromMainStoryboard("NearByViewController");
-      break;
-    case SidebarItem::messages:
-      pushFromMainStoryboard("MessageVC");
-      break;
-    case SidebarItem::logOut:
-      confirmLogout();
-      break;
+    case SidebarItem::supplyHubsNearby: pushFromMainStoryboard("NearByViewController"); break;
+    case SidebarItem::messages: pushFromMainStoryboard("MessageVC"); break;
+    case SidebarItem::logOut: confirmLogout(); break;
   }
 }
 
 void SideMenuViewController::confirmLogout() {
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
-                                          [weak = weakSelf(*this)](kit::AlertAction&) {
-                                            if (auto self = weak.lock()) self->logoutFromSidebar();
-                                          }));
+  alert->addAction(
+      kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weak = weakSelf(*this)](kit::AlertAction&) {
+        if (auto self = weak.lock()) self->logoutFromSidebar();
+      }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
   presentViewController(alert, true);
 }

@@ -42,11 +42,11 @@ class SideMenuViewController : public commonViewControllerWithBAck, public Sideb
 
   std::shared_ptr<kit::Button> Hidebutton;  // black at 60 percent, created hidden; nothing shows it
   std::shared_ptr<SidebarView> sidebarView;
-  std::shared_ptr<kit::View> blackScreen;  // the dim layer, hidden while the menu is closed
+  std::shared_ptr<kit::View> blackScreen;                    // the dim layer, hidden while the menu is closed
   std::shared_ptr<kit::SwipeGestureRecognizer> swipeLeftt;   // left swipe on the dim layer
   std::shared_ptr<kit::SwipeGestureRecognizer> swipeLeftt1;  // left swipe on the panel, attached on opening
   std::shared_ptr<kit::BarButtonItem> btnMenu;
-  double topbbarHeight = 0;  // status bar + navigation bar, set when the view loads
+  double topbbarHeight = 0;      // status bar + navigation bar, set when the view loads
   bool Sidemenushowing = false;  // set when the menu opens; only the swipe clears it
 
   void viewDidLoad() override;

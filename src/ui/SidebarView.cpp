@@ -55,8 +55,8 @@ void SidebarView::setupUserImageView() {
 
 void SidebarView::setupTableView() {
   const double top = userImageView->frame().maxY() + screenHeight / 2.7 * 0.25 + 5;
-  TableView = kit::View::make<kit::TableView>(
-      kit::Rect{0, top, frame().width(), std::max(0.0, frame().height() - top)});
+  TableView =
+      kit::View::make<kit::TableView>(kit::Rect{0, top, frame().width(), std::max(0.0, frame().height() - top)});
   TableView->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   TableView->registerClass<SidemenuuTableViewCell>(SidemenuuTableViewCell::cellIdentifier);
   TableView->setTableFooterView(kit::View::make());

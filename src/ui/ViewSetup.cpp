@@ -39,8 +39,8 @@ void setUpView(kit::View& view, kit::Rect frame, kit::Color backgroundColor, dou
   clip(view, true);
 }
 
-void setUpLabel(kit::Label& label, kit::Rect frame, kit::Color backgroundColor, std::string text,
-                kit::Color textColor, kit::Font font, kit::TextAlignment alignment) {
+void setUpLabel(kit::Label& label, kit::Rect frame, kit::Color backgroundColor, std::string text, kit::Color textColor,
+                kit::Font font, kit::TextAlignment alignment) {
   label.setFrame(frame);
   label.setBackgroundColor(std::move(backgroundColor));
   label.setText(std::move(text));
@@ -79,9 +79,8 @@ void setUpImageView(kit::ImageView& imageView, kit::Rect frame, std::shared_ptr<
   imageView.setContentMode(kit::ContentMode::scaleAspectFit);
 }
 
-void setUpBorderedImageView(kit::ImageView& imageView, kit::Rect frame, kit::Color backgroundColor,
-                            double cornerRadius, kit::Color borderColor, double borderWidth,
-                            std::shared_ptr<kit::Image> image) {
+void setUpBorderedImageView(kit::ImageView& imageView, kit::Rect frame, kit::Color backgroundColor, double cornerRadius,
+                            kit::Color borderColor, double borderWidth, std::shared_ptr<kit::Image> image) {
   imageView.setFrame(frame);
   imageView.setBackgroundColor(std::move(backgroundColor));
   setBorder(imageView, cornerRadius, std::move(borderColor), borderWidth);
@@ -145,16 +144,22 @@ void chainTextFields(const std::vector<std::shared_ptr<kit::TextField>>& fields)
     const auto& field = fields[i];
     std::weak_ptr<kit::TextField> next = fields[i + 1];
     field->setReturnKeyType(kit::ReturnKeyType::next);
-    field->addTarget(next, "becomeFirstResponder", [next] {
-      if (auto n = next.lock()) n->becomeFirstResponder();
-    }, kit::ControlEvent::editingDidEndOnExit);
+    field->addTarget(
+        next, "becomeFirstResponder",
+        [next] {
+          if (auto n = next.lock()) n->becomeFirstResponder();
+        },
+        kit::ControlEvent::editingDidEndOnExit);
   }
   const auto& last = fields.back();
   std::weak_ptr<kit::TextField> weakLast = last;
   last->setReturnKeyType(kit::ReturnKeyType::done);
-  last->addTarget(weakLast, "resignFirstResponder", [weakLast] {
-    if (auto l = weakLast.lock()) l->resignFirstResponder();
-  }, kit::ControlEvent::editingDidEndOnExit);
+  last->addTarget(
+      weakLast, "resignFirstResponder",
+      [weakLast] {
+        if (auto l = weakLast.lock()) l->resignFirstResponder();
+      },
+      kit::ControlEvent::editingDidEndOnExit);
 }
 
 std::optional<std::string> htmlAttributedString(const kit::Data& data) {

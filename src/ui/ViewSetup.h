@@ -30,8 +30,8 @@ void setUpView(kit::View& view, kit::Rect frame, kit::Color backgroundColor, dou
                kit::Color borderColor, double borderWidth);
 
 // Frame; background colour; text; text colour; font; alignment; clips to bounds.
-void setUpLabel(kit::Label& label, kit::Rect frame, kit::Color backgroundColor, std::string text,
-                kit::Color textColor, kit::Font font, kit::TextAlignment alignment);
+void setUpLabel(kit::Label& label, kit::Rect frame, kit::Color backgroundColor, std::string text, kit::Color textColor,
+                kit::Font font, kit::TextAlignment alignment);
 
 // Frame; text colour; background colour.
 void setFrameAndColors(kit::TextField& field, kit::Rect frame, kit::Color textColor, kit::Color backgroundColor);
@@ -48,9 +48,8 @@ void setUpTextView(kit::TextView& textView, kit::Rect frame, kit::Color backgrou
 void setUpImageView(kit::ImageView& imageView, kit::Rect frame, std::shared_ptr<kit::Image> image);
 
 // Frame; background colour; corner radius, border colour and border width; image; clips to bounds.
-void setUpBorderedImageView(kit::ImageView& imageView, kit::Rect frame, kit::Color backgroundColor,
-                            double cornerRadius, kit::Color borderColor, double borderWidth,
-                            std::shared_ptr<kit::Image> image);
+void setUpBorderedImageView(kit::ImageView& imageView, kit::Rect frame, kit::Color backgroundColor, double cornerRadius,
+                            kit::Color borderColor, double borderWidth, std::shared_ptr<kit::Image> image);
 
 // Frame; background colour; text colour; text; alignment; corner radius; clips to bounds.
 void setUpRoundedLabel(kit::Label& label, kit::Rect frame, kit::Color backgroundColor, kit::Color textColor,

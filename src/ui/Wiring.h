@@ -74,7 +74,7 @@ std::string methodKey(Method method) {
 // Runs `action` of `owner` when `control` sends `event`, for as long as the owner lives. The
 // method may be the owner's own or one it inherits, and may take the sender.
 template <typename Owner, typename Base, typename... Args>
-  requires std::derived_from<Owner, Base>
+requires std::derived_from<Owner, Base>
 void wire(kit::Control& control, Owner& owner, void (Base::*action)(Args...),
           kit::ControlEvent event = kit::ControlEvent::touchUpInside) {
   Base& target = owner;
@@ -83,7 +83,7 @@ void wire(kit::Control& control, Owner& owner, void (Base::*action)(Args...),
 
 // Runs `action` of `owner` when `gesture` is recognised, for as long as the owner lives.
 template <typename Owner, typename Base, typename... Args>
-  requires std::derived_from<Owner, Base>
+requires std::derived_from<Owner, Base>
 void wire(kit::GestureRecognizer& gesture, Owner& owner, void (Base::*action)(Args...)) {
   Base& target = owner;
   gesture.addTarget(targetAction(target, action));

@@ -17,8 +17,8 @@ constexpr double kSettingPopupAnimation = 0.3;
 
 // An image item of the navigation bar, tinted white.
 std::shared_ptr<kit::BarButtonItem> whiteImageItem(const char* imageName, std::function<void()> action) {
-  auto item = kit::BarButtonItem::withImage(kit::Image::named(imageName), kit::BarButtonItemStyle::plain,
-                                            std::move(action));
+  auto item =
+      kit::BarButtonItem::withImage(kit::Image::named(imageName), kit::BarButtonItemStyle::plain, std::move(action));
   item->setTintColor(kit::Color::white());
   return item;
 }
@@ -116,10 +116,10 @@ void commonViewControllerWithBAck::settingPopupButtonAction() { closeSettingPopu
 void commonViewControllerWithBAck::logoutPopupButtonAction() {
   closeSettingPopup();
   auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  alert->addAction(kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive,
-                                          [weak = weakSelf(*this)](kit::AlertAction&) {
-                                            if (auto self = weak.lock()) self->logoutFromSettingsPopup();
-                                          }));
+  alert->addAction(
+      kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weak = weakSelf(*this)](kit::AlertAction&) {
+        if (auto self = weak.lock()) self->logoutFromSettingsPopup();
+      }));
   alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
   presentViewController(alert, true);
 }

@@ -26,7 +26,8 @@ struct Scene {
     app.window().setRootViewController(kit::NavigationController::withRootViewController(screen));
     app.window().makeKeyAndVisible();
     button->setTitle("Go", kit::ControlState::normal);
-    button->addAction("count", [this] { ++taps; }, kit::ControlEvent::touchUpInside);
+    button->addAction(
+        "count", [this] { ++taps; }, kit::ControlEvent::touchUpInside);
     screen->view()->addSubview(button);
   }
 };
@@ -40,11 +41,25 @@ TEST(HarnessTouch, ATapThatAFingerCouldNotMakeFailsSayingWhy) {
   const Case cases[] = {
       {"hidden", [](Scene& s) { s.button->setHidden(true); }, "it is hidden"},
       {"transparent", [](Scene& s) { s.button->setAlpha(0); }, "it is transparent"},
-      {"no size", [](Scene& s) { s.button->setFrame({100, 300, 0, 44}); }, "it has no size"},
-      {"outside the window", [](Scene& s) { s.button->setFrame({400, 300, 40, 40}); }, "outside the bounds"},
-      {"under the bar", [](Scene& s) { s.button->setFrame({100, 60, 120, 20}); }, "under the navigation bar"},
+      {"no size",
+       [](Scene& s) {
+         s.button->setFrame({100, 300, 0, 44});
+       },
+       "it has no size"},
+      {"outside the window",
+       [](Scene& s) {
+         s.button->setFrame({400, 300, 40, 40});
+       },
+       "outside the bounds"},
+      {"under the bar",
+       [](Scene& s) {
+         s.button->setFrame({100, 60, 120, 20});
+       },
+       "under the navigation bar"},
       {"covered",
-       [](Scene& s) { s.screen->view()->addSubview(kit::View::make(kit::Rect{0, 250, 390, 200})); },
+       [](Scene& s) {
+         s.screen->view()->addSubview(kit::View::make(kit::Rect{0, 250, 390, 200}));
+       },
        "covered by a View at 0,250 390x200"},
       {"inside a view that takes no touches",
        [](Scene& s) {

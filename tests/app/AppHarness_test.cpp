@@ -123,9 +123,8 @@ TEST(AppHarness, EachTestStartsFromACleanApplication) {
     AppHarness app;
     app.launchSignedIn("99");
     popUpEndShift = "7";
-    kit::Storyboard::named("Main").registerController("Extra", [](kit::Storyboard&) {
-      return std::make_shared<kit::ViewController>();
-    });
+    kit::Storyboard::named("Main").registerController(
+        "Extra", [](kit::Storyboard&) { return std::make_shared<kit::ViewController>(); });
     appDelegate().Lat = "1.0";
     app.allowUnansweredRequests();
   }

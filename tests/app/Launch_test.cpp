@@ -32,15 +32,15 @@ TEST_P(LaunchByStoredSession, ChoosesTheNavigationOnlyForExactlyYES) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoredValues, LaunchByStoredSession,
-    ::testing::Values(LaunchCase{"YES", nlohmann::json("YES"), true}, LaunchCase{"no", nlohmann::json("no"), false},
-                      LaunchCase{"lowerCaseYes", nlohmann::json("yes"), false},
-                      LaunchCase{"YESWithBlank", nlohmann::json("YES "), false},
-                      LaunchCase{"emptyText", nlohmann::json(""), false},
-                      LaunchCase{"booleanTrue", nlohmann::json(true), false},
-                      LaunchCase{"absent", std::nullopt, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(StoredValues, LaunchByStoredSession,
+                         ::testing::Values(LaunchCase{"YES", nlohmann::json("YES"), true},
+                                           LaunchCase{"no", nlohmann::json("no"), false},
+                                           LaunchCase{"lowerCaseYes", nlohmann::json("yes"), false},
+                                           LaunchCase{"YESWithBlank", nlohmann::json("YES "), false},
+                                           LaunchCase{"emptyText", nlohmann::json(""), false},
+                                           LaunchCase{"booleanTrue", nlohmann::json(true), false},
+                                           LaunchCase{"absent", std::nullopt, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Launch, ConfiguresThePlatformKitsAndTheLightAppearance) {
   AppHarness app;

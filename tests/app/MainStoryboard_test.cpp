@@ -106,4 +106,3 @@ TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
     app.settle();
   }
 }
-

@@ -62,15 +62,14 @@ TEST_P(PositionServiceAuthorisation, PrintsTheChangeAndStartsOrStopsUpdates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, PositionServiceAuthorisation,
-    ::testing::Values(
-        AuthorisationCase{"always", kit::AuthorizationStatus::authorizedAlways,
-                          "Location Authorized, Successfull--------------------->", true},
-        AuthorisationCase{"whenInUse", kit::AuthorizationStatus::authorizedWhenInUse,
-                          "Location When in use, Successfull--------------------->", true},
-        AuthorisationCase{"denied", kit::AuthorizationStatus::denied,
-                          "Location Denied, Please Check--------------------->", true},
-        AuthorisationCase{"restricted", kit::AuthorizationStatus::restricted,
-                          "Location Restricted, Please Check--------------------->", false}),
+    ::testing::Values(AuthorisationCase{"always", kit::AuthorizationStatus::authorizedAlways,
+                                        "Location Authorized, Successfull--------------------->", true},
+                      AuthorisationCase{"whenInUse", kit::AuthorizationStatus::authorizedWhenInUse,
+                                        "Location When in use, Successfull--------------------->", true},
+                      AuthorisationCase{"denied", kit::AuthorizationStatus::denied,
+                                        "Location Denied, Please Check--------------------->", true},
+                      AuthorisationCase{"restricted", kit::AuthorizationStatus::restricted,
+                                        "Location Restricted, Please Check--------------------->", false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PositionService, EachPositionFillsLatAndLongAndTheFirstPlacemarkStopsUpdates) {

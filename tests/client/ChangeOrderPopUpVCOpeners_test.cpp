@@ -40,13 +40,15 @@ class CollectFromClientScreenTest : public clienttest::ClientVCTest {
     openWith({clienttest::patientRow({{"status", "4"}, {"order_type", 1}, {"orderlist", orders}})});
     auto& strip = stripOf(0);
     for (int item = 0; item < strip.numberOfItemsInSection(0); ++item) {
-      auto cell = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
+      auto cell =
+          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
       if (cell && cell->lbTitle->text() == "Collect") {
         app.tapItem(strip, item);
         break;
       }
     }
-    popUp = client->children().empty() ? nullptr : std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client->children().back());
+    popUp =
+        client->children().empty() ? nullptr : std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client->children().back());
     if (!popUp) throw std::runtime_error("\"Collect\" opened no collection pop-up");
     return *popUp;
   }
@@ -139,7 +141,8 @@ TEST_F(CollectFromClientScreenTest, AnOrderButtonOpensTheRejectionOfThatOrderOve
 TEST_F(CollectFromClientScreenTest, ARejectedOrderLeavesTheListAndTheIdsSent) {
   auto& popup = openCollection();
   auto reject = rejectOrder(1);
-  app.nextRequest("patientslist").reply(clienttest::patientsReply({clienttest::patientRow({{"status", "4"}, {"order_type", 1}})}));
+  app.nextRequest("patientslist")
+      .reply(clienttest::patientsReply({clienttest::patientRow({{"status", "4"}, {"order_type", 1}})}));
   EXPECT_EQ(shownOrderLines(), (std::vector<std::string>{"ORD-501 CBC", "ORD-503 TSH"}));
   EXPECT_EQ(popup.ordersIDS, "501,503");
   app.advance(0.25);

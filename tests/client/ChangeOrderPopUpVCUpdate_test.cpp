@@ -222,9 +222,9 @@ TEST_F(ChangeOrderUpdateTest, FromTheClientScreenThePatientsOrdersGoUpWithThePho
   app.tap(*popup.btnUpdate);
   auto upload = app.nextUpload("patientordercollected");
 
-  EXPECT_EQ(upload.partNames(), (std::vector<std::string>{"iosimage", "tech_id", "client_id", "patient_id", "status",
-                                                          "statusnotes", "draw_locality", "other_data", "drawdate",
-                                                          "orderids", "latitude", "longitude"}));
+  EXPECT_EQ(upload.partNames(),
+            (std::vector<std::string>{"iosimage", "tech_id", "client_id", "patient_id", "status", "statusnotes",
+                                      "draw_locality", "other_data", "drawdate", "orderids", "latitude", "longitude"}));
   const auto& file = upload.parts().front();
   EXPECT_EQ(file.fileName, "patientName.jpg");
   EXPECT_EQ(file.mimeType, "image/jpg");
@@ -238,10 +238,9 @@ TEST_F(ChangeOrderUpdateTest, FromTheClientScreenThePatientsOrdersGoUpWithThePho
     EXPECT_FALSE(upload.parts()[i].mimeType) << upload.parts()[i].name;
   }
   const std::vector<std::pair<std::string, std::string>> texts = {
-      {"tech_id", "7"},          {"client_id", "31"},   {"patient_id", "P-9"},
-      {"status", "5"},           {"statusnotes", ""},   {"draw_locality", "LAM"},
-      {"other_data", ""},        {"drawdate", "2025-12-24 09:41:07"},
-      {"orderids", "501,502"},   {"latitude", "45.5"},  {"longitude", "-73.25"}};
+      {"tech_id", "7"},        {"client_id", "31"},      {"patient_id", "P-9"},  {"status", "5"},
+      {"statusnotes", ""},     {"draw_locality", "LAM"}, {"other_data", ""},     {"drawdate", "2025-12-24 09:41:07"},
+      {"orderids", "501,502"}, {"latitude", "45.5"},     {"longitude", "-73.25"}};
   for (const auto& [name, value] : texts) EXPECT_EQ(textPart(upload, name), value) << name;
   upload.reply({{"status", "FAILED"}});
 }
@@ -346,12 +345,21 @@ struct UploadFailure {
 };
 
 const UploadFailure kUploadFailures[] = {
-    {"failed", [](const testsupport::UploadSeen& u) { u.reply({{"status", "FAILED"}, {"message", "Patient not arrived"}}); },
+    {"failed",
+     [](const testsupport::UploadSeen& u) {
+       u.reply({{"status", "FAILED"}, {"message", "Patient not arrived"}});
+     },
      ToastSeen{"Patient not arrived", 3.0, kit::ToastPosition::centre}, nullptr},
-    {"no status", [](const testsupport::UploadSeen& u) { u.reply({{"message", "Which one?"}}); },
+    {"no status",
+     [](const testsupport::UploadSeen& u) {
+       u.reply({{"message", "Which one?"}});
+     },
      ToastSeen{"Which one?", 3.0, kit::ToastPosition::centre}, nullptr},
-    {"failed without a message", [](const testsupport::UploadSeen& u) { u.reply({{"status", "FAILED"}}); }, std::nullopt,
-     nullptr},
+    {"failed without a message",
+     [](const testsupport::UploadSeen& u) {
+       u.reply({{"status", "FAILED"}});
+     },
+     std::nullopt, nullptr},
     {"not JSON", [](const testsupport::UploadSeen& u) { u.replyRaw("<html>502</html>"); }, std::nullopt, nullptr},
     {"transport", [](const testsupport::UploadSeen& u) { u.failTransport(); }, std::nullopt, nullptr},
     {"encoding", [](const testsupport::UploadSeen& u) { u.failEncoding("disk full"); },

@@ -29,7 +29,7 @@ constexpr double kOpening = 1'767'225'600.0 + 9 * 3600 + 41 * 60 + 7;
 const kit::Date kChristmasEve8am(1'767'225'600.0 - 8 * 86400 + 8 * 3600);  // 2025-12-24 08:00:00
 // The narrow no-break space that the medium time style puts before "AM".
 const std::string kBeforeDayPeriod = "\xE2\x80\xAF";
-const kit::Date kNewYear0715(1'767'225'600.0 + 7 * 3600 + 15 * 60 + 30);   // 2026-01-01 07:15:30
+const kit::Date kNewYear0715(1'767'225'600.0 + 7 * 3600 + 15 * 60 + 30);  // 2026-01-01 07:15:30
 
 nlohmann::json orderEntry(int64_t id, const std::string& code, const std::string& tests) {
   return {{"orderid", id}, {"ordercode", code}, {"labtestcode", tests}};
@@ -80,13 +80,28 @@ class ChangeOrderPopUpTest : public ::testing::Test {
     EXPECT_FALSE(field.isFirstResponder()) << "the wheel closes";
   }
   void chooseLocality(std::optional<int> row, const std::string& button = "Done") {
-    useWheel(*popUp->txtFieldLocality, [&] { if (row) app.turnPicker(*popUp->pickerLocality, *row); }, button);
+    useWheel(
+        *popUp->txtFieldLocality,
+        [&] {
+          if (row) app.turnPicker(*popUp->pickerLocality, *row);
+        },
+        button);
   }
   void pickDrawDate(std::optional<kit::Date> date, const std::string& button = "Done") {
-    useWheel(*popUp->txtIFieldDrawDate, [&] { if (date) app.pickDate(*popUp->pickerDrawDate, *date); }, button);
+    useWheel(
+        *popUp->txtIFieldDrawDate,
+        [&] {
+          if (date) app.pickDate(*popUp->pickerDrawDate, *date);
+        },
+        button);
   }
   void pickDrawTime(std::optional<kit::Date> time, const std::string& button = "Done") {
-    useWheel(*popUp->txtFieldDrawTime, [&] { if (time) app.pickDate(*popUp->pickerDrawTime, *time); }, button);
+    useWheel(
+        *popUp->txtFieldDrawTime,
+        [&] {
+          if (time) app.pickDate(*popUp->pickerDrawTime, *time);
+        },
+        button);
   }
 
   std::vector<std::string> shownOrderLines() const {
@@ -178,16 +193,24 @@ nlohmann::json nineOrders() {
 }
 
 const OrdersCase kOrderCases[] = {
-    {"two orders", {orderEntry(501, "ORD-501", "CBC"), orderEntry(502, "ORD-502", "LIP")}, {"ORD-501 CBC", "ORD-502 LIP"},
+    {"two orders",
+     {orderEntry(501, "ORD-501", "CBC"), orderEntry(502, "ORD-502", "LIP")},
+     {"ORD-501 CBC", "ORD-502 LIP"},
      "501,502"},
-    {"nine orders: seven rows, every id", nineOrders(),
+    {"nine orders: seven rows, every id",
+     nineOrders(),
      {"ORD-1 T1", "ORD-2 T2", "ORD-3 T3", "ORD-4 T4", "ORD-5 T5", "ORD-6 T6", "ORD-7 T7"},
      "501,502,503,504,505,506,507,508,509"},
     {"missing and non-text pieces keep their blank",
-     {{{"orderid", 1}, {"ordercode", "ORD-1"}}, {{"orderid", 2}, {"ordercode", 7}, {"labtestcode", "CBC"}}, {{"orderid", 3}}},
-     {"ORD-1 ", " CBC", " "}, "1,2,3"},
+     {{{"orderid", 1}, {"ordercode", "ORD-1"}},
+      {{"orderid", 2}, {"ordercode", 7}, {"labtestcode", "CBC"}},
+      {{"orderid", 3}}},
+     {"ORD-1 ", " CBC", " "},
+     "1,2,3"},
     {"an entry without a numeric id shows but sends no id",
-     {{{"orderid", "4"}, {"ordercode", "ORD-4"}}, "junk", orderEntry(5, "ORD-5", "CBC")}, {"ORD-4 ", " ", "ORD-5 CBC"}, "5"},
+     {{{"orderid", "4"}, {"ordercode", "ORD-4"}}, "junk", orderEntry(5, "ORD-5", "CBC")},
+     {"ORD-4 ", " ", "ORD-5 CBC"},
+     "5"},
     {"an empty list", nlohmann::json::array(), {}, ""},
 };
 

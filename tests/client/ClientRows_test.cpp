@@ -66,8 +66,8 @@ TEST(ClientRows, PrintIsOfferedWhereTheOrderDetailOffersIt) {
   };
   for (const char* status : {"0", "1", "2", "3", "4", "5", "9"}) {
     for (int64_t type : {0, 1, 2}) {
-      EXPECT_EQ(offers(clientActions(status, type)), offers(orderDetailActions(status).value_or(
-                                                          std::vector<OrderDetailAction>{})))
+      EXPECT_EQ(offers(clientActions(status, type)),
+                offers(orderDetailActions(status).value_or(std::vector<OrderDetailAction>{})))
           << status << " " << type;
     }
   }
@@ -76,9 +76,8 @@ TEST(ClientRows, PrintIsOfferedWhereTheOrderDetailOffersIt) {
 // Unlike a dashboard row, status "4" takes the fallback colour, as "5" does.
 TEST(ClientRows, BadgeColours) {
   const std::pair<const char*, kit::Color> cases[] = {
-      {"0", kit::Color::rgb(249, 71, 85)},  {"1", kit::Color::rgb(20, 133, 201)},
-      {"2", kit::Color::rgb(253, 112, 13)}, {"3", kit::Color::rgb(153, 31, 123)},
-      {"4", kit::Color::rgb(51, 33, 142)},  {"5", kit::Color::rgb(51, 33, 142)},
+      {"0", kit::Color::rgb(249, 71, 85)},  {"1", kit::Color::rgb(20, 133, 201)}, {"2", kit::Color::rgb(253, 112, 13)},
+      {"3", kit::Color::rgb(153, 31, 123)}, {"4", kit::Color::rgb(51, 33, 142)},  {"5", kit::Color::rgb(51, 33, 142)},
       {"9", kit::Color::rgb(51, 33, 142)},  {"", kit::Color::rgb(51, 33, 142)},
   };
   for (const auto& [status, colour] : cases) EXPECT_EQ(patientBadgeColor(status), colour) << status;
@@ -105,13 +104,20 @@ TEST(ClientRows, ReadingARowByKind) {
 
 TEST(ClientRows, DecimalIntegers) {
   const std::pair<const char*, std::optional<int64_t>> cases[] = {
-      {"42", 42},          {"0", 0},
-      {"-7", -7},          {"+3", 3},
-      {"", std::nullopt},  {" 42", std::nullopt},
-      {"42 ", std::nullopt}, {"4.0", std::nullopt},
-      {"0x1A", std::nullopt}, {"+-3", std::nullopt},
-      {"++3", std::nullopt}, {"-", std::nullopt},
-      {"99999999999999999999", std::nullopt}, {"C-12", std::nullopt},
+      {"42", 42},
+      {"0", 0},
+      {"-7", -7},
+      {"+3", 3},
+      {"", std::nullopt},
+      {" 42", std::nullopt},
+      {"42 ", std::nullopt},
+      {"4.0", std::nullopt},
+      {"0x1A", std::nullopt},
+      {"+-3", std::nullopt},
+      {"++3", std::nullopt},
+      {"-", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"C-12", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(decimalInteger(text), value) << '"' << text << '"';
 }
@@ -125,7 +131,8 @@ TEST(ClientRows, SearchTermIsTheFieldTextWithTheTypedTextAppended) {
 
 PatientRows named(const std::vector<nlohmann::json>& names) {
   PatientRows rows;
-  for (const auto& name : names) rows.push_back(name.is_null() ? nlohmann::json::object() : nlohmann::json{{"patient_name", name}});
+  for (const auto& name : names)
+    rows.push_back(name.is_null() ? nlohmann::json::object() : nlohmann::json{{"patient_name", name}});
   return rows;
 }
 
@@ -136,13 +143,8 @@ TEST(ClientRows, SearchIgnoresCaseAndAccentsAndFallsBackToEveryRow) {
     std::vector<size_t> rows;
   };
   const Case cases[] = {
-      {"jose", {0, 1}},
-      {"MULLER", {1}},
-      {"álv", {0}},
-      {"an", {2, 5}},
-      {"zzz", {0, 1, 2, 3, 4, 5}},
-      {"", {0, 1, 2, 3, 4, 5}},
-      {"4", {0, 1, 2, 3, 4, 5}},
+      {"jose", {0, 1}},         {"MULLER", {1}},           {"álv", {0}}, {"an", {2, 5}}, {"zzz", {0, 1, 2, 3, 4, 5}},
+      {"", {0, 1, 2, 3, 4, 5}}, {"4", {0, 1, 2, 3, 4, 5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
@@ -181,8 +183,8 @@ TEST(ClientRows, SortKeepsTheOrderOfEqualKeys) {
     auto sorted = sortPatients(rows, PatientSortKey::room, ascending);
     std::vector<std::string> order;
     for (const auto& row : sorted) order.push_back(row["patient_name"]);
-    const std::vector<std::string> expected =
-        ascending ? std::vector<std::string>{"third", "first", "second"} : std::vector<std::string>{"first", "second", "third"};
+    const std::vector<std::string> expected = ascending ? std::vector<std::string>{"third", "first", "second"}
+                                                        : std::vector<std::string>{"first", "second", "third"};
     EXPECT_EQ(order, expected);
   }
 }

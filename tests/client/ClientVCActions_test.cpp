@@ -10,9 +10,9 @@
 #include "collection/DropOffVC.h"
 #include "collection/NewCollectedScreenVC.h"
 #include "collection/NewCollectedViewVC.h"
-#include "support/fakes/FakePrinter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "messaging/MessageVC.h"
+#include "support/fakes/FakePrinter.h"
 
 namespace clienttest {
 namespace {
@@ -40,8 +40,12 @@ template <typename Screen>
 std::optional<CollectionValues> collectionValuesOf(const std::shared_ptr<kit::ViewController>& controller) {
   auto screen = std::dynamic_pointer_cast<Screen>(controller);
   if (!screen) return std::nullopt;
-  return CollectionValues{screen->clientID,       screen->orderID,        screen->patient_Name,
-                          screen->vistorID_Value, screen->orderIDs_Value, screen->lat_NewCollected_Value,
+  return CollectionValues{screen->clientID,
+                          screen->orderID,
+                          screen->patient_Name,
+                          screen->vistorID_Value,
+                          screen->orderIDs_Value,
+                          screen->lat_NewCollected_Value,
                           screen->long_NewCollected_Value};
 }
 
@@ -51,7 +55,8 @@ class ClientVCActionsTest : public ClientVCTest {
     auto& strip = stripOf(row);
     std::vector<std::string> titles;
     for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
-      auto cell = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
+      auto cell =
+          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
       titles.push_back(cell ? cell->lbTitle->text() : "(not on screen)");
     }
     return titles;
@@ -114,7 +119,8 @@ TEST_F(ClientVCActionsTest, EachRowsStripShowsItsOwnActionsAndButtons) {
 }
 
 TEST_F(ClientVCActionsTest, StatusesWithoutActionsShowAnEmptyStrip) {
-  openWith({patientRow({{"status", "7"}}), patientRow({{"status", 4}}), patientRow({{"status", "5"}, {"order_type", 1}})});
+  openWith(
+      {patientRow({{"status", "7"}}), patientRow({{"status", 4}}), patientRow({{"status", "5"}, {"order_type", 1}})});
   EXPECT_TRUE(titlesOf(0).empty());
   EXPECT_TRUE(titlesOf(1).empty()) << "a status that is no text is no status";
   EXPECT_TRUE(endOf(2, kHeader)->btnAction->isHidden());
@@ -137,7 +143,8 @@ TEST_F(ClientVCActionsTest, ActionCellsLook) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
-    auto cell = std::dynamic_pointer_cast<ClientStatusCell>(stripOf(0).cellForItemAtIndexPath(kit::IndexPath::forItem(c.item, 0)));
+    auto cell = std::dynamic_pointer_cast<ClientStatusCell>(
+        stripOf(0).cellForItemAtIndexPath(kit::IndexPath::forItem(c.item, 0)));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->imgView->image()->name, c.image);
     EXPECT_EQ(cell->lbTitle->textColor(), c.text);
@@ -156,8 +163,12 @@ TEST_F(ClientVCActionsTest, ActionCellsLook) {
 // Whatever the action, the tapped row's values are kept before it runs.
 TEST_F(ClientVCActionsTest, EveryTapKeepsTheRowsValues) {
   openWith({patientRow({{"status", "1"}}),
-            patientRow({{"status", "1"}, {"patient_id", "P-22"}, {"order_id", 777}, {"patient_name", "Ben Ode"},
-                        {"order_code", "ORD-777"}, {"client_id", "32"}}),
+            patientRow({{"status", "1"},
+                        {"patient_id", "P-22"},
+                        {"order_id", 777},
+                        {"patient_name", "Ben Ode"},
+                        {"order_code", "ORD-777"},
+                        {"client_id", "32"}}),
             patientRow({{"status", "1"}, {"order_id", nullptr}, {"patient_id", 5}})});
   messageOpenedFrom = "";
   tapAction(1, "Message");
@@ -169,8 +180,9 @@ TEST_F(ClientVCActionsTest, EveryTapKeepsTheRowsValues) {
   EXPECT_EQ(clientRowOrderId, 777);
 
   app.navigation()->popViewController(false);
-  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "1"}}), patientRow({{"status", "1"}}),
-                                                       patientRow({{"status", "1"}, {"order_id", nullptr}, {"patient_id", 5}})}));
+  app.nextRequest("patientslist")
+      .reply(patientsReply({patientRow({{"status", "1"}}), patientRow({{"status", "1"}}),
+                            patientRow({{"status", "1"}, {"order_id", nullptr}, {"patient_id", 5}})}));
   tapAction(2, "Message");
   EXPECT_EQ(client->selectedPatientID, "");
   EXPECT_EQ(client->selectedOrderID, "0");
@@ -256,8 +268,8 @@ TEST_F(ClientVCActionsTest, RejectOpensTheRejectionPopUpForEveryOrderOfThePatien
 }
 
 TEST_F(ClientVCActionsTest, MessageOpensTheOrdersConversation) {
-  openWith({patientRow({{"status", "3"}, {"order_id", 808}, {"order_code", "ORD-808"}, {"patient_id", "P-3"},
-                        {"client_id", "31"}})});
+  openWith({patientRow(
+      {{"status", "3"}, {"order_id", 808}, {"order_code", "ORD-808"}, {"patient_id", "P-3"}, {"client_id", "31"}})});
   messageOpenedFrom = "0";
   tapAction(0, "Message");
   EXPECT_EQ(app.stackNames().back(), "MessageVC");
@@ -273,7 +285,8 @@ TEST_F(ClientVCActionsTest, MessageOpensTheOrdersConversation) {
 }
 
 TEST_F(ClientVCActionsTest, DropOffAndBatchCollectOpenTheirPopUps) {
-  openWith({patientRow({{"status", "5"}}), patientRow({{"status", "4"}, {"order_type", 2}, {"order_id", 615}, {"client_id", "33"}})});
+  openWith({patientRow({{"status", "5"}}),
+            patientRow({{"status", "4"}, {"order_type", 2}, {"order_id", 615}, {"client_id", "33"}})});
   tapAction(0, "Drop Off");
   auto dropOff = std::dynamic_pointer_cast<DropOffVC>(lastChild());
   ASSERT_NE(dropOff, nullptr);
@@ -309,16 +322,18 @@ TEST_F(ClientVCActionsTest, HeaderAndFooterButtonsOpenTheMissedDrawAndCollection
   app.navigation()->popViewController(false);
   // A row without client or order opens with the empty text and 0 for them.
   app.nextRequest("patientslist")
-      .reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}, {"client_id", nullptr}, {"order_id", nullptr}}),
-                            patientRow({{"status", "4"}, {"order_type", 1}})}));
+      .reply(patientsReply(
+          {patientRow({{"status", "5"}, {"order_type", 2}, {"client_id", nullptr}, {"order_id", nullptr}}),
+           patientRow({{"status", "4"}, {"order_type", 1}})}));
 
   app.tap(*endOf(0, kFooter)->btnAction);
   EXPECT_EQ(app.stackNames().back(), "NewCollectedScreenVC");
   EXPECT_EQ(collectionValuesOf<NewCollectedScreenVC>(app.topController()),
             (CollectionValues{"", 0, "Ana Lopez", 88, "501", "45.0", "-93.25"}));
   app.navigation()->popViewController(false);
-  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"status", "5"}, {"order_type", 2}}),
-                                                       patientRow({{"status", "4"}, {"order_type", 1}})}));
+  app.nextRequest("patientslist")
+      .reply(patientsReply(
+          {patientRow({{"status", "5"}, {"order_type", 2}}), patientRow({{"status", "4"}, {"order_type", 1}})}));
 
   EXPECT_FALSE(app.tryTap(*endOf(1, kFooter)->btnAction)) << "a hidden button cannot be tapped";
   EXPECT_EQ(app.stackNames().back(), "ClientVC");

@@ -61,8 +61,8 @@ inline nlohmann::json patientRow(const nlohmann::json& changes = nlohmann::json:
 
 inline nlohmann::json patientsReply(const std::vector<nlohmann::json>& rows, nlohmann::json total = 3,
                                     nlohmann::json collected = 1) {
-  return {{"status", "OK"},          {"message", "Patients list"},     {"client_name", "Sunrise Care"},
-          {"Order_Details", rows},   {"total_patients", total},        {"total_collectedpatient", collected}};
+  return {{"status", "OK"},        {"message", "Patients list"}, {"client_name", "Sunrise Care"},
+          {"Order_Details", rows}, {"total_patients", total},    {"total_collectedpatient", collected}};
 }
 
 class ClientVCTest : public ::testing::Test {
@@ -96,7 +96,8 @@ class ClientVCTest : public ::testing::Test {
   }
 
   std::shared_ptr<ClientCell> cellAt(int row) {
-    return std::dynamic_pointer_cast<ClientCell>(client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+    return std::dynamic_pointer_cast<ClientCell>(
+        client->tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
   }
 
   kit::CollectionView& stripOf(int row) {

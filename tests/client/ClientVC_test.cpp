@@ -46,10 +46,9 @@ TEST_F(ClientVCTest, ReloadsOnAppearanceAndOnItsNotifications) {
   app.settle();
   app.nextRequest("patientslist").reply(patientsReply({patientRow()}));
 
-  for (const char* name :
-       {NotificationName::patientOrderCollected, NotificationName::patientListReCall,
-        NotificationName::patientOrderRejectedCheckBox, NotificationName::patientOrderRejected,
-        NotificationName::patientListReCalled}) {
+  for (const char* name : {NotificationName::patientOrderCollected, NotificationName::patientListReCall,
+                           NotificationName::patientOrderRejectedCheckBox, NotificationName::patientOrderRejected,
+                           NotificationName::patientListReCalled}) {
     SCOPED_TRACE(name);
     kit::NotificationCenter::defaultCenter().post(name, std::any{});
     app.settle();
@@ -400,7 +399,8 @@ TEST_F(ClientVCTest, ANewListEndsASearchAndASort) {
   app.tap(*client->btnNameAtoZ);
   ASSERT_EQ(patientNames(), (std::vector<std::string>{"Ana", "Ben"}));
   client->PatientListReCall();
-  app.nextRequest("patientslist").reply(patientsReply({patientRow({{"patient_name", "Ben"}}), patientRow({{"patient_name", "Ana"}})}));
+  app.nextRequest("patientslist")
+      .reply(patientsReply({patientRow({{"patient_name", "Ben"}}), patientRow({{"patient_name", "Ana"}})}));
   EXPECT_EQ(patientNames(), (std::vector<std::string>{"Ben", "Ana"}));
 }
 
@@ -428,8 +428,12 @@ TEST(ClientVCFromDashboard, OpensWithTheStopsValuesAndLoadsItsPatients) {
       .reply({{"status", "OK"},
               {"message", "Orders"},
               {"Client_Details",
-               {{{"client_id", "31"}, {"client_name", "Sunrise Care"}, {"client_phone", "555-0142"},
-                 {"visit_client_id", 88}, {"order_ids", "501,502"}, {"status", "4"}}}}});
+               {{{"client_id", "31"},
+                 {"client_name", "Sunrise Care"},
+                 {"client_phone", "555-0142"},
+                 {"visit_client_id", 88},
+                 {"order_ids", "501,502"},
+                 {"status", "4"}}}}});
   auto& home = app.top<HomeVC>();
   app.selectRow(*home.tblListOrders, 0);
 

@@ -10,7 +10,6 @@
 #include "model/NotificationNames.h"
 #include "model/SharedState.h"
 
-
 using namespace ordertest;
 
 namespace {

@@ -58,7 +58,8 @@ class OrderDetailVCTest : public ::testing::Test, protected OrderScreens {
     std::vector<std::string> titles;
     auto& list = *detail.AllCollectionButtonList;
     for (int item = 0; item < list.numberOfItemsInSection(0); ++item) {
-      auto cell = std::dynamic_pointer_cast<OrderDetailAllButtonCell>(list.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
+      auto cell = std::dynamic_pointer_cast<OrderDetailAllButtonCell>(
+          list.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
       titles.push_back(cell ? cell->lblText->text() : "(not visible)");
     }
     return titles;
@@ -124,13 +125,20 @@ TEST_F(OrderDetailVCTest, WithoutATechnicianIdOrAnOrderNothingIsSentButTheScreen
 TEST_F(OrderDetailVCTest, TheReplyFillsThePatientTheOrderAndItsInformation) {
   auto& detail = openDetailWith(details("4"));
   const std::pair<kit::Label*, std::string> expected[] = {
-      {detail.lblName.get(), "Ana Lima"},         {detail.lblDate.get(), "1950-02-03"},
-      {detail.lblGender.get(), "F"},              {detail.lblContact.get(), "123-45-6789"},
-      {detail.lblAddress.get(), "12 Main Street"}, {detail.lblOrderName.get(), "Sunrise Care"},
-      {detail.lblOrderDetail.get(), "ORD-55"},    {detail.lblOrderDetailDate.get(), "2026-01-01"},
-      {detail.lblUrgency.get(), "Routine"},       {detail.lblService.get(), "Blood draw"},
-      {detail.lblFasting.get(), "Yes"},           {detail.lblNotes.get(), "Left arm"},
-      {detail.lblLaboratory.get(), "Central Lab"}, {detail.lblWarning.get(), "Fragile veins"},
+      {detail.lblName.get(), "Ana Lima"},
+      {detail.lblDate.get(), "1950-02-03"},
+      {detail.lblGender.get(), "F"},
+      {detail.lblContact.get(), "123-45-6789"},
+      {detail.lblAddress.get(), "12 Main Street"},
+      {detail.lblOrderName.get(), "Sunrise Care"},
+      {detail.lblOrderDetail.get(), "ORD-55"},
+      {detail.lblOrderDetailDate.get(), "2026-01-01"},
+      {detail.lblUrgency.get(), "Routine"},
+      {detail.lblService.get(), "Blood draw"},
+      {detail.lblFasting.get(), "Yes"},
+      {detail.lblNotes.get(), "Left arm"},
+      {detail.lblLaboratory.get(), "Central Lab"},
+      {detail.lblWarning.get(), "Fragile veins"},
   };
   for (const auto& [label, text] : expected) EXPECT_EQ(label->text(), text);
   EXPECT_EQ(detail.OrderDetailPatientName, "ana lima");
@@ -231,16 +239,15 @@ TEST_F(OrderDetailVCTest, ButtonsLookAsTheirActionSays) {
 
 TEST_F(OrderDetailVCTest, ProgressNotesFollowTheirFixedOrderAndSkipEmptyOnes) {
   auto reply = details("4");
-  reply["Progress_Notes"] = {
-      {"Orderdelivered_Notes", {{"date", "d8"}, {"message", "delivered"}}},
-      {"Ordercomplete_Notes", {{"date", "d7"}, {"message", "null"}}},
-      {"Orderarrived_Notes", {{"date", "<null>"}, {"message", "arrived"}}},
-      {"OrderEnroute_Notes", {{"date", ""}, {"message", "en route"}}},
-      {"OrderCollected_Notes", {{"date", "d4"}, {"message", "collected"}}},
-      {"Confirmed_Notes", {{"date", 20260101}, {"message", "confirmed"}}},
-      {"Assigned_Notes", "assigned"},
-      {"Accepted_Notes", {{"date", "d1"}, {"message", "accepted"}}},
-      {"Other_Notes", {{"date", "d9"}, {"message", "other"}}}};
+  reply["Progress_Notes"] = {{"Orderdelivered_Notes", {{"date", "d8"}, {"message", "delivered"}}},
+                             {"Ordercomplete_Notes", {{"date", "d7"}, {"message", "null"}}},
+                             {"Orderarrived_Notes", {{"date", "<null>"}, {"message", "arrived"}}},
+                             {"OrderEnroute_Notes", {{"date", ""}, {"message", "en route"}}},
+                             {"OrderCollected_Notes", {{"date", "d4"}, {"message", "collected"}}},
+                             {"Confirmed_Notes", {{"date", 20260101}, {"message", "confirmed"}}},
+                             {"Assigned_Notes", "assigned"},
+                             {"Accepted_Notes", {{"date", "d1"}, {"message", "accepted"}}},
+                             {"Other_Notes", {{"date", "d9"}, {"message", "other"}}}};
   auto& detail = openDetailWith(reply);
   layout();
   const std::vector<std::string> expected = {"Accepted|d1|accepted", "Order Collected|d4|collected",
@@ -331,8 +338,8 @@ TEST(OrderDetailContent, ProgressNoteTextsThatShow) {
     nlohmann::json value;
     bool shows;
   };
-  const Case cases[] = {{"2026-01-01", true}, {" ", true},     {"", false},  {"null", false},
-                        {"<null>", false},    {"NULL", true},  {nullptr, false}, {7, false}};
+  const Case cases[] = {{"2026-01-01", true}, {" ", true},    {"", false},      {"null", false},
+                        {"<null>", false},    {"NULL", true}, {nullptr, false}, {7, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.dump());
     EXPECT_EQ(isShowableNoteText(JsonValue(&c.value)), c.shows);

@@ -55,36 +55,35 @@ inline nlohmann::json orders(nlohmann::json rows, const std::string& patientName
 
 // An "OK" reply of "order_records_details" for order 55; `extra` overrides top-level keys.
 inline nlohmann::json details(const std::string& status, nlohmann::json extra = {}) {
-  nlohmann::json reply = {
-      {"status", "OK"},
-      {"message", "Order found"},
-      {"Order_Details",
-       {{"status", status},
-        {"Order_id", 55},
-        {"Order_code", "ORD-55"},
-        {"Client_name", "Sunrise Care"},
-        {"Address", "12 Main Street"},
-        {"Service_Date", "2026-01-01"}}},
-      {"Patient_details",
-       {{"Patient_name", "Ana Lima"},
-        {"patient_name", "ana lima"},
-        {"Patient_dob", "1950-02-03"},
-        {"Patient_Gender", "F"},
-        {"SSN", "123-45-6789"},
-        {"Patient_room", ""}}},
-      {"Lab_test", {{{"labtest_name", "CBC"}}, {{"labtest_name", "BMP"}}}},
-      {"Other_Information",
-       {{"Urgency", "Routine"},
-        {"Service_name", "Blood draw"},
-        {"Fasting", "Yes"},
-        {"Notes", "Left arm"},
-        {"Laboratory", "Central Lab"},
-        {"Warning", "Fragile veins"},
-        {"drawtime", "09:30"},
-        {"drawtimepicture", 0}}},
-      {"Progress_Notes",
-       {{"Assigned_Notes", {{"date", "2026-01-01 08:00"}, {"message", "Assigned to Dana"}}},
-        {"Accepted_Notes", {{"date", "2026-01-01 08:05"}, {"message", "Accepted by Dana"}}}}}};
+  nlohmann::json reply = {{"status", "OK"},
+                          {"message", "Order found"},
+                          {"Order_Details",
+                           {{"status", status},
+                            {"Order_id", 55},
+                            {"Order_code", "ORD-55"},
+                            {"Client_name", "Sunrise Care"},
+                            {"Address", "12 Main Street"},
+                            {"Service_Date", "2026-01-01"}}},
+                          {"Patient_details",
+                           {{"Patient_name", "Ana Lima"},
+                            {"patient_name", "ana lima"},
+                            {"Patient_dob", "1950-02-03"},
+                            {"Patient_Gender", "F"},
+                            {"SSN", "123-45-6789"},
+                            {"Patient_room", ""}}},
+                          {"Lab_test", {{{"labtest_name", "CBC"}}, {{"labtest_name", "BMP"}}}},
+                          {"Other_Information",
+                           {{"Urgency", "Routine"},
+                            {"Service_name", "Blood draw"},
+                            {"Fasting", "Yes"},
+                            {"Notes", "Left arm"},
+                            {"Laboratory", "Central Lab"},
+                            {"Warning", "Fragile veins"},
+                            {"drawtime", "09:30"},
+                            {"drawtimepicture", 0}}},
+                          {"Progress_Notes",
+                           {{"Assigned_Notes", {{"date", "2026-01-01 08:00"}, {"message", "Assigned to Dana"}}},
+                            {"Accepted_Notes", {{"date", "2026-01-01 08:05"}, {"message", "Accepted by Dana"}}}}}};
   return with(reply, extra);
 }
 
@@ -173,7 +172,8 @@ class OrderScreens {
 
 // The visible cell of a row of the order list.
 inline orderCell& orderCellAt(OrderVC& list, int row) {
-  auto cell = std::dynamic_pointer_cast<orderCell>(list.tblOrderList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+  auto cell =
+      std::dynamic_pointer_cast<orderCell>(list.tblOrderList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
   if (!cell) {
     ADD_FAILURE() << "row " << row << " has no visible cell";
     throw std::runtime_error("no cell");

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/OrderVCFixture.h"
 #include "client/OrderVC+Rows.h"
+#include "client/OrderVCFixture.h"
 #include "model/SharedState.h"
 
 using namespace ordertest;
@@ -30,12 +30,12 @@ TEST(OrderSearch, NameBeforeCodeBeforeRoomNeverMerged) {
   };
   const Case cases[] = {
       {"", {"ORD-1", "JOS-2", "ORD-3", ""}},
-      {"jos", {"ORD-1"}},             // a name match hides the code match of row 2
-      {"JOSE", {"ORD-1"}},            // capitals and no accent find "José"
+      {"jos", {"ORD-1"}},   // a name match hides the code match of row 2
+      {"JOSE", {"ORD-1"}},  // capitals and no accent find "José"
       {"alvarez", {"ORD-1"}},
-      {"ord-", {"ORD-1", "ORD-3"}},   // no name matches: codes
-      {"12", {"ORD-1", "ORD-3"}},     // only rooms match
-      {"3", {"ORD-3"}},               // a code match ("ORD-3") comes before the room match ("3")
+      {"ord-", {"ORD-1", "ORD-3"}},  // no name matches: codes
+      {"12", {"ORD-1", "ORD-3"}},    // only rooms match
+      {"3", {"ORD-3"}},              // a code match ("ORD-3") comes before the room match ("3")
       {"zzz", {}},
   };
   for (const auto& c : cases) {
@@ -96,9 +96,9 @@ TEST_F(OrderVCSearchTest, TheSearchKeyEndsEditingAndKeepsTheResult) {
 // After a search, a row's buttons belong to the order shown in that row, not to the reply row
 // at the same position.
 TEST_F(OrderVCSearchTest, TheButtonsOfAFilteredRowActOnTheOrderShownThere) {
-  auto& list = openOrdersWith(orders({order(1, "ORD-1"), order(2, "ORD-2"),
-                                      order(3, "ORD-3", {{"room", "R9"}, {"patient_phone", "555-0103"}}),
-                                      order(4, "ORD-4", {{"room", "R9"}, {"patient_phone", "555-0104"}})}));
+  auto& list = openOrdersWith(
+      orders({order(1, "ORD-1"), order(2, "ORD-2"), order(3, "ORD-3", {{"room", "R9"}, {"patient_phone", "555-0103"}}),
+              order(4, "ORD-4", {{"room", "R9"}, {"patient_phone", "555-0104"}})}));
   app.type(*list.searchBaar, "r9");
   ASSERT_EQ(displayedCodes(list), (std::vector<std::string>{"ORD-3", "ORD-4"}));
 

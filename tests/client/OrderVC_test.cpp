@@ -29,8 +29,12 @@ TEST_F(OrderVCTest, TheClientScreenOpensTheOrdersOfTheTappedPatient) {
               {"message", "Patients"},
               {"client_name", "Sunrise Care"},
               {"Order_Details",
-               {{{"patient_name", "Ana Lima"}, {"status", "4"}, {"order_type", 1}, {"client_id", "32"},
-                 {"patient_id", "P-7"}, {"order_id", 55}}}}});
+               {{{"patient_name", "Ana Lima"},
+                 {"status", "4"},
+                 {"order_type", 1},
+                 {"client_id", "32"},
+                 {"patient_id", "P-7"},
+                 {"order_id", 55}}}}});
   app.selectRow(*client->tblClientList, 0);
 
   auto& list = app.top<OrderVC>();
@@ -82,10 +86,12 @@ TEST(OrderVC, WithoutAClientOrATechnicianNothingIsEverSent) {
 }
 
 TEST_F(OrderVCTest, AnOkReplyShowsTheRowsTheTitleAndTheMessage) {
-  auto& list = openOrdersWith(orders(
-      {order(55, "ORD-55"), order(56, "ORD-56", {{"statusname", "Collected"}, {"patient_name", "Ana L."},
-                                                {"service_date", "2026-01-02"}, {"labtestcode", "TSH"}})},
-      "Ana Lima"));
+  auto& list = openOrdersWith(orders({order(55, "ORD-55"), order(56, "ORD-56",
+                                                                 {{"statusname", "Collected"},
+                                                                  {"patient_name", "Ana L."},
+                                                                  {"service_date", "2026-01-02"},
+                                                                  {"labtestcode", "TSH"}})},
+                                     "Ana Lima"));
   EXPECT_EQ(list.lblTitleName->text(), "Ana Lima");
   EXPECT_EQ(list.lblNoDataFound->text(), "");
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Orders found", 0.8, kit::ToastPosition::centre}));
@@ -195,13 +201,23 @@ TEST(OrderVC, EveryFinishedRequestEndsPullToRefresh) {
   };
   const Case cases[] = {
       {"ok", [](AppHarness& a) { a.nextRequest("patientsorderrecords").reply(orders({order(1, "A")})); }, ""},
-      {"failure", [](AppHarness& a) { a.nextRequest("patientsorderrecords").reply({{"status", "NO"}}); },
+      {"failure",
+       [](AppHarness& a) {
+         a.nextRequest("patientsorderrecords").reply({{"status", "NO"}});
+       },
        "No Records found"},
-      {"no status", [](AppHarness& a) { a.nextRequest("patientsorderrecords").reply({{"message", "?"}}); }, ""},
+      {"no status",
+       [](AppHarness& a) {
+         a.nextRequest("patientsorderrecords").reply({{"message", "?"}});
+       },
+       ""},
       {"html page", [](AppHarness& a) { a.nextRequest("patientsorderrecords").replyRaw("<html>502</html>"); },
        "No Records found"},
       {"transport failure", [](AppHarness& a) { a.nextRequest("patientsorderrecords").failTransport(); }, ""},
-      {"offline", [](AppHarness& a) { EXPECT_EQ(a.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}})); },
+      {"offline",
+       [](AppHarness& a) {
+         EXPECT_EQ(a.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
+       },
        "", true},
   };
   for (const auto& c : cases) {

@@ -17,8 +17,8 @@
 
 namespace {
 
-const nlohmann::json kReasons = {{"status", "OK"},
-                                 {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Absent"}}}}};
+const nlohmann::json kReasons = {
+    {"status", "OK"}, {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Absent"}}}}};
 
 class RejectFromOrderDetailTest : public ::testing::Test, protected ordertest::OrderScreens {};
 

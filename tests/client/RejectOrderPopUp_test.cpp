@@ -183,7 +183,9 @@ TEST_F(RejectOrderPopUpTest, TheClientScreensTitleShowsTheCodeOfItsRowsOrder) {
       {999, kOrders, ""},
       {std::nullopt, kOrders, ""},
       {502, nlohmann::json::array({{{"orderid", 502}}, {{"orderid", 502}, {"ordercode", "second"}}}), ""},
-      {502, nlohmann::json::array({"502", {{"orderid", "502"}, {"ordercode", "text id"}}, {{"orderid", 502}, {"ordercode", "ORD-502"}}}),
+      {502,
+       nlohmann::json::array(
+           {"502", {{"orderid", "502"}, {"ordercode", "text id"}}, {{"orderid", 502}, {"ordercode", "ORD-502"}}}),
        "ORD-502"},
   };
   for (const auto& c : cases) {
@@ -214,11 +216,23 @@ struct SubmitCase {
 };
 
 const SubmitCase kSubmits[] = {
-    {"order detail, explanation untouched", Opener::orderDetail, std::nullopt, nullptr, "orderrejected",
+    {"order detail, explanation untouched",
+     Opener::orderDetail,
+     std::nullopt,
+     nullptr,
+     "orderrejected",
      {{"tech_id", "7"}, {"order_id", "55"}, {"status", "1"}, {"statusnotes", ""}}},
-    {"order detail, explained", Opener::orderDetail, std::nullopt, "Wrong tube", "orderrejected",
+    {"order detail, explained",
+     Opener::orderDetail,
+     std::nullopt,
+     "Wrong tube",
+     "orderrejected",
      {{"tech_id", "7"}, {"order_id", "55"}, {"status", "1"}, {"statusnotes", "Wrong tube"}}},
-    {"client screen, no reason chosen", Opener::clientScreen, std::nullopt, "Patient refused & left", "patientorderrejected",
+    {"client screen, no reason chosen",
+     Opener::clientScreen,
+     std::nullopt,
+     "Patient refused & left",
+     "patientorderrejected",
      {{"tech_id", "7"},
       {"client_id", "31"},
       {"patient_id", "P-9"},
@@ -227,7 +241,11 @@ const SubmitCase kSubmits[] = {
       {"statusnotes", "Patient refused & left"},
       {"latitude", "45.5"},
       {"longitude", "-73.25"}}},
-    {"client screen, second reason", Opener::clientScreen, 1, nullptr, "patientorderrejected",
+    {"client screen, second reason",
+     Opener::clientScreen,
+     1,
+     nullptr,
+     "patientorderrejected",
      {{"tech_id", "7"},
       {"client_id", "31"},
       {"patient_id", "P-9"},
@@ -236,7 +254,11 @@ const SubmitCase kSubmits[] = {
       {"statusnotes", ""},
       {"latitude", "45.5"},
       {"longitude", "-73.25"}}},
-    {"collection button, untouched wheel", Opener::collectionButton, 0, "Hemolysed", "patientorderrejected",
+    {"collection button, untouched wheel",
+     Opener::collectionButton,
+     0,
+     "Hemolysed",
+     "patientorderrejected",
      {{"tech_id", "7"},
       {"client_id", "31"},
       {"patient_id", "P-9"},
@@ -346,7 +368,8 @@ TEST_F(RejectOrderPopUpTest, WithoutReasonsDoneLeavesTheFieldEmptyAndReasonOneIs
   };
   const Case cases[] = {
       {"an empty list", {{"status", "OK"}, {"reasonlist", nlohmann::json::array()}}, std::nullopt},
-      {"a failed reply", {{"status", "FAILED"}, {"message", "No reasons"}},
+      {"a failed reply",
+       {{"status", "FAILED"}, {"message", "No reasons"}},
        ToastSeen{"Something Went Wrong", 0.8, kit::ToastPosition::centre}},
   };
   for (const auto& c : cases) {

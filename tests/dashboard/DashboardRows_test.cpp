@@ -20,16 +20,11 @@ struct LookCase {
 
 TEST(DashboardRows, RowLookByExactStatusText) {
   const LookCase cases[] = {
-      {"0", {statusPalette[0], true, "", false}},
-      {"1", {statusPalette[1], true, "pin", false}},
-      {"2", {statusPalette[1], true, "pin", false}},
-      {"3", {statusPalette[2], true, "interface", false}},
-      {"4", {statusPalette[3], true, "ic_arrived", false}},
-      {"5", {statusPalette[3], false, "", true}},
-      {"7", {statusPalette[4], false, "", false}},
-      {"", {statusPalette[4], false, "", false}},
-      {"05", {statusPalette[4], false, "", false}},
-      {" 5", {statusPalette[4], false, "", false}},
+      {"0", {statusPalette[0], true, "", false}},           {"1", {statusPalette[1], true, "pin", false}},
+      {"2", {statusPalette[1], true, "pin", false}},        {"3", {statusPalette[2], true, "interface", false}},
+      {"4", {statusPalette[3], true, "ic_arrived", false}}, {"5", {statusPalette[3], false, "", true}},
+      {"7", {statusPalette[4], false, "", false}},          {"", {statusPalette[4], false, "", false}},
+      {"05", {statusPalette[4], false, "", false}},         {" 5", {statusPalette[4], false, "", false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("status \"") + c.status + "\"");
@@ -40,9 +35,9 @@ TEST(DashboardRows, RowLookByExactStatusText) {
 
 TEST(DashboardRows, OnlyPendingAndCollectedStopsHaveALeadingAction) {
   const std::pair<const char*, LeadingSwipeAction> cases[] = {
-      {"0", LeadingSwipeAction::accept},   {"1", LeadingSwipeAction::none}, {"2", LeadingSwipeAction::none},
-      {"3", LeadingSwipeAction::none},     {"4", LeadingSwipeAction::none}, {"5", LeadingSwipeAction::serviceHub},
-      {"", LeadingSwipeAction::none},      {"6", LeadingSwipeAction::none},
+      {"0", LeadingSwipeAction::accept}, {"1", LeadingSwipeAction::none}, {"2", LeadingSwipeAction::none},
+      {"3", LeadingSwipeAction::none},   {"4", LeadingSwipeAction::none}, {"5", LeadingSwipeAction::serviceHub},
+      {"", LeadingSwipeAction::none},    {"6", LeadingSwipeAction::none},
   };
   for (const auto& [status, action] : cases) EXPECT_EQ(leadingSwipeAction(status), action) << status;
   EXPECT_EQ(serviceHubActionColor(), kit::Color::rgb(85, 155, 225));
@@ -65,7 +60,7 @@ TEST(DashboardRows, CountsAndTotalsArePrintedAsTheirNumbers) {
 }
 
 TEST(DashboardRows, RowValuesOfAnotherKindReadAsMissing) {
-  const nlohmann::json row = {{"status", 5},        {"client_id", "42"}, {"visit_client_id", 7.5},
+  const nlohmann::json row = {{"status", 5},         {"client_id", "42"},   {"visit_client_id", 7.5},
                               {"Total_Orders", "3"}, {"clienttransfer", 1}, {"warningstatus", "1"},
                               {"drawtimepicture", 2}};
   DashboardRow values{JsonValue(&row)};

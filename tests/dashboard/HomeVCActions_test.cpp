@@ -81,8 +81,8 @@ TEST(HomeVCActions, EveryOpeningOfTheStatusPopUpSetsExactlyItsKind) {
     AppHarness app;
     auto& home = launchDashboard(app, dashboard({stop("10", "0"), stop("11", "2"), stop("12", "3")}, "1"));
     app.defaults().setString(SessionKey::clientId, "kept");
-    for (auto kind : {PopUpKind::rejectRoute, PopUpKind::acceptRoute, PopUpKind::acceptClient,
-                      PopUpKind::rejectClient, PopUpKind::enRoute, PopUpKind::arrived, PopUpKind::endShift}) {
+    for (auto kind : {PopUpKind::rejectRoute, PopUpKind::acceptRoute, PopUpKind::acceptClient, PopUpKind::rejectClient,
+                      PopUpKind::enRoute, PopUpKind::arrived, PopUpKind::endShift}) {
       popUpFlag(kind) = valueOf(kind);  // left over from earlier pop-ups
     }
     c.act(app, home);
@@ -132,9 +132,9 @@ TEST(HomeVCActions, ArrivedActionOpensTheArrivedKindForTheClientStoredLast) {
 
 TEST(HomeVCActions, ContactCallsThePhoneWithTheNumberEncodedIntoTheLink) {
   AppHarness app;
-  auto& home = launchDashboard(
-      app, dashboard({stop("1", "0", {{"client_phone", "555-0101"}}),
-                      stop("2", "0", {{"client_phone", "+1 555 0102#x"}}), stop("3", "0", {{"client_phone", nullptr}})}));
+  auto& home = launchDashboard(app, dashboard({stop("1", "0", {{"client_phone", "555-0101"}}),
+                                               stop("2", "0", {{"client_phone", "+1 555 0102#x"}}),
+                                               stop("3", "0", {{"client_phone", nullptr}})}));
   app.tap(*cellAt(home, 0).btnContactAction);
   app.tap(*cellAt(home, 1).btnContactAction);
   EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"tel://555-0101", "tel://%2B1%20555%200102%23x"}));
@@ -145,7 +145,8 @@ TEST(HomeVCActions, ContactCallsThePhoneWithTheNumberEncodedIntoTheLink) {
 TEST(HomeVCActions, APhoneTheDeviceCannotCallIsOnlyLogged) {
   AppHarness app;
   auto& home = launchDashboard(app, dashboard({stop("1", "0")}));
-  kit::Application::shared().setOpener({[](const std::string&) { return false; }, [](const std::string&) { return false; }});
+  kit::Application::shared().setOpener(
+      {[](const std::string&) { return false; }, [](const std::string&) { return false; }});
   app.tap(*cellAt(home, 0).btnContactAction);
   EXPECT_TRUE(app.consoleContains("contact pad Not Open"));
   EXPECT_TRUE(app.openedURLs().empty());
@@ -155,9 +156,8 @@ TEST(HomeVCActions, APhoneTheDeviceCannotCallIsOnlyLogged) {
 
 TEST(HomeVCActions, DropOffOpensTheDropOffPopUpOverTheDashboardWithTheRowsClientAndVisit) {
   AppHarness app;
-  auto& home = launchDashboard(
-      app, dashboard({stop("1", "2"), stop("2", "5", {{"visit_client_id", 4242}}),
-                      stop("3", "5", {{"client_id", nullptr}, {"visit_client_id", "77"}})}));
+  auto& home = launchDashboard(app, dashboard({stop("1", "2"), stop("2", "5", {{"visit_client_id", 4242}}),
+                                               stop("3", "5", {{"client_id", nullptr}, {"visit_client_id", "77"}})}));
   app.tap(*cellAt(home, 1).btnDropOFF);
   ASSERT_EQ(home.children().size(), 1u);
   auto dropOff = std::dynamic_pointer_cast<DropOffVC>(home.children()[0]);

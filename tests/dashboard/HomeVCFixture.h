@@ -72,7 +72,8 @@ inline HomeVC& launchDashboard(AppHarness& app, const nlohmann::json& reply = da
 
 // The visible cell of a row.
 inline HomeCell& cellAt(HomeVC& home, int row) {
-  auto cell = std::dynamic_pointer_cast<HomeCell>(home.tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+  auto cell =
+      std::dynamic_pointer_cast<HomeCell>(home.tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
   if (!cell) {
     ADD_FAILURE() << "row " << row << " has no visible cell";
     throw std::runtime_error("no cell");

@@ -36,11 +36,11 @@ struct RowSeen {
 };
 
 std::ostream& operator<<(std::ostream& os, const RowSeen& r) {
-  return os << "{" << r.name << "|" << r.miles << "|" << r.address << "|" << r.statusWords << "|" << r.serviceHub
-            << "|" << r.collected << "|" << r.total << "| hub " << r.serviceHubShown << " transfer "
-            << r.transferShown << r.transferImageShown << " clock " << r.clockShown << " warning " << r.warningShown
-            << " type " << r.clientTypeShown << " bubbles " << r.collectedShown << r.totalShown << " status "
-            << r.statusButtonShown << " '" << r.statusImage << "' drop " << r.dropOffShown << " " << r.badge << "}";
+  return os << "{" << r.name << "|" << r.miles << "|" << r.address << "|" << r.statusWords << "|" << r.serviceHub << "|"
+            << r.collected << "|" << r.total << "| hub " << r.serviceHubShown << " transfer " << r.transferShown
+            << r.transferImageShown << " clock " << r.clockShown << " warning " << r.warningShown << " type "
+            << r.clientTypeShown << " bubbles " << r.collectedShown << r.totalShown << " status " << r.statusButtonShown
+            << " '" << r.statusImage << "' drop " << r.dropOffShown << " " << r.badge << "}";
 }
 
 RowSeen seen(const HomeCell& cell) {
@@ -70,30 +70,31 @@ RowSeen seen(const HomeCell& cell) {
 TEST(HomeVCRows, ACollectedStopThenAnArrivedOneInTheSameCellShowsOnlyTheSecond) {
   AppHarness app;
   auto& home = launchDashboard(app, dashboard({stop("1", "5",
-                                                   {{"client_name", "Hilltop Care"},
-                                                    {"distance", "12.5 km"},
-                                                    {"statusname", "Collected"},
-                                                    {"servicehub_name", "North Hub"},
-                                                    {"clienttransfer", 1},
-                                                    {"drawtimepicture", 1},
-                                                    {"warningstatus", 1},
-                                                    {"client_type_status", 1},
-                                                    {"Total_collected", 4},
-                                                    {"Total_Orders", 6}})}));
+                                                    {{"client_name", "Hilltop Care"},
+                                                     {"distance", "12.5 km"},
+                                                     {"statusname", "Collected"},
+                                                     {"servicehub_name", "North Hub"},
+                                                     {"clienttransfer", 1},
+                                                     {"drawtimepicture", 1},
+                                                     {"warningstatus", 1},
+                                                     {"client_type_status", 1},
+                                                     {"Total_collected", 4},
+                                                     {"Total_Orders", 6}})}));
   auto* first = &cellAt(home, 0);
-  EXPECT_EQ(seen(*first), (RowSeen{"Hilltop Care", "12.5 km", "1 Main Street, Springfield", "Collected", "North Hub",
-                                   "4", "6", true, true, true, true, true, true, true, true, false, true, "",
-                                   statusPalette[3]}));
+  EXPECT_EQ(seen(*first),
+            (RowSeen{"Hilltop Care", "12.5 km", "1 Main Street, Springfield", "Collected", "North Hub", "4", "6", true,
+                     true, true, true, true, true, true, true, false, true, "", statusPalette[3]}));
   EXPECT_EQ(first->viewClientStatusType->layer().cornerRadius, 6);
   EXPECT_EQ(first->collectedOrder, 4);
   EXPECT_EQ(first->TotalOrder, 6);
 
-  showRows(app, home, {stop("2", "4", {{"statusname", "Arrived"}, {"Total_Orders", "6"}, {"servicehub_name", nullptr}})});
+  showRows(app, home,
+           {stop("2", "4", {{"statusname", "Arrived"}, {"Total_Orders", "6"}, {"servicehub_name", nullptr}})});
   auto& reused = cellAt(home, 0);
   ASSERT_EQ(&reused, first) << "the table hands the same cell out again";
-  EXPECT_EQ(seen(reused), (RowSeen{"Client 2", "2.4 mi", "2 Main Street, Springfield", "Arrived", "", "", "", false,
-                                   false, false, false, false, false, false, false, true, false, "ic_arrived",
-                                   statusPalette[3]}));
+  EXPECT_EQ(seen(reused),
+            (RowSeen{"Client 2", "2.4 mi", "2 Main Street, Springfield", "Arrived", "", "", "", false, false, false,
+                     false, false, false, false, false, true, false, "ic_arrived", statusPalette[3]}));
   EXPECT_EQ(reused.TotalOrder, 0) << "a total sent as text counts as 0";
 }
 
@@ -106,11 +107,11 @@ TEST(HomeVCRows, BadgeAndButtonsFollowTheStatusInOneReusedCell) {
     bool dropOff;
   };
   const Case cases[] = {
-      {"5", statusPalette[3], false, "", true},          {"0", statusPalette[0], true, "", false},
-      {"1", statusPalette[1], true, "pin", false},       {"5", statusPalette[3], false, "", true},
-      {"2", statusPalette[1], true, "pin", false},       {"3", statusPalette[2], true, "interface", false},
-      {"7", statusPalette[4], false, "", false},         {"4", statusPalette[3], true, "ic_arrived", false},
-      {nullptr, statusPalette[4], false, "", false},     {5, statusPalette[4], false, "", false},
+      {"5", statusPalette[3], false, "", true},      {"0", statusPalette[0], true, "", false},
+      {"1", statusPalette[1], true, "pin", false},   {"5", statusPalette[3], false, "", true},
+      {"2", statusPalette[1], true, "pin", false},   {"3", statusPalette[2], true, "interface", false},
+      {"7", statusPalette[4], false, "", false},     {"4", statusPalette[3], true, "ic_arrived", false},
+      {nullptr, statusPalette[4], false, "", false}, {5, statusPalette[4], false, "", false},
   };
   AppHarness app;
   auto& home = launchDashboard(app);
@@ -193,7 +194,8 @@ TEST(HomeVCRows, SwipeActionsByStatus) {
     const char* status;
     std::vector<std::string> leading;
   };
-  const Case cases[] = {{"0", {"Accept"}}, {"1", {}}, {"2", {}}, {"3", {}}, {"4", {}}, {"5", {"Service Hub"}}, {"9", {}}};
+  const Case cases[] = {{"0", {"Accept"}},      {"1", {}}, {"2", {}}, {"3", {}}, {"4", {}},
+                        {"5", {"Service Hub"}}, {"9", {}}};
   AppHarness app;
   auto& home = launchDashboard(app);
   for (const auto& c : cases) {

@@ -86,7 +86,8 @@ TEST(HomeVCShift, ARefusedPermissionShowsTheSettingsAlert) {
     kit::AuthorizationStatus status;
     bool logsDenied;
   };
-  for (const Case& c : {Case{kit::AuthorizationStatus::denied, true}, Case{kit::AuthorizationStatus::restricted, false}}) {
+  for (const Case& c :
+       {Case{kit::AuthorizationStatus::denied, true}, Case{kit::AuthorizationStatus::restricted, false}}) {
     SCOPED_TRACE(kit::toString(c.status));
     AppHarness app;
     app.location().setAuthorizationStatus(c.status);
@@ -134,9 +135,10 @@ TEST(HomeVCShift, TheAddressLabelShowsTheGeocodedAddressOfTheKnownPosition) {
   auto pending = app.geocoder().pending();
   ASSERT_FALSE(pending.empty());
   EXPECT_EQ(pending.back().location.coordinate, (kit::Coordinate{45.07, 7.68}));
-  app.geocoder().complete(app.geocoder().pendingCount() - 1,
-                          {placemark({{"Country", "Italy"}, {"City", "Turin"}, {"State", "TO"}, {"Street", "Via Po 2"},
-                                      {"ZIP", "10124"}})});
+  app.geocoder().complete(
+      app.geocoder().pendingCount() - 1,
+      {placemark(
+          {{"Country", "Italy"}, {"City", "Turin"}, {"State", "TO"}, {"Street", "Via Po 2"}, {"ZIP", "10124"}})});
   app.settle();
   EXPECT_EQ(home.lblLocation->text(), "Via Po 2, Turin, TO, Italy");
   EXPECT_TRUE(app.consoleContains("ZIP :- 10124"));
@@ -256,12 +258,21 @@ TEST(HomeVCShift, EveryFinishedUploadLetsTheNextChangeArmAnother) {
     std::optional<ToastSeen> toast;
   };
   const Case cases[] = {
-      {"ok", [](AppHarness& app) { app.nextRequest("track_location").reply({{"status", "OK"}}); },
+      {"ok",
+       [](AppHarness& app) {
+         app.nextRequest("track_location").reply({{"status", "OK"}});
+       },
        ToastSeen{"Location Updated", 0.8, kit::ToastPosition::bottom}},
       {"refused with a message",
-       [](AppHarness& app) { app.nextRequest("track_location").reply({{"status", "FAIL"}, {"message", "Not on shift"}}); },
+       [](AppHarness& app) {
+         app.nextRequest("track_location").reply({{"status", "FAIL"}, {"message", "Not on shift"}});
+       },
        ToastSeen{"Not on shift", 0.8, kit::ToastPosition::bottom}},
-      {"no status", [](AppHarness& app) { app.nextRequest("track_location").reply({{"message", "?"}}); }, std::nullopt},
+      {"no status",
+       [](AppHarness& app) {
+         app.nextRequest("track_location").reply({{"message", "?"}});
+       },
+       std::nullopt},
       {"unreadable", [](AppHarness& app) { app.nextRequest("track_location").replyRaw("<html>"); }, std::nullopt},
       {"transport", [](AppHarness& app) { app.nextRequest("track_location").failTransport(); }, std::nullopt},
   };

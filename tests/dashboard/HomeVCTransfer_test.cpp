@@ -22,13 +22,15 @@ nlohmann::json hubs() {
   return {{"status", "OK"},
           {"total_records", 2},
           {"servicehublist",
-           {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}, {{"servicehub_id", 32}, {"servicehub_name", "South Hub"}}}}};
+           {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}},
+            {{"servicehub_id", 32}, {"servicehub_name", "South Hub"}}}}};
 }
 
 nlohmann::json technicians() {
-  return {{"status", "OK"},
-          {"total_records", 2},
-          {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}, {{"tech_id", 9}, {"tech_name", "Bo Lind"}}}}};
+  return {
+      {"status", "OK"},
+      {"total_records", 2},
+      {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}, {{"tech_id", 9}, {"tech_name", "Bo Lind"}}}}};
 }
 
 // Two collected stops, "20" and "22", and a transferable stop "21".

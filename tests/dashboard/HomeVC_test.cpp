@@ -90,10 +90,11 @@ TEST(HomeVC, AnOkReplyWithoutRowsKeepsTheRowsButUpdatesTotalsDateAndShift) {
   EXPECT_FALSE(home.btnEndShift->isHidden());
 
   app.pullToRefresh(*home.tblListOrders);
-  app.nextRequest("dashboardorders").reply({{"status", "OK"},
-                                            {"total_stops", 9},
-                                            {"total_orders", "7"},  // text: not a number, label kept
-                                            {"tech_background_location_status", "0"}});
+  app.nextRequest("dashboardorders")
+      .reply({{"status", "OK"},
+              {"total_stops", 9},
+              {"total_orders", "7"},  // text: not a number, label kept
+              {"tech_background_location_status", "0"}});
   EXPECT_EQ(home.tblListOrders->numberOfRowsInSection(0), 2);
   EXPECT_EQ(cellAt(home, 1).lblName->text(), "Client 2");
   EXPECT_EQ(home.lblStops->text(), "9 Stops");
@@ -108,8 +109,8 @@ TEST(HomeVC, AFailedReplyEmptiesTheListAndToastsItsMessageButStillAppliesTheShif
   auto& home = launchDashboard(app, dashboard({stop("1", "0")}));
 
   app.pullToRefresh(*home.tblListOrders);
-  app.nextRequest("dashboardorders").reply(
-      {{"status", "FAIL"}, {"message", "No route today"}, {"tech_background_location_status", "2"}});
+  app.nextRequest("dashboardorders")
+      .reply({{"status", "FAIL"}, {"message", "No route today"}, {"tech_background_location_status", "2"}});
   EXPECT_EQ(home.tblListOrders->numberOfRowsInSection(0), 0);
   EXPECT_EQ(home.noDataFound->text(), "No Orders Found");
   EXPECT_EQ(app.lastToast(), (ToastSeen{"No route today", 0.8, kit::ToastPosition::centre}));
@@ -123,7 +124,8 @@ TEST(HomeVC, ARepliesWithoutTextStatusChangesNothingButTheShiftAndSpinner) {
   AppHarness app;
   auto& home = launchDashboard(app, dashboard({stop("1", "0")}));
   app.pullToRefresh(*home.tblListOrders);
-  app.nextRequest("dashboardorders").reply({{"status", 1}, {"message", "odd"}, {"tech_background_location_status", "1"}});
+  app.nextRequest("dashboardorders")
+      .reply({{"status", 1}, {"message", "odd"}, {"tech_background_location_status", "1"}});
   EXPECT_EQ(home.tblListOrders->numberOfRowsInSection(0), 1);
   EXPECT_EQ(home.noDataFound->text(), "");
   EXPECT_FALSE(app.lastToast().has_value());
@@ -140,7 +142,11 @@ TEST(HomeVC, PullToRefreshEndsOnEveryWayARequestFinishes) {
   };
   const Case cases[] = {
       {"ok", [](AppHarness& app) { app.reply(dashboard(nlohmann::json::array())); }, ""},
-      {"failure", [](AppHarness& app) { app.reply({{"status", "FAIL"}}); }, "No Orders Found"},
+      {"failure",
+       [](AppHarness& app) {
+         app.reply({{"status", "FAIL"}});
+       },
+       "No Orders Found"},
       {"no status", [](AppHarness& app) { app.reply(nlohmann::json::object()); }, ""},
       {"unreadable", [](AppHarness& app) { app.replyRaw("<html>502</html>"); }, "No Orders Found"},
       {"nested 50,000 levels deep",
@@ -403,14 +409,15 @@ TEST(HomeVC, TheDashboardLoginPushesShowsTheTechniciansPicture) {
   app.type(*login.txtFieldEmail, "dana@lab.example");
   app.type(*login.txtFieldPwsd, "secret");
   app.tap(*login.btnLogin);
-  app.nextRequest("checklogin").reply({{"status", "OK"},
-                                       {"message", "Welcome"},
-                                       {"tech_details",
-                                        {{"id", "7"},
-                                         {"tech_first_name", "Dana"},
-                                         {"tech_last_name", "Reyes"},
-                                         {"tech_phone", "555-0100"},
-                                         {"tech_image", "https://lab.example.test/img/7.jpg"}}}});
+  app.nextRequest("checklogin")
+      .reply({{"status", "OK"},
+              {"message", "Welcome"},
+              {"tech_details",
+               {{"id", "7"},
+                {"tech_first_name", "Dana"},
+                {"tech_last_name", "Reyes"},
+                {"tech_phone", "555-0100"},
+                {"tech_image", "https://lab.example.test/img/7.jpg"}}}});
   app.advance(1.0);
   auto& home = app.top<HomeVC>();
   EXPECT_EQ(home.lblContactName->text(), "Dana Reyes");

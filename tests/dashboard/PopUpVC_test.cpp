@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "HomeVCFixture.h"
+#include "app/AppDelegate.h"
 #include "dashboard/PopUpVC+Kinds.h"
-#include "ui/RejectReason.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Storyboard.h"
 #include "kit/ui/Toolbar.h"
@@ -20,6 +19,7 @@
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
 #include "ui/PopUpAppearance.h"
+#include "ui/RejectReason.h"
 
 namespace {
 
@@ -28,12 +28,13 @@ using testsupport::ToastSeen;
 using Fields = kit::FormFields;
 
 const std::vector<std::string> kAnnounced = {
-    NotificationName::allRejected,      NotificationName::allAccepted, NotificationName::individualAccept,
-    NotificationName::individualReject, NotificationName::enRoute,     NotificationName::arrived,
+    NotificationName::allRejected,      NotificationName::allAccepted,
+    NotificationName::individualAccept, NotificationName::individualReject,
+    NotificationName::enRoute,          NotificationName::arrived,
     NotificationName::endShift,         NotificationName::pickerNotifiedCancel};
 
-const nlohmann::json kReasons = {{"status", "OK"},
-                                 {"reasonlist", {{{"id", 3}, {"reason", "Clinic closed"}}, {{"id", 9}, {"reason", "Sick"}}}}};
+const nlohmann::json kReasons = {
+    {"status", "OK"}, {"reasonlist", {{{"id", 3}, {"reason", "Clinic closed"}}, {{"id", 9}, {"reason", "Sick"}}}}};
 
 // A signed-in technician with a known position, a screen to lay the pop-up over, and a record
 // of every notification the pop-up may post.
@@ -112,18 +113,28 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {PopUpKind::rejectRoute, "Reject Full Route",
+    {PopUpKind::rejectRoute,
+     "Reject Full Route",
      "Your are selecting to Rejecting your entire route and all orders for today. Please enter your explanation "
      "below and tap submit",
-     false, "dashboardrejectedallroute",
+     false,
+     "dashboardrejectedallroute",
      {{"tech_id", "7"}, {"statusnotes", "Running late"}, {"latitude", "45.5"}, {"longitude", "-73.25"}},
-     "AllRejected", 0.6},
-    {PopUpKind::acceptRoute, "Accept Full Route",
+     "AllRejected",
+     0.6},
+    {PopUpKind::acceptRoute,
+     "Accept Full Route",
      "Your are selecting to Accepting your entire route and all orders for today. Please enter your explanation "
      "below and tap submit",
-     false, "dashboardacceptedallroute", {{"tech_id", "7"}, {"statusnotes", "Running late"}}, "Allaccpeted", 0.6},
-    {PopUpKind::acceptClient, "Accept Client",
-     "Your are selecting to ACCEPT this client. please enter your explanation below and tap submit.", false,
+     false,
+     "dashboardacceptedallroute",
+     {{"tech_id", "7"}, {"statusnotes", "Running late"}},
+     "Allaccpeted",
+     0.6},
+    {PopUpKind::acceptClient,
+     "Accept Client",
+     "Your are selecting to ACCEPT this client. please enter your explanation below and tap submit.",
+     false,
      "dashboardclientorderstatus",
      {{"tech_id", "7"},
       {"client_id", "C12"},
@@ -131,9 +142,12 @@ const KindCase kKinds[] = {
       {"statusnotes", "Running late"},
       {"latitude", "45.5"},
       {"longitude", "-73.25"}},
-     "IndividualAccept", 1.3},
-    {PopUpKind::rejectClient, "Reject Client",
-     "Your are selecting to REJECT this client. please enter your explanation below and tap submit.", true,
+     "IndividualAccept",
+     1.3},
+    {PopUpKind::rejectClient,
+     "Reject Client",
+     "Your are selecting to REJECT this client. please enter your explanation below and tap submit.",
+     true,
      "dashboardclientrejected",
      {{"tech_id", "7"},
       {"client_id", "C12"},
@@ -142,38 +156,48 @@ const KindCase kKinds[] = {
       {"latitude", "45.5"},
       {"longitude", "-73.25"},
       {"reject_reason", "9"}},
-     "IndividualReject", 1.3},
-    {PopUpKind::enRoute, "En Route",
+     "IndividualReject",
+     1.3},
+    {PopUpKind::enRoute,
+     "En Route",
      "Your are selecting to change status to EnRoute for this client. please enter your explanation below and tap "
      "submit.",
-     false, "dashboardclientorderstatus",
+     false,
+     "dashboardclientorderstatus",
      {{"tech_id", "7"},
       {"client_id", "C12"},
       {"status", "3"},
       {"statusnotes", "Running late"},
       {"latitude", "45.5"},
       {"longitude", "-73.25"}},
-     "Enroute", 1.3},
-    {PopUpKind::arrived, "Arrived",
+     "Enroute",
+     1.3},
+    {PopUpKind::arrived,
+     "Arrived",
      "Your are selecting to change status to Arrived for this client. please enter your explanation below and tap "
      "submit.",
-     false, "dashboardclientorderstatus",
+     false,
+     "dashboardclientorderstatus",
      {{"tech_id", "7"},
       {"client_id", "C12"},
       {"status", "4"},
       {"statusnotes", "Running late"},
       {"latitude", "45.5"},
       {"longitude", "-73.25"}},
-     "Arrived", 1.3},
-    {PopUpKind::endShift, "End Shift",
+     "Arrived",
+     1.3},
+    {PopUpKind::endShift,
+     "End Shift",
      "Tavu will mark all uncollected orders on your route for today as Rejected.  Please add your notes and confirm.",
-     true, "Endshift",
+     true,
+     "Endshift",
      {{"tech_id", "7"},
       {"statusnotes", "Running late"},
       {"reject_reason", "9"},
       {"latitude", "45.5"},
       {"longitude", "-73.25"}},
-     "EndShift", 1.3},
+     "EndShift",
+     1.3},
 };
 
 TEST_F(PopUpVCTest, EachKindShowsItsTextsSendsItsRequestAnnouncesAndCloses) {
@@ -295,7 +319,8 @@ TEST_F(PopUpVCTest, TappingIntoTheExplanationClearsThePlaceholderOnly) {
 
 TEST_F(PopUpVCTest, TheExplanationHoldsAtMostTwoHundredCharactersAsTheTechnicianSeesThem) {
   auto& pop = open(PopUpKind::acceptRoute);
-  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one character
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one character
   explain(std::string(198, 'a') + family + "b");
   EXPECT_EQ(pop.txtView->text(), std::string(198, 'a') + family + "b");
   app.type(*pop.txtView, "c");

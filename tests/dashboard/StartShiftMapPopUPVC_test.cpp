@@ -90,13 +90,29 @@ TEST_F(StartShiftMapPopUPVCTest, SubmitSendsTheNoteWithTheCurrentPositionNotTheH
     Fields fields;
   };
   const Case cases[] = {
-      {"untouched placeholder", false, "", "45.5", "-73.25",
+      {"untouched placeholder",
+       false,
+       "",
+       "45.5",
+       "-73.25",
        {{"tech_id", "7"}, {"statusnotes", ""}, {"latitude", "45.5"}, {"longitude", "-73.25"}}},
-      {"tapped in, nothing typed", true, "", "45.5", "-73.25",
+      {"tapped in, nothing typed",
+       true,
+       "",
+       "45.5",
+       "-73.25",
        {{"tech_id", "7"}, {"statusnotes", ""}, {"latitude", "45.5"}, {"longitude", "-73.25"}}},
-      {"typed note", true, "Starting at 8 & on time", "45.5", "-73.25",
+      {"typed note",
+       true,
+       "Starting at 8 & on time",
+       "45.5",
+       "-73.25",
        {{"tech_id", "7"}, {"statusnotes", "Starting at 8 & on time"}, {"latitude", "45.5"}, {"longitude", "-73.25"}}},
-      {"no position yet", false, "", "", "",
+      {"no position yet",
+       false,
+       "",
+       "",
+       "",
        {{"tech_id", "7"}, {"statusnotes", ""}, {"latitude", ""}, {"longitude", ""}}},
   };
   for (const auto& c : cases) {

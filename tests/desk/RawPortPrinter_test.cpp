@@ -71,7 +71,8 @@ TEST(RawPortPrinter, ALabelReachesTheNetworkPrinterUnchanged) {
   testsupport::AppHarness app;
   TempFolder folder("corvane-labels");
   printersim::PrinterSimulator printer(0, folder.path());
-  auto installed = shell::RawPortPrinter::install(*PrinterAddress::parse("tcp://127.0.0.1:" + std::to_string(printer.port())));
+  auto installed =
+      shell::RawPortPrinter::install(*PrinterAddress::parse("tcp://127.0.0.1:" + std::to_string(printer.port())));
   auto accessories = kit::AccessoryManager::shared().connectedAccessories();
   ASSERT_EQ(accessories.size(), 1u) << "a printer whose port answers is attached at once";
   EXPECT_EQ(accessories[0]->protocolStrings, std::vector<std::string>{"com.zebra.rawport"});
@@ -102,7 +103,8 @@ TEST(RawPortPrinter, ANetworkPrinterIsAttachedWhileItsPortAnswers) {
   simulator.reset();
   EXPECT_TRUE(waitUntil(app, [&] { return accessories.connectedAccessories().empty(); }));
   EXPECT_TRUE(app.consoleContains("is not connected: "));
-  EXPECT_TRUE(folder.path().empty() || std::filesystem::is_empty(folder.path())) << "a port that was only looked at files no label";
+  EXPECT_TRUE(folder.path().empty() || std::filesystem::is_empty(folder.path()))
+      << "a port that was only looked at files no label";
   simulator = std::make_unique<printersim::PrinterSimulator>(port, folder.path());
   EXPECT_TRUE(waitUntil(app, [&] { return accessories.connectedAccessories().size() == 1; }));
 }
@@ -133,7 +135,8 @@ TEST(RawPortPrinter, BluetoothSerialWithoutAnAdapterSaysSo) {
   EXPECT_EQ(why, "no Bluetooth adapter");
   auto installed = shell::RawPortPrinter::install(address);
   EXPECT_TRUE(kit::AccessoryManager::shared().connectedAccessories().empty());
-  EXPECT_TRUE(app.consoleContains("The printer bluetooth://00:11:22:33:44:55/1 is not connected: no Bluetooth adapter"));
+  EXPECT_TRUE(
+      app.consoleContains("The printer bluetooth://00:11:22:33:44:55/1 is not connected: no Bluetooth adapter"));
   auto connection = kit::PrinterConnection::make(shell::RawPortPrinter::kSerialNumber);
   EXPECT_FALSE(connection->open());
   EXPECT_EQ(connection->write("^XA^XZ").error->code, kit::kPrinterErrorNotOpen);

@@ -82,7 +82,8 @@ class ClientVisitEndToEnd : public EndToEnd {
     auto& strip = *cell->clientStatusList;
     std::vector<std::string> titles;
     for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
-      auto item = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
+      auto item =
+          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
       titles.push_back(item ? item->lbTitle->text() : "");
     }
     auto found = std::find(titles.begin(), titles.end(), title);

@@ -86,8 +86,8 @@ TEST_F(ClientVisitEndToEnd, CollectingAPatientsOrdersWithAPhotoUploadsThePartsAn
   EXPECT_EQ(upload.field("statusnotes"), "Drawn at bedside, left arm");
   EXPECT_EQ(upload.field("draw_locality"), "LAM");
   EXPECT_EQ(upload.field("other_data"), "");
-  EXPECT_TRUE(std::regex_match(upload.field("drawdate").value_or(""),
-                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+  EXPECT_TRUE(
+      std::regex_match(upload.field("drawdate").value_or(""), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
       << upload.field("drawdate").value_or("(none)");
   EXPECT_EQ(upload.field("orderids"), std::to_string(before["orderlist"][0].value("orderid", 0)));
   EXPECT_EQ(upload.field("latitude"), app().delegate().Lat);
@@ -284,16 +284,17 @@ TEST_F(ClientVisitEndToEnd, CollectingForThreePatientsWithANewOneTubesAndPhotosL
   EXPECT_EQ(upload.files()[0].value("filename", ""), newId + "_img0.jpg");
   EXPECT_EQ(upload.files()[1].value("filename", ""), harold.value("patient_id", "?") + "_img2.jpg");
   EXPECT_EQ(upload.files()[1].value("content_type", ""), "image/jpg");
-  EXPECT_EQ(upload.fieldNames(), (std::vector<std::string>{"client_id", "orderids", "patient_ids", "draw_locality",
-                                                           "tube_drawn", "latitude", "longitude", "tech_id", "draw_date"}));
+  EXPECT_EQ(upload.fieldNames(),
+            (std::vector<std::string>{"client_id", "orderids", "patient_ids", "draw_locality", "tube_drawn", "latitude",
+                                      "longitude", "tech_id", "draw_date"}));
   const std::string haroldId = harold.value("patient_id", "?");
   const std::string rosaId = rosa.value("patient_id", "?");
   EXPECT_EQ(upload.field("patient_ids"), newId + "," + rosaId + "," + haroldId);
   EXPECT_EQ(upload.field("draw_locality"), newId + "_LH," + rosaId + "_RH," + haroldId + "_LAM");
   EXPECT_EQ(upload.field("tube_drawn"), "," + rosaId + "_2_3," + haroldId + "_1_2@" + haroldId + "_3_1");
   EXPECT_EQ(upload.field("tech_id"), technicians.front().id);
-  EXPECT_TRUE(std::regex_match(upload.field("draw_date").value_or(""),
-                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+  EXPECT_TRUE(
+      std::regex_match(upload.field("draw_date").value_or(""), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
 
   // OK leaves for the client screen, which lists Harold's and Rosa's orders collected.
   app().tapAlertAction("OK");

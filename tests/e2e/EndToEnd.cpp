@@ -31,7 +31,8 @@ std::vector<DemoTechnician> demoTechnicians() {
       const json& value = tech.value(key, json());
       return value.is_string() ? value.get<std::string>() : value.is_number() ? value.dump() : std::string();
     };
-    result.push_back({text("id"), text("email"), text("password"), text("first_name"), text("last_name"), text("phone")});
+    result.push_back(
+        {text("id"), text("email"), text("password"), text("first_name"), text("last_name"), text("phone")});
   }
   return result;
 }

@@ -53,8 +53,8 @@ TEST_F(ClientVisitEndToEnd, PrintSendsTheServersLabelToThePrinterOverItsRawPort)
   ASSERT_TRUE(waitFor([&] { return printer.labels().size() == 1; }, "the label at the printer"));
 
   // The label the server makes for that patient, fetched beside the application.
-  auto reply = askServer("patientzplfile", {{"tech_id", technicians.front().id}, {"client_id", clientId},
-                                            {"patient_id", patientId}});
+  auto reply = askServer("patientzplfile",
+                         {{"tech_id", technicians.front().id}, {"client_id", clientId}, {"patient_id", patientId}});
   const std::string link = reply.value("link", "");
   const auto path = link.substr(link.find("/files/"));
   auto label = fetchFromServer(path);

@@ -10,10 +10,10 @@
 #include "dashboard/HomeVC.h"
 #include "dashboard/StartShiftMapPopUPVC.h"
 #include "e2e/EndToEnd.h"
+#include "kit/ui/Storyboard.h"
 #include "map/MapViewController.h"
 #include "map/NearByViewController.h"
 #include "map/RouteLegs.h"
-#include "kit/ui/Storyboard.h"
 
 using namespace e2e;
 
@@ -57,8 +57,8 @@ TEST_F(EndToEnd, TheRouteMapSumsTheServersLegsAndAcceptingTheRouteStartsTheShift
   for (const json& row : route["Client_Details"]) {
     kit::Coordinate to{row["client_latitude"].get<double>(), row["client_longitude"].get<double>()};
     const auto text = fetchFromServer("/maps/api/directions/json?origin=" + routelegs::coordinateText(from.latitude) +
-                                      "," + routelegs::coordinateText(from.longitude) + "&destination=" +
-                                      routelegs::coordinateText(to.latitude) + "," +
+                                      "," + routelegs::coordinateText(from.longitude) +
+                                      "&destination=" + routelegs::coordinateText(to.latitude) + "," +
                                       routelegs::coordinateText(to.longitude) + "&mode=driving");
     ASSERT_TRUE(text);
     const json leg = json::parse(*text);
@@ -108,6 +108,7 @@ TEST_F(EndToEnd, TheNearbyHubsAreTheServersAndTheirCalloutsHandThemToTheSystemMa
   ASSERT_GT(count, 0u);
   ASSERT_TRUE(waitFor([&] { return hubs->mapView->annotations().size() == count; }, "the hubs on the map"));
   for (size_t i = 0; i < count; ++i) {
-    EXPECT_EQ(hubs->mapView->annotations()[i]->title(), reply["servicehubdetails"][i]["servicehubname"].get<std::string>());
+    EXPECT_EQ(hubs->mapView->annotations()[i]->title(),
+              reply["servicehubdetails"][i]["servicehubname"].get<std::string>());
   }
 }

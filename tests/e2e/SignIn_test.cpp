@@ -45,8 +45,8 @@ std::vector<RowSeen> rowsOnScreen(HomeVC& home) {
       ADD_FAILURE() << "row " << row << " shows no cell after scrolling to it";
       continue;
     }
-    rows.push_back({cell->lblName->text(), cell->lblMiles->text(), cell->lblAddressText->text(),
-                    cell->lblStatuss->text()});
+    rows.push_back(
+        {cell->lblName->text(), cell->lblMiles->text(), cell->lblAddressText->text(), cell->lblStatuss->text()});
   }
   return rows;
 }
@@ -75,8 +75,8 @@ TEST_F(EndToEnd, TheDemoTechnicianSignsInAndTheDashboardComesASecondAfterTheServ
   app().tap(*login.btnLogin);
 
   // The accepted reply is handled when the session is stored; the dashboard follows on the clock.
-  ASSERT_TRUE(waitFor([&] { return app().defaults().stringForKey(SessionKey::loggedin) == "YES"; },
-                      "the accepted sign-in"));
+  ASSERT_TRUE(
+      waitFor([&] { return app().defaults().stringForKey(SessionKey::loggedin) == "YES"; }, "the accepted sign-in"));
   const double acceptedAt = kit::Clock::current().now();
   EXPECT_TRUE(app().topIs<LoginVC>());
   ASSERT_TRUE(waitFor([&] { return app().topIs<HomeVC>(); }, "the dashboard"));

@@ -36,9 +36,15 @@ TEST(UrlEncodedForm, DecodesByTheWhatwgRules) {
       {"z=1&a=2&z=3", {{"z", "1"}, {"a", "2"}, {"z", "3"}}},
       // Percent signs without two hex digits are taken literally.
       {"p=100%&q=%4&r=%zz", {{"p", "100%"}, {"q", "%4"}, {"r", "%zz"}}},
-      {"name=Ren%C3%A9e", {{"name", "Ren\xC3\xA9" "e"}}},
+      {"name=Ren%C3%A9e",
+       {{"name",
+         "Ren\xC3\xA9"
+         "e"}}},
       // Bytes that are not UTF-8 become U+FFFD rather than failing the form.
-      {"bad=%FF%41", {{"bad", "\xEF\xBF\xBD" "A"}}},
+      {"bad=%FF%41",
+       {{"bad",
+         "\xEF\xBF\xBD"
+         "A"}}},
       {"message_id=+12", {{"message_id", " 12"}}},
   };
   for (const Case& c : cases) {
@@ -196,7 +202,9 @@ TEST(FileNames, OnlyTheLastComponentWithoutControlsSurvives) {
       {"/tmp/x/", ""},
       {"..", ""},
       {".", ""},
-      {"a\nb\x01" "c.txt", "abc.txt"},
+      {"a\nb\x01"
+       "c.txt",
+       "abc.txt"},
       {"\"quoted\".txt", "quoted.txt"},
       {"  padded.txt  ", "padded.txt"},
       {std::string(300, 'x'), std::string(100, 'x')},

@@ -104,7 +104,8 @@ class LabServerTest : public ::testing::Test {
 
   // POSTs a form to /api/tavu/<endpoint> and returns the JSON reply (null when none came).
   json post(const std::string& endpoint, const Fields& fields = {}) {
-    auto result = client_->Post(("/api/tavu/" + endpoint).c_str(), formBody(fields), "application/x-www-form-urlencoded");
+    auto result =
+        client_->Post(("/api/tavu/" + endpoint).c_str(), formBody(fields), "application/x-www-form-urlencoded");
     return parse(result);
   }
 

@@ -79,8 +79,8 @@ class TricklingClient {
   // Sends the next byte; false once the server has closed the connection or answered.
   bool trickle() {
     if (closed_) return false;
-    static const std::string kRequest = "POST /api/tavu/checklogin HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " +
-                                        std::string(4000, 'x');
+    static const std::string kRequest =
+        "POST /api/tavu/checklogin HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + std::string(4000, 'x');
     char reply;
     closed_ = ::recv(fd_, &reply, 1, MSG_DONTWAIT) >= 0 ||
               ::send(fd_, &kRequest[sent_++ % kRequest.size()], 1, MSG_NOSIGNAL) != 1;
@@ -150,9 +150,11 @@ TEST(RequestLogLines, SecretsAreRedactedWhateverTheCaseOfTheirNames) {
 }
 
 TEST_F(Hardening, UploadsAreServedBackAsDownloadsOfASafeType) {
-  httplib::MultipartFormDataItems items = {
-      {"tech_id", "101", "", ""}, {"receiver_id", "1", "", ""}, {"subject", "s", "", ""}, {"message", "m", "", ""},
-      {"image", "<script>alert(1)</script>", "page.html", "text/html"}};
+  httplib::MultipartFormDataItems items = {{"tech_id", "101", "", ""},
+                                           {"receiver_id", "1", "", ""},
+                                           {"subject", "s", "", ""},
+                                           {"message", "m", "", ""},
+                                           {"image", "<script>alert(1)</script>", "page.html", "text/html"}};
   ASSERT_EQ(parse(client_->Post("/api/tavu/storemessage", items))["status"], "OK");
   json threads = post("fetchmessages", {{"tech_id", "101"}});
   std::string link;
@@ -174,10 +176,15 @@ TEST_F(Hardening, UploadsAreServedBackAsDownloadsOfASafeType) {
     std::string served;
   };
   const Case types[] = {
-      {"image/jpeg", "image/jpeg"},   {"image/jpg", "image/jpeg"},       {"IMAGE/PNG", "image/png"},
-      {"application/pdf", "application/pdf"}, {"text/plain; charset=latin1", "text/plain; charset=utf-8"},
-      {"text/html", "application/octet-stream"}, {"image/svg+xml", "application/octet-stream"},
-      {"application/xhtml+xml", "application/octet-stream"}, {"", "application/octet-stream"},
+      {"image/jpeg", "image/jpeg"},
+      {"image/jpg", "image/jpeg"},
+      {"IMAGE/PNG", "image/png"},
+      {"application/pdf", "application/pdf"},
+      {"text/plain; charset=latin1", "text/plain; charset=utf-8"},
+      {"text/html", "application/octet-stream"},
+      {"image/svg+xml", "application/octet-stream"},
+      {"application/xhtml+xml", "application/octet-stream"},
+      {"", "application/octet-stream"},
   };
   for (const Case& c : types) EXPECT_EQ(servedContentType(c.declared), c.served) << c.declared;
   EXPECT_EQ(attachmentDisposition("../r\xC3\xA9sum\xC3\xA9 \"1\".pdf"),

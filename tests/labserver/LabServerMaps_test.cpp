@@ -10,12 +10,13 @@ using Directions = LabServerTest;
 using Geocoding = LabServerTest;
 
 TEST(MapTexts, DistancesAndDurationsAreWordedLikeTheMapService) {
-  const std::pair<double, const char*> distances[] = {
-      {0, "0 m"}, {849.6, "850 m"}, {999.4, "999 m"}, {1000, "1.0 km"}, {7523, "7.5 km"}, {24785, "24.8 km"}, {123456, "123 km"}};
+  const std::pair<double, const char*> distances[] = {{0, "0 m"},        {849.6, "850 m"}, {999.4, "999 m"},
+                                                      {1000, "1.0 km"},  {7523, "7.5 km"}, {24785, "24.8 km"},
+                                                      {123456, "123 km"}};
   for (const auto& [metres, text] : distances) EXPECT_EQ(distanceText(metres), text) << metres;
-  const std::pair<double, const char*> durations[] = {{0, "1 min"},        {89, "1 min"},           {91, "2 mins"},
-                                                      {2003, "33 mins"},   {3600, "1 hour"},        {3660, "1 hour 1 min"},
-                                                      {3900, "1 hour 5 mins"}, {7200, "2 hours"}, {9000, "2 hours 30 mins"}};
+  const std::pair<double, const char*> durations[] = {
+      {0, "1 min"},           {89, "1 min"},           {91, "2 mins"},    {2003, "33 mins"},        {3600, "1 hour"},
+      {3660, "1 hour 1 min"}, {3900, "1 hour 5 mins"}, {7200, "2 hours"}, {9000, "2 hours 30 mins"}};
   for (const auto& [seconds, text] : durations) EXPECT_EQ(durationText(seconds), text) << seconds;
 }
 
@@ -33,7 +34,8 @@ TEST_F(Directions, OneLegWithTextsValuesAndAStraightPolylineBetweenTheEnds) {
   const std::string query = "?origin=39.9612,-82.9988&destination=40.0118,-83.0468&sensor=false&mode=DRIVING&key=k";
   for (bool usePost : {true, false}) {
     std::string path = "/maps/api/directions/json" + query;
-    auto result = usePost ? client_->Post(path.c_str(), "", "application/x-www-form-urlencoded") : client_->Get(path.c_str());
+    auto result =
+        usePost ? client_->Post(path.c_str(), "", "application/x-www-form-urlencoded") : client_->Get(path.c_str());
     json reply = parse(result);
     ASSERT_EQ(reply["status"], "OK") << reply.dump();
     ASSERT_EQ(reply["routes"].size(), 1u);
@@ -124,7 +126,8 @@ TEST_F(Geocoding, ForwardFindsEveryDemoAddressContainingTheText) {
   json stop = dashboardRowOf("101", "2005");
   json found = parse(client_->Get(("/geocode/json?address=" + formEncode(stop["address"])).c_str()));
   ASSERT_EQ(found["status"], "OK");
-  EXPECT_DOUBLE_EQ(found["results"][0]["geometry"]["location"]["lat"].get<double>(), stop["client_latitude"].get<double>());
+  EXPECT_DOUBLE_EQ(found["results"][0]["geometry"]["location"]["lat"].get<double>(),
+                   stop["client_latitude"].get<double>());
 
   EXPECT_EQ(parse(client_->Get("/geocode/json?address=Atlantis"))["status"], "ZERO_RESULTS");
   EXPECT_EQ(parse(client_->Get("/geocode/json"))["status"], "INVALID_REQUEST");

@@ -5,7 +5,6 @@
 namespace labserver::testing {
 namespace {
 
-
 class MessagesAndFiles : public LabServerTest {
  protected:
   // GETs a link the server handed out; it must point back at this server.
@@ -25,11 +24,20 @@ class MessagesAndFiles : public LabServerTest {
 
 TEST_F(MessagesAndFiles, ARepliedFormMessageJoinsItsThreadAndANewOneStartsAThread) {
   // The thread screen's form puts a blank before the thread id.
-  json reply = post("storemessage", {{"tech_id", "101"}, {"receiver_id", "3"}, {"subject", "Supplies for this week"},
-                                     {"message", "Picked it up, <thanks> & bye"}, {"message_id", " 501"}, {"image", ""}});
+  json reply = post("storemessage", {{"tech_id", "101"},
+                                     {"receiver_id", "3"},
+                                     {"subject", "Supplies for this week"},
+                                     {"message", "Picked it up, <thanks> & bye"},
+                                     {"message_id", " 501"},
+                                     {"image", ""}});
   ASSERT_EQ(reply["status"], "OK") << reply.dump();
-  json fresh = post("storemessage", {{"tech_id", "101"}, {"receiver_id", "1"}, {"supplyalert", "1"}, {"servicehub", "2"},
-                                     {"subject", "Gloves"}, {"message", "Out of gloves"}, {"image", ""}});
+  json fresh = post("storemessage", {{"tech_id", "101"},
+                                     {"receiver_id", "1"},
+                                     {"supplyalert", "1"},
+                                     {"servicehub", "2"},
+                                     {"subject", "Gloves"},
+                                     {"message", "Out of gloves"},
+                                     {"image", ""}});
   ASSERT_EQ(fresh["status"], "OK") << fresh.dump();
 
   json list = post("fetchmessages", {{"tech_id", "101"}});
@@ -47,20 +55,28 @@ TEST_F(MessagesAndFiles, ARepliedFormMessageJoinsItsThreadAndANewOneStartsAThrea
   EXPECT_NE(newest["message_id"], "501");
   EXPECT_NE(newest["message"].get<std::string>().find("North Service Hub"), std::string::npos);
 
-  EXPECT_EQ(post("storemessage", {{"tech_id", "101"}, {"receiver_id", "3"}, {"subject", "x"}, {"message", "x"},
-                                  {"message_id", " 503"}, {"image", ""}})["status"],
-            "FAIL");  // another technician's thread
-  EXPECT_EQ(post("storemessage", {{"tech_id", "101"}, {"receiver_id", "42"}, {"subject", "x"}, {"message", "x"},
+  EXPECT_EQ(post("storemessage", {{"tech_id", "101"},
+                                  {"receiver_id", "3"},
+                                  {"subject", "x"},
+                                  {"message", "x"},
+                                  {"message_id", " 503"},
                                   {"image", ""}})["status"],
-            "FAIL");  // no such admin
+            "FAIL");  // another technician's thread
+  EXPECT_EQ(
+      post("storemessage",
+           {{"tech_id", "101"}, {"receiver_id", "42"}, {"subject", "x"}, {"message", "x"}, {"image", ""}})["status"],
+      "FAIL");  // no such admin
 }
 
 TEST_F(MessagesAndFiles, AnUploadedAttachmentIsServedBackUnderAGeneratedName) {
   std::string bytes = std::string("%PDF-1.4\n") + std::string(3000, '\x7F') + "\x00\x01 end";
-  httplib::MultipartFormDataItems items = {
-      {"tech_id", "101", "", ""},           {"receiver_id", "1", "", ""},     {"subject", "Fasting status", "", ""},
-      {"message", "Requisition attached", "", ""}, {"message_id", "801", "", ""}, {"order_id", "10004", "", ""},
-      {"image", bytes, "../../etc/someFile.jpg", "image/jpeg"}};
+  httplib::MultipartFormDataItems items = {{"tech_id", "101", "", ""},
+                                           {"receiver_id", "1", "", ""},
+                                           {"subject", "Fasting status", "", ""},
+                                           {"message", "Requisition attached", "", ""},
+                                           {"message_id", "801", "", ""},
+                                           {"order_id", "10004", "", ""},
+                                           {"image", bytes, "../../etc/someFile.jpg", "image/jpeg"}};
   json reply = parse(client_->Post("/api/tavu/storeorderconversation", items));
   ASSERT_EQ(reply["status"], "OK") << reply.dump();
 
@@ -111,7 +127,8 @@ TEST_F(MessagesAndFiles, LabelRequestsLinkToZplFilesOfTheirOrders) {
 
   EXPECT_EQ(post("zplfile", {{"order_id", "1"}})["status"], "FAIL");
   EXPECT_EQ(post("singlezplfile", {{"order_id", "10004"}, {"labid", "99"}})["status"], "FAIL");
-  EXPECT_EQ(post("patientzplfile", {{"tech_id", "102"}, {"client_id", "2002"}, {"patient_id", "3004"}})["status"], "FAIL");
+  EXPECT_EQ(post("patientzplfile", {{"tech_id", "102"}, {"client_id", "2002"}, {"patient_id", "3004"}})["status"],
+            "FAIL");
 }
 
 }  // namespace

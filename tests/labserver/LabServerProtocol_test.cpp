@@ -79,15 +79,16 @@ TEST_F(Uploads, ACollectionUploadIsActedOnAndLoggedWithItsParts) {
   EXPECT_EQ(line["endpoint"], "collectnewpatientsdata");
   EXPECT_NE(line["content_type"].get<std::string>().find("multipart/form-data"), std::string::npos);
   ASSERT_EQ(line["files"].size(), 2u);
-  EXPECT_EQ(line["files"][0], (json{{"name", "attachment[]"}, {"filename", "3004_img0.jpg"},
-                                    {"content_type", "image/jpg"}, {"size", 1500}}));
+  EXPECT_EQ(
+      line["files"][0],
+      (json{{"name", "attachment[]"}, {"filename", "3004_img0.jpg"}, {"content_type", "image/jpg"}, {"size", 1500}}));
   EXPECT_EQ(line["files"][1]["filename"], "3005_img2.jpg");
   EXPECT_EQ(line["files"][1]["size"], 700);
   // Text parts in the order they were sent.
   json names = json::array();
   for (const json& field : line["fields"]) names.push_back(field[0]);
-  EXPECT_EQ(names, (json{"client_id", "orderids", "patient_ids", "draw_locality", "tube_drawn", "latitude",
-                         "longitude", "tech_id", "draw_date"}));
+  EXPECT_EQ(names, (json{"client_id", "orderids", "patient_ids", "draw_locality", "tube_drawn", "latitude", "longitude",
+                         "tech_id", "draw_date"}));
   EXPECT_EQ(line["fields"][2], json::array({"patient_ids", "3004,,3005"}));
 }
 
@@ -109,8 +110,11 @@ TEST_F(Uploads, MaprouteTakesTheTechnicianFromTheQueryWithNoBody) {
 
 TEST_F(Uploads, EndpointsGivenWithATrailingQuestionMarkArriveWithTheirBody) {
   json reply = parse(client_->Post("/api/tavu/atservicehubupdate?",
-                                   formBody({{"tech_id", "101"}, {"client_id", "2001"}, {"servicehub_id", "2"},
-                                             {"latitude", "40"}, {"longitude", "-83"}}),
+                                   formBody({{"tech_id", "101"},
+                                             {"client_id", "2001"},
+                                             {"servicehub_id", "2"},
+                                             {"latitude", "40"},
+                                             {"longitude", "-83"}}),
                                    "application/x-www-form-urlencoded"));
   ASSERT_EQ(reply["status"], "OK") << reply.dump();
   EXPECT_EQ(logLines().back()["endpoint"], "atservicehubupdate");
@@ -118,10 +122,15 @@ TEST_F(Uploads, EndpointsGivenWithATrailingQuestionMarkArriveWithTheirBody) {
   EXPECT_EQ(dashboardRowOf("101", "2001")["servicehub_name"], "North Service Hub");
 
   reply = parse(client_->Post("/api/tavu/misseddraworders?",
-                              formBody({{"tech_id", "101"}, {"client_id", "2002"}, {"orderids", "10005"},
-                                        {"patient_ids", "3004"}, {"draw_locality", "missed draw"},
-                                        {"newtechnicianid", "0"}, {"draw_date", "2024-03-05 14:07:00"},
-                                        {"latitude", ""}, {"longitude", ""}}),
+                              formBody({{"tech_id", "101"},
+                                        {"client_id", "2002"},
+                                        {"orderids", "10005"},
+                                        {"patient_ids", "3004"},
+                                        {"draw_locality", "missed draw"},
+                                        {"newtechnicianid", "0"},
+                                        {"draw_date", "2024-03-05 14:07:00"},
+                                        {"latitude", ""},
+                                        {"longitude", ""}}),
                               "application/x-www-form-urlencoded"));
   ASSERT_EQ(reply["status"], "OK") << reply.dump();
   json detail = post("order_records_details", {{"tech_id", "101"}, {"order_id", "10005"}});
@@ -157,13 +166,14 @@ TEST_F(BadInput, EveryKindGetsAJsonRefusalAndTheServerKeepsServing) {
       {"order of another route", "POST", "/api/tavu/order_records_details", form, "tech_id=102&order_id=10004", 200},
       {"unknown reject reason", "POST", "/api/tavu/dashboardclientrejected", form,
        "tech_id=101&client_id=2006&status=1&statusnotes=&latitude=&longitude=&reject_reason=77", 200},
-      {"position that is not one", "POST", "/api/tavu/track_location", form, "tech_id=101&latitude=north&longitude=1", 200},
+      {"position that is not one", "POST", "/api/tavu/track_location", form, "tech_id=101&latitude=north&longitude=1",
+       200},
       {"file id with a path", "GET", "/files/..%2Ftechnicians.json", "", "", 404},
       {"unknown file", "GET", "/files/nothing-here", "", "", 404},
   };
   for (const Case& c : cases) {
-    httplib::Result result = c.method == "GET" ? client_->Get(c.path.c_str())
-                                               : client_->Post(c.path.c_str(), c.body, c.contentType.c_str());
+    httplib::Result result =
+        c.method == "GET" ? client_->Get(c.path.c_str()) : client_->Post(c.path.c_str(), c.body, c.contentType.c_str());
     ASSERT_TRUE(result) << c.what;
     EXPECT_EQ(result->status, c.httpStatus) << c.what;
     json reply = json::parse(result->body, nullptr, false);
@@ -249,8 +259,12 @@ TEST_F(BadInput, ASecondServerCannotTakeAPortInUse) {
 TEST_F(RequestLogFile, EachRequestIsOneJsonLineWithItsFieldsInOrder) {
   Credentials dana = demoTechnicians().at(0);
   signIn(dana);
-  post("transferclients?", {{"tech_id", "101"}, {"newtechnicianid", "102"}, {"client_id", "2006"},
-                            {"notes", "a&b=c d"}, {"latitude", "1"}, {"longitude", "2"}});
+  post("transferclients?", {{"tech_id", "101"},
+                            {"newtechnicianid", "102"},
+                            {"client_id", "2006"},
+                            {"notes", "a&b=c d"},
+                            {"latitude", "1"},
+                            {"longitude", "2"}});
   client_->Get("/maps/api/directions/json?origin=40,-83&destination=40.1,-83&mode=DRIVING&key=secret-key");
 
   std::string text = logText();
@@ -272,8 +286,12 @@ TEST_F(RequestLogFile, EachRequestIsOneJsonLineWithItsFieldsInOrder) {
   EXPECT_EQ(lines[0]["fields"], pairs({{"email", dana.email}, {"password", "[redacted]"}, {"player_id", "player-1"}}));
   EXPECT_EQ(lines[0]["reply_status"], "OK");
   EXPECT_EQ(lines[1]["endpoint"], "transferclients");
-  EXPECT_EQ(lines[1]["fields"], pairs({{"tech_id", "101"}, {"newtechnicianid", "102"}, {"client_id", "2006"},
-                                       {"notes", "a&b=c d"}, {"latitude", "1"}, {"longitude", "2"}}));
+  EXPECT_EQ(lines[1]["fields"], pairs({{"tech_id", "101"},
+                                       {"newtechnicianid", "102"},
+                                       {"client_id", "2006"},
+                                       {"notes", "a&b=c d"},
+                                       {"latitude", "1"},
+                                       {"longitude", "2"}}));
   EXPECT_EQ(lines[2]["method"], "GET");
   EXPECT_EQ(lines[2]["endpoint"], "/maps/api/directions/json");
   EXPECT_EQ(lines[2]["query"].back(), json::array({"key", "[redacted]"}));

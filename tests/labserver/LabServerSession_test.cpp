@@ -83,7 +83,8 @@ TEST_F(SignIn, WrongCredentialsAreRefusedAndThePasswordNeverReachesTheLog) {
 TEST_F(Dashboard, RowsCarryTheKeysAndKindsTheApplicationReads) {
   json reply = post("dashboardorders", {{"tech_id", "101"}});
   ASSERT_EQ(reply["status"], "OK");
-  for (const char* key : {"total_stops", "total_orders", "total_patients"}) EXPECT_TRUE(reply[key].is_number_integer()) << key;
+  for (const char* key : {"total_stops", "total_orders", "total_patients"})
+    EXPECT_TRUE(reply[key].is_number_integer()) << key;
   EXPECT_TRUE(reply["todaydate"].is_string());
   ASSERT_TRUE(reply["tech_background_location_status"].is_string());
   EXPECT_TRUE(std::set<std::string>({"0", "1", "2"}).count(reply["tech_background_location_status"]));
@@ -94,12 +95,24 @@ TEST_F(Dashboard, RowsCarryTheKeysAndKindsTheApplicationReads) {
   EXPECT_LE(rows.size(), 10u);
   EXPECT_EQ(reply["total_stops"], rows.size());
   const std::pair<const char*, Kind> keys[] = {
-      {"client_name", Kind::Text},       {"distance", Kind::Text},        {"address", Kind::Text},
-      {"status", Kind::Text},            {"statusname", Kind::Text},      {"Total_collected", Kind::Integer},
-      {"Total_Orders", Kind::Integer},   {"servicehub_name", Kind::Text}, {"clienttransfer", Kind::Integer},
-      {"drawtimepicture", Kind::Integer}, {"client_type_status", Kind::Integer}, {"warningstatus", Kind::Integer},
-      {"client_id", Kind::Text},         {"client_phone", Kind::Text},    {"visit_client_id", Kind::Integer},
-      {"order_ids", Kind::Text},         {"client_latitude", Kind::Number}, {"client_longitude", Kind::Number},
+      {"client_name", Kind::Text},
+      {"distance", Kind::Text},
+      {"address", Kind::Text},
+      {"status", Kind::Text},
+      {"statusname", Kind::Text},
+      {"Total_collected", Kind::Integer},
+      {"Total_Orders", Kind::Integer},
+      {"servicehub_name", Kind::Text},
+      {"clienttransfer", Kind::Integer},
+      {"drawtimepicture", Kind::Integer},
+      {"client_type_status", Kind::Integer},
+      {"warningstatus", Kind::Integer},
+      {"client_id", Kind::Text},
+      {"client_phone", Kind::Text},
+      {"visit_client_id", Kind::Integer},
+      {"order_ids", Kind::Text},
+      {"client_latitude", Kind::Number},
+      {"client_longitude", Kind::Number},
   };
   std::set<std::string> statuses;
   int orders = 0;
@@ -116,11 +129,11 @@ TEST_F(Dashboard, RowsCarryTheKeysAndKindsTheApplicationReads) {
 TEST_F(Dashboard, AcceptingAClientShowsOnTheNextDashboard) {
   ASSERT_EQ(dashboardRowOf("101", "2006")["status"], "0");
   json reply = post("dashboardclientorderstatus", {{"tech_id", "101"},
-                                                    {"client_id", "2006"},
-                                                    {"status", "2"},
-                                                    {"statusnotes", "On my way after lunch"},
-                                                    {"latitude", "39.9612"},
-                                                    {"longitude", "-82.9988"}});
+                                                   {"client_id", "2006"},
+                                                   {"status", "2"},
+                                                   {"statusnotes", "On my way after lunch"},
+                                                   {"latitude", "39.9612"},
+                                                   {"longitude", "-82.9988"}});
   ASSERT_EQ(reply["status"], "OK") << reply.dump();
   json row = dashboardRowOf("101", "2006");
   EXPECT_EQ(row["status"], "2");
@@ -164,62 +177,111 @@ TEST_F(ReplyKinds, ListsAndRecordsHaveTheKindsTheirReadersDecode) {
     std::vector<std::pair<std::string, Kind>> paths;  // JSON pointers into the reply
   };
   const Case cases[] = {
-      {"servicehub", {}, {{"/total_records", Kind::Integer}, {"/servicehublist/0/servicehub_id", Kind::Integer},
-                          {"/servicehublist/0/servicehub_name", Kind::Text}}},
-      {"availabletechnicianlist", {}, {{"/total_records", Kind::Integer}, {"/technicianlist/0/tech_id", Kind::Integer},
-                                       {"/technicianlist/0/tech_name", Kind::Text}}},
+      {"servicehub",
+       {},
+       {{"/total_records", Kind::Integer},
+        {"/servicehublist/0/servicehub_id", Kind::Integer},
+        {"/servicehublist/0/servicehub_name", Kind::Text}}},
+      {"availabletechnicianlist",
+       {},
+       {{"/total_records", Kind::Integer},
+        {"/technicianlist/0/tech_id", Kind::Integer},
+        {"/technicianlist/0/tech_name", Kind::Text}}},
       {"reject_reasons", {}, {{"/reasonlist/0/id", Kind::Integer}, {"/reasonlist/0/reason", Kind::Text}}},
-      {"patientslist", {{"tech_id", "101"}, {"client_id", "2002"}},
-       {{"/client_name", Kind::Text}, {"/total_patients", Kind::Integer}, {"/total_collectedpatient", Kind::Integer},
-        {"/Order_Details/0/patient_name", Kind::Text}, {"/Order_Details/0/room", Kind::Text},
-        {"/Order_Details/0/total_orders", Kind::Text}, {"/Order_Details/0/patient_dob", Kind::Text},
-        {"/Order_Details/0/labtest/0/labtestname", Kind::Text}, {"/Order_Details/0/Urgency", Kind::Text},
-        {"/Order_Details/0/status", Kind::Text}, {"/Order_Details/0/status_name", Kind::Text},
-        {"/Order_Details/0/drawtimepicture", Kind::Integer}, {"/Order_Details/0/drawtime", Kind::Text},
-        {"/Order_Details/0/warningstatus", Kind::Integer}, {"/Order_Details/0/order_type", Kind::Integer},
-        {"/Order_Details/0/orderlist/0/orderid", Kind::Integer}, {"/Order_Details/0/orderlist/0/ordercode", Kind::Text},
-        {"/Order_Details/0/orderlist/0/labtestcode", Kind::Text}, {"/Order_Details/0/patient_id", Kind::Text},
-        {"/Order_Details/0/order_id", Kind::Integer}, {"/Order_Details/0/order_code", Kind::Text},
+      {"patientslist",
+       {{"tech_id", "101"}, {"client_id", "2002"}},
+       {{"/client_name", Kind::Text},
+        {"/total_patients", Kind::Integer},
+        {"/total_collectedpatient", Kind::Integer},
+        {"/Order_Details/0/patient_name", Kind::Text},
+        {"/Order_Details/0/room", Kind::Text},
+        {"/Order_Details/0/total_orders", Kind::Text},
+        {"/Order_Details/0/patient_dob", Kind::Text},
+        {"/Order_Details/0/labtest/0/labtestname", Kind::Text},
+        {"/Order_Details/0/Urgency", Kind::Text},
+        {"/Order_Details/0/status", Kind::Text},
+        {"/Order_Details/0/status_name", Kind::Text},
+        {"/Order_Details/0/drawtimepicture", Kind::Integer},
+        {"/Order_Details/0/drawtime", Kind::Text},
+        {"/Order_Details/0/warningstatus", Kind::Integer},
+        {"/Order_Details/0/order_type", Kind::Integer},
+        {"/Order_Details/0/orderlist/0/orderid", Kind::Integer},
+        {"/Order_Details/0/orderlist/0/ordercode", Kind::Text},
+        {"/Order_Details/0/orderlist/0/labtestcode", Kind::Text},
+        {"/Order_Details/0/patient_id", Kind::Text},
+        {"/Order_Details/0/order_id", Kind::Integer},
+        {"/Order_Details/0/order_code", Kind::Text},
         {"/Order_Details/0/client_id", Kind::Text}}},
-      {"patientsorderrecords", {{"tech_id", "101"}, {"client_id", "2002"}, {"patient_id", "3004"}},
-       {{"/patient_name", Kind::Text}, {"/Order_Details/0/order_id", Kind::Integer},
-        {"/Order_Details/0/order_code", Kind::Text}, {"/Order_Details/0/statusname", Kind::Text},
-        {"/Order_Details/0/service_date", Kind::Text}, {"/Order_Details/0/labtestcode", Kind::Text},
-        {"/Order_Details/0/room", Kind::Text}, {"/Order_Details/0/drawtimepicture", Kind::Integer},
-        {"/Order_Details/0/warningstatus", Kind::Integer}, {"/Order_Details/0/patient_phone", Kind::Text}}},
-      {"order_records_details", {{"tech_id", "101"}, {"order_id", "10004"}},
-       {{"/Order_Details/status", Kind::Text}, {"/Order_Details/Order_id", Kind::Integer},
-        {"/Order_Details/Order_code", Kind::Text}, {"/Order_Details/Client_name", Kind::Text},
-        {"/Order_Details/Address", Kind::Text}, {"/Order_Details/Service_Date", Kind::Text},
-        {"/Patient_details/Patient_name", Kind::Text}, {"/Patient_details/Patient_dob", Kind::Text},
-        {"/Patient_details/Patient_Gender", Kind::Text}, {"/Patient_details/SSN", Kind::Text},
-        {"/Patient_details/Patient_room", Kind::Text}, {"/Lab_test/0/labtest_name", Kind::Text},
-        {"/Other_Information/Urgency", Kind::Text}, {"/Other_Information/drawtimepicture", Kind::Integer},
-        {"/Other_Information/drawtime", Kind::Text}, {"/Progress_Notes/Assigned_Notes/date", Kind::Text},
+      {"patientsorderrecords",
+       {{"tech_id", "101"}, {"client_id", "2002"}, {"patient_id", "3004"}},
+       {{"/patient_name", Kind::Text},
+        {"/Order_Details/0/order_id", Kind::Integer},
+        {"/Order_Details/0/order_code", Kind::Text},
+        {"/Order_Details/0/statusname", Kind::Text},
+        {"/Order_Details/0/service_date", Kind::Text},
+        {"/Order_Details/0/labtestcode", Kind::Text},
+        {"/Order_Details/0/room", Kind::Text},
+        {"/Order_Details/0/drawtimepicture", Kind::Integer},
+        {"/Order_Details/0/warningstatus", Kind::Integer},
+        {"/Order_Details/0/patient_phone", Kind::Text}}},
+      {"order_records_details",
+       {{"tech_id", "101"}, {"order_id", "10004"}},
+       {{"/Order_Details/status", Kind::Text},
+        {"/Order_Details/Order_id", Kind::Integer},
+        {"/Order_Details/Order_code", Kind::Text},
+        {"/Order_Details/Client_name", Kind::Text},
+        {"/Order_Details/Address", Kind::Text},
+        {"/Order_Details/Service_Date", Kind::Text},
+        {"/Patient_details/Patient_name", Kind::Text},
+        {"/Patient_details/Patient_dob", Kind::Text},
+        {"/Patient_details/Patient_Gender", Kind::Text},
+        {"/Patient_details/SSN", Kind::Text},
+        {"/Patient_details/Patient_room", Kind::Text},
+        {"/Lab_test/0/labtest_name", Kind::Text},
+        {"/Other_Information/Urgency", Kind::Text},
+        {"/Other_Information/drawtimepicture", Kind::Integer},
+        {"/Other_Information/drawtime", Kind::Text},
+        {"/Progress_Notes/Assigned_Notes/date", Kind::Text},
         {"/Progress_Notes/Orderarrived_Notes/message", Kind::Text}}},
-      {"getpatientsdata", {{"tech_id", "101"}, {"client_id", "2002"}, {"visit_client_id", "7002"}, {"order_ids", ""}},
+      {"getpatientsdata",
+       {{"tech_id", "101"}, {"client_id", "2002"}, {"visit_client_id", "7002"}, {"order_ids", ""}},
        {{"/patientdatadetails/patientdata/0/patient_id", Kind::Integer},
         {"/patientdatadetails/patientdata/0/patient_name", Kind::Text},
         {"/patientdatadetails/patientdata/0/patient_dob", Kind::Text},
         {"/patientdatadetails/testtubedata/0/testtube_id", Kind::Integer},
         {"/patientdatadetails/testtubedata/0/tube_name", Kind::Text}}},
       {"getpatientsdata", {{"client_id", "2002"}}, {{"/patientdatadetails/testtubedata/6/tube_name", Kind::Text}}},
-      {"laboratorieslist", {}, {{"/laboratorieslist/0/laboratory_id", Kind::Integer},
-                                {"/laboratorieslist/0/laboratory_name", Kind::Text}}},
-      {"supplyhub", {}, {{"/servicehubdetails/0/servicehubname", Kind::Text}, {"/servicehubdetails/0/address", Kind::Text},
-                         {"/servicehubdetails/0/latitude", Kind::Number}, {"/servicehubdetails/0/longitude", Kind::Number}}},
+      {"laboratorieslist",
+       {},
+       {{"/laboratorieslist/0/laboratory_id", Kind::Integer}, {"/laboratorieslist/0/laboratory_name", Kind::Text}}},
+      {"supplyhub",
+       {},
+       {{"/servicehubdetails/0/servicehubname", Kind::Text},
+        {"/servicehubdetails/0/address", Kind::Text},
+        {"/servicehubdetails/0/latitude", Kind::Number},
+        {"/servicehubdetails/0/longitude", Kind::Number}}},
       {"adminlist", {}, {{"/adminlist/0/admin_id", Kind::Integer}, {"/adminlist/0/admin_name", Kind::Text}}},
-      {"Allcollectedorder", {{"tech_id", "101"}}, {{"/Client_Details/0/Total_collected", Kind::Integer},
-                                                   {"/Client_Details/0/client_phone", Kind::Text}}},
-      {"fetchmessages", {{"tech_id", "101"}},
-       {{"/message_details/0/0/message_id", Kind::Text}, {"/message_details/0/0/subject", Kind::Text},
-        {"/message_details/0/0/message", Kind::Text}, {"/message_details/0/0/sender_id", Kind::Integer},
-        {"/message_details/0/0/sender_name", Kind::Text}, {"/message_details/0/0/receiver_id", Kind::Text},
-        {"/message_details/0/0/receiver_name", Kind::Text}, {"/message_details/0/0/datetime", Kind::Text},
-        {"/message_details/0/0/filelink", Kind::Text}, {"/message_details/0/0/filename", Kind::Text}}},
-      {"fetchorderconversation", {{"tech_id", "101"}, {"order_id", "10004"}},
-       {{"/message_details/0/0/conversation_id", Kind::Text}, {"/message_details/0/0/conversation_subject", Kind::Text},
-        {"/message_details/0/0/conversation_message", Kind::Text}, {"/message_details/0/1/filelink", Kind::Text}}},
+      {"Allcollectedorder",
+       {{"tech_id", "101"}},
+       {{"/Client_Details/0/Total_collected", Kind::Integer}, {"/Client_Details/0/client_phone", Kind::Text}}},
+      {"fetchmessages",
+       {{"tech_id", "101"}},
+       {{"/message_details/0/0/message_id", Kind::Text},
+        {"/message_details/0/0/subject", Kind::Text},
+        {"/message_details/0/0/message", Kind::Text},
+        {"/message_details/0/0/sender_id", Kind::Integer},
+        {"/message_details/0/0/sender_name", Kind::Text},
+        {"/message_details/0/0/receiver_id", Kind::Text},
+        {"/message_details/0/0/receiver_name", Kind::Text},
+        {"/message_details/0/0/datetime", Kind::Text},
+        {"/message_details/0/0/filelink", Kind::Text},
+        {"/message_details/0/0/filename", Kind::Text}}},
+      {"fetchorderconversation",
+       {{"tech_id", "101"}, {"order_id", "10004"}},
+       {{"/message_details/0/0/conversation_id", Kind::Text},
+        {"/message_details/0/0/conversation_subject", Kind::Text},
+        {"/message_details/0/0/conversation_message", Kind::Text},
+        {"/message_details/0/1/filelink", Kind::Text}}},
   };
   for (const Case& c : cases) {
     json reply = post(c.endpoint, c.fields);
@@ -248,16 +310,23 @@ TEST_F(DayFlow, AStopGoesFromPendingToDeliveredAndTheRecordsFollow) {
 
   // Order type 1: the patient's orders, collected as a whole from the client screen.
   httplib::MultipartFormDataItems parts = {
-      {"tech_id", "101", "", ""},           {"client_id", "2006", "", ""},       {"patient_id", "3011", "", ""},
-      {"status", "5", "", ""},              {"statusnotes", "Done", "", ""},     {"draw_locality", "LAM", "", ""},
-      {"other_data", "", "", ""},           {"drawdate", "2024-03-05 09:00:00", "", ""},
-      {"orderids", "10013", "", ""},        {"latitude", "39.9686", "", ""},     {"longitude", "-82.9376", "", ""}};
+      {"tech_id", "101", "", ""},       {"client_id", "2006", "", ""},
+      {"patient_id", "3011", "", ""},   {"status", "5", "", ""},
+      {"statusnotes", "Done", "", ""},  {"draw_locality", "LAM", "", ""},
+      {"other_data", "", "", ""},       {"drawdate", "2024-03-05 09:00:00", "", ""},
+      {"orderids", "10013", "", ""},    {"latitude", "39.9686", "", ""},
+      {"longitude", "-82.9376", "", ""}};
   ASSERT_EQ(parse(client_->Post("/api/tavu/patientordercollected", parts))["status"], "OK");
   // Order type 2: the collection screen names the visit's patients.
-  httplib::MultipartFormDataItems collection = {
-      {"client_id", "2006", "", ""},      {"orderids", "10012,10013", "", ""}, {"patient_ids", "3010", "", ""},
-      {"draw_locality", "3010_RH", "", ""}, {"tube_drawn", "3010_1_2", "", ""}, {"latitude", "39.9686", "", ""},
-      {"longitude", "-82.9376", "", ""},  {"tech_id", "101", "", ""},          {"draw_date", "2024-03-05 09:05:00", "", ""}};
+  httplib::MultipartFormDataItems collection = {{"client_id", "2006", "", ""},
+                                                {"orderids", "10012,10013", "", ""},
+                                                {"patient_ids", "3010", "", ""},
+                                                {"draw_locality", "3010_RH", "", ""},
+                                                {"tube_drawn", "3010_1_2", "", ""},
+                                                {"latitude", "39.9686", "", ""},
+                                                {"longitude", "-82.9376", "", ""},
+                                                {"tech_id", "101", "", ""},
+                                                {"draw_date", "2024-03-05 09:05:00", "", ""}};
   ASSERT_EQ(parse(client_->Post("/api/tavu/collectnewpatientsdata", collection))["status"], "OK");
 
   json row = dashboardRowOf("101", "2006");
@@ -268,9 +337,14 @@ TEST_F(DayFlow, AStopGoesFromPendingToDeliveredAndTheRecordsFollow) {
   for (const json& r : collected["Client_Details"]) listed = listed || r["client_id"] == "2006";
   EXPECT_TRUE(listed);
 
-  json delivery = post("delivertolab", with({{"tech_id", "101"}, {"orderids", ""}, {"laboratory_id", "2"},
-                                             {"drop_date", "2024-03-05 12:00:00"}, {"signin_no", "S-77"},
-                                             {"notes", ""}, {"client_id", "2006"}, {"visit_client_id", "7006"}}));
+  json delivery = post("delivertolab", with({{"tech_id", "101"},
+                                             {"orderids", ""},
+                                             {"laboratory_id", "2"},
+                                             {"drop_date", "2024-03-05 12:00:00"},
+                                             {"signin_no", "S-77"},
+                                             {"notes", ""},
+                                             {"client_id", "2006"},
+                                             {"visit_client_id", "7006"}}));
   ASSERT_EQ(delivery["status"], "OK") << delivery.dump();
   EXPECT_EQ(dashboardRowOf("101", "2006")["statusname"], "Delivered");
   json detail = post("order_records_details", {{"tech_id", "101"}, {"order_id", "10013"}});
@@ -282,17 +356,27 @@ TEST_F(DayFlow, AStopGoesFromPendingToDeliveredAndTheRecordsFollow) {
 }
 
 TEST_F(DayFlow, TransferEndShiftAndRejectionsMoveTheRoute) {
-  json transfer = post("transferclients", {{"tech_id", "101"}, {"newtechnicianid", "102"}, {"client_id", "2004"},
-                                           {"notes", "Marcus is closer"}, {"latitude", ""}, {"longitude", ""}});
+  json transfer = post("transferclients", {{"tech_id", "101"},
+                                           {"newtechnicianid", "102"},
+                                           {"client_id", "2004"},
+                                           {"notes", "Marcus is closer"},
+                                           {"latitude", ""},
+                                           {"longitude", ""}});
   ASSERT_EQ(transfer["status"], "OK") << transfer.dump();
   EXPECT_TRUE(dashboardRowOf("101", "2004").is_null());
   EXPECT_EQ(dashboardRowOf("102", "2004")["status"], "0");
-  EXPECT_EQ(post("transferclients", {{"tech_id", "102"}, {"newtechnicianid", "102"}, {"client_id", "2004"},
-                                     {"notes", ""}})["status"], "FAIL");
+  EXPECT_EQ(post("transferclients",
+                 {{"tech_id", "102"}, {"newtechnicianid", "102"}, {"client_id", "2004"}, {"notes", ""}})["status"],
+            "FAIL");
 
-  json reject = post("patientorderrejected", {{"tech_id", "101"}, {"client_id", "2002"}, {"patient_id", "3005"},
-                                              {"reason", "2"}, {"status", "1"}, {"statusnotes", "Asleep"},
-                                              {"latitude", ""}, {"longitude", ""}});
+  json reject = post("patientorderrejected", {{"tech_id", "101"},
+                                              {"client_id", "2002"},
+                                              {"patient_id", "3005"},
+                                              {"reason", "2"},
+                                              {"status", "1"},
+                                              {"statusnotes", "Asleep"},
+                                              {"latitude", ""},
+                                              {"longitude", ""}});
   ASSERT_EQ(reject["status"], "OK") << reject.dump();
   json patients = post("patientslist", {{"tech_id", "101"}, {"client_id", "2002"}});
   for (const json& p : patients["Order_Details"]) {
@@ -301,8 +385,11 @@ TEST_F(DayFlow, TransferEndShiftAndRejectionsMoveTheRoute) {
     }
   }
 
-  json end = post("Endshift", {{"tech_id", "101"}, {"statusnotes", "Done for today"}, {"reject_reason", "6"},
-                               {"latitude", ""}, {"longitude", ""}});
+  json end = post("Endshift", {{"tech_id", "101"},
+                               {"statusnotes", "Done for today"},
+                               {"reject_reason", "6"},
+                               {"latitude", ""},
+                               {"longitude", ""}});
   ASSERT_EQ(end["status"], "OK") << end.dump();
   json dashboard = post("dashboardorders", {{"tech_id", "101"}});
   EXPECT_EQ(dashboard["tech_background_location_status"], "0");

@@ -22,8 +22,12 @@ TEST(Polyline, EncodesTheDocumentedExample) {
 }
 
 TEST(Polyline, RoundTripsToFiveDecimalsAcrossSignsAndTheAntimeridian) {
-  std::vector<LatLng> points = {{0, 0}, {-33.81575, 151.00319}, {89.99999, -179.99999}, {-0.00001, 0.00001},
-                                {39.96118, -82.99879}, {39.96118, -82.99879}};
+  std::vector<LatLng> points = {{0, 0},
+                                {-33.81575, 151.00319},
+                                {89.99999, -179.99999},
+                                {-0.00001, 0.00001},
+                                {39.96118, -82.99879},
+                                {39.96118, -82.99879}};
   auto decoded = decodePolyline(encodePolyline(points));
   ASSERT_TRUE(decoded.has_value());
   ASSERT_EQ(decoded->size(), points.size());
@@ -37,11 +41,15 @@ TEST(Polyline, RoundTripsToFiveDecimalsAcrossSignsAndTheAntimeridian) {
 TEST(Polyline, RefusesMalformedOrOverflowingText) {
   const std::string huge = "~~~~~~~~~~~~^";  // thirteen groups: a 65-bit value
   const std::string texts[] = {
-      "_", "_p~iF", "_p~iF~ps|U_", "\x1F\x1F", "~~~~~~~~~~~~~~~~",
-      "??" + huge + huge,                // 28 characters
-      "??" + huge + "?" + huge + "?",    // deltas that add past the integer's range
-      "~~~~~~~??",                       // eight groups
-      encodePolyline({{90.00001, 0}}),   // off the globe
+      "_",
+      "_p~iF",
+      "_p~iF~ps|U_",
+      "\x1F\x1F",
+      "~~~~~~~~~~~~~~~~",
+      "??" + huge + huge,               // 28 characters
+      "??" + huge + "?" + huge + "?",   // deltas that add past the integer's range
+      "~~~~~~~??",                      // eight groups
+      encodePolyline({{90.00001, 0}}),  // off the globe
       encodePolyline({{0, -180.00001}}),
       encodePolyline({{60, 100}}) + encodePolyline({{60, 100}}),  // the second point at 120, 200
   };

@@ -28,8 +28,13 @@ struct Stop {
 };
 
 inline nlohmann::json stopRow(const Stop& s) {
-  return {{"client_name", s.name}, {"address", s.address}, {"client_latitude", s.lat}, {"client_longitude", s.lng},
-          {"client_id", "C-" + s.name}, {"Total_Orders", 2}, {"status", "2"}};
+  return {{"client_name", s.name},
+          {"address", s.address},
+          {"client_latitude", s.lat},
+          {"client_longitude", s.lng},
+          {"client_id", "C-" + s.name},
+          {"Total_Orders", 2},
+          {"status", "2"}};
 }
 
 inline nlohmann::json routeReply(const std::vector<Stop>& stops, nlohmann::json totalStops) {
@@ -45,9 +50,10 @@ inline nlohmann::json legReply(const std::string& distanceText, double metres, c
   nlohmann::json duration = {{"text", durationText}};
   if (metres >= 0) distance["value"] = metres;
   if (seconds >= 0) duration["value"] = seconds;
-  return {{"status", "OK"},
-          {"routes", {{{"legs", {{{"distance", distance}, {"duration", duration}}}},
-                       {"overview_polyline", {{"points", points}}}}}}};
+  return {
+      {"status", "OK"},
+      {"routes",
+       {{{"legs", {{{"distance", distance}, {"duration", duration}}}}, {"overview_polyline", {{"points", points}}}}}}};
 }
 
 inline const std::vector<Stop> kThreeStops = {{"Oak Clinic", "1 Oak St", 45.51, -73.57},

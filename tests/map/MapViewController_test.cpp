@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppDelegate.h"
 #include "dashboard/StartShiftMapPopUPVC.h"
 #include "kit/ui/ImageView.h"
 #include "map/MapFixture.h"
 #include "model/SharedState.h"
-#include "app/AppDelegate.h"
 
 using namespace maptest;
 using testsupport::AlertSeen;
@@ -62,9 +62,12 @@ TEST_F(MapFixture, PlacesNumberedStopsAndAsksForEachLegInRouteOrder) {
 
   auto legs = pendingLegs();
   ASSERT_EQ(legs.size(), 3u);
-  EXPECT_EQ(query(legs[0]), "origin=45.5,-73.6&destination=45.51,-73.57&sensor=false&mode=DRIVING&key=test-map-service-key");
-  EXPECT_EQ(query(legs[1]), "origin=45.51,-73.57&destination=45.52,-73.58&sensor=false&mode=DRIVING&key=test-map-service-key");
-  EXPECT_EQ(query(legs[2]), "origin=45.52,-73.58&destination=45.53,-73.59&sensor=false&mode=DRIVING&key=test-map-service-key");
+  EXPECT_EQ(query(legs[0]),
+            "origin=45.5,-73.6&destination=45.51,-73.57&sensor=false&mode=DRIVING&key=test-map-service-key");
+  EXPECT_EQ(query(legs[1]),
+            "origin=45.51,-73.57&destination=45.52,-73.58&sensor=false&mode=DRIVING&key=test-map-service-key");
+  EXPECT_EQ(query(legs[2]),
+            "origin=45.52,-73.58&destination=45.53,-73.59&sensor=false&mode=DRIVING&key=test-map-service-key");
   EXPECT_EQ(legs[0].method(), "POST");
   EXPECT_EQ(legs[0].body(), "");
   EXPECT_EQ(legs[0].header("Content-Type"), "application/x-www-form-urlencoded");
@@ -108,19 +111,30 @@ TEST_F(MapFixture, AFailedLegLeavesTheTotalsAsTheyWere) {
     const char* km;       // lblTotalKm afterwards
   };
   const Case cases[] = {
-      {"no route", [](const RequestSeen& r) { r.reply({{"status", "ZERO_RESULTS"}, {"routes", nlohmann::json::array()}}); },
+      {"no route",
+       [](const RequestSeen& r) {
+         r.reply({{"status", "ZERO_RESULTS"}, {"routes", nlohmann::json::array()}});
+       },
        "Route Not Found", "1.0 KM"},
       {"key refused",
        [](const RequestSeen& r) {
-         r.reply({{"status", "REQUEST_DENIED"}, {"error_message", "The provided API key is invalid."},
+         r.reply({{"status", "REQUEST_DENIED"},
+                  {"error_message", "The provided API key is invalid."},
                   {"routes", nlohmann::json::array()}});
        },
        "Route Not Found", "1.0 KM"},
-      {"no routes key", [](const RequestSeen& r) { r.reply({{"status", "INVALID_REQUEST"}}); }, "", "1.0 KM"},
+      {"no routes key",
+       [](const RequestSeen& r) {
+         r.reply({{"status", "INVALID_REQUEST"}});
+       },
+       "", "1.0 KM"},
       {"transport failure", [](const RequestSeen& r) { r.failTransport(); }, "", "1.0 KM"},
       {"unreadable reply", [](const RequestSeen& r) { r.replyRaw("<html>502 Bad Gateway</html>", 502); },
        "Directions reply error", "1.0 KM"},
-      {"a route without legs", [](const RequestSeen& r) { r.reply({{"routes", {{{"legs", nlohmann::json::array()}}}}}); },
+      {"a route without legs",
+       [](const RequestSeen& r) {
+         r.reply({{"routes", {{{"legs", nlohmann::json::array()}}}}});
+       },
        "", "1.0 KM"},
   };
   for (const auto& c : cases) {
@@ -246,8 +260,8 @@ TEST_F(MapFixture, DraggingTheMapClosesTheInfoWindowAndMovingItByCodeDoesNot) {
 TEST(MapViewControllerStartShift, AcceptingTheRouteFromTheMapGoesBackToTheDashboard) {
   AppHarness app;
   app.launchSignedIn("7");
-  const nlohmann::json emptyDay = {{"status", "OK"}, {"Client_Details", nlohmann::json::array()},
-                                   {"tech_background_location_status", "0"}};
+  const nlohmann::json emptyDay = {
+      {"status", "OK"}, {"Client_Details", nlohmann::json::array()}, {"tech_background_location_status", "0"}};
   app.nextRequest("dashboardorders").reply(emptyDay);
   auto map = kit::Storyboard::named("Main").instantiate<MapViewController>("MapViewController");
   app.navigation()->pushViewController(map, false);

@@ -41,7 +41,8 @@ TEST_F(TappedStop, ShowsTheStopAndDrawsTheRouteToIt) {
   EXPECT_EQ(screen.lblAddress->text(), "3 Pine St");
 
   auto request = app.nextRequest(AppHarness::kDirectionsURL);
-  EXPECT_EQ(query(request), "origin=45.5,-73.6&destination=45.53,-73.59&sensor=false&mode=DRIVING&key=test-map-service-key");
+  EXPECT_EQ(query(request),
+            "origin=45.5,-73.6&destination=45.53,-73.59&sensor=false&mode=DRIVING&key=test-map-service-key");
   request.reply(legReply("7.5 km", 7500, "14 mins", 840));
   EXPECT_EQ(screen.lblMarkerKM->text(), "7.5 KM");
   EXPECT_EQ(screen.lblMarkerTime->text(), "14.0 minutes");
@@ -79,18 +80,25 @@ TEST_F(TappedStop, RepliesWithoutAUsableRouteOrLine) {
       {"no routes", {{"status", "ZERO_RESULTS"}, {"routes", nlohmann::json::array()}}, "", "", 0},
       {"a leg with neither distance nor duration",
        {{"routes", {{{"legs", {nlohmann::json::object()}}, {"overview_polyline", {{"points", "_p~iF~ps|U"}}}}}}},
-       " KM", "0.0 minutes", 1},
+       " KM",
+       "0.0 minutes",
+       1},
       {"a line cut short", legReply("3 km", 3000, "6 mins", 360, "_p~iF~ps|"), "3.0 KM", "6.0 minutes", 0},
-      {"a character outside the code", legReply("3 km", 3000, "6 mins", 360, "_p~iF ~ps|U"), "3.0 KM", "6.0 minutes", 0},
+      {"a character outside the code", legReply("3 km", 3000, "6 mins", 360, "_p~iF ~ps|U"), "3.0 KM", "6.0 minutes",
+       0},
       {"no overview line",
        {{"routes", {{{"legs", {{{"distance", {{"text", "3 km"}}}, {"duration", {{"text", "6 mins"}}}}}}}}}},
-       "3.0 KM", "6.0 minutes", 0},
+       "3.0 KM",
+       "6.0 minutes",
+       0},
       {"two routes, the second drawn too",
        {{"routes",
          {{{"legs", {{{"distance", {{"text", "3 km"}, {"value", 3000}}}, {"duration", {{"text", "6 mins"}}}}}},
            {"overview_polyline", {{"points", "_p~iF~ps|U"}}}},
           {{"overview_polyline", {{"points", "_ulLnnqC"}}}}}}},
-       "3.0 KM", "6.0 minutes", 2},
+       "3.0 KM",
+       "6.0 minutes",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

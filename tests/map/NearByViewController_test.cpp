@@ -104,7 +104,8 @@ TEST_F(NearBy, RepliesThatPlaceNoHub) {
     nlohmann::json reply;
     std::optional<ToastSeen> toast;
   } cases[] = {
-      {"refused", {{"status", "FAIL"}, {"message", "No hubs near you"}},
+      {"refused",
+       {{"status", "FAIL"}, {"message", "No hubs near you"}},
        ToastSeen{"No hubs near you", 0.8, kit::ToastPosition::bottom}},
       {"empty list", {{"status", "OK"}, {"servicehubdetails", nlohmann::json::array()}}, std::nullopt},
       {"no list", {{"status", "OK"}}, std::nullopt},
@@ -146,9 +147,10 @@ TEST_F(NearBy, RefusedLocationOffersTheSettingsAndTheHubsStillLoad) {
     bool deniedPrinted;
   } cases[] = {
       {"services off", false, kit::AuthorizationStatus::authorizedAlways, "Please enable location service", false},
-      {"restricted", true, kit::AuthorizationStatus::restricted, "Please enable location and provide location permission",
-       false},
-      {"denied", true, kit::AuthorizationStatus::denied, "Please enable location and provide location permission", true},
+      {"restricted", true, kit::AuthorizationStatus::restricted,
+       "Please enable location and provide location permission", false},
+      {"denied", true, kit::AuthorizationStatus::denied, "Please enable location and provide location permission",
+       true},
   };  // "Denied." stays in the console: the case that prints it comes last
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,8 +19,8 @@ TEST(RouteLegs, TextsOfTheLabels) {
     const char* distance;
     const char* duration;
   } const cases[] = {
-      {18.018, "18.02 KM", "18.02 minutes"}, {45, "45.0 KM", "45.0 minutes"}, {60, "60.0 KM", "60.0 minutes"},
-      {61, "61.0 KM", "1.02 hrs"},           {75, "75.0 KM", "1.25 hrs"},     {0, "0.0 KM", "0.0 minutes"},
+      {18.018, "18.02 KM", "18.02 minutes"}, {45, "45.0 KM", "45.0 minutes"},  {60, "60.0 KM", "60.0 minutes"},
+      {61, "61.0 KM", "1.02 hrs"},           {75, "75.0 KM", "1.25 hrs"},      {0, "0.0 KM", "0.0 minutes"},
       {0.125, "0.13 KM", "0.13 minutes"},    {1.005, "1.0 KM", "1.0 minutes"},  // 1.005 is 1.00499… as a double
   };
   for (const auto& c : cases) {
@@ -38,14 +38,16 @@ TEST(RouteLegs, NumbersOfTexts) {
   const struct {
     const char* text;
     std::optional<double> km;
-  } distances[] = {{"7.5 km", 7.5}, {"800 m", 0.8}, {"1,234 km", 1234}, {"2 mi", 3.218688}, {"12", 12},
-                   {"5 parsecs", std::nullopt}, {"", std::nullopt}};
+  } distances[] = {{"7.5 km", 7.5},    {"800 m", 0.8}, {"1,234 km", 1234},
+                   {"2 mi", 3.218688}, {"12", 12},     {"5 parsecs", std::nullopt},
+                   {"", std::nullopt}};
   for (const auto& d : distances) EXPECT_EQ(routelegs::kilometresOfText(d.text), d.km) << d.text;
   const struct {
     const char* text;
     std::optional<double> minutes;
-  } durations[] = {{"14 mins", 14}, {"1 min", 1}, {"1 hour 5 mins", 65}, {"2 hours", 120},
-                   {"1 day 2 hours", 1560}, {"30 secs", 0.5}, {"9", 9}, {"soon", std::nullopt}, {"1 hour 5", std::nullopt}};
+  } durations[] = {
+      {"14 mins", 14},  {"1 min", 1}, {"1 hour 5 mins", 65},  {"2 hours", 120},          {"1 day 2 hours", 1560},
+      {"30 secs", 0.5}, {"9", 9},     {"soon", std::nullopt}, {"1 hour 5", std::nullopt}};
   for (const auto& d : durations) EXPECT_EQ(routelegs::minutesOfText(d.text), d.minutes) << d.text;
 }
 
@@ -56,7 +58,8 @@ TEST(RouteLegs, CoordinatesAreWrittenPositionally) {
   EXPECT_EQ(routelegs::coordinateText(0.00001), "0.00001");
   EXPECT_EQ(routelegs::coordinateText(151.00319), "151.00319");
   EXPECT_EQ(routelegs::directionsRequestURL("https://m.test/maps/api/directions/json", {1, 2}, {-3.5, 4}, "a&b"),
-            "https://m.test/maps/api/directions/json?origin=1.0,2.0&destination=-3.5,4.0&sensor=false&mode=DRIVING&key=a%26b");
+            "https://m.test/maps/api/directions/"
+            "json?origin=1.0,2.0&destination=-3.5,4.0&sensor=false&mode=DRIVING&key=a%26b");
 }
 
 namespace {

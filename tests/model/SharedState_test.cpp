@@ -20,8 +20,8 @@ TEST_F(SharedState, ReadersTakeOnlyZeroAsTheFirstMemberAndAnythingElseAsTheSecon
     const char* value;
     bool first;
   };
-  for (auto [value, first] : {Case{"0", true}, Case{"1", false}, Case{"", false}, Case{"2", false},
-                              Case{"00", false}, Case{" 0", false}}) {
+  for (auto [value, first] :
+       {Case{"0", true}, Case{"1", false}, Case{"", false}, Case{"2", false}, Case{"00", false}, Case{" 0", false}}) {
     SCOPED_TRACE(std::string("value \"") + value + "\"");
     EXPECT_EQ(readCollectOrigin(value) == CollectOrigin::orderDetail, first);
     EXPECT_EQ(readRejectOrigin(value) == RejectOrigin::orderDetail, first);

@@ -54,23 +54,26 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, DecodeModelFailure,
     ::testing::Values(
         Broken{"totalRecordsMissing", R"({"status":"OK","servicehublist":[]})", "total_records"},
-        Broken{"idAsText", R"({"status":"OK","total_records":1,"servicehublist":[{"servicehub_id":"3","servicehub_name":"N"}]})",
+        Broken{"idAsText",
+               R"({"status":"OK","total_records":1,"servicehublist":[{"servicehub_id":"3","servicehub_name":"N"}]})",
                "servicehublist[0].servicehubId"},
-        Broken{"idNotIntegral", R"({"status":"OK","total_records":1,"servicehublist":[{"servicehub_id":3.5,"servicehub_name":"N"}]})",
+        Broken{"idNotIntegral",
+               R"({"status":"OK","total_records":1,"servicehublist":[{"servicehub_id":3.5,"servicehub_name":"N"}]})",
                "not an integer"},
         Broken{"countAsBoolean", R"({"status":"OK","total_records":true,"servicehublist":[]})", "totalRecords"},
         Broken{"statusNull", R"({"status":null,"total_records":0,"servicehublist":[]})", "status"},
         Broken{"listAsObject", R"({"status":"OK","total_records":0,"servicehublist":{}})", "a list"},
         Broken{"elementNotObject", R"({"status":"OK","total_records":1,"servicehublist":[7]})", "servicehublist[0]"},
-        Broken{"laterElementBroken",
-               R"({"status":"OK","total_records":2,"servicehublist":[{"servicehub_id":1,"servicehub_name":"A"},{"servicehub_id":2}]})",
-               "servicehublist[1].servicehubName"}),
+        Broken{
+            "laterElementBroken",
+            R"({"status":"OK","total_records":2,"servicehublist":[{"servicehub_id":1,"servicehub_name":"A"},{"servicehub_id":2}]})",
+            "servicehublist[1].servicehubName"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DecodeModel, TechnicianIdsSentAsTextFailTheWholeList) {
   kit::ConsoleCapture console;
-  EXPECT_FALSE(decodeTechModel(reply(
-      R"({"status":"OK","total_records":1,"technicianlist":[{"tech_id":"4","tech_name":"Ana"}]})")));
+  EXPECT_FALSE(decodeTechModel(
+      reply(R"({"status":"OK","total_records":1,"technicianlist":[{"tech_id":"4","tech_name":"Ana"}]})")));
   EXPECT_TRUE(console.contains("Json parser error: "));
 }
 

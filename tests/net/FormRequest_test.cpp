@@ -170,10 +170,8 @@ TEST(FormRequest, OnFinishedRunsOnceAfterEveryEnding) {
     std::vector<std::string> log;
   };
   const std::vector<Case> cases = {
-      {Ending::reply, {"reply", "finished"}},
-      {Ending::unreadableReply, {"unreadable", "finished"}},
-      {Ending::transportFailure, {"finished"}},
-      {Ending::timeOut, {"finished"}},
+      {Ending::reply, {"reply", "finished"}},   {Ending::unreadableReply, {"unreadable", "finished"}},
+      {Ending::transportFailure, {"finished"}}, {Ending::timeOut, {"finished"}},
       {Ending::offline, {"finished"}},
   };
   for (const auto& c : cases) {
@@ -183,15 +181,14 @@ TEST(FormRequest, OnFinishedRunsOnceAfterEveryEnding) {
     if (c.ending == Ending::offline) app.setOnline(false);
     auto log = std::make_shared<std::vector<std::string>>();
     bool overlayStoppedFirst = true;
-    sendFormRequest(
-        *app.topController(), "dashboardorders", {{"tech_id", "7"}},
-        [log](const ServerReply&) { log->push_back("reply"); },
-        {.onUnreadableReply = [log] { log->push_back("unreadable"); },
-         .onFinished =
-             [log, &app, &overlayStoppedFirst] {
-               log->push_back("finished");
-               overlayStoppedFirst = !app.overlayRunning();
-             }});
+    sendFormRequest(*app.topController(), "dashboardorders", {{"tech_id", "7"}},
+                    [log](const ServerReply&) { log->push_back("reply"); },
+                    {.onUnreadableReply = [log] { log->push_back("unreadable"); },
+                     .onFinished =
+                         [log, &app, &overlayStoppedFirst] {
+                           log->push_back("finished");
+                           overlayStoppedFirst = !app.overlayRunning();
+                         }});
     app.settle();
     switch (c.ending) {
       case Ending::reply: app.nextRequest("dashboardorders").reply({{"status", "OK"}}); break;

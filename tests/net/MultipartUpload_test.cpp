@@ -47,8 +47,8 @@ TEST(MultipartUpload, FilePartsGoFirstInOrderThenTheTextPartsWithTheTwoHeaders) 
 
   auto upload = app.nextUpload("collectnewpatientsdata");
   EXPECT_EQ(upload.url(), "https://lab.example.test/api/tavu/collectnewpatientsdata");
-  EXPECT_EQ(upload.headers(), (kit::HTTPHeaders{{"Content-Type", "application/x-www-form-urlencoded"},
-                                                {"Accept", "application/json"}}));
+  EXPECT_EQ(upload.headers(),
+            (kit::HTTPHeaders{{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}}));
   EXPECT_EQ(upload.memoryThreshold(), 10'000'000u);
   using Part = kit::MultipartFormData::Part;
   EXPECT_EQ(upload.parts(), (std::vector<Part>{
@@ -136,25 +136,36 @@ TEST_P(MultipartUploadFailure, StopsTheOverlayRunsNoSuccessAndShowsOnlyWhatItSho
 
 const ToastSeen toast3s(const char* text) { return ToastSeen{text, 3.0, kit::ToastPosition::centre}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, MultipartUploadFailure,
-    ::testing::Values(
-        UploadAnswer{"statusFail", [](auto& u) { u.reply({{"status", "Fail"}, {"message", "Missing photo"}}); }, "",
-                     toast3s("Missing photo"), "result: "},
-        UploadAnswer{"statusMissingIsAFailure", [](auto& u) { u.reply({{"message", "Odd"}}); }, "", toast3s("Odd"),
-                     "result: "},
-        UploadAnswer{"messageMissingWithoutFallback", [](auto& u) { u.reply({{"status", "Fail"}}); }, "",
-                     std::nullopt, "result: "},
-        UploadAnswer{"messageMissingWithFallback", [](auto& u) { u.reply({{"status", "Fail"}}); }, "Something wrong",
-                     toast3s("Something wrong"), "result: "},
-        UploadAnswer{"notAnObject", [](auto& u) { u.replyRaw("<html>500</html>"); }, "Something wrong",
-                     std::nullopt, ""},
-        UploadAnswer{"transportError", [](auto& u) { u.failTransport(); }, "", std::nullopt,
-                     "multipart upload error: "},
-        UploadAnswer{"encodingError", [](auto& u) { u.failEncoding("No space left on device"); }, "",
-                     toast3s("No space left on device"),
-                     "multipart upload encodingError: No space left on device"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, MultipartUploadFailure,
+                         ::testing::Values(UploadAnswer{"statusFail",
+                                                        [](auto& u) {
+                                                          u.reply({{"status", "Fail"}, {"message", "Missing photo"}});
+                                                        },
+                                                        "", toast3s("Missing photo"), "result: "},
+                                           UploadAnswer{"statusMissingIsAFailure",
+                                                        [](auto& u) {
+                                                          u.reply({{"message", "Odd"}});
+                                                        },
+                                                        "", toast3s("Odd"), "result: "},
+                                           UploadAnswer{"messageMissingWithoutFallback",
+                                                        [](auto& u) {
+                                                          u.reply({{"status", "Fail"}});
+                                                        },
+                                                        "", std::nullopt, "result: "},
+                                           UploadAnswer{"messageMissingWithFallback",
+                                                        [](auto& u) {
+                                                          u.reply({{"status", "Fail"}});
+                                                        },
+                                                        "Something wrong", toast3s("Something wrong"), "result: "},
+                                           UploadAnswer{"notAnObject", [](auto& u) { u.replyRaw("<html>500</html>"); },
+                                                        "Something wrong", std::nullopt, ""},
+                                           UploadAnswer{"transportError", [](auto& u) { u.failTransport(); }, "",
+                                                        std::nullopt, "multipart upload error: "},
+                                           UploadAnswer{"encodingError",
+                                                        [](auto& u) { u.failEncoding("No space left on device"); }, "",
+                                                        toast3s("No space left on device"),
+                                                        "multipart upload encodingError: No space left on device"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MultipartUpload, EncodingFailureIsPrintedButNotToastedForTheMessageUploads) {
   AppHarness app;

@@ -52,19 +52,40 @@ const Outcome nothing{};
 const Outcome unreadable{false, false, true, std::nullopt, std::nullopt};
 
 const ReplyCase kCases[] = {
-    {"statusOK", json({{"status", "OK"}, {"message", "Saved"}}),
-     {true, false, false, "Saved", {}}, {true, false, false, {}, {}}, {false, false, false, {}, resultAlert("Saved")}},
-    {"lowerCaseOk", json({{"status", "ok"}, {"message", "Nope"}}),
-     {false, false, false, "Nope", {}}, {false, true, false, "Nope", {}}, {false, false, false, {}, resultAlert("Nope")}},
-    {"statusMissing", json({{"message", "Hi"}}),
-     {false, false, false, "Hi", {}}, nothing, {false, false, false, {}, resultAlert("Hi")}},
-    {"statusNotText", json({{"status", 1}, {"message", "Hi"}}),
-     {false, false, false, "Hi", {}}, nothing, {false, false, false, {}, resultAlert("Hi")}},
-    {"messageMissing", json({{"status", "Fail"}}),
-     nothing, {false, true, false, {}, {}}, {false, false, false, {}, resultAlert(std::nullopt)}},
-    {"messageNotText", json({{"status", "OK"}, {"message", 5}}),
-     {true, false, false, {}, {}}, {true, false, false, {}, {}}, {false, false, false, {}, resultAlert(std::nullopt)}},
-    {"emptyObject", json(nlohmann::json::object()), nothing, nothing,
+    {"statusOK",
+     json({{"status", "OK"}, {"message", "Saved"}}),
+     {true, false, false, "Saved", {}},
+     {true, false, false, {}, {}},
+     {false, false, false, {}, resultAlert("Saved")}},
+    {"lowerCaseOk",
+     json({{"status", "ok"}, {"message", "Nope"}}),
+     {false, false, false, "Nope", {}},
+     {false, true, false, "Nope", {}},
+     {false, false, false, {}, resultAlert("Nope")}},
+    {"statusMissing",
+     json({{"message", "Hi"}}),
+     {false, false, false, "Hi", {}},
+     nothing,
+     {false, false, false, {}, resultAlert("Hi")}},
+    {"statusNotText",
+     json({{"status", 1}, {"message", "Hi"}}),
+     {false, false, false, "Hi", {}},
+     nothing,
+     {false, false, false, {}, resultAlert("Hi")}},
+    {"messageMissing",
+     json({{"status", "Fail"}}),
+     nothing,
+     {false, true, false, {}, {}},
+     {false, false, false, {}, resultAlert(std::nullopt)}},
+    {"messageNotText",
+     json({{"status", "OK"}, {"message", 5}}),
+     {true, false, false, {}, {}},
+     {true, false, false, {}, {}},
+     {false, false, false, {}, resultAlert(std::nullopt)}},
+    {"emptyObject",
+     json(nlohmann::json::object()),
+     nothing,
+     nothing,
      {false, false, false, {}, resultAlert(std::nullopt)}},
     {"jsonList", json({1, 2}), unreadable, unreadable, unreadable},
     {"bareJsonText", raw("\"OK\""), unreadable, unreadable, unreadable},
@@ -90,18 +111,17 @@ TEST_P(ReplyShapes, RunTheRightPathShowTheRightThingAndAlwaysEndTheOverlay) {
   app.launchSignedOut();
   auto screen = app.topController();
   auto outcome = std::make_shared<Outcome>();
-  sendFormRequest(
-      *screen, "anything", {{"tech_id", "7"}},
-      [screen, shape, outcome](const ServerReply& reply) {
-        auto success = [outcome] { outcome->success = true; };
-        auto failure = [outcome] { outcome->failure = true; };
-        switch (shape) {
-          case Shape::messageFirst: handleMessageFirstReply(*screen, reply, {}, success); break;
-          case Shape::statusFirst: handleStatusFirstReply(*screen, reply, {}, success, failure); break;
-          case Shape::messageOnly: handleMessageOnlyReply(*screen, reply, "Result", "Ok"); break;
-        }
-      },
-      {.onUnreadableReply = [outcome] { outcome->unreadable = true; }});
+  sendFormRequest(*screen, "anything", {{"tech_id", "7"}},
+                  [screen, shape, outcome](const ServerReply& reply) {
+                    auto success = [outcome] { outcome->success = true; };
+                    auto failure = [outcome] { outcome->failure = true; };
+                    switch (shape) {
+                      case Shape::messageFirst: handleMessageFirstReply(*screen, reply, {}, success); break;
+                      case Shape::statusFirst: handleStatusFirstReply(*screen, reply, {}, success, failure); break;
+                      case Shape::messageOnly: handleMessageOnlyReply(*screen, reply, "Result", "Ok"); break;
+                    }
+                  },
+                  {.onUnreadableReply = [outcome] { outcome->unreadable = true; }});
   auto request = app.nextRequest("anything");
   EXPECT_TRUE(app.overlayRunning());
 
@@ -119,11 +139,11 @@ TEST_P(ReplyShapes, RunTheRightPathShowTheRightThingAndAlwaysEndTheOverlay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, ReplyShapes,
-    ::testing::Combine(::testing::ValuesIn(kCases),
-                       ::testing::Values(Shape::messageFirst, Shape::statusFirst, Shape::messageOnly)),
-    [](const auto& test) { return caseName(std::get<0>(test.param), std::get<1>(test.param)); });
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyShapes,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Shape::messageFirst, Shape::statusFirst,
+                                                              Shape::messageOnly)),
+                         [](const auto& test) { return caseName(std::get<0>(test.param), std::get<1>(test.param)); });
 
 TEST(ReplyShapesDetail, MessageFirstFailureShowsTheMessageAgainWithTheSameDurationAndPlace) {
   AppHarness app;
@@ -143,7 +163,8 @@ TEST(ReplyShapesDetail, StatusFirstFailureCanShowAFixedTextInsteadOfTheMessage) 
   app.launchSignedOut();
   auto screen = app.topController();
   sendFormRequest(*screen, "x", {}, [screen](const ServerReply& reply) {
-    handleStatusFirstReply(*screen, reply, {{0.8, kit::ToastPosition::centre}}, [] {}, {}, "No Records found");
+    handleStatusFirstReply(
+        *screen, reply, {{0.8, kit::ToastPosition::centre}}, [] {}, {}, "No Records found");
   });
   app.nextRequest("x").reply({{"status", "Fail"}});
   EXPECT_EQ(app.lastToast(), (testsupport::ToastSeen{"No Records found", 0.8, kit::ToastPosition::centre}));

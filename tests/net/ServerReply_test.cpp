@@ -33,12 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, ServerReplyParse,
     ::testing::Values(ParseCase{"object", R"({"status":"OK"})", true, ""},
                       ParseCase{"objectWithBlanks", " \n {\"a\":1} \t", true, ""},
-                      ParseCase{"list", "[1,2]", false, "a list"},
-                      ParseCase{"bareText", "\"OK\"", false, "a text"},
-                      ParseCase{"bareNumber", "42", false, "a number"},
-                      ParseCase{"null", "null", false, "null"},
-                      ParseCase{"empty", "", false, "parse"},
-                      ParseCase{"html", "<html>502</html>", false, "parse"},
+                      ParseCase{"list", "[1,2]", false, "a list"}, ParseCase{"bareText", "\"OK\"", false, "a text"},
+                      ParseCase{"bareNumber", "42", false, "a number"}, ParseCase{"null", "null", false, "null"},
+                      ParseCase{"empty", "", false, "parse"}, ParseCase{"html", "<html>502</html>", false, "parse"},
                       ParseCase{"truncated", R"({"status":"OK")", false, "parse"},
                       ParseCase{"invalidUtf8", "{\"m\":\"\xff\"}", false, "parse"},
                       ParseCase{"nestedToTheLimit", nested(ServerReply::kMaxDepth), true, ""},
@@ -93,8 +90,8 @@ TEST(ServerReply, NestedReadsChainThroughMissingAndWrongKinds) {
 }
 
 TEST(ServerReply, StatusIsOKOnlyForTheExactText) {
-  for (const char* body : {R"({"status":"ok"})", R"({"status":"OK "})", R"({"status":true})", R"({})",
-                           R"({"Status":"OK"})"}) {
+  for (const char* body :
+       {R"({"status":"ok"})", R"({"status":"OK "})", R"({"status":true})", R"({})", R"({"Status":"OK"})"}) {
     auto reply = ServerReply::parse(body);
     ASSERT_TRUE(reply) << body;
     EXPECT_FALSE(reply->isOK()) << body;

@@ -8,7 +8,6 @@
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/net/Reachability.h"
-#include "support/fakes/FakeReachability.h"
 #include "kit/net/URLSession.h"
 #include "kit/net/Uploader.h"
 #include "kit/ui/ProgressOverlay.h"
@@ -17,6 +16,7 @@
 #include "net/ServerRequest.h"
 #include "support/LoopbackServer.h"
 #include "support/MultipartParser.h"
+#include "support/fakes/FakeReachability.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ class WireRoundTrip : public ::testing::Test {
   kit::ServiceInstalls installs_;
 
   testsupport::LoopbackServer server{[](const testsupport::CapturedRequest&) {
-    return testsupport::CannedResponse{200, {{"Content-Type", "application/json"}},
-                                       R"({"status":"OK","message":"Received"})"};
+    return testsupport::CannedResponse{
+        200, {{"Content-Type", "application/json"}}, R"({"status":"OK","message":"Received"})"};
   }};
   std::shared_ptr<kit::ViewController> screen = kit::ViewController::make();
 };

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "kit/accessory/AccessoryManager.h"
-#include "support/fakes/FakePrinter.h"
 #include "kit/ui/NavigationController.h"
 #include "printing/LabelRoad.h"
 #include "printing/PrintManager.h"
 #include "support/AppHarness.h"
+#include "support/fakes/FakePrinter.h"
 
 using testsupport::AlertSeen;
 using testsupport::AppHarness;
@@ -29,8 +29,8 @@ const AlertSeen kNotConnectedAlert{"Alert! Printer Not Connected",
                                    "again from Corvane. Thank you!",
                                    {"Ok"}};
 const AlertSeen kDownloadedAlert{"File Download", "File download successfully!", {"Print"}};
-const AlertSeen kDownloadFailedAlert{"File Download", "The label file could not be downloaded. Please try again.",
-                                     {"Ok"}};
+const AlertSeen kDownloadFailedAlert{
+    "File Download", "The label file could not be downloaded. Please try again.", {"Ok"}};
 
 // The application with one plain screen on a navigation stack in the window, where the road runs.
 struct RoadApp {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "kit/accessory/AccessoryManager.h"
-#include "support/fakes/FakePrinter.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "model/SharedInstances.h"
 #include "printing/PrintManager.h"
 #include "support/AppHarness.h"
+#include "support/fakes/FakePrinter.h"
 
 using testsupport::AppHarness;
 

@@ -69,7 +69,8 @@ struct BrowserApp {
   // Lists the printer and taps its row; the connection screen comes up and connects.
   ConnectPrintVC& connectTo(const kit::FakeDevice& device, bool holdConnection = false) {
     app.bluetooth().addDevice(device);
-    if (holdConnection) app.bluetooth().setConnectAnswer(device.identifier, kit::SimulatedBluetoothRadio::ConnectAnswer::hold);
+    if (holdConnection)
+      app.bluetooth().setConnectAnswer(device.identifier, kit::SimulatedBluetoothRadio::ConnectAnswer::hold);
     app.bluetooth().advertise(device.identifier, -60);
     app.settle();
     auto names = browser->bleDeviceNames;
@@ -97,10 +98,9 @@ TEST_F(PrinterBrowserTest, ListsNamedPrintersAtMinus70DbmOrStronger) {
     int rssi;
   };
   const Seen advertisements[] = {
-      {"A", "At edge", -70},       {"B", "Too weak", -71},   {"C", "Beside the phone", -30},
-      {"D", "Unknown", 127},       {"E", std::nullopt, -60}, {"F", "", -60},
-      {"G", " ZQ610\t", -60},      {"H", "ZQ610", -55},      {"I", "   ", -60},
-      {"J", "At fifty", -50},
+      {"A", "At edge", -70},    {"B", "Too weak", -71}, {"C", "Beside the phone", -30}, {"D", "Unknown", 127},
+      {"E", std::nullopt, -60}, {"F", "", -60},         {"G", " ZQ610\t", -60},         {"H", "ZQ610", -55},
+      {"I", "   ", -60},        {"J", "At fifty", -50},
   };
   for (const auto& seen : advertisements) {
     app.bluetooth().addDevice({seen.id, seen.name, {}});

@@ -205,14 +205,13 @@ TEST_P(LoginWithoutUsableTechnician, IsHandledAsARefusalWithItsMessageAndNothing
   EXPECT_EQ(app.stackNames(), std::vector<std::string>{"LoginVC"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, LoginWithoutUsableTechnician,
-    ::testing::Values(TechDetailsCase{"missing", nullptr}, TechDetailsCase{"aList", {1, 2}},
-                      TechDetailsCase{"aText", "17"},
-                      TechDetailsCase{"idAsNumber", {{"id", 17}, {"tech_first_name", "Dana"}}},
-                      TechDetailsCase{"idEmpty", {{"id", ""}, {"tech_first_name", "Dana"}}},
-                      TechDetailsCase{"idMissing", {{"tech_first_name", "Dana"}}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, LoginWithoutUsableTechnician,
+                         ::testing::Values(TechDetailsCase{"missing", nullptr}, TechDetailsCase{"aList", {1, 2}},
+                                           TechDetailsCase{"aText", "17"},
+                                           TechDetailsCase{"idAsNumber", {{"id", 17}, {"tech_first_name", "Dana"}}},
+                                           TechDetailsCase{"idEmpty", {{"id", ""}, {"tech_first_name", "Dana"}}},
+                                           TechDetailsCase{"idMissing", {{"tech_first_name", "Dana"}}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LoginVC, ATechnicianRecordWithOnlyItsIdSignsInWithEmptyTexts) {
   AppHarness app;
@@ -234,7 +233,7 @@ TEST(LoginVC, ThePasswordIsNeverPrintedOrStoredWhateverTheServerAnswers) {
     SCOPED_TRACE(status);
     AppHarness app;
     app.usePlaceholderFor("HomeVC");
-  app.usePlaceholderFor("HomeVC");
+    app.usePlaceholderFor("HomeVC");
     app.launchSignedOut();
     signIn(app, "dana@lab.example", password);
     auto reply = loginAccepted();

@@ -156,7 +156,8 @@ TEST(BlueZ, FindsConnectsReadsHearsAndWritesToThePrinter) {
   EXPECT_EQ(recorder->values, (std::vector<std::string>{"2A24=ZQ610", "2A25=XXZQ1234", "2A29=Zebra"}));
 
   printer->setNotifyValue(true, data->characteristic(kNotify));
-  ASSERT_TRUE(scene.waitUntil([&] { return recorder->notifying; }, 5000)) << ::testing::PrintToString(recorder->notifyErrors);
+  ASSERT_TRUE(scene.waitUntil([&] { return recorder->notifying; }, 5000))
+      << ::testing::PrintToString(recorder->notifyErrors);
   bluez.helper({"notify", QByteArray("ready").toHex()});
   ASSERT_TRUE(scene.waitUntil([&] { return recorder->values.size() == 4; }, 5000));
   EXPECT_EQ(recorder->values.back(), "38EB4A81-C570-11E3-9507-0002A5D5C51B=ready");
@@ -168,9 +169,9 @@ TEST(BlueZ, FindsConnectsReadsHearsAndWritesToThePrinter) {
   ASSERT_TRUE(scene.waitUntil([&] { return recorder->writesConfirmed == 1; }, 5000));
   EXPECT_TRUE(recorder->writeErrors.empty());
   scene.settle(200);
-  EXPECT_EQ(bluez.helper({"writes"}).toStdString(),
-            QByteArray("^XA^FDCorvane^FS^XZ").toHex().toStdString() + " request\n" +
-                QByteArray("~HS").toHex().toStdString() + " command\n");
+  EXPECT_EQ(bluez.helper({"writes"}).toStdString(), QByteArray("^XA^FDCorvane^FS^XZ").toHex().toStdString() +
+                                                        " request\n" + QByteArray("~HS").toHex().toStdString() +
+                                                        " command\n");
 
   central->cancelPeripheralConnection(printer);
   EXPECT_TRUE(scene.waitUntil([&] { return !recorder->connected; }, 5000));

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/LayoutCheck.h"
 #include "ShellHarness.h"
 #include "TreeDump.h"
 #include "dashboard/HomeCell.h"
@@ -12,6 +11,7 @@
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableViewCell.h"
+#include "support/LayoutCheck.h"
 
 namespace shell::testing {
 namespace {
@@ -25,11 +25,14 @@ class DashboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app.signIn());
-    ASSERT_TRUE(app.waitUntil([&] {
-      home = app.top<HomeVC>();
-      return home && home->tblListOrders && home->tblListOrders->numberOfRowsInSection(0) > 3 &&
-             !kit::ProgressOverlay::shared().isVisible();
-    }, 15000)) << describeTree(*app.window(), 6);
+    ASSERT_TRUE(app.waitUntil(
+        [&] {
+          home = app.top<HomeVC>();
+          return home && home->tblListOrders && home->tblListOrders->numberOfRowsInSection(0) > 3 &&
+                 !kit::ProgressOverlay::shared().isVisible();
+        },
+        15000))
+        << describeTree(*app.window(), 6);
     table = home->tblListOrders;
     testsupport::checkLayout(*app.window());
   }
@@ -61,12 +64,11 @@ class DashboardTest : public ::testing::Test {
   std::shared_ptr<kit::TableView> table;
 };
 
-TEST_F(DashboardTest, RowsAreDrawnWhereTheTablePutsThem) {
-  expectBadgesDrawnInPlace(app.screenshot("dashboard-rows"));
-}
+TEST_F(DashboardTest, RowsAreDrawnWhereTheTablePutsThem) { expectBadgesDrawnInPlace(app.screenshot("dashboard-rows")); }
 
 TEST_F(DashboardTest, DraggingScrollsTheTableAndTheRowsFollow) {
-  QPointF from = app.drawnAt(*table, {table->bounds().midX(), table->contentOffset().y + table->bounds().height() - 40});
+  QPointF from =
+      app.drawnAt(*table, {table->bounds().midX(), table->contentOffset().y + table->bounds().height() - 40});
   app.drag(from, from - QPointF(0, 300));
   double expected = std::min(300.0, table->maximumContentOffset().y);
   EXPECT_NEAR(table->contentOffset().y, expected, 0.5);

@@ -1,11 +1,11 @@
 // kit's main queue on the Qt event loop: woken by posts from any thread, timed by one armed
 // timer, and asleep while nothing is due.
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "EventLoop.h"

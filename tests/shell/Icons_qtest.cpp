@@ -1,9 +1,9 @@
 // Every image the application names is drawn by the shell.
 
+#include <gtest/gtest.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <set>
 
 #include "Icons.h"
@@ -13,10 +13,36 @@ namespace {
 
 // Names that reach Image::named through tables and members rather than as literals.
 const char* const kNamedElsewhere[] = {
-    "back_aro", "dot-bg", "menu", "background-bg", "interface", "signs", "mylocationIcon", "(Message)",
-    "multimedia-option", "Tavu_Laboratories", "pin", "ic_arrived", "close", "messenger", "gestures", "search.png",
-    "close-cross-in-circular-outlined-interface-button.png", "select_check.png", "unselect_check.png", "chat", "Flag",
-    "location", "down.png", "unchecked.png", "checked.png", "plus.png", "camera.png", "close-1", "send", "attach.png",
+    "back_aro",
+    "dot-bg",
+    "menu",
+    "background-bg",
+    "interface",
+    "signs",
+    "mylocationIcon",
+    "(Message)",
+    "multimedia-option",
+    "Tavu_Laboratories",
+    "pin",
+    "ic_arrived",
+    "close",
+    "messenger",
+    "gestures",
+    "search.png",
+    "close-cross-in-circular-outlined-interface-button.png",
+    "select_check.png",
+    "unselect_check.png",
+    "chat",
+    "Flag",
+    "location",
+    "down.png",
+    "unchecked.png",
+    "checked.png",
+    "plus.png",
+    "camera.png",
+    "close-1",
+    "send",
+    "attach.png",
     "printer",
 };
 

@@ -10,18 +10,18 @@
 #include "ShellHarness.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/PinMapView.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/DatePicker.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/RefreshControl.h"
-#include "kit/ui/TableView.h"
-#include "kit/ui/TableViewCell.h"
-#include "kit/ui/Label.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
 
@@ -33,11 +33,13 @@ TEST(Input, ClicksReachControlsAndTapRecognisersThroughTheirSubviews) {
   int taps = 0;
   auto button = std::make_shared<kit::Button>(kit::Rect{40, 100, 200, 50});
   button->setTitle("Send", kit::ControlState::normal);
-  button->addAction("send", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
+  button->addAction(
+      "send", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
   scene.view()->addSubview(button);
   auto disabled = std::make_shared<kit::Button>(kit::Rect{40, 200, 200, 50});
   disabled->setTitle("Off", kit::ControlState::normal);
-  disabled->addAction("off", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
+  disabled->addAction(
+      "off", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
   disabled->setEnabled(false);
   scene.view()->addSubview(disabled);
   auto panel = kit::View::make(kit::Rect{40, 300, 200, 100});
@@ -94,7 +96,8 @@ TEST(Input, KeysTypeIntoTheFieldThatWasClicked) {
 // Records every change offered, and refuses digits (a field for names).
 class VettingDelegate : public kit::TextFieldDelegate {
  public:
-  bool textFieldShouldChangeCharacters(kit::TextField& f, kit::TextRange range, const std::string& replacement) override {
+  bool textFieldShouldChangeCharacters(kit::TextField& f, kit::TextRange range,
+                                       const std::string& replacement) override {
     offered.push_back(f.text().substr(range.location, range.length) + ">" + replacement);
     return replacement.find_first_of("0123456789") == std::string::npos;
   }
@@ -334,7 +337,8 @@ TEST(Input, DateWheelsTurnByDragAndByClickingARow) {
   picker->setDatePickerMode(kit::DatePickerMode::date);
   const kit::Date start = picker->date();
   int changes = 0;
-  picker->addAction("changed", [&] { ++changes; }, kit::ControlEvent::valueChanged);
+  picker->addAction(
+      "changed", [&] { ++changes; }, kit::ControlEvent::valueChanged);
   scene.view()->addSubview(picker);
   scene.screenshot("input-date-picker");
   auto wheels = dateWheels(*picker);
@@ -359,7 +363,9 @@ class Tiles : public kit::CollectionViewDataSource, public kit::CollectionViewDe
     cell->setBackgroundColor(kit::Color::rgb(20, 133, 201));
     return cell;
   }
-  void didSelectItemAtIndexPath(kit::CollectionView&, const kit::IndexPath& path) override { selected.push_back(path.item()); }
+  void didSelectItemAtIndexPath(kit::CollectionView&, const kit::IndexPath& path) override {
+    selected.push_back(path.item());
+  }
   std::vector<int> selected;
 };
 
@@ -385,7 +391,8 @@ TEST(Input, CollectionItemsAreSelectedWhereTheyAreDrawn) {
 class Rows : public kit::TableViewDataSource, public kit::TableViewDelegate {
  public:
   int numberOfRowsInSection(kit::TableView&, int) override { return 30; }
-  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) override {
+  std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView& table,
+                                                            const kit::IndexPath& path) override {
     auto cell = table.dequeueReusableCell("row", path);
     cell->textLabel()->setText("Stop " + std::to_string(path.row + 1));
     cell->setBackgroundColor(path.row == 0 ? kit::Color::rgb(20, 133, 201) : kit::Color::white());
@@ -404,7 +411,8 @@ TEST(Input, AListPulledDownFromItsTopFollowsTheFingerAndRefreshesOnRelease) {
   table->setDelegate(rows);
   auto refresh = std::make_shared<kit::RefreshControl>();
   int refreshes = 0;
-  refresh->addAction("refresh", [&] { ++refreshes; }, kit::ControlEvent::valueChanged);
+  refresh->addAction(
+      "refresh", [&] { ++refreshes; }, kit::ControlEvent::valueChanged);
   table->setRefreshControl(refresh);
   scene.view()->addSubview(table);
   table->reloadData();

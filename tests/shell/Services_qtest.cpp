@@ -189,8 +189,9 @@ TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {
   ASSERT_EQ(launched.size(), 3u);
   EXPECT_EQ(launched[0], "tel://%28614%29%20555-0187");
   EXPECT_EQ(launched[1], settings);
-  EXPECT_EQ(launched[2],
-            "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=39.9612%2C-82.9988%3B40.0021%2C-83.0712");
+  EXPECT_EQ(
+      launched[2],
+      "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=39.9612%2C-82.9988%3B40.0021%2C-83.0712");
   // Without a settings file yet, its folder opens.
   std::remove(settings.c_str());
   app.openURL(kit::Application::openSettingsURLString);

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/LayoutCheck.h"
+#include <iostream>
 #include "ShellHarness.h"
 #include "TreeDump.h"
-#include <iostream>
 #include "kit/ui/Toast.h"
 #include "session/LoginVC.h"
+#include "support/LayoutCheck.h"
 
 namespace shell::testing {
 namespace {

@@ -1,9 +1,9 @@
 // Map tiles: fetched through kit's session from the template address, kept on disk and drawn
 // under the route map with the tile server's attribution; without tiles the plain canvas.
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,8 +37,8 @@ TEST(Tiles, AreFetchedOnceByTheirTemplateAndKeptOnDisk) {
   {
     auto cache = std::make_shared<TileCache>(address, "", folder.path());
     EXPECT_EQ(cache->tile(3, -1, 2), nullptr);  // column -1 is column 7, round the world
-    EXPECT_EQ(cache->tile(3, 7, 2), nullptr);    // asked for once only
-    EXPECT_EQ(cache->tile(3, 0, 8), nullptr);    // below the world: nothing to ask
+    EXPECT_EQ(cache->tile(3, 7, 2), nullptr);   // asked for once only
+    EXPECT_EQ(cache->tile(3, 0, 8), nullptr);   // below the world: nothing to ask
     ASSERT_EQ(session->pending().size(), 1u);
     auto request = *session->request(session->pending()[0]);
     EXPECT_EQ(request.request.url, "https://tiles.example.test/3/7/2.png");

@@ -228,7 +228,8 @@ class WorkingDay {
                {"tech_background_location_status", "1"},
                {"Client_Details", rows}};
     } else if (endpoint.rfind("reject_reasons", 0) == 0) {
-      reply = {{"status", "OK"}, {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Absent"}}}}};
+      reply = {{"status", "OK"},
+               {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Absent"}}}}};
     } else if (endpoint.rfind("patientslist", 0) == 0) {
       const std::string clientId = std::to_string(101 + current_);
       reply = {{"status", "OK"},
@@ -244,7 +245,8 @@ class WorkingDay {
 
   HomeCell& cellAt(HomeVC& home, int row) {
     current_ = row;
-    auto cell = std::dynamic_pointer_cast<HomeCell>(home.tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+    auto cell =
+        std::dynamic_pointer_cast<HomeCell>(home.tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
     if (!cell) throw std::runtime_error("row " + std::to_string(row) + " has no visible cell");
     return *cell;
   }
@@ -278,7 +280,8 @@ class WorkingDay {
   void rejectFirstPatient(ClientVC& client) {
     patientsRejected_ = false;
     tapStripItem(client, 0, "Reject");
-    auto popUp = client.children().empty() ? nullptr : std::dynamic_pointer_cast<RejectOrderPopUp>(client.children().back());
+    auto popUp =
+        client.children().empty() ? nullptr : std::dynamic_pointer_cast<RejectOrderPopUp>(client.children().back());
     ASSERT_TRUE(popUp) << "no rejection pop-up";
     answerEverything();
     app_.tap(*popUp->btnSubmit);
@@ -290,7 +293,8 @@ class WorkingDay {
 
   void collectSecondPatient(ClientVC& client, bool withPhoto) {
     tapStripItem(client, 1, "Collect");
-    auto popUp = client.children().empty() ? nullptr : std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client.children().back());
+    auto popUp =
+        client.children().empty() ? nullptr : std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client.children().back());
     ASSERT_TRUE(popUp) << "no collection pop-up";
     app_.openWheel(*popUp->txtFieldLocality);
     app_.tapWheelDone(*popUp->txtFieldLocality);
@@ -345,8 +349,7 @@ TEST(WorkingDay, EightHoursOfStopsLeaveTheHeapControllersAndViewsWhereTheFirstHo
   const auto& first = samples.front();
   const auto& last = samples.back();
   const double growth = static_cast<double>(last.heap) - static_cast<double>(first.heap);
-  std::cout << "heap from the first hour to the last: " << std::showpos << growth / 1024 << std::noshowpos
-            << " KiB\n";
+  std::cout << "heap from the first hour to the last: " << std::showpos << growth / 1024 << std::noshowpos << " KiB\n";
   RecordProperty("heap_growth_bytes", std::to_string(static_cast<long long>(growth)));
   EXPECT_LE(growth, 256.0 * 1024) << "the heap grew over the day";
   for (size_t hour = 1; hour < samples.size(); ++hour) {

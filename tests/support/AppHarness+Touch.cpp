@@ -61,8 +61,8 @@ std::optional<std::string> AppHarness::touchProblem(const kit::View& target, std
   auto hit = window_->hitTest(at);
   if (!hit) return "nothing takes a touch at its centre";
   if (hit.get() != &target && !hit->isDescendantOf(target)) {
-    std::string what = dynamic_cast<kit::NavigationBar*>(hit.get()) ? "it lies under the navigation bar, "
-                                                                     : std::string();
+    std::string what =
+        dynamic_cast<kit::NavigationBar*>(hit.get()) ? "it lies under the navigation bar, " : std::string();
     return what + "covered by " + describeView(*hit);
   }
   return std::nullopt;

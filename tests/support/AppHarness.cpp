@@ -9,11 +9,11 @@
 #include "app/AppSettings.h"
 #include "app/ApplicationMain.h"
 #include "app/MainStoryboard.h"
+#include "kit/accessory/AccessoryManager.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/accessory/AccessoryManager.h"
 #include "kit/location/Geocoder.h"
 #include "kit/media/ActivityViewController.h"
 #include "kit/media/ImagePickerController.h"
@@ -379,8 +379,8 @@ void AppHarness::selectRow(kit::TableView& table, int row, int section) {
   settle();
 }
 
-std::shared_ptr<kit::SwipeActionsConfiguration> AppHarness::swipe(kit::TableView& table, int row,
-                                                                  kit::SwipeEdge edge, int section) {
+std::shared_ptr<kit::SwipeActionsConfiguration> AppHarness::swipe(kit::TableView& table, int row, kit::SwipeEdge edge,
+                                                                  int section) {
   if (!reachRow(table, row, section, "row " + std::to_string(row) + " (to swipe it)", false)) return nullptr;
   auto path = kit::IndexPath::forRow(row, section);
   auto actions = edge == kit::SwipeEdge::leading ? table.leadingSwipeActions(path) : table.trailingSwipeActions(path);
@@ -401,7 +401,8 @@ void AppHarness::pullToRefresh(kit::TableView& table) {
 }
 
 void AppHarness::tapItem(kit::CollectionView& collection, int item, int section) {
-  if (!reachItem(collection, item, section, "item " + std::to_string(item) + " of section " + std::to_string(section))) {
+  if (!reachItem(collection, item, section,
+                 "item " + std::to_string(item) + " of section " + std::to_string(section))) {
     return;
   }
   if (!collection.selectItem(kit::IndexPath::forItem(item, section))) {

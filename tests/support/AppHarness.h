@@ -51,15 +51,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/FormEncoding.h"
 #include "kit/foundation/UserDefaults.h"
-#include "support/fakes/FakeGeocodingService.h"
-#include "support/fakes/FakeLocationProvider.h"
 #include "kit/net/Reachability.h"
-#include "support/fakes/FakeReachability.h"
-#include "support/fakes/FakePushKit.h"
-#include "support/fakes/FakePrinter.h"
-#include "support/fakes/FakeBluetoothRadio.h"
-#include "support/fakes/RecordingSession.h"
-#include "support/fakes/RecordingUploader.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressOverlay.h"
@@ -69,6 +61,14 @@
 #include "support/LayoutCheck.h"
 #include "support/StandInScreen.h"
 #include "support/TempFolder.h"
+#include "support/fakes/FakeBluetoothRadio.h"
+#include "support/fakes/FakeGeocodingService.h"
+#include "support/fakes/FakeLocationProvider.h"
+#include "support/fakes/FakePrinter.h"
+#include "support/fakes/FakePushKit.h"
+#include "support/fakes/FakeReachability.h"
+#include "support/fakes/RecordingSession.h"
+#include "support/fakes/RecordingUploader.h"
 
 class AppDelegate;
 
@@ -285,7 +285,8 @@ class AppHarness {
   std::vector<RequestSeen> requests(const std::string& endpoint) const;
   size_t unansweredRequestCount() const;
   // Forgets what is over: the requests and uploads answered (those still waiting stay), the
-  // console lines, the toasts seen, the URLs opened and the geocoding history. For a long run that measures the application alone.
+  // console lines, the toasts seen, the URLs opened and the geocoding history. For a long run that measures the
+  // application alone.
   void forgetWhatWasAnswered();
   void reply(const nlohmann::json& body, int statusCode = 200);
   void replyRaw(const std::string& body, int statusCode = 200);
@@ -328,8 +329,7 @@ class AppHarness {
   [[noreturn]] static void failMissing(const std::string& what);
   // Why a touch at the visible centre of `target` (or of `area`, in its coordinates) would not
   // reach it; `at` is the window point of the touch.
-  std::optional<std::string> touchProblem(const kit::View& target, std::optional<kit::Rect> area,
-                                          kit::Point& at) const;
+  std::optional<std::string> touchProblem(const kit::View& target, std::optional<kit::Rect> area, kit::Point& at) const;
   bool reach(const kit::View& target, const std::string& what, bool failIfNot,
              std::optional<kit::Rect> area = std::nullopt);
   bool reachRow(kit::TableView& table, int row, int section, const std::string& what, bool rowItself = true);

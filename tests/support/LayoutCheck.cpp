@@ -104,8 +104,7 @@ std::vector<std::string> layoutFaults(kit::Window& window) {
     if (auto top = nav->topViewController(); top && top->isViewLoaded()) topView = top->view();
   }
 
-  std::function<void(const kit::View&, kit::Rect, bool)> visit = [&](const kit::View& v, kit::Rect clip,
-                                                                     bool inTop) {
+  std::function<void(const kit::View&, kit::Rect, bool)> visit = [&](const kit::View& v, kit::Rect clip, bool inTop) {
     if (!shown(v)) return;
     inTop = inTop || (topView && &v == topView.get());
     kit::Rect rect = v.convertRect(v.bounds(), nullptr);

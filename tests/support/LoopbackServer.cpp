@@ -11,9 +11,9 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -147,7 +147,8 @@ struct LoopbackServer::Impl {
       if (colon == std::string::npos) return std::nullopt;
       request.headers.emplace_back(line.substr(0, colon), std::string(trim(std::string_view(line).substr(colon + 1))));
     }
-    if (auto coding = request.header("Transfer-Encoding"); coding && lower(*coding).find("chunked") != std::string::npos) {
+    if (auto coding = request.header("Transfer-Encoding");
+        coding && lower(*coding).find("chunked") != std::string::npos) {
       request.chunked = true;
       for (;;) {
         if (!readLine(fd, buffer, at, line)) return std::nullopt;
@@ -318,8 +319,7 @@ bool writeCertificate(const std::string& hostName, const std::string& certificat
     const std::string alternative = "DNS:" + hostName;
     ok = addExtension(certificate, NID_basic_constraints, "critical,CA:TRUE") &&
          addExtension(certificate, NID_subject_alt_name, alternative.c_str()) &&
-         addExtension(certificate, NID_subject_key_identifier, "hash") &&
-         X509_sign(certificate, key, EVP_sha256()) > 0;
+         addExtension(certificate, NID_subject_key_identifier, "hash") && X509_sign(certificate, key, EVP_sha256()) > 0;
   }
   if (ok) {
     FILE* out = std::fopen(certificatePath.c_str(), "w");
@@ -366,7 +366,8 @@ TlsLoopbackServer::TlsLoopbackServer(const TestCertificate& certificate, std::st
   impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   impl_->thread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
   // stop() is only heard once the server runs.
-  for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TlsLoopbackServer::~TlsLoopbackServer() {

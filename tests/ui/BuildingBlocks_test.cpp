@@ -103,7 +103,7 @@ TEST_F(NotesTest, HoldsTwoHundredCharactersAsSeenAndLivesAsLongAsItsTextView) {
   std::weak_ptr<NotesBehaviour> weak = notes;
   notes.reset();
   ASSERT_FALSE(weak.expired()) << "the text view keeps its behaviour";
-  ASSERT_TRUE(textView->becomeFirstResponder());  // clears the placeholder
+  ASSERT_TRUE(textView->becomeFirstResponder());                     // clears the placeholder
   EXPECT_TRUE(textView->paste(std::string(199, 'a') + "\xC3\xA9"));  // 200 characters, one of two bytes
   EXPECT_FALSE(textView->paste("b"));
   EXPECT_EQ(weak.lock()->textToSend().size(), 201u);

@@ -354,13 +354,14 @@ TEST(SystemBarButtonItem, OnlyDoneAndCancelGetAnAction) {
     const char* runs;  // "" for no action
   };
   const Case cases[] = {
-      {kit::BarButtonSystemItem::done, "done"},     {kit::BarButtonSystemItem::cancel, "cancel"},
+      {kit::BarButtonSystemItem::done, "done"},      {kit::BarButtonSystemItem::cancel, "cancel"},
       {kit::BarButtonSystemItem::flexibleSpace, ""}, {kit::BarButtonSystemItem::save, ""},
-      {kit::BarButtonSystemItem::add, ""},          {kit::BarButtonSystemItem::fixedSpace, ""},
+      {kit::BarButtonSystemItem::add, ""},           {kit::BarButtonSystemItem::fixedSpace, ""},
   };
   for (const auto& c : cases) {
     std::string ran;
-    auto item = systemBarButtonItem(c.kind, [&] { ran = "cancel"; }, [&] { ran = "done"; });
+    auto item = systemBarButtonItem(
+        c.kind, [&] { ran = "cancel"; }, [&] { ran = "done"; });
     EXPECT_EQ(item->systemItem(), c.kind);
     EXPECT_EQ(item->hasAction(), *c.runs != '\0') << int(c.kind);
     item->sendAction();

@@ -60,8 +60,8 @@ TEST_F(CommonScreenTest, PanelOpensBelowTheBarOnlyWhenIsFirstTimeHoldsTheTextYes
     double y;
   };
   const Case cases[] = {
-      {"yes", "yes", 47 + 44},           {"no", "no", 25},       {"other text", "YES", 25},
-      {"a number", 1, 25},               {"a boolean", true, 25}, {"nothing", std::nullopt, 25},
+      {"yes", "yes", 47 + 44}, {"no", "no", 25},        {"other text", "YES", 25},
+      {"a number", 1, 25},     {"a boolean", true, 25}, {"nothing", std::nullopt, 25},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -72,7 +72,8 @@ void tapStripItem(AppHarness& app, ClientVC& client, int row, const std::string&
   ASSERT_NE(cell, nullptr);
   auto& strip = *cell->clientStatusList;
   for (int item = 0; item < strip.numberOfItemsInSection(0); ++item) {
-    auto status = std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
+    auto status =
+        std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
     if (status && status->lbTitle->text() == title) {
       app.tapItem(strip, item);
       return;
@@ -123,7 +124,8 @@ TEST(Visit, DashboardRowToClientScreenToCollectionAndBackToAReloadedDashboard) {
   app.tapAlertAction("OK");
   ASSERT_TRUE(app.topIs<HomeVC>());
   app.nextRequest("dashboardorders").reply(dashboardReply("5", 2));
-  auto row = std::dynamic_pointer_cast<HomeCell>(home.tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
+  auto row =
+      std::dynamic_pointer_cast<HomeCell>(home.tblListOrders->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->lblCollectedCount->text(), "2");
 }

@@ -17,9 +17,12 @@ namespace {
 // Host status: three lines framed by STX and ETX, as the printer's host status answer is laid
 // out (paper in, not paused, no label waiting, head closed).
 const std::string kHostStatus =
-    "\x02" "030,0,0,0245,000,0,0,0,000,0,0,0\x03\r\n"
-    "\x02" "000,0,0,0,0,2,6,0,00000000,1,000\x03\r\n"
-    "\x02" "1234,0\x03\r\n";
+    "\x02"
+    "030,0,0,0245,000,0,0,0,000,0,0,0\x03\r\n"
+    "\x02"
+    "000,0,0,0,0,2,6,0,00000000,1,000\x03\r\n"
+    "\x02"
+    "1234,0\x03\r\n";
 // Extended status: no error, no warning.
 const std::string kExtendedStatus =
     "\x02\r\n PRINTER STATUS\r\n   ERRORS:         0 00000000 00000000\r\n"

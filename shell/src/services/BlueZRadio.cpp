@@ -123,10 +123,12 @@ class BlueZBridge : public QObject {
     QVariantMap filter{{"Transport", "le"}, {"DuplicateData", true}};
     call(adapter_, kAdapter, "SetDiscoveryFilter", {filter}, [](const QDBusMessage&) {});
     call(adapter_, kAdapter, "StartDiscovery", {}, [this](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ErrorMessage) kit::console("Bluetooth LE: scan refused: " + reply.errorMessage().toStdString());
+      if (reply.type() == QDBusMessage::ErrorMessage)
+        kit::console("Bluetooth LE: scan refused: " + reply.errorMessage().toStdString());
       const auto objects = managedObjects();
       for (auto it = objects.begin(); it != objects.end(); ++it) {
-        if (it.value().contains(kDevice) && it.key().path().startsWith(adapter_ + "/")) advertise(it.key().path(), it.value()[kDevice]);
+        if (it.value().contains(kDevice) && it.key().path().startsWith(adapter_ + "/"))
+          advertise(it.key().path(), it.value()[kDevice]);
       }
     });
   }
@@ -193,7 +195,7 @@ class BlueZBridge : public QObject {
   };
 
   // Properties of devices (found, RSSI, connection) and characteristics (notified values).
-public Q_SLOTS:
+ public Q_SLOTS:
   void propertiesChanged(const QDBusMessage& message) {
     const auto arguments = message.arguments();
     if (arguments.size() < 2) return;
@@ -215,7 +217,8 @@ public Q_SLOTS:
       if (owner == owners_.end()) return;
       auto p = known(QString::fromStdString(owner->second.peripheral));
       const QByteArray bytes = changed.value("Value").toByteArray();
-      if (p) radio_.reportValue(p, owner->second.service, owner->second.characteristic, bytes.toStdString(), std::nullopt);
+      if (p)
+        radio_.reportValue(p, owner->second.service, owner->second.characteristic, bytes.toStdString(), std::nullopt);
     } else if (interface == kAdapter && changed.contains("Powered")) {
       powered_ = changed.value("Powered").toBool();
       radio_.reportState();
@@ -275,13 +278,14 @@ void BlueZRadio::stopScan(kit::CentralManager&) {
 void BlueZRadio::connect(kit::CentralManager&, kit::Peripheral& peripheral) {
   auto p = peripheral.shared_from_this();
   bridge_->onQt([this, p] {
-    bridge_->call(QString::fromStdString(p->identifier()), kDevice, "Connect", {}, [this, p](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ErrorMessage) {
-        reportConnectFailed(p, errorOf(QDBusError(reply), kit::BluetoothError::Code::connectionFailed));
-      } else {
-        reportConnected(p);
-      }
-    });
+    bridge_->call(QString::fromStdString(p->identifier()), kDevice, "Connect", {},
+                  [this, p](const QDBusMessage& reply) {
+                    if (reply.type() == QDBusMessage::ErrorMessage) {
+                      reportConnectFailed(p, errorOf(QDBusError(reply), kit::BluetoothError::Code::connectionFailed));
+                    } else {
+                      reportConnected(p);
+                    }
+                  });
   });
 }
 

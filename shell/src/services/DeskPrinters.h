@@ -22,7 +22,7 @@ class DeskPrinters {
   // instead, and it is attached while it answers. With `bluez`, Bluetooth LE is the machine's
   // (BlueZ on the system bus) instead of the simulated printer.
   [[nodiscard]] static kit::ServiceInstalls install(const std::string& folder, const std::string& printer = "",
-                                                     bool bluez = false);
+                                                    bool bluez = false);
   // The file the next label goes to (for tests and the console line).
   static std::string nextLabelPath(const std::string& folder, const std::string& source);
 };

@@ -40,7 +40,8 @@ std::vector<kit::Placemark> placemarksFromReply(const std::string& body, std::op
     return placemarks;
   }
   if (status != "OK" || !reply.contains("results") || !reply["results"].is_array()) {
-    error = kit::GeocodeError{kit::GeocodeError::Code::network, "Geocoding failed: " + (status.empty() ? "no status" : status)};
+    error = kit::GeocodeError{kit::GeocodeError::Code::network,
+                              "Geocoding failed: " + (status.empty() ? "no status" : status)};
     return placemarks;
   }
   for (const auto& r : reply["results"]) {
@@ -76,7 +77,8 @@ HttpGeocodingService::HttpGeocodingService(std::string url, std::string key, std
     : url_(std::move(url)), key_(std::move(key)), session_(std::move(session)) {}
 
 void HttpGeocodingService::reverseGeocode(const kit::Location& location, kit::GeocodeCompletion completion) {
-  get("latlng=" + kit::decimalText(location.coordinate.latitude) + "," + kit::decimalText(location.coordinate.longitude),
+  get("latlng=" + kit::decimalText(location.coordinate.latitude) + "," +
+          kit::decimalText(location.coordinate.longitude),
       std::move(completion));
 }
 
@@ -90,8 +92,8 @@ void HttpGeocodingService::get(const std::string& query, kit::GeocodeCompletion 
   kit::URLRequest request(url);
   request.timeoutInterval = 30;
   auto session = session_ ? session_ : kit::URLSession::shared();
-  session->dataTask(std::move(request), [completion = std::move(completion), key = key_](
-                                            kit::Result<kit::DataResponse, kit::URLError> result) {
+  session->dataTask(std::move(request), [completion = std::move(completion),
+                                         key = key_](kit::Result<kit::DataResponse, kit::URLError> result) {
     if (!result.ok()) {
       std::string why = result.error().description;
       // The key is a secret: a transport message that quotes the address must not carry it on.

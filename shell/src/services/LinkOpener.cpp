@@ -86,8 +86,8 @@ std::string LinkOpener::mapsLink(const kit::MapItem::OpenRequest& request) {
   if (points.empty()) return {};
   if (points.size() == 1 || !request.options.directionsMode) {
     const auto& c = points.back();
-    return "https://www.openstreetmap.org/?mlat=" + kit::decimalText(c.latitude) + "&mlon=" +
-           kit::decimalText(c.longitude) + "#map=16/" + kit::decimalText(c.latitude) + "/" +
+    return "https://www.openstreetmap.org/?mlat=" + kit::decimalText(c.latitude) +
+           "&mlon=" + kit::decimalText(c.longitude) + "#map=16/" + kit::decimalText(c.latitude) + "/" +
            kit::decimalText(c.longitude);
   }
   std::string engine = "fossgis_osrm_car";
@@ -103,21 +103,22 @@ bool LinkOpener::launch(const std::string& urlOrPath) {
 kit::ServiceInstall LinkOpener::install(std::string settingsPath, Launcher launcher) {
   if (!launcher) launcher = xdgOpen;
   installedLauncher() = launcher;
-  kit::Application::shared().setOpener(kit::Application::Opener{
-      [](const std::string& url) { return canOpen(url); },
-      [launcher, settingsPath](const std::string& url) {
-        if (!canOpen(url)) return false;
-        if (url == kit::Application::openSettingsURLString) {
-          // The desktop's settings of this application are its settings file (or, before there
-          // is one, the folder it belongs in).
-          QFileInfo file(QString::fromStdString(settingsPath));
-          if (file.exists()) return handOver(launcher, settingsPath, "Settings");
-          if (file.dir().exists()) return handOver(launcher, file.dir().absolutePath().toStdString(), "Settings");
-          deskNotice("There is no settings file yet: " + settingsPath + " (see the README)");
-          return false;
-        }
-        return handOver(launcher, url, what(url));
-      }});
+  kit::Application::shared().setOpener(
+      kit::Application::Opener{[](const std::string& url) { return canOpen(url); },
+                               [launcher, settingsPath](const std::string& url) {
+                                 if (!canOpen(url)) return false;
+                                 if (url == kit::Application::openSettingsURLString) {
+                                   // The desktop's settings of this application are its settings file (or, before there
+                                   // is one, the folder it belongs in).
+                                   QFileInfo file(QString::fromStdString(settingsPath));
+                                   if (file.exists()) return handOver(launcher, settingsPath, "Settings");
+                                   if (file.dir().exists())
+                                     return handOver(launcher, file.dir().absolutePath().toStdString(), "Settings");
+                                   deskNotice("There is no settings file yet: " + settingsPath + " (see the README)");
+                                   return false;
+                                 }
+                                 return handOver(launcher, url, what(url));
+                               }});
   kit::MapItem::setOpener([launcher](const kit::MapItem::OpenRequest& request) {
     std::string link = mapsLink(request);
     if (link.empty()) {

@@ -79,12 +79,14 @@ std::vector<std::string> ShellSettings::problems() const {
   }
   if (position.empty()) lines.push_back("position is not set: the application gets no position");
   if (!bluetooth.empty() && bluetooth != "bluez" && bluetooth != "simulated") {
-    lines.push_back("bluetooth \"" + bluetooth + "\" is neither bluez nor simulated: the simulated printer is in range");
+    lines.push_back("bluetooth \"" + bluetooth +
+                    "\" is neither bluez nor simulated: the simulated printer is in range");
   }
   if (!printer.empty() && !PrinterAddress::parse(printer)) {
-    lines.push_back("printer \"" + printer +
-                    "\" is none of tcp://HOST:PORT, /dev/... or bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]: labels go to the "
-                    "label folder");
+    lines.push_back(
+        "printer \"" + printer +
+        "\" is none of tcp://HOST:PORT, /dev/... or bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]: labels go to the "
+        "label folder");
   }
   return lines;
 }

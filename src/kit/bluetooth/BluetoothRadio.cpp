@@ -10,7 +10,8 @@ namespace kit {
 namespace {
 
 ServiceSlot<BluetoothRadio>& slot() {
-  static auto* s = new ServiceSlot<BluetoothRadio>([]() -> std::shared_ptr<BluetoothRadio> { return std::make_shared<BluetoothRadio>(); });  // lives for the process
+  static auto* s = new ServiceSlot<BluetoothRadio>(
+      []() -> std::shared_ptr<BluetoothRadio> { return std::make_shared<BluetoothRadio>(); });  // lives for the process
   return *s;
 }
 

@@ -6,8 +6,7 @@ namespace kit {
 namespace {
 
 // 0000xxxx-0000-1000-8000-00805F9B34FB: the base of assigned numbers.
-constexpr std::array<uint8_t, 12> kBaseTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                               0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
+constexpr std::array<uint8_t, 12> kBaseTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -20,7 +19,8 @@ int hexValue(char c) {
 bool readHex(std::string_view text, uint8_t* out, size_t count) {
   size_t pos = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (pos < text.size() && text[pos] == '-' && count == 16 && (pos == 8 || pos == 13 || pos == 18 || pos == 23)) ++pos;
+    if (pos < text.size() && text[pos] == '-' && count == 16 && (pos == 8 || pos == 13 || pos == 18 || pos == 23))
+      ++pos;
     if (pos + 2 > text.size()) return false;
     const int hi = hexValue(text[pos]);
     const int lo = hexValue(text[pos + 1]);

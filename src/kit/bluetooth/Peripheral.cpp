@@ -100,7 +100,8 @@ void Peripheral::applyCharacteristics(const BluetoothUUID& serviceUUID,
   for (const auto& s : services_) {
     if (s->uuid() != serviceUUID) continue;
     for (const auto& d : found) {
-      if (!s->characteristic(d.uuid)) s->characteristics_.push_back(std::make_shared<Characteristic>(d.uuid, d.properties, s));
+      if (!s->characteristic(d.uuid))
+        s->characteristics_.push_back(std::make_shared<Characteristic>(d.uuid, d.properties, s));
     }
     return;
   }

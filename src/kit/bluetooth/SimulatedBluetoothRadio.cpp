@@ -50,7 +50,8 @@ const SimulatedBluetoothRadio::Device* SimulatedBluetoothRadio::device(const std
   return it == devices_.end() ? nullptr : &it->second;
 }
 
-std::pair<const SimulatedService*, SimulatedCharacteristic*> SimulatedBluetoothRadio::lookup(Device& d, const BluetoothUUID& uuid) {
+std::pair<const SimulatedService*, SimulatedCharacteristic*> SimulatedBluetoothRadio::lookup(
+    Device& d, const BluetoothUUID& uuid) {
   for (auto& s : d.script.services) {
     for (auto& c : s.characteristics) {
       if (c.uuid == uuid) return {&s, &c};
@@ -73,7 +74,8 @@ std::shared_ptr<Peripheral> SimulatedBluetoothRadio::peripheral(const std::strin
   return d ? d->peripheral : nullptr;
 }
 
-void SimulatedBluetoothRadio::advertise(const std::string& identifier, int rssi, std::optional<AdvertisementData> data) {
+void SimulatedBluetoothRadio::advertise(const std::string& identifier, int rssi,
+                                        std::optional<AdvertisementData> data) {
   std::shared_ptr<Peripheral> p;
   AdvertisementData advertised;
   {
@@ -207,13 +209,14 @@ void SimulatedBluetoothRadio::discoverServices(Peripheral& peripheral, const std
 }
 
 void SimulatedBluetoothRadio::discoverCharacteristics(Peripheral& peripheral, Service& service,
-                                                 const std::vector<BluetoothUUID>& filter) {
+                                                      const std::vector<BluetoothUUID>& filter) {
   std::vector<CharacteristicDescription> found;
   std::optional<BluetoothError> error;
   std::shared_ptr<Peripheral> p;
   {
     std::lock_guard lock(mutex_);
-    requested("discover characteristics " + peripheral.identifier() + " " + service.uuid().uuidString() + " " + join(filter));
+    requested("discover characteristics " + peripheral.identifier() + " " + service.uuid().uuidString() + " " +
+              join(filter));
     Device* d = device(peripheral.identifier());
     if (!d) return;
     p = d->peripheral;
@@ -252,7 +255,7 @@ void SimulatedBluetoothRadio::readValue(Peripheral& peripheral, Characteristic& 
 }
 
 void SimulatedBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic& characteristic, const Data& data,
-                                    WriteType type) {
+                                         WriteType type) {
   const bool withResponse = type == WriteType::withResponse;
   std::optional<BluetoothError> error;
   BluetoothUUID service;
@@ -260,7 +263,7 @@ void SimulatedBluetoothRadio::writeValue(Peripheral& peripheral, Characteristic&
   {
     std::lock_guard lock(mutex_);
     requested("write " + peripheral.identifier() + " " + characteristic.uuid().uuidString() + " " +
-        std::to_string(data.size()) + " bytes " + (withResponse ? "with response" : "without response"));
+              std::to_string(data.size()) + " bytes " + (withResponse ? "with response" : "without response"));
     Device* d = device(peripheral.identifier());
     if (!d) return;
     p = d->peripheral;
@@ -288,7 +291,7 @@ void SimulatedBluetoothRadio::setNotifyValue(Peripheral& peripheral, Characteris
   {
     std::lock_guard lock(mutex_);
     requested(std::string("notify ") + (enabled ? "on " : "off ") + peripheral.identifier() + " " +
-        characteristic.uuid().uuidString());
+              characteristic.uuid().uuidString());
     Device* d = device(peripheral.identifier());
     if (!d) return;
     p = d->peripheral;

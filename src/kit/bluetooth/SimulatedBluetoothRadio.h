@@ -115,7 +115,8 @@ class SimulatedBluetoothRadio : public BluetoothRadio {
   Device* device(const std::string& identifier);
   const Device* device(const std::string& identifier) const;
   // The scripted characteristic and the service that holds it.
-  static std::pair<const SimulatedService*, SimulatedCharacteristic*> lookup(Device& d, const BluetoothUUID& characteristic);
+  static std::pair<const SimulatedService*, SimulatedCharacteristic*> lookup(Device& d,
+                                                                             const BluetoothUUID& characteristic);
 
   mutable std::mutex mutex_;
   ManagerState state_;

@@ -49,8 +49,8 @@ struct Color {
 
 inline std::ostream& operator<<(std::ostream& os, const Color& c) {
   if (!c.patternImage.empty()) return os << "pattern(" << c.patternImage << ")";
-  return os << "rgba(" << std::lround(c.r * 255) << "," << std::lround(c.g * 255) << ","
-            << std::lround(c.b * 255) << "," << c.a << ")";
+  return os << "rgba(" << std::lround(c.r * 255) << "," << std::lround(c.g * 255) << "," << std::lround(c.b * 255)
+            << "," << c.a << ")";
 }
 
 }  // namespace kit

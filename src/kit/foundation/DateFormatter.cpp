@@ -31,16 +31,11 @@ Defaults& defaults() {
 
 icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
   switch (style) {
-    case DateFormatter::Style::none:
-      return icu::DateFormat::kNone;
-    case DateFormatter::Style::shortStyle:
-      return icu::DateFormat::kShort;
-    case DateFormatter::Style::mediumStyle:
-      return icu::DateFormat::kMedium;
-    case DateFormatter::Style::longStyle:
-      return icu::DateFormat::kLong;
-    case DateFormatter::Style::fullStyle:
-      return icu::DateFormat::kFull;
+    case DateFormatter::Style::none: return icu::DateFormat::kNone;
+    case DateFormatter::Style::shortStyle: return icu::DateFormat::kShort;
+    case DateFormatter::Style::mediumStyle: return icu::DateFormat::kMedium;
+    case DateFormatter::Style::longStyle: return icu::DateFormat::kLong;
+    case DateFormatter::Style::fullStyle: return icu::DateFormat::kFull;
   }
   return icu::DateFormat::kNone;
 }
@@ -150,7 +145,8 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
   std::lock_guard lock(mutex_);
   auto* icu = formatterLocked();
   if (!icu->format) return std::nullopt;
-  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::UnicodeString input =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   icu::ParsePosition position(0);
   const UDate parsed = icu->format->parse(input, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;

@@ -65,9 +65,7 @@ struct Transform {
   friend bool operator==(const Transform&, const Transform&) = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Point& p) {
-  return os << "(" << p.x << ", " << p.y << ")";
-}
+inline std::ostream& operator<<(std::ostream& os, const Point& p) { return os << "(" << p.x << ", " << p.y << ")"; }
 inline std::ostream& operator<<(std::ostream& os, const Size& s) {
   return os << "(" << s.width << " x " << s.height << ")";
 }

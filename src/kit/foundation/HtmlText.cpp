@@ -14,11 +14,10 @@ namespace {
 
 const std::set<std::string, std::less<>>& blockElements() {
   static const std::set<std::string, std::less<>> names = {
-      "address", "article", "aside",  "blockquote", "caption", "center", "dd",      "details",
-      "dialog",  "div",     "dl",     "dt",         "fieldset", "figcaption", "figure", "footer",
-      "form",    "h1",      "h2",     "h3",         "h4",      "h5",     "h6",      "header",
-      "hr",      "li",      "main",   "nav",        "ol",      "p",      "pre",     "section",
-      "summary", "table",   "tr",     "ul"};
+      "address", "article", "aside", "blockquote", "caption",    "center",  "dd",     "details", "dialog",
+      "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure",  "footer", "form",    "h1",
+      "h2",      "h3",      "h4",    "h5",         "h6",         "header",  "hr",     "li",      "main",
+      "nav",     "ol",      "p",     "pre",        "section",    "summary", "table",  "tr",      "ul"};
   return names;
 }
 

@@ -13,10 +13,10 @@
 namespace kit {
 
 struct Image {
-  std::string name;             // set for named images
-  int width = 0;                // pixels, for pixel images
+  std::string name;  // set for named images
+  int width = 0;     // pixels, for pixel images
   int height = 0;
-  std::vector<uint8_t> rgba;    // width * height * 4 bytes
+  std::vector<uint8_t> rgba;       // width * height * 4 bytes
   bool templateRendering = false;  // drawn in the view's tint colour
 
   static std::shared_ptr<Image> named(std::string name) {

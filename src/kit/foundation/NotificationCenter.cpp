@@ -45,8 +45,7 @@ namespace {
 bool ownerDied(const detail::ObserverEntry& e) { return e.hasOwner && e.owner.expired(); }
 }  // namespace
 
-ObserverToken::ObserverToken(ObserverToken&& other) noexcept
-    : registry_(std::move(other.registry_)), id_(other.id_) {
+ObserverToken::ObserverToken(ObserverToken&& other) noexcept : registry_(std::move(other.registry_)), id_(other.id_) {
   other.registry_.reset();
 }
 

@@ -14,19 +14,13 @@ bool isAllowed(unsigned char c, UrlCharacters set) {
   if (isUnreserved(c)) return true;
   const auto in = [c](std::string_view extra) { return c != 0 && extra.find(static_cast<char>(c)) != extra.npos; };
   switch (set) {
-    case UrlCharacters::unreserved:
-      return false;
-    case UrlCharacters::path:
-      return in("!$&'()*+,/:;=@");
-    case UrlCharacters::pathSegment:
-      return in("!$&'()*+,:;=@");
+    case UrlCharacters::unreserved: return false;
+    case UrlCharacters::path: return in("!$&'()*+,/:;=@");
+    case UrlCharacters::pathSegment: return in("!$&'()*+,:;=@");
     case UrlCharacters::query:
-    case UrlCharacters::fragment:
-      return in("!$&'()*+,/:;=?@");
-    case UrlCharacters::host:
-      return in("!$&'()*+,:;=[]");
-    case UrlCharacters::user:
-      return in("!$&'()*+,;=");
+    case UrlCharacters::fragment: return in("!$&'()*+,/:;=?@");
+    case UrlCharacters::host: return in("!$&'()*+,:;=[]");
+    case UrlCharacters::user: return in("!$&'()*+,;=");
   }
   return false;
 }

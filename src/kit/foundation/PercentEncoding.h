@@ -12,13 +12,13 @@
 namespace kit {
 
 enum class UrlCharacters {
-  unreserved,  // A-Z a-z 0-9 - . _ ~
-  path,        // unreserved and ! $ & ' ( ) * + , / : ; = @
-  pathSegment, // as path, without "/"
-  query,       // as path, and ?
-  fragment,    // as query
-  host,        // unreserved and ! $ & ' ( ) * + , : ; = [ ]
-  user,        // unreserved and ! $ & ' ( ) * + , ; =
+  unreserved,   // A-Z a-z 0-9 - . _ ~
+  path,         // unreserved and ! $ & ' ( ) * + , / : ; = @
+  pathSegment,  // as path, without "/"
+  query,        // as path, and ?
+  fragment,     // as query
+  host,         // unreserved and ! $ & ' ( ) * + , : ; = [ ]
+  user,         // unreserved and ! $ & ' ( ) * + , ; =
 };
 
 std::string percentEncode(std::string_view text, UrlCharacters allowed);

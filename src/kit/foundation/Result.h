@@ -36,10 +36,7 @@ struct Failure {
 inline Failure<std::string> failure(std::string why) { return {std::move(why)}; }
 
 template <typename E>
-  requires(!std::is_convertible_v<E, std::string>)
-Failure<E> failure(E error) {
-  return {std::move(error)};
-}
+requires(!std::is_convertible_v<E, std::string>) Failure<E> failure(E error) { return {std::move(error)}; }
 
 template <typename T>
 inline constexpr bool isFailure = false;
@@ -50,13 +47,13 @@ template <typename T, typename E = std::string>
 class [[nodiscard]] Result {
  public:
   template <typename U = T>
-    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-             !isFailure<std::remove_cvref_t<U>>)
-  Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
+           !isFailure<std::remove_cvref_t<U>>) Result(U&& value)
+      : state_(std::in_place_index<0>, std::forward<U>(value)) {}
 
   template <typename G>
-    requires std::is_constructible_v<E, G&&>
-  Result(Failure<G> failed) : state_(std::in_place_index<1>, std::move(failed.error)) {}
+  requires std::is_constructible_v<E, G&&> Result(Failure<G> failed)
+      : state_(std::in_place_index<1>, std::move(failed.error)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -84,8 +81,8 @@ class [[nodiscard]] Result {
 
   // A success that holds `expected`.
   template <typename U>
-    requires(!std::is_same_v<std::remove_cvref_t<U>, Result>)
-  friend bool operator==(const Result& result, const U& expected) {
+  requires(!std::is_same_v<std::remove_cvref_t<U>, Result>) friend bool operator==(const Result& result,
+                                                                                   const U& expected) {
     return result.ok() && result.value() == expected;
   }
 
@@ -105,8 +102,7 @@ class [[nodiscard]] Result<void, E> {
   Result() = default;
 
   template <typename G>
-    requires std::is_constructible_v<E, G&&>
-  Result(Failure<G> failed) : error_(std::move(failed.error)), failed_(true) {}
+  requires std::is_constructible_v<E, G&&> Result(Failure<G> failed) : error_(std::move(failed.error)), failed_(true) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }

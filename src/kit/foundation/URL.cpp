@@ -15,9 +15,7 @@ namespace {
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Characters a URL may never hold unescaped, wherever they are.
-bool isForbidden(unsigned char c) {
-  return c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr;
-}
+bool isForbidden(unsigned char c) { return c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr; }
 
 bool validEscapes(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {

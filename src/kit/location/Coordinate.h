@@ -19,8 +19,8 @@ double distanceInMeters(const Coordinate& a, const Coordinate& b);
 
 struct Location {
   Coordinate coordinate;
-  double timestamp = 0;            // seconds since the Unix epoch, on kit::Clock
-  double horizontalAccuracy = 5;   // metres; negative: invalid
+  double timestamp = 0;           // seconds since the Unix epoch, on kit::Clock
+  double horizontalAccuracy = 5;  // metres; negative: invalid
   friend bool operator==(const Location&, const Location&) = default;
 };
 

@@ -21,7 +21,9 @@ class UnavailableGeocodingService : public GeocodingService {
 };
 
 ServiceSlot<GeocodingService>& slot() {
-  static auto* s = new ServiceSlot<GeocodingService>([]() -> std::shared_ptr<GeocodingService> { return std::make_shared<UnavailableGeocodingService>(); });  // lives for the process
+  static auto* s = new ServiceSlot<GeocodingService>([]() -> std::shared_ptr<GeocodingService> {
+    return std::make_shared<UnavailableGeocodingService>();
+  });  // lives for the process
   return *s;
 }
 

@@ -23,8 +23,8 @@ struct GeocodeError {
   friend bool operator==(const GeocodeError&, const GeocodeError&) = default;
 };
 
-using GeocodeCompletion = std::function<void(const std::vector<Placemark>& placemarks,
-                                             const std::optional<GeocodeError>& error)>;
+using GeocodeCompletion =
+    std::function<void(const std::vector<Placemark>& placemarks, const std::optional<GeocodeError>& error)>;
 
 // The service behind every Geocoder. An implementation calls each completion exactly once,
 // from any thread.

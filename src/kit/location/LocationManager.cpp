@@ -83,8 +83,7 @@ void LocationManager::deliverLocations(const std::vector<Location>& locations) {
   std::vector<Location> reported;
   if (updating_ || significant_) {
     for (const auto& l : locations) {
-      if (distanceFilter_ > 0 && lastReported_ &&
-          distanceInMeters(*lastReported_, l.coordinate) < distanceFilter_) {
+      if (distanceFilter_ > 0 && lastReported_ && distanceInMeters(*lastReported_, l.coordinate) < distanceFilter_) {
         continue;
       }
       reported.push_back(l);

@@ -28,8 +28,8 @@ enum class AuthorizationStatus { notDetermined, restricted, denied, authorizedAl
 const char* toString(AuthorizationStatus status);
 inline std::ostream& operator<<(std::ostream& os, AuthorizationStatus s) { return os << toString(s); }
 
-inline constexpr double kLocationAccuracyBest = -1;   // desiredAccuracy: the best the source has
-inline constexpr double kDistanceFilterNone = -1;     // distanceFilter: report every movement
+inline constexpr double kLocationAccuracyBest = -1;  // desiredAccuracy: the best the source has
+inline constexpr double kDistanceFilterNone = -1;    // distanceFilter: report every movement
 
 struct LocationError {
   enum class Code { locationUnknown, denied, network };

@@ -8,7 +8,9 @@ namespace kit {
 namespace {
 
 ServiceSlot<LocationProvider>& slot() {
-  static auto* s = new ServiceSlot<LocationProvider>([]() -> std::shared_ptr<LocationProvider> { return std::make_shared<LocationProvider>(); });  // lives for the process
+  static auto* s = new ServiceSlot<LocationProvider>([]() -> std::shared_ptr<LocationProvider> {
+    return std::make_shared<LocationProvider>();
+  });  // lives for the process
   return *s;
 }
 

@@ -22,10 +22,10 @@ inline constexpr const char* kAddressNameKey = "Name";
 inline constexpr const char* kPostalAddressStreetKey = "street";
 
 struct Placemark {
-  std::optional<std::string> name;              // "Corso Vittorio 12" or a place's name
-  std::optional<std::string> thoroughfare;      // street name
-  std::optional<std::string> subThoroughfare;   // house number
-  std::optional<std::string> locality;          // city
+  std::optional<std::string> name;             // "Corso Vittorio 12" or a place's name
+  std::optional<std::string> thoroughfare;     // street name
+  std::optional<std::string> subThoroughfare;  // house number
+  std::optional<std::string> locality;         // city
   std::optional<std::string> administrativeArea;
   std::optional<std::string> postalCode;
   std::optional<std::string> country;

@@ -28,8 +28,7 @@ struct CameraPosition {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const CameraPosition& c) {
-  return os << "{" << c.target << " zoom " << c.zoom << " bearing " << c.bearing << " angle " << c.viewingAngle
-            << "}";
+  return os << "{" << c.target << " zoom " << c.zoom << " bearing " << c.bearing << " angle " << c.viewingAngle << "}";
 }
 
 // A latitude/longitude rectangle. A default-made bounds is empty (invalid) until it includes a
@@ -72,7 +71,9 @@ class CameraUpdate {
   static CameraUpdate fit(const CoordinateBounds& bounds, double padding = 64) {
     return fit(bounds, EdgeInsets{padding, padding, padding, padding});
   }
-  static CameraUpdate fit(const CoordinateBounds& bounds, EdgeInsets insets) { return CameraUpdate(Fit{bounds, insets}); }
+  static CameraUpdate fit(const CoordinateBounds& bounds, EdgeInsets insets) {
+    return CameraUpdate(Fit{bounds, insets});
+  }
 
   // The camera this update gives on `map`, before clamping to its zoom range.
   CameraPosition cameraFor(const MapView& map) const;

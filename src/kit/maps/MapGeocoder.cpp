@@ -31,19 +31,18 @@ MapAddress MapAddress::fromPlacemark(const Placemark& placemark, Coordinate aske
 }
 
 void MapGeocoder::reverseGeocodeCoordinate(Coordinate coordinate, Completion completion) {
-  geocoder_.reverseGeocodeLocation(
-      Location{coordinate, 0, -1},
-      [coordinate, completion = std::move(completion)](const std::vector<Placemark>& placemarks,
-                                                       const std::optional<GeocodeError>& error) {
-        if (!completion) return;
-        if (error || placemarks.empty()) {
-          completion(std::nullopt, error ? error : GeocodeError{GeocodeError::Code::noResult, "No address found"});
-          return;
-        }
-        ReverseGeocodeResponse response;
-        for (const auto& p : placemarks) response.results.push_back(MapAddress::fromPlacemark(p, coordinate));
-        completion(response, std::nullopt);
-      });
+  geocoder_.reverseGeocodeLocation(Location{coordinate, 0, -1}, [coordinate, completion = std::move(completion)](
+                                                                    const std::vector<Placemark>& placemarks,
+                                                                    const std::optional<GeocodeError>& error) {
+    if (!completion) return;
+    if (error || placemarks.empty()) {
+      completion(std::nullopt, error ? error : GeocodeError{GeocodeError::Code::noResult, "No address found"});
+      return;
+    }
+    ReverseGeocodeResponse response;
+    for (const auto& p : placemarks) response.results.push_back(MapAddress::fromPlacemark(p, coordinate));
+    completion(response, std::nullopt);
+  });
 }
 
 }  // namespace kit

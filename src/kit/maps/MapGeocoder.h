@@ -34,8 +34,8 @@ struct ReverseGeocodeResponse {
 
 class MapGeocoder {
  public:
-  using Completion =
-      std::function<void(const std::optional<ReverseGeocodeResponse>& response, const std::optional<GeocodeError>& error)>;
+  using Completion = std::function<void(const std::optional<ReverseGeocodeResponse>& response,
+                                        const std::optional<GeocodeError>& error)>;
   // No response (and an error) when the service failed or found nothing.
   void reverseGeocodeCoordinate(Coordinate coordinate, Completion completion);
 

@@ -10,7 +10,7 @@ namespace kit {
 
 void Overlay::setMap(const std::shared_ptr<MapView>& map) {
   auto self = weak_from_this().lock();  // keeps this alive while the old map lets go of it
-  if (!self) return;                     // not held by a shared_ptr: no map can hold it
+  if (!self) return;                    // not held by a shared_ptr: no map can hold it
   auto current = map_.lock();
   if (current == map) return;
   if (current) current->detach(*this);

@@ -13,8 +13,7 @@ CoordinateRegion CoordinateRegion::make(Coordinate center, double latitudinalMet
   const double cosLat = std::cos(center.latitude * std::numbers::pi / 180.0);
   CoordinateSpan span;
   span.latitudeDelta = std::min(180.0, latitudinalMeters / kMetersPerDegree);
-  span.longitudeDelta =
-      cosLat > 1e-9 ? std::min(360.0, longitudinalMeters / (kMetersPerDegree * cosLat)) : 360.0;
+  span.longitudeDelta = cosLat > 1e-9 ? std::min(360.0, longitudinalMeters / (kMetersPerDegree * cosLat)) : 360.0;
   return {center, span};
 }
 

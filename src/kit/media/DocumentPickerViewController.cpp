@@ -15,12 +15,9 @@ DocumentPickerViewController::DocumentPickerViewController(std::vector<std::stri
 
 std::vector<std::string> DocumentPickerViewController::allowedExtensions() const {
   static const std::map<std::string, std::vector<std::string>> kExtensions = {
-      {kUTTypePDF, {"pdf"}},
-      {kUTTypeText, {"txt", "text"}},
-      {kUTTypePNG, {"png"}},
-      {kUTTypeJPEG, {"jpg", "jpeg"}},
-      {kUTTypeRTF, {"rtf"}},
-      {kUTTypeSpreadsheet, {"xls", "xlsx", "ods", "csv", "numbers"}},
+      {kUTTypePDF, {"pdf"}}, {kUTTypeText, {"txt", "text"}},
+      {kUTTypePNG, {"png"}}, {kUTTypeJPEG, {"jpg", "jpeg"}},
+      {kUTTypeRTF, {"rtf"}}, {kUTTypeSpreadsheet, {"xls", "xlsx", "ods", "csv", "numbers"}},
   };
   std::vector<std::string> extensions;
   for (const auto& type : documentTypes_) {

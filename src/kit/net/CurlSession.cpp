@@ -32,8 +32,8 @@ void setMethodAndBody(CURL* easy, const URLRequest& request) {
 // to, and how many redirect hops led here.
 class SessionTransfer : public curl::CurlWorker::Transfer {
  public:
-  SessionTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue,
-                  URLRequest request, int hop)
+  SessionTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue, URLRequest request,
+                  int hop)
       : options_(std::move(options)), queue_(std::move(queue)), request_(std::move(request)), hop_(hop) {}
 
   CURL* easy() const override { return state_.easy.get(); }
@@ -137,8 +137,8 @@ class DataTransfer : public SessionTransfer {
 
 class DownloadTransfer : public SessionTransfer {
  public:
-  DownloadTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue,
-                   URLRequest request, std::shared_ptr<DownloadDelegate> delegate, int hop)
+  DownloadTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue, URLRequest request,
+                   std::shared_ptr<DownloadDelegate> delegate, int hop)
       : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
         delegate_(std::move(delegate)) {}
 

@@ -180,7 +180,8 @@ HTTPURLResponse EasyState::response() const {
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   response.statusCode = int(status);
   char* effectiveURL = nullptr;
-  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effectiveURL) == CURLE_OK && effectiveURL) response.url = effectiveURL;
+  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effectiveURL) == CURLE_OK && effectiveURL)
+    response.url = effectiveURL;
   response.headers = responseHeaders;
   return response;
 }
@@ -202,18 +203,12 @@ URLError errorFromCurl(CURLcode code, const char* errorBuffer) {
   URLError error;
   error.description = (errorBuffer && errorBuffer[0]) ? errorBuffer : curl_easy_strerror(code);
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-      error.kind = URLError::Kind::timedOut;
-      break;
+    case CURLE_OPERATION_TIMEDOUT: error.kind = URLError::Kind::timedOut; break;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      error.kind = URLError::Kind::cannotConnect;
-      break;
+    case CURLE_COULDNT_RESOLVE_PROXY: error.kind = URLError::Kind::cannotConnect; break;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      error.kind = URLError::Kind::badURL;
-      break;
+    case CURLE_UNSUPPORTED_PROTOCOL: error.kind = URLError::Kind::badURL; break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -223,15 +218,9 @@ URLError errorFromCurl(CURLcode code, const char* errorBuffer) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_USE_SSL_FAILED:
-      error.kind = URLError::Kind::secureConnectionFailed;
-      break;
-    case CURLE_ABORTED_BY_CALLBACK:
-      error.kind = URLError::Kind::cancelled;
-      break;
-    default:
-      error.kind = URLError::Kind::other;
-      break;
+    case CURLE_USE_SSL_FAILED: error.kind = URLError::Kind::secureConnectionFailed; break;
+    case CURLE_ABORTED_BY_CALLBACK: error.kind = URLError::Kind::cancelled; break;
+    default: error.kind = URLError::Kind::other; break;
   }
   return error;
 }

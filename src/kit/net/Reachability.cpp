@@ -19,7 +19,9 @@ constexpr unsigned long kRouteUp = 0x0001;      // RTF_UP
 constexpr unsigned long kRouteReject = 0x0200;  // RTF_REJECT
 
 ServiceSlot<Reachability>& slot() {
-  static auto* s = new ServiceSlot<Reachability>([]() -> std::shared_ptr<Reachability> { return std::make_shared<LinuxReachability>(); });  // lives for the process
+  static auto* s = new ServiceSlot<Reachability>([]() -> std::shared_ptr<Reachability> {
+    return std::make_shared<LinuxReachability>();
+  });  // lives for the process
   return *s;
 }
 
@@ -135,7 +137,8 @@ std::vector<Interface> currentInterfaces() {
     if (entry->ifa_addr->sa_family == AF_INET) found->hasIPv4 = true;
     if (entry->ifa_addr->sa_family == AF_INET6) {
       const auto* v6 = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
-      if (!IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr) && !IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr)) found->hasRoutableIPv6 = true;
+      if (!IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr) && !IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr))
+        found->hasRoutableIPv6 = true;
     }
   }
   freeifaddrs(list);

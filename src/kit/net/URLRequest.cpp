@@ -29,9 +29,9 @@ void URLRequest::setValue(std::string value, std::string_view name) {
     return;
   }
   first->value = std::move(value);
-  headers.erase(std::remove_if(first + 1, headers.end(),
-                               [&](const HTTPHeader& h) { return equalsIgnoringCase(h.name, name); }),
-                headers.end());
+  headers.erase(
+      std::remove_if(first + 1, headers.end(), [&](const HTTPHeader& h) { return equalsIgnoringCase(h.name, name); }),
+      headers.end());
 }
 
 void URLRequest::addValue(std::string value, std::string name) {

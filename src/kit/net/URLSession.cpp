@@ -6,7 +6,8 @@ namespace kit {
 namespace {
 
 ServiceSlot<URLSession>& slot() {
-  static auto* s = new ServiceSlot<URLSession>([]() -> std::shared_ptr<URLSession> { return std::make_shared<CurlSession>(); });  // lives for the process
+  static auto* s = new ServiceSlot<URLSession>(
+      []() -> std::shared_ptr<URLSession> { return std::make_shared<CurlSession>(); });  // lives for the process
   return *s;
 }
 

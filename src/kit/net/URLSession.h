@@ -25,8 +25,7 @@ namespace kit {
 // the finished file, then the end of the task. Any member may be left empty.
 struct DownloadDelegate {
   // Bytes in this piece, bytes so far, and the announced length or -1 when the server gave none.
-  std::function<void(int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpectedToWrite)>
-      didWriteData;
+  std::function<void(int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpectedToWrite)> didWriteData;
   // The whole body sits in a temporary file at `location` until this returns; copy or move it
   // before returning, because the file is deleted afterwards.
   std::function<void(const std::string& location, const HTTPURLResponse& response)> didFinishDownloadingTo;

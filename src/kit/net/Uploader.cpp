@@ -6,7 +6,8 @@ namespace kit {
 namespace {
 
 ServiceSlot<Uploader>& slot() {
-  static auto* s = new ServiceSlot<Uploader>([]() -> std::shared_ptr<Uploader> { return std::make_shared<CurlUploader>(); });  // lives for the process
+  static auto* s = new ServiceSlot<Uploader>(
+      []() -> std::shared_ptr<Uploader> { return std::make_shared<CurlUploader>(); });  // lives for the process
   return *s;
 }
 

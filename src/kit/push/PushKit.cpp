@@ -9,7 +9,8 @@ namespace kit {
 namespace {
 
 ServiceSlot<PushKit>& slot() {
-  static auto* s = new ServiceSlot<PushKit>([]() -> std::shared_ptr<PushKit> { return std::make_shared<PushKit>(); });  // lives for the process
+  static auto* s = new ServiceSlot<PushKit>(
+      []() -> std::shared_ptr<PushKit> { return std::make_shared<PushKit>(); });  // lives for the process
   return *s;
 }
 

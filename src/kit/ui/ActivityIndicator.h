@@ -30,7 +30,7 @@ class ActivityIndicator : public View {
   Color color() const {
     if (color_) return *color_;
     return style_ == ActivityIndicatorStyle::white || style_ == ActivityIndicatorStyle::whiteLarge ? Color::white()
-                                                                                                      : Color::gray();
+                                                                                                   : Color::gray();
   }
   void setColor(Color c) { color_ = std::move(c); }
 

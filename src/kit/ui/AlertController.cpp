@@ -34,8 +34,7 @@ std::shared_ptr<AlertAction> AlertAction::make(std::string title, AlertActionSty
 AlertController::AlertController() { setModalPresentationStyle(ModalPresentationStyle::overFullScreen); }
 
 std::shared_ptr<AlertController> AlertController::make(std::optional<std::string> title,
-                                                       std::optional<std::string> message,
-                                                       AlertControllerStyle style) {
+                                                       std::optional<std::string> message, AlertControllerStyle style) {
   auto alert = std::make_shared<AlertController>();
   if (title) alert->setTitle(*title);
   alert->alertTitle_ = std::move(title);
@@ -161,13 +160,17 @@ void AlertController::layoutPanel() {
                             : Rect{0, y + double(i) * kButtonHeight, width, kButtonHeight};
     auto button = std::make_shared<Button>(frame, ButtonType::system);
     button->setTitle(action->title(), ControlState::normal);
-    if (action->style() == AlertActionStyle::destructive) button->setTitleColor(Color::systemRed(), ControlState::normal);
+    if (action->style() == AlertActionStyle::destructive)
+      button->setTitleColor(Color::systemRed(), ControlState::normal);
     if (action->style() == AlertActionStyle::cancel) button->titleLabel()->setFont(Font::boldSystem(17));
     button->setEnabled(action->isEnabled());
     std::string title = action->title();
-    button->addAction("tapAction", [weakSelf, title] {
-      if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock())) self->tapAction(title);
-    }, ControlEvent::touchUpInside);
+    button->addAction(
+        "tapAction",
+        [weakSelf, title] {
+          if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock())) self->tapAction(title);
+        },
+        ControlEvent::touchUpInside);
     panel_->addSubview(button);
     buttons_.push_back(std::move(button));
   }

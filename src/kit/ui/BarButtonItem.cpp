@@ -29,8 +29,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withImage(std::shared_ptr<Image> i
   return item;
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarButtonItemStyle style,
-                                                        Action action) {
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarButtonItemStyle style, Action action) {
   auto item = std::make_shared<BarButtonItem>();
   item->title_ = std::move(title);
   item->style_ = style;

@@ -159,8 +159,8 @@ void Button::layoutSubviews() {
     }
     return content.minY() + (content.height() - h) / 2;
   };
-  imageView_->setFrame(Rect{x + imageInsets_.left - imageInsets_.right, yFor(image.height) + imageInsets_.top - imageInsets_.bottom,
-                            image.width, image.height});
+  imageView_->setFrame(Rect{x + imageInsets_.left - imageInsets_.right,
+                            yFor(image.height) + imageInsets_.top - imageInsets_.bottom, image.width, image.height});
   titleLabel_->setFrame(Rect{x + image.width + titleInsets_.left - titleInsets_.right,
                              yFor(title.height) + titleInsets_.top - titleInsets_.bottom, title.width, title.height});
 }

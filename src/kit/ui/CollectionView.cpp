@@ -79,8 +79,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const st
   } else {
     auto factory = cellFactories_.find(identifier);
     if (factory == cellFactories_.end()) {
-      console("Warning: could not dequeue a view of kind: UICollectionElementKindCell with identifier " +
-              identifier + " - must register a nib or a class for the identifier");
+      console("Warning: could not dequeue a view of kind: UICollectionElementKindCell with identifier " + identifier +
+              " - must register a nib or a class for the identifier");
       return nullptr;
     }
     cell = factory->second();
@@ -113,7 +113,8 @@ std::shared_ptr<View> CollectionView::dequeueReusableSupplementaryView(const std
     }
     view = factory->second();
     if (!view) return nullptr;
-    if (auto reusable = std::dynamic_pointer_cast<CollectionReusableView>(view)) reusable->reuseIdentifier_ = identifier;
+    if (auto reusable = std::dynamic_pointer_cast<CollectionReusableView>(view))
+      reusable->reuseIdentifier_ = identifier;
   }
   supplementaryIds_[view.get()] = identifier;
   Rect frame = frameForSupplementaryView(kind, indexPath.section);
@@ -167,9 +168,9 @@ void CollectionView::computeLayout() {
     in.inset = d ? d->insetForSectionAtIndex(*this, s).value_or(layout_.sectionInset) : layout_.sectionInset;
     in.lineSpacing = d ? d->minimumLineSpacingForSectionAtIndex(*this, s).value_or(layout_.minimumLineSpacing)
                        : layout_.minimumLineSpacing;
-    in.interitemSpacing = d ? d->minimumInteritemSpacingForSectionAtIndex(*this, s)
-                                  .value_or(layout_.minimumInteritemSpacing)
-                            : layout_.minimumInteritemSpacing;
+    in.interitemSpacing =
+        d ? d->minimumInteritemSpacingForSectionAtIndex(*this, s).value_or(layout_.minimumInteritemSpacing)
+          : layout_.minimumInteritemSpacing;
     std::vector<Size> sizes;
     for (int i = 0; i < in.items; ++i) {
       auto asked = d ? d->sizeForItemAtIndexPath(*this, IndexPath::forItem(i, s)) : std::nullopt;

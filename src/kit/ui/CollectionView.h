@@ -39,7 +39,7 @@ class CollectionViewDataSource {
   // A header or footer (kind) of section indexPath.section; asked only when its reference
   // size is not zero.
   virtual std::shared_ptr<View> viewForSupplementaryElementOfKind(CollectionView&, const std::string& /*kind*/,
-                                                                 const IndexPath&) {
+                                                                  const IndexPath&) {
     return nullptr;
   }
 };
@@ -55,9 +55,7 @@ class CollectionViewDelegate : public ScrollViewDelegate {
   virtual std::optional<Size> referenceSizeForFooterInSection(CollectionView&, int) { return std::nullopt; }
   virtual std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView&, int) { return std::nullopt; }
   virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, int) { return std::nullopt; }
-  virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView&, int) {
-    return std::nullopt;
-  }
+  virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView&, int) { return std::nullopt; }
 };
 
 class CollectionView : public ScrollView {

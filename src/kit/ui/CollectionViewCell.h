@@ -27,7 +27,8 @@ class CollectionReusableView : public View {
 class CollectionViewCell : public CollectionReusableView {
  public:
   CollectionViewCell() : contentView_(std::make_shared<View>()) {}
-  explicit CollectionViewCell(Rect frame) : CollectionReusableView(frame), contentView_(std::make_shared<View>(Rect{{}, frame.size})) {}
+  explicit CollectionViewCell(Rect frame)
+      : CollectionReusableView(frame), contentView_(std::make_shared<View>(Rect{{}, frame.size})) {}
   const char* className() const override { return "CollectionViewCell"; }
 
   // The view that holds the cell's parts; it fills the cell.

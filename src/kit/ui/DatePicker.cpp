@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace kit {
 
 DatePicker::DatePicker() : Control(Rect{0, 0, 320, 216}), date_(Date::now()) {}

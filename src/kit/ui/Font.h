@@ -18,12 +18,12 @@ struct Font {
   static Font boldSystem(double size) { return Font{{}, size, true}; }
   // A font by family name, or nothing when the device has no such font (callers fall back).
   static std::optional<Font> named(const std::string& name, double size) {
-    static const char* const kInstalled[] = {"Helvetica", "Helvetica-Bold", "HelveticaNeue",
-                                             "HelveticaNeue-Bold", "Arial", "Arial-BoldMT",
-                                             "Avenir", "Avenir-Heavy", "Courier"};
+    static const char* const kInstalled[] = {"Helvetica", "Helvetica-Bold", "HelveticaNeue", "HelveticaNeue-Bold",
+                                             "Arial",     "Arial-BoldMT",   "Avenir",        "Avenir-Heavy",
+                                             "Courier"};
     for (const char* installed : kInstalled) {
-      if (name == installed) return Font{name, size, name.find("Bold") != std::string::npos ||
-                                                         name.find("Heavy") != std::string::npos};
+      if (name == installed)
+        return Font{name, size, name.find("Bold") != std::string::npos || name.find("Heavy") != std::string::npos};
     }
     return std::nullopt;
   }

@@ -13,8 +13,14 @@
 namespace kit {
 
 enum class TextAlignment { natural, left, center, right, justified };
-enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail,
-                           byTruncatingMiddle };
+enum class LineBreakMode {
+  byWordWrapping,
+  byCharWrapping,
+  byClipping,
+  byTruncatingHead,
+  byTruncatingTail,
+  byTruncatingMiddle
+};
 
 class Label : public View {
  public:

@@ -25,9 +25,7 @@ class NavigationBar : public View {
   const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<NavigationItem>> items) { items_ = std::move(items); }
   std::shared_ptr<NavigationItem> topItem() const { return items_.empty() ? nullptr : items_.back(); }
-  std::shared_ptr<NavigationItem> backItem() const {
-    return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
-  }
+  std::shared_ptr<NavigationItem> backItem() const { return items_.size() < 2 ? nullptr : items_[items_.size() - 2]; }
   bool showsBackButton() const {
     auto top = topItem();
     return backItem() && !top->leftBarButtonItem() && !top->hidesBackButton();

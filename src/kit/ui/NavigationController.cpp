@@ -86,8 +86,8 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
   return from;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
-    const ViewController& controller, bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController& controller,
+                                                                                       bool animated) {
   auto it = std::find_if(stack_.begin(), stack_.end(), [&](const auto& c) { return c.get() == &controller; });
   if (it == stack_.end() || it + 1 == stack_.end()) return {};
   auto keepAlive = shared_from_this();
@@ -104,8 +104,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootView
   return popToViewController(*stack_.front(), animated);
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
-                                              bool animated) {
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
   auto keepAlive = shared_from_this();
   std::vector<std::shared_ptr<ViewController>> next;
   for (auto& c : controllers) {

@@ -30,8 +30,8 @@ void Storyboard::registerController(const std::string& identifier, Factory facto
 std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& identifier) {
   auto it = factories_.find(identifier);
   if (it == factories_.end()) {
-    console("Warning: Storyboard (" + name_ + ") doesn't contain a view controller with identifier '" +
-            identifier + "'");
+    console("Warning: Storyboard (" + name_ + ") doesn't contain a view controller with identifier '" + identifier +
+            "'");
     return nullptr;
   }
   auto factory = it->second;  // a factory may register others while it runs

@@ -68,8 +68,14 @@ void TableView::applyUpdates() {
       }
       int oldRows = sections_[size_t(p.section)].rows;
       switch (update.kind) {
-        case RowUpdate::Kind::remove: valid &= p.row < oldRows; removed[size_t(p.section)].insert(p.row); break;
-        case RowUpdate::Kind::reload: valid &= p.row < oldRows; reloaded[size_t(p.section)].insert(p.row); break;
+        case RowUpdate::Kind::remove:
+          valid &= p.row < oldRows;
+          removed[size_t(p.section)].insert(p.row);
+          break;
+        case RowUpdate::Kind::reload:
+          valid &= p.row < oldRows;
+          reloaded[size_t(p.section)].insert(p.row);
+          break;
         case RowUpdate::Kind::insert:
           valid &= p.row < newRows[size_t(p.section)];
           inserted[size_t(p.section)].insert(p.row);
@@ -81,8 +87,7 @@ void TableView::applyUpdates() {
     int expected = sections_[size_t(s)].rows - int(removed[size_t(s)].size()) + int(inserted[size_t(s)].size());
     if (expected != newRows[size_t(s)]) {
       console("Warning: Invalid update: invalid number of rows in section " + std::to_string(s) + " (" +
-              std::to_string(newRows[size_t(s)]) + ", expected " + std::to_string(expected) +
-              "); reloading the table");
+              std::to_string(newRows[size_t(s)]) + ", expected " + std::to_string(expected) + "); reloading the table");
       valid = false;
     }
   }

@@ -158,10 +158,10 @@ void TableView::loadStructure() {
     auto headerHeight = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
     auto footerHeight = d ? d->heightForFooterInSection(*this, s) : std::nullopt;
     // A header view without a height of its own keeps the height it was made with.
-    section.headerHeight = headerHeight   ? *headerHeight
+    section.headerHeight = headerHeight                                      ? *headerHeight
                            : section.headerView && sectionHeaderHeight_ <= 0 ? section.headerView->frame().height()
                                                                              : sectionHeaderHeight_;
-    section.footerHeight = footerHeight   ? *footerHeight
+    section.footerHeight = footerHeight                                      ? *footerHeight
                            : section.footerView && sectionFooterHeight_ <= 0 ? section.footerView->frame().height()
                                                                              : sectionFooterHeight_;
     if (section.headerView) addSubview(section.headerView);
@@ -183,7 +183,7 @@ void TableView::loadHeights() {
       if (height < 0) {
         section.automatic[size_t(r)] = true;
         auto m = measured_.find(indexPath);
-        height = m != measured_.end() ? m->second
+        height = m != measured_.end()      ? m->second
                  : estimatedRowHeight_ > 0 ? estimatedRowHeight_
                                            : TableViewCell::defaultHeight;
       }

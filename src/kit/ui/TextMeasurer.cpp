@@ -8,7 +8,9 @@ namespace kit {
 namespace {
 
 ServiceSlot<TextMeasurer>& slot() {
-  static auto* s = new ServiceSlot<TextMeasurer>([]() -> std::shared_ptr<TextMeasurer> { return std::make_shared<DefaultTextMeasurer>(); });  // lives for the process
+  static auto* s = new ServiceSlot<TextMeasurer>([]() -> std::shared_ptr<TextMeasurer> {
+    return std::make_shared<DefaultTextMeasurer>();
+  });  // lives for the process
   return *s;
 }
 

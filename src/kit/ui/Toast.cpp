@@ -33,8 +33,7 @@ class ToastView : public View {
 
 }  // namespace
 
-Toast::Toast(std::shared_ptr<View> host, std::string message, double duration, ToastPosition position,
-             ToastStyle style)
+Toast::Toast(std::shared_ptr<View> host, std::string message, double duration, ToastPosition position, ToastStyle style)
     : host_(host),
       hostRoot_(host ? rootOf(host) : nullptr),
       message_(std::move(message)),

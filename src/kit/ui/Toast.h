@@ -26,8 +26,8 @@ struct ToastStyle {
   Color backgroundColor = Color::rgb(239, 187, 60);
   Color messageColor = Color::white();
   Font messageFont = Font::system(16);
-  std::string title;              // none when empty
-  std::shared_ptr<Image> image;   // none when null
+  std::string title;             // none when empty
+  std::shared_ptr<Image> image;  // none when null
 };
 
 class Toast : public std::enable_shared_from_this<Toast> {

@@ -27,9 +27,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool /
   items_ = std::move(items);
 }
 
-Size Toolbar::sizeThatFits(Size size) const {
-  return {size.width > 0 ? size.width : Screen::width, height};
-}
+Size Toolbar::sizeThatFits(Size size) const { return {size.width > 0 ? size.width : Screen::width, height}; }
 
 std::vector<Rect> Toolbar::itemFrames() const {
   std::vector<double> widths;

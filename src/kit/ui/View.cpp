@@ -22,8 +22,7 @@ AnimationContext* gAnimation = nullptr;
 
 // Shares `delta` among the flexible parts of one axis in proportion to their current sizes
 // (equally when they are all zero), the way a resizing superview stretches its children.
-void distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, double& lead, double& size,
-                double trail) {
+void distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, double& lead, double& size, double trail) {
   double parts[3] = {flexLead ? lead : 0, flexSize ? size : 0, flexTrail ? trail : 0};
   bool flex[3] = {flexLead, flexSize, flexTrail};
   int count = int(flexLead) + int(flexSize) + int(flexTrail);
@@ -48,9 +47,8 @@ void distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, doub
 
 std::vector<std::shared_ptr<View>> View::subviewsInDrawingOrder() const {
   auto ordered = subviews_;
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    return a->layer().zPosition < b->layer().zPosition;
-  });
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a->layer().zPosition < b->layer().zPosition; });
   return ordered;
 }
 
@@ -111,8 +109,7 @@ void View::resizeSubviews(Size oldSize) {
     if (m == autoresizingNone) continue;
     Rect f = child->frame_;
     double x = f.origin.x, w = f.size.width, y = f.origin.y, h = f.size.height;
-    distribute(dw, m & flexibleLeftMargin, m & flexibleWidth, m & flexibleRightMargin, x, w,
-               oldSize.width - f.maxX());
+    distribute(dw, m & flexibleLeftMargin, m & flexibleWidth, m & flexibleRightMargin, x, w, oldSize.width - f.maxX());
     distribute(dh, m & flexibleTopMargin, m & flexibleHeight, m & flexibleBottomMargin, y, h,
                oldSize.height - f.maxY());
     child->setFrame(Rect{x, y, w, h});
@@ -182,7 +179,8 @@ void View::removeFromSuperview() {
   auto parent = superview();
   if (!parent) return;
   // A first responder leaving the tree stops editing, as it can no longer be seen.
-  if (auto responder = Responder::current(); responder && (responder.get() == this || responder->isDescendantOf(*this))) {
+  if (auto responder = Responder::current();
+      responder && (responder.get() == this || responder->isDescendantOf(*this))) {
     Responder::forceResign();
   }
   auto self = shared_from_this();  // keep alive while the parent lets go
@@ -237,7 +235,7 @@ void View::notifyMovedToWindow() {
 Point View::convertPoint(Point p, const View* to) const {
   // Up to window coordinates: the root's frame places it in the window.
   Point w = p;
-  for (const View* v = this; v; ) {
+  for (const View* v = this; v;) {
     w = {w.x - v->boundsOrigin_.x + v->frame_.origin.x, w.y - v->boundsOrigin_.y + v->frame_.origin.y};
     auto parent = v->superview_.lock();
     v = parent.get();
@@ -245,7 +243,7 @@ Point View::convertPoint(Point p, const View* to) const {
   if (!to) return w;
   // Down from window coordinates into `to`, root first.
   std::vector<const View*> chain;
-  for (const View* v = to; v; ) {
+  for (const View* v = to; v;) {
     chain.push_back(v);
     auto parent = v->superview_.lock();
     v = parent.get();

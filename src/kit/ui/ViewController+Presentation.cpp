@@ -10,9 +10,7 @@
 namespace kit {
 namespace {
 
-std::string describe(const ViewController& controller) {
-  return std::string("<") + controller.className() + ">";
-}
+std::string describe(const ViewController& controller) { return std::string("<") + controller.className() + ">"; }
 
 bool isOnScreen(const ViewController& controller) {
   auto state = controller.appearanceState();

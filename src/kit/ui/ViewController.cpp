@@ -127,8 +127,7 @@ void ViewController::removeFromParentViewController() {
 }
 
 void ViewController::removeChild(const ViewController& child) {
-  children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                 [&](const auto& c) { return c.get() == &child; }),
+  children_.erase(std::remove_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; }),
                   children_.end());
   didRemoveChild(child);
 }

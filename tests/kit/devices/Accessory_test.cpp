@@ -18,9 +18,7 @@ using ::testing::IsEmpty;
 class AccessoryTest : public DeviceTest {
  protected:
   AccessoryTest() { AccessoryManager::shared().reset(); }
-  ~AccessoryTest() override {
-    AccessoryManager::shared().reset();
-  }
+  ~AccessoryTest() override { AccessoryManager::shared().reset(); }
   AccessoryManager& manager = AccessoryManager::shared();
 };
 
@@ -41,7 +39,8 @@ TEST_F(AccessoryTest, ConnectAndDisconnectArePostedOnceRegisteredWithTheAccessor
       seen.push_back(std::string(kind) + " " + accessory->name + (keyed == accessory ? "" : " (key differs)"));
     };
   };
-  auto connectToken = NotificationCenter::defaultCenter().addObserver(kAccessoryDidConnectNotification, record("connect"));
+  auto connectToken =
+      NotificationCenter::defaultCenter().addObserver(kAccessoryDidConnectNotification, record("connect"));
   auto disconnectToken =
       NotificationCenter::defaultCenter().addObserver(kAccessoryDidDisconnectNotification, record("disconnect"));
 

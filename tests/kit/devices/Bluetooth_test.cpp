@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DeviceTestEnvironment.h"
-#include "support/fakes/FakeBluetoothRadio.h"
 #include "kit/foundation/Console.h"
+#include "support/fakes/FakeBluetoothRadio.h"
 
 namespace kit::testing {
 namespace {
@@ -51,15 +51,15 @@ const BluetoothUUID kModel("2A24");
 const BluetoothUUID kSerial("2A25");
 
 FakeDevice printer(std::string id, std::string name) {
-  return FakeDevice{std::move(id),
-                    std::move(name),
-                    {{kDataService,
-                      {{kToPrinter, characteristicWrite | characteristicWriteWithoutResponse, {}},
-                       {kFromPrinter, characteristicNotify, {}}}},
-                     {kDeviceInformation,
-                      {{kModel, characteristicRead, "ZQ610"}, {kSerial, characteristicRead, "XXZQ1234"}}}},
-                    /*maxWriteWithResponse=*/512,
-                    /*maxWriteWithoutResponse=*/182};
+  return FakeDevice{
+      std::move(id),
+      std::move(name),
+      {{kDataService,
+        {{kToPrinter, characteristicWrite | characteristicWriteWithoutResponse, {}},
+         {kFromPrinter, characteristicNotify, {}}}},
+       {kDeviceInformation, {{kModel, characteristicRead, "ZQ610"}, {kSerial, characteristicRead, "XXZQ1234"}}}},
+      /*maxWriteWithResponse=*/512,
+      /*maxWriteWithoutResponse=*/182};
 }
 
 // Writes what the central and the peripheral report as short lines.
@@ -143,8 +143,8 @@ TEST_F(BluetoothTest, ScanReportsAdvertisementsByFilterAndDuplicateRule) {
   radio->advertise("P1", -60);
   runUntilIdle();
   EXPECT_THAT(recorder->take(), IsEmpty());
-  EXPECT_THAT(radio->events(), ElementsAre("scan any duplicates", "scan 38EB4A80-C570-11E3-9507-0002A5D5C51B",
-                                           "stop scan"));
+  EXPECT_THAT(radio->events(),
+              ElementsAre("scan any duplicates", "scan 38EB4A80-C570-11E3-9507-0002A5D5C51B", "stop scan"));
 }
 
 TEST_F(BluetoothTest, PoweredOffRefusesScanningAndStateChangesReachTheCentral) {
@@ -188,9 +188,8 @@ TEST_F(BluetoothTest, PrinterScriptConnectDiscoverNotifyReadAndWrite) {
   p->discoverServices({kDataService, kDeviceInformation});
   runUntilIdle();
   for (const auto& s : p->services()) {
-    p->discoverCharacteristics(s->uuid() == kDataService ? std::vector{kToPrinter, kFromPrinter}
-                                                         : std::vector{kModel, kSerial},
-                               s);
+    p->discoverCharacteristics(
+        s->uuid() == kDataService ? std::vector{kToPrinter, kFromPrinter} : std::vector{kModel, kSerial}, s);
   }
   runUntilIdle();
   auto data = p->service(kDataService);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "DeviceTestEnvironment.h"
-#include "support/fakes/FakeGeocodingService.h"
-#include "support/fakes/FakeLocationProvider.h"
 #include "kit/location/Geocoder.h"
 #include "kit/location/LocationManager.h"
+#include "support/fakes/FakeGeocodingService.h"
+#include "support/fakes/FakeLocationProvider.h"
 
 namespace kit::testing {
 namespace {
@@ -209,11 +209,11 @@ Placemark turin() {
 TEST(Placemark, AddressDictionaryHoldsTheKnownPartsUnderTheirKeys) {
   Placemark p = turin();
   EXPECT_EQ(p.addressDictionary, (std::map<std::string, std::string>{{"Country", "Italy"},
-                                                                      {"City", "Torino"},
-                                                                      {"State", "TO"},
-                                                                      {"Street", "12 Via Roma"},
-                                                                      {"ZIP", "10121"},
-                                                                      {"Name", "Caffe Torino"}}));
+                                                                     {"City", "Torino"},
+                                                                     {"State", "TO"},
+                                                                     {"Street", "12 Via Roma"},
+                                                                     {"ZIP", "10121"},
+                                                                     {"Name", "Caffe Torino"}}));
   EXPECT_EQ(p.description(), "Caffe Torino, 12 Via Roma, Torino, TO 10121, Italy @ <45.0703,7.6869>");
 
   Placemark countryOnly;
@@ -233,9 +233,10 @@ TEST_F(GeocoderTest, PendingGeocodingsCompleteInTheOrderTheyAreAnswered) {
   std::vector<std::string> seen;
   auto record = [&seen](std::string tag) {
     return [&seen, tag](const std::vector<Placemark>& placemarks, const std::optional<GeocodeError>& error) {
-      seen.push_back(tag + ":" + (error ? "error " + error->description
-                                        : std::to_string(placemarks.size()) + " " +
-                                              (placemarks.empty() ? "" : *placemarks[0].locality)));
+      seen.push_back(
+          tag + ":" +
+          (error ? "error " + error->description
+                 : std::to_string(placemarks.size()) + " " + (placemarks.empty() ? "" : *placemarks[0].locality)));
     };
   };
   {
@@ -253,7 +254,7 @@ TEST_F(GeocoderTest, PendingGeocodingsCompleteInTheOrderTheyAreAnswered) {
 
   Placemark milan = turin();
   milan.locality = "Milano";
-  service->complete(1, {milan});                       // the newer reverse geocoding first
+  service->complete(1, {milan});                               // the newer reverse geocoding first
   service->fail(1, {GeocodeError::Code::network, "offline"});  // now index 1 is the forward one
   EXPECT_THAT(seen, IsEmpty()) << "completions run on the main queue";
   runUntilIdle();

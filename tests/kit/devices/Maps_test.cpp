@@ -11,10 +11,10 @@
 
 #include "DeviceTestEnvironment.h"
 #include "kit/foundation/Console.h"
-#include "support/fakes/FakeLocationProvider.h"
 #include "kit/maps/MapServices.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/Path.h"
+#include "support/fakes/FakeLocationProvider.h"
 
 namespace kit::testing {
 namespace {

@@ -129,8 +129,7 @@ TEST_F(MediaTest, DocumentPickerClosesItselfThenDeliversTheFile) {
   picker->cancel();
   screen->presentViewController(picker, true);
   picker->pick({});
-  EXPECT_THAT(screen->events,
-              ElementsAre("document report 2.pdf .pdf", "document cancelled", "document cancelled"));
+  EXPECT_THAT(screen->events, ElementsAre("document report 2.pdf .pdf", "document cancelled", "document cancelled"));
 }
 
 TEST_F(MediaTest, ShareSheetRecordsWhatItSharesAndReportsTheOutcome) {

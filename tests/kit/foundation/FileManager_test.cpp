@@ -88,7 +88,8 @@ TEST_F(FileManagerTest, TheApplicationsFilesAreInTheFolderOfItsName) {
   EXPECT_EQ(FileManager::applicationDocumentsDirectory(), folder / "fieldapp/Documents");
   EXPECT_EQ(kit::UserDefaults::applicationFilePath(), folder / "fieldapp/UserDefaults.json");
   kit::setApplicationName("");
-  EXPECT_EQ(kit::applicationDataDirectory(), folder / program_invocation_short_name) << "named after the program until named";
+  EXPECT_EQ(kit::applicationDataDirectory(), folder / program_invocation_short_name)
+      << "named after the program until named";
   if (before) {
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {

@@ -45,9 +45,12 @@ TEST(ByteCountFormatter, KilobytesAndMegabytesAsDownloadProgressShowsThem) {
   kit::ByteCountFormatter formatter;
   formatter.setAllowedUnits(kit::ByteCountFormatter::useKB | kit::ByteCountFormatter::useMB);
   const ByteCase cases[] = {
-      {0, "Zero KB"},         {3, "1 KB"},           {1'000, "1 KB"},           {1'499, "1 KB"},
-      {512'000, "512 KB"},    {999'999, "1 MB"},     {1'500'000, "1.5 MB"},     {12'345'678, "12.3 MB"},
-      {2'000'000, "2 MB"},    {1'234'000'000, "1,234 MB"}, {-1, "-1 KB"},
+      {0, "Zero KB"},        {3, "1 KB"},
+      {1'000, "1 KB"},       {1'499, "1 KB"},
+      {512'000, "512 KB"},   {999'999, "1 MB"},
+      {1'500'000, "1.5 MB"}, {12'345'678, "12.3 MB"},
+      {2'000'000, "2 MB"},   {1'234'000'000, "1,234 MB"},
+      {-1, "-1 KB"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatter.stringFromByteCount(c.bytes), c.text) << c.bytes;
 

@@ -54,7 +54,11 @@ TEST(FormEncoding, IllFormedUtf8BecomesOneReplacementCharacterPerMaximalSubpart)
       {"character cut short at the end", "\xF0\x9F\x98", r},
       {"character cut short by ASCII", "\xE2\x82x", r + "x"},
       {"character cut short by another", "\xE2\x82\xC3\xA9", r + "%C3%A9"},
-      {"Unicode's own example", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+      {"Unicode's own example",
+       "a\xF1\x80\x80\xE1\x80\xC2"
+       "b\x80"
+       "c\x80\xBF"
+       "d",
        "a" + r + r + r + "b" + r + "c" + r + r + "d"},
       {"largest character", "\xF4\x8F\xBF\xBF", "%F4%8F%BF%BF"},
   };
@@ -86,8 +90,7 @@ TEST(FormEncoding, BodyJoinsEncodedFieldsInOrder) {
 }
 
 TEST(FormEncoding, ParsingFollowsTheStandardForOddBodies) {
-  EXPECT_EQ(kit::parseFormBody("&a=1&&b&c==2&"),
-            (kit::FormFields{{"a", "1"}, {"b", ""}, {"c", "=2"}}));
+  EXPECT_EQ(kit::parseFormBody("&a=1&&b&c==2&"), (kit::FormFields{{"a", "1"}, {"b", ""}, {"c", "=2"}}));
   EXPECT_EQ(kit::formDecode("%zz%4"), "%zz%4");  // broken escapes are kept as they are
 }
 

@@ -56,9 +56,14 @@ struct ComponentCase {
 
 TEST(URL, LastPathComponentAndExtension) {
   const ComponentCase cases[] = {
-      {"/a/b.pdf", "b.pdf", "pdf"},     {"/a/b/", "b", ""},          {"/", "/", ""},
-      {"", "", ""},                     {"/x/archive.tar.gz", "archive.tar.gz", "gz"},
-      {"/x/.hidden", ".hidden", ""},    {"/x/name.", "name.", ""},   {"/x/my%20file.jpeg", "my file.jpeg", "jpeg"},
+      {"/a/b.pdf", "b.pdf", "pdf"},
+      {"/a/b/", "b", ""},
+      {"/", "/", ""},
+      {"", "", ""},
+      {"/x/archive.tar.gz", "archive.tar.gz", "gz"},
+      {"/x/.hidden", ".hidden", ""},
+      {"/x/name.", "name.", ""},
+      {"/x/my%20file.jpeg", "my file.jpeg", "jpeg"},
   };
   for (const auto& c : cases) {
     const URL url = parse(std::string("https://lab.example") + c.path);

@@ -82,8 +82,7 @@ TEST(TextSearch, ContainsIgnoresCaseAndAccents) {
       {"accent only", "\u0301", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(kit::containsIgnoringCaseAndDiacritics(c.haystack, c.needle), c.found)
-        << c.haystack << " / " << c.needle;
+    EXPECT_EQ(kit::containsIgnoringCaseAndDiacritics(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
   }
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "support/TempFolder.h"
 #include "kit/foundation/Console.h"
+#include "support/TempFolder.h"
 
 namespace {
 

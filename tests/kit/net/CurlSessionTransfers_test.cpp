@@ -13,8 +13,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using kit::URLError;
+using ::testing::ElementsAre;
 using testsupport::CannedResponse;
 using testsupport::CapturedRequest;
 using testsupport::LoopbackServer;

@@ -11,16 +11,16 @@
 
 #include <chrono>
 
-#include "support/LoopbackServer.h"
 #include "NetTestSupport.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
 using namespace std::string_literals;
+using kit::URLError;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
-using kit::URLError;
 using testsupport::CannedResponse;
 using testsupport::CapturedRequest;
 using testsupport::LoopbackServer;
@@ -159,7 +159,8 @@ TEST_F(CurlSessionTest, ClosedPortIsCannotConnect) {
   close(probe);
 
   kit::CurlSession session;
-  auto result = nettest::runDataTask(session, kit::URLRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"));
+  auto result = nettest::runDataTask(
+      session, kit::URLRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"));
   ASSERT_TRUE(result && result->error);
   EXPECT_EQ(result->error->kind, URLError::Kind::cannotConnect) << result->error->description;
 }
@@ -223,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CurlSessionTest, PlainHttpToLocalhostByNameIsFetched) {
   LoopbackServer server;
   kit::CurlSession session;
-  auto result = nettest::runDataTask(session, kit::URLRequest("http://localhost:" + std::to_string(server.port()) + "/x"));
+  auto result =
+      nettest::runDataTask(session, kit::URLRequest("http://localhost:" + std::to_string(server.port()) + "/x"));
   ASSERT_TRUE(result);
   ASSERT_FALSE(result->error) << result->error->description;
   EXPECT_EQ(result->data, "ok");

@@ -15,11 +15,11 @@
 namespace {
 
 using namespace std::string_literals;
+using kit::URLError;
 using ::testing::Each;
 using ::testing::Le;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-using kit::URLError;
 using testsupport::CannedResponse;
 using testsupport::CapturedRequest;
 using testsupport::LoopbackServer;
@@ -64,8 +64,8 @@ void expectParts(const CapturedRequest& seen, const std::vector<Expected>& expec
     EXPECT_EQ(part.name, expected[i].name);
     EXPECT_EQ(part.fileName, expected[i].fileName);
     EXPECT_EQ(part.contentType, expected[i].contentType);
-    EXPECT_TRUE(part.body == expected[i].body) << "bytes differ (" << part.body.size() << " vs "
-                                               << expected[i].body.size() << ")";
+    EXPECT_TRUE(part.body == expected[i].body)
+        << "bytes differ (" << part.body.size() << " vs " << expected[i].body.size() << ")";
   }
 }
 
@@ -79,7 +79,8 @@ class CurlUploaderTest : public nettest::RealThreadsTest {
 TEST_F(CurlUploaderTest, SendsThePartsInOrderWithTheirNamesFileNamesTypesAndBytes) {
   kit::CurlUploader uploader;
   const std::string photo = randomBytes(40'000, 1);
-  kit::UploadRequest request{server.url("/api/tavu/collectnewpatientsdata"), collectionForm(photo),
+  kit::UploadRequest request{server.url("/api/tavu/collectnewpatientsdata"),
+                             collectionForm(photo),
                              {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}}};
 
   auto run = nettest::runUpload(uploader, request);
@@ -105,7 +106,8 @@ TEST_F(CurlUploaderTest, SendsThePartsInOrderWithTheirNamesFileNamesTypesAndByte
 
 TEST_F(CurlUploaderTest, ProgressClimbsToOneOnTheMainQueueBeforeTheCompletion) {
   kit::CurlUploader uploader;
-  kit::UploadRequest request{server.url("/api/tavu/patientordercollected"), collectionForm(randomBytes(3'000'000, 2)),
+  kit::UploadRequest request{server.url("/api/tavu/patientordercollected"),
+                             collectionForm(randomBytes(3'000'000, 2)),
                              {{"Accept", "application/json"}}};
 
   auto run = nettest::runUpload(uploader, request);

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace {
@@ -17,9 +17,8 @@ namespace {
 using testsupport::MultipartParse;
 using testsupport::MultipartPart;
 
-const std::filesystem::path kCases =
-    std::filesystem::path(CORVANE_SOURCE_DIR) / ".." / "shared" / "reference-data" / "multipart" /
-    "busboy-multipart-cases.json";
+const std::filesystem::path kCases = std::filesystem::path(CORVANE_SOURCE_DIR) / ".." / "shared" / "reference-data" /
+                                     "multipart" / "busboy-multipart-cases.json";
 
 // Cases left out whole, with why.
 const std::map<std::string, std::string> kPolicyCases = {

@@ -64,9 +64,9 @@ inline std::optional<DataResult> runDataTask(kit::URLSession& session, kit::URLR
 
 struct UploadRun {
   std::optional<kit::UploadResult> result;
-  std::vector<double> progress;          // in the order reported
+  std::vector<double> progress;  // in the order reported
   bool everythingOnMainThread = true;
-  size_t progressAfterCompletion = 0;    // reports that came after the completion (should be none)
+  size_t progressAfterCompletion = 0;  // reports that came after the completion (should be none)
 };
 
 inline UploadRun runUpload(kit::Uploader& uploader, kit::UploadRequest request, double waitSeconds = 30) {

@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include <fstream>
 
@@ -94,8 +94,11 @@ TEST(LinuxReachability, ConnectedOnlyWithAnUpInterfaceThatHasAnAddressAndADefaul
       {"interface without an IPv4 address", {lo(), eth(false)}, ipv4({kDefaultV4OnEth}), kLoopbackRejectV6, false},
       {"route to an interface that is gone", {lo()}, ipv4({kDefaultV4OnEth}), kLoopbackRejectV6, false},
       {"IPv6 only", {lo(), wlan(true)}, ipv4({}), std::string(kLoopbackRejectV6) + kDefaultV6OnWlan, true},
-      {"IPv6 route, link-local address only", {lo(), wlan(false)}, ipv4({}),
-       std::string(kLoopbackRejectV6) + kDefaultV6OnWlan, false},
+      {"IPv6 route, link-local address only",
+       {lo(), wlan(false)},
+       ipv4({}),
+       std::string(kLoopbackRejectV6) + kDefaultV6OnWlan,
+       false},
       {"IPv6 subnet route only", {lo(), wlan(true)}, ipv4({}), std::string(kLoopbackRejectV6) + kSubnetV6OnWlan, false},
       {"flight mode: loopback alone", {lo()}, ipv4({}), kLoopbackRejectV6, false},
       {"unreadable tables", {lo(), eth()}, "", "", false},

@@ -19,8 +19,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using kit::URLError;
+using ::testing::ElementsAre;
 using State = kit::RecordingSession::State;
 
 class ManualClockTest : public ::testing::Test {
@@ -225,7 +225,8 @@ TEST_F(RecordingUploaderTest, RecordsTheUploadAndDeliversProgressAndAnswersOnThe
   ASSERT_EQ(first->request.form.parts().size(), 2u);
   EXPECT_EQ(first->request.form.parts()[0],
             (kit::MultipartFormData::Part{"iosimage", "JPEG", "patientName.jpg", "image/jpg"}));
-  EXPECT_EQ(first->request.form.parts()[1], (kit::MultipartFormData::Part{"client_id", "55", std::nullopt, std::nullopt}));
+  EXPECT_EQ(first->request.form.parts()[1],
+            (kit::MultipartFormData::Part{"client_id", "55", std::nullopt, std::nullopt}));
   EXPECT_EQ(first->request.memoryThreshold, kit::kUploadMemoryThreshold);
 
   uploader.reportProgress(0, 0.5);

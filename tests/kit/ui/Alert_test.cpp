@@ -68,8 +68,9 @@ TEST_F(PresentationTest, TappingAnActionDismissesTheAlertThenRunsItsHandler) {
   auto alert = logoutAlert(&handled);
   screen->presentViewController(alert, true);
   std::shared_ptr<ViewController> presentedDuringHandler = alert;
-  alert->addAction(AlertAction::make("Check", AlertActionStyle::defaultStyle,
-                                     [&](AlertAction&) { presentedDuringHandler = screen->presentedViewController(); }));
+  alert->addAction(AlertAction::make("Check", AlertActionStyle::defaultStyle, [&](AlertAction&) {
+    presentedDuringHandler = screen->presentedViewController();
+  }));
   EXPECT_EQ(alert->actionTitles(), (std::vector<std::string>{"Logout", "Cancel", "Check"}));
 
   EXPECT_TRUE(alert->tapAction("Check"));
@@ -185,12 +186,12 @@ TEST_F(PresentationTest, AFullScreenPresentationCoversThePresenterUntilDismissed
   auto picker = probe("picker", log);
   picker->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
   screen->presentViewController(picker, true);
-  EXPECT_EQ(appearances(log), (Events{"screen.willDisappear", "picker.willAppear", "screen.didDisappear",
-                                      "picker.didAppear"}));
+  EXPECT_EQ(appearances(log),
+            (Events{"screen.willDisappear", "picker.willAppear", "screen.didDisappear", "picker.didAppear"}));
   log->clear();
   screen->dismissViewController(true);
-  EXPECT_EQ(appearances(log), (Events{"picker.willDisappear", "screen.willAppear", "picker.didDisappear",
-                                      "screen.didAppear"}));
+  EXPECT_EQ(appearances(log),
+            (Events{"picker.willDisappear", "screen.willAppear", "picker.didDisappear", "screen.didAppear"}));
 }
 
 TEST_F(PresentationTest, DismissingTakesDownEverythingPresentedAboveAndACoveredAlertTakesNoTap) {

@@ -84,9 +84,10 @@ class Statuses : public CollectionViewDataSource, public CollectionViewDelegate 
     return cell;
   }
   std::shared_ptr<View> viewForSupplementaryElementOfKind(CollectionView& view, const std::string& kind,
-                                                         const IndexPath& p) override {
+                                                          const IndexPath& p) override {
     ++headerRequests;
-    return view.dequeueReusableSupplementaryView(kind, kind == CollectionView::elementKindSectionHeader ? "Header" : "Footer", p);
+    return view.dequeueReusableSupplementaryView(
+        kind, kind == CollectionView::elementKindSectionHeader ? "Header" : "Footer", p);
   }
   std::optional<Size> referenceSizeForHeaderInSection(CollectionView& view, int) override {
     return view.tag() == 2 ? Size{} : Size{50, 50};

@@ -24,7 +24,8 @@ TEST(ControlTargets, SameOwnerAndKeyAddedAgainSendsOneActionWithTheNewestClosure
   std::vector<int> rows;
   // A reused cell wires its button on every configure.
   for (int row : {3, 7}) {
-    button->addTarget(owner, "btnTickAction", [&rows, row] { rows.push_back(row); }, ControlEvent::touchUpInside);
+    button->addTarget(
+        owner, "btnTickAction", [&rows, row] { rows.push_back(row); }, ControlEvent::touchUpInside);
   }
   EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 1u);
   button->sendActions(ControlEvent::touchUpInside);
@@ -36,11 +37,16 @@ TEST(ControlTargets, DifferentKeysOwnersOrEventsAreSeparateTargetsInOrder) {
   auto second = std::make_shared<Screen>();
   auto button = View::make<Button>();
   std::vector<std::string> sent;
-  button->addTarget(first, "a", [&] { sent.push_back("first a"); }, ControlEvent::touchUpInside);
-  button->addTarget(first, "b", [&] { sent.push_back("first b"); }, ControlEvent::touchUpInside);
-  button->addTarget(second, "a", [&] { sent.push_back("second a"); }, ControlEvent::touchUpInside);
-  button->addTarget(first, "a", [&] { sent.push_back("first a down"); }, ControlEvent::touchDown);
-  button->addAction("log", [&](Control& sender) { sent.push_back(sender.className()); }, ControlEvent::touchUpInside);
+  button->addTarget(
+      first, "a", [&] { sent.push_back("first a"); }, ControlEvent::touchUpInside);
+  button->addTarget(
+      first, "b", [&] { sent.push_back("first b"); }, ControlEvent::touchUpInside);
+  button->addTarget(
+      second, "a", [&] { sent.push_back("second a"); }, ControlEvent::touchUpInside);
+  button->addTarget(
+      first, "a", [&] { sent.push_back("first a down"); }, ControlEvent::touchDown);
+  button->addAction(
+      "log", [&](Control& sender) { sent.push_back(sender.className()); }, ControlEvent::touchUpInside);
   button->sendActions(ControlEvent::touchUpInside);
   EXPECT_EQ(sent, (std::vector<std::string>{"first a", "first b", "second a", "Button"}));
 }
@@ -49,14 +55,16 @@ TEST(ControlTargets, ADeadOwnerIsSkippedAndForgotten) {
   auto owner = std::make_shared<Screen>();
   auto button = View::make<Button>();
   int calls = 0;
-  button->addTarget(owner, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
+  button->addTarget(
+      owner, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
   owner.reset();
   EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 0u);
   button->sendActions(ControlEvent::touchUpInside);
   EXPECT_EQ(calls, 0);
   // A new owner (perhaps at the same address) with the same key is a new target.
   auto next = std::make_shared<Screen>();
-  button->addTarget(next, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
+  button->addTarget(
+      next, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
   button->sendActions(ControlEvent::touchUpInside);
   EXPECT_EQ(calls, 1);
 }
@@ -64,8 +72,10 @@ TEST(ControlTargets, ADeadOwnerIsSkippedAndForgotten) {
 TEST(ControlTargets, RemoveTarget) {
   auto owner = std::make_shared<Screen>();
   auto button = View::make<Button>();
-  button->addTarget(owner, "a", [] {}, ControlEvent::touchUpInside);
-  button->addTarget(owner, "b", [] {}, ControlEvent::touchUpInside);
+  button->addTarget(
+      owner, "a", [] {}, ControlEvent::touchUpInside);
+  button->addTarget(
+      owner, "b", [] {}, ControlEvent::touchUpInside);
   button->removeTarget(owner.get(), "a", ControlEvent::touchUpInside);
   EXPECT_EQ(button->targetCount(ControlEvent::touchUpInside), 1u);
   button->removeTarget(owner.get(), "", ControlEvent::touchUpInside);
@@ -77,11 +87,15 @@ TEST(ControlTargets, AnActionMayRemoveTheControlWhileItRuns) {
   auto button = View::make<Button>();
   parent->addSubview(button);
   int calls = 0;
-  button->addAction("close", [&, weak = std::weak_ptr<Button>(button)] {
-    ++calls;
-    if (auto b = weak.lock()) b->removeFromSuperview();
-  }, ControlEvent::touchUpInside);
-  button->addAction("after", [&] { ++calls; }, ControlEvent::touchUpInside);
+  button->addAction(
+      "close",
+      [&, weak = std::weak_ptr<Button>(button)] {
+        ++calls;
+        if (auto b = weak.lock()) b->removeFromSuperview();
+      },
+      ControlEvent::touchUpInside);
+  button->addAction(
+      "after", [&] { ++calls; }, ControlEvent::touchUpInside);
   std::weak_ptr<Button> weak = button;
   button.reset();
   weak.lock()->tap();
@@ -105,7 +119,8 @@ TEST(ControlTargets, TapNeedsAnEnabledVisibleInteractiveControl) {
   for (const auto& c : cases) {
     auto button = View::make<Button>();
     int taps = 0;
-    button->addAction("tap", [&] { ++taps; }, ControlEvent::touchUpInside);
+    button->addAction(
+        "tap", [&] { ++taps; }, ControlEvent::touchUpInside);
     c.change(*button);
     EXPECT_EQ(button->tap(), c.sends) << c.name;
     EXPECT_EQ(taps, c.sends ? 1 : 0) << c.name;

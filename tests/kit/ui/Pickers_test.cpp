@@ -103,8 +103,8 @@ TEST_F(DateWheel, UserSelectionSendsValueChangedOnlyForAChange) {
   Date now = Date::now();
   picker->setMaximumDate(now);
   std::vector<Date> seen;
-  picker->addAction("changed", [&](Control& c) { seen.push_back(static_cast<DatePicker&>(c).date()); },
-                    ControlEvent::valueChanged);
+  picker->addAction(
+      "changed", [&](Control& c) { seen.push_back(static_cast<DatePicker&>(c).date()); }, ControlEvent::valueChanged);
   picker->setDate(now.addingTimeInterval(-10));  // code: no action
   picker->userSelect(now.addingTimeInterval(-86'400));
   picker->userSelect(now.addingTimeInterval(86'400));  // past the maximum: rests on it

@@ -60,11 +60,12 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
     const std::string& text = sections[size_t(indexPath.section)][size_t(indexPath.row)];
     lastSwipeBuiltFor = text;
     if (text != "0") return nullptr;
-    auto accept = ContextualAction::make(ContextualActionStyle::normal, "Accept",
-                                         [this, text](ContextualAction&, View& source, ContextualAction::Completion done) {
-                                           swipeHandled.push_back(text + " from " + source.className());
-                                           done(true);
-                                         });
+    auto accept =
+        ContextualAction::make(ContextualActionStyle::normal, "Accept",
+                               [this, text](ContextualAction&, View& source, ContextualAction::Completion done) {
+                                 swipeHandled.push_back(text + " from " + source.className());
+                                 done(true);
+                               });
     accept->setBackgroundColor(Color::green());
     return SwipeActionsConfiguration::make({accept});
   }
@@ -123,9 +124,16 @@ TEST_F(TableTest, RowsLieTopToBottomWithTheirHeightsAndHeaders) {
     std::optional<IndexPath> row;
   };
   const Case cases[] = {
-      {-1, std::nullopt},  {0, std::nullopt},  {19.9, std::nullopt}, {20, IndexPath::forRow(0, 0)},
-      {69.9, IndexPath::forRow(0, 0)}, {70, IndexPath::forRow(1, 0)}, {199, IndexPath::forRow(2, 0)},
-      {205, std::nullopt}, {269, IndexPath::forRow(0, 1)}, {270, std::nullopt},
+      {-1, std::nullopt},
+      {0, std::nullopt},
+      {19.9, std::nullopt},
+      {20, IndexPath::forRow(0, 0)},
+      {69.9, IndexPath::forRow(0, 0)},
+      {70, IndexPath::forRow(1, 0)},
+      {199, IndexPath::forRow(2, 0)},
+      {205, std::nullopt},
+      {269, IndexPath::forRow(0, 1)},
+      {270, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(table->indexPathForRowAtPoint(Point{10, c.y}), c.row) << "y " << c.y;
 }
@@ -364,7 +372,8 @@ TEST_F(TableTest, PullToRefreshSendsValueChangedOnceUntilRefreshingEnds) {
   auto refresh = std::make_shared<RefreshControl>();
   refresh->setAttributedTitle(AttributedTitle{"Pull to refresh", std::nullopt});
   int pulls = 0;
-  refresh->addAction("refresh", [&] { ++pulls; }, ControlEvent::valueChanged);
+  refresh->addAction(
+      "refresh", [&] { ++pulls; }, ControlEvent::valueChanged);
   EXPECT_FALSE(table->userPullToRefresh()) << "no control yet";
   table->addSubview(refresh);
   EXPECT_EQ(table->refreshControl(), refresh);
@@ -424,7 +433,6 @@ TEST(TableViewCell, KeepsItsLookAsPlainState) {
 
 }  // namespace
 }  // namespace kit
-
 
 namespace kit {
 namespace {

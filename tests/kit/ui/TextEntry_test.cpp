@@ -77,7 +77,8 @@ class TextEntry : public ::testing::Test {
 
 TEST_F(TextEntry, TypingBeginsEditingAndOffersEachCharacterBeforeApplyingIt) {
   int changed = 0;
-  field->addAction("changed", [&] { ++changed; }, ControlEvent::editingChanged);
+  field->addAction(
+      "changed", [&] { ++changed; }, ControlEvent::editingChanged);
   EXPECT_EQ(field->typeText("ab"), 2u);
   EXPECT_EQ(field->text(), "ab");
   EXPECT_TRUE(field->isFirstResponder());
@@ -203,7 +204,8 @@ TEST_F(TextEntry, ReturnKeyAsksTheDelegateWhichMayMoveToTheNextField) {
   field->setReturnKeyType(ReturnKeyType::next);
   delegate->onReturn = [this](TextField&) { other->becomeFirstResponder(); };
   int exits = 0;
-  field->addAction("exit", [&] { ++exits; }, ControlEvent::editingDidEndOnExit);
+  field->addAction(
+      "exit", [&] { ++exits; }, ControlEvent::editingDidEndOnExit);
   EXPECT_FALSE(field->pressReturn()) << "not editing: no return key";
   field->typeText("a\n");
   EXPECT_EQ(Responder::current(), other);
@@ -284,9 +286,8 @@ class TextViewEntry : public ::testing::Test {
 TEST_F(TextViewEntry, TypingAsksThenAppliesThenTells) {
   textView->typeText("a\nb");
   EXPECT_EQ(textView->text(), "a\nb");
-  EXPECT_EQ(delegate->calls,
-            (std::vector<std::string>{"begin", "change 'a'", "did change 'a'", "change '\n'", "did change 'a\n'",
-                                      "change 'b'", "did change 'a\nb'"}));
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "change 'a'", "did change 'a'", "change '\n'",
+                                                       "did change 'a\n'", "change 'b'", "did change 'a\nb'"}));
 }
 
 // A placeholder cleared when editing begins must not swallow the first typed character.
@@ -332,7 +333,7 @@ TEST_F(TextViewEntry, SetTextTellsNothingAndANonEditableViewIsNotTyped) {
 TEST_F(TextViewEntry, BoundsChangeHookRunsAfterEachChange) {
   std::vector<Rect> seen;
   textView->setBoundsChangeHandler([&](TextView& v) { seen.push_back(v.bounds()); });
-  textView->setFrame(Rect{0, 0, 300, 100});  // unchanged
+  textView->setFrame(Rect{0, 0, 300, 100});    // unchanged
   textView->setFrame(Rect{10, 10, 300, 100});  // moved only: the bounds are the same
   textView->setFrame(Rect{10, 10, 200, 100});
   textView->setContentOffset({0, 5});

@@ -147,9 +147,9 @@ TEST(ViewControllerContainment, PopUpChildrenHearNothingWhenTheirParentComesAndG
 
   nav->pushViewController(probe("next", log), false);
   nav->popViewController(false);
-  EXPECT_EQ(appearances(log), (Events{"screen.willDisappear", "next.willAppear", "screen.didDisappear",
-                                      "next.didAppear", "next.willDisappear", "screen.willAppear",
-                                      "next.didDisappear", "screen.didAppear"}));
+  EXPECT_EQ(appearances(log),
+            (Events{"screen.willDisappear", "next.willAppear", "screen.didDisappear", "next.didAppear",
+                    "next.willDisappear", "screen.willAppear", "next.didDisappear", "screen.didAppear"}));
   EXPECT_EQ(popup->appearanceState(), AppearanceState::disappeared);
   Window::resetKeyWindow();
 }
@@ -189,8 +189,8 @@ TEST_F(WindowTest, ReplacingTheRootOfAShownWindowSwapsViewsAndAppearance) {
 
   auto second = probe("second", log);
   window->setRootViewController(second);
-  EXPECT_EQ(appearances(log), (Events{"first.willDisappear", "second.willAppear", "first.didDisappear",
-                                      "second.didAppear"}));
+  EXPECT_EQ(appearances(log),
+            (Events{"first.willDisappear", "second.willAppear", "first.didDisappear", "second.didAppear"}));
   EXPECT_EQ(first->view()->window(), nullptr);
   EXPECT_EQ(window->subviews().front(), second->view());
   EXPECT_EQ(window->rootViewController(), second);
@@ -329,10 +329,14 @@ TEST_F(ApplicationTest, OpensKnownSchemesRecordsThemAndGoesToTheBackground) {
     bool opens;
   };
   const Case cases[] = {
-      {"tel://5551234", true},         {Application::openSettingsURLString, true},
-      {"https://maps.example/?d=1", true}, {"TEL:555", true},
-      {"", false},                     {"file:///etc/passwd", false},
-      {"no scheme at all", false},     {"javascript:alert(1)", false},
+      {"tel://5551234", true},
+      {Application::openSettingsURLString, true},
+      {"https://maps.example/?d=1", true},
+      {"TEL:555", true},
+      {"", false},
+      {"file:///etc/passwd", false},
+      {"no scheme at all", false},
+      {"javascript:alert(1)", false},
   };
   for (const auto& c : cases) {
     app.reset();

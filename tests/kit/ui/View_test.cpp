@@ -283,11 +283,14 @@ TEST_F(ViewAnimation, EndStateAtOnceCompletionAfterTheDuration) {
   popUp->setAlpha(0);
   double start = clock->now();
   std::vector<bool> completions;
-  View::animate(0.25, [&] {
-    popUp->setAlpha(1);
-    popUp->setTransform(Transform::identity());
-    popUp->setAlpha(1);
-  }, [&](bool finished) { completions.push_back(finished); });
+  View::animate(
+      0.25,
+      [&] {
+        popUp->setAlpha(1);
+        popUp->setTransform(Transform::identity());
+        popUp->setAlpha(1);
+      },
+      [&](bool finished) { completions.push_back(finished); });
 
   EXPECT_EQ(popUp->alpha(), 1);
   EXPECT_TRUE(popUp->transform().isIdentity());
@@ -319,9 +322,11 @@ TEST_F(ViewAnimation, RemovalInTheCompletionHappensAfterTheAnimation) {
   auto parent = viewAt(0, 0, 390, 844);
   auto popUp = viewAt(0, 0, 390, 844);
   parent->addSubview(popUp);
-  View::animate(0.25, [&] { popUp->setAlpha(0); }, [weak = std::weak_ptr<View>(popUp)](bool finished) {
-    if (auto p = weak.lock(); p && finished) p->removeFromSuperview();
-  });
+  View::animate(
+      0.25, [&] { popUp->setAlpha(0); },
+      [weak = std::weak_ptr<View>(popUp)](bool finished) {
+        if (auto p = weak.lock(); p && finished) p->removeFromSuperview();
+      });
   clock->advance(0.1);
   EXPECT_EQ(popUp->superview(), parent);
   clock->advance(0.15);

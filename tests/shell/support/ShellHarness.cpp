@@ -1,5 +1,6 @@
 #include "ShellHarness.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +9,6 @@
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "QtTextMeasurer.h"
 #include "app/AppSettings.h"
@@ -31,7 +31,8 @@ namespace shell::testing {
 LabServerProcess::LabServerProcess() {
   QString program = QStringLiteral(CORVANE_LABSERVER_PATH);
   if (program.isEmpty()) return;
-  QString log = QDir::temp().filePath(QStringLiteral("corvane-shell-labserver-%1.log").arg(QCoreApplication::applicationPid()));
+  QString log =
+      QDir::temp().filePath(QStringLiteral("corvane-shell-labserver-%1.log").arg(QCoreApplication::applicationPid()));
   process_.setProgram(program);
   process_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                          QStringLiteral(CORVANE_SOURCE_DIR "/labserver/data"), QStringLiteral("--log"), log});

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "Shell.h"
-#include "support/TempFolder.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
+#include "support/TempFolder.h"
 
 namespace shell::testing {
 

@@ -39,7 +39,7 @@ class FakePrinter : public std::enable_shared_from_this<FakePrinter> {
   struct ConnectionRecord {
     std::optional<std::string> serialNumber;
     std::optional<PrinterTimings> timingsAtOpen;  // set when open() was called
-    bool opened = false;  // open() succeeded
+    bool opened = false;                          // open() succeeded
     bool closed = false;
     Data received;
   };

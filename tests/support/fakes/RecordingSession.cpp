@@ -42,8 +42,8 @@ struct RecordingSession::Book {
 
 namespace {
 
-void runDownload(DispatchQueue& queue, std::shared_ptr<DownloadDelegate> delegate, Data body,
-                 HTTPURLResponse response, RecordingSession::DownloadReply reply) {
+void runDownload(DispatchQueue& queue, std::shared_ptr<DownloadDelegate> delegate, Data body, HTTPURLResponse response,
+                 RecordingSession::DownloadReply reply) {
   const int64_t expected = reply.announcesLength ? int64_t(body.size()) : -1;
   const size_t chunk = reply.chunkSize > 0 ? reply.chunkSize : body.size();
   int64_t total = 0;
@@ -109,7 +109,8 @@ void RecordingSession::downloadTask(URLRequest request, DownloadDelegate delegat
   record(std::move(request), nullptr, std::make_shared<DownloadDelegate>(std::move(delegate)));
 }
 
-void RecordingSession::record(URLRequest request, DataCompletion completion, std::shared_ptr<DownloadDelegate> delegate) {
+void RecordingSession::record(URLRequest request, DataCompletion completion,
+                              std::shared_ptr<DownloadDelegate> delegate) {
   const double timeout = request.timeoutInterval;
   size_t id;
   {

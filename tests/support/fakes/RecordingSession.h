@@ -60,8 +60,7 @@ class RecordingSession : public URLSession {
 
   // Answers. Each returns false, and does nothing, when `id` is unknown or already over.
   // A reply: the body (any bytes) with a status and header fields.
-  bool respond(size_t id, Data body, int statusCode = 200, HTTPHeaders headers = {},
-               DownloadReply download = {});
+  bool respond(size_t id, Data body, int statusCode = 200, HTTPHeaders headers = {}, DownloadReply download = {});
   // A transport error.
   bool fail(size_t id, URLError error);
 
