@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BareJsonParse.h"
 #include "dashboard/HomeVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
@@ -70,14 +71,7 @@ std::shared_ptr<HomeVC> makeDashboard() {
   return home;
 }
 
-void BM_BareJsonParse(benchmark::State& state) {
-  const std::string& bytes = replyBytes();
-  for (auto _ : state) {
-    auto parsed = nlohmann::json::parse(bytes);
-    benchmark::DoNotOptimize(parsed);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-}
+void BM_BareJsonParse(benchmark::State& state) { bareJsonParse(state, replyBytes()); }
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 
 void BM_DashboardReplyHandled(benchmark::State& state) {

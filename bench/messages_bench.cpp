@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BareJsonParse.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
@@ -83,14 +84,7 @@ std::shared_ptr<MessageVC> makeMessageScreen() {
   return screen;
 }
 
-void BM_BareJsonParse(benchmark::State& state) {
-  const std::string& bytes = replyBytes();
-  for (auto _ : state) {
-    auto parsed = nlohmann::json::parse(bytes);
-    benchmark::DoNotOptimize(parsed);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-}
+void BM_BareJsonParse(benchmark::State& state) { bareJsonParse(state, replyBytes()); }
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 
 void BM_MessagesReplyHandled(benchmark::State& state) {

@@ -33,6 +33,7 @@
 #include "kit/ui/View.h"
 #include "session/LoginVC.h"
 #include "support/AppHarness.h"
+#include "support/ClientStrip.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CORVANE_SOAK_ASAN 1
@@ -261,25 +262,9 @@ class WorkingDay {
     answerEverything();
   }
 
-  void tapStripItem(ClientVC& client, int row, const std::string& title) {
-    auto cell = std::dynamic_pointer_cast<ClientCell>(
-        client.tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
-    ASSERT_NE(cell, nullptr);
-    auto& strip = *cell->clientStatusList;
-    for (int item = 0; item < strip.numberOfItemsInSection(0); ++item) {
-      auto status =
-          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
-      if (status && status->lbTitle->text() == title) {
-        app_.tapItem(strip, item);
-        return;
-      }
-    }
-    FAIL() << "no \"" << title << "\" in the strip";
-  }
-
   void rejectFirstPatient(ClientVC& client) {
     patientsRejected_ = false;
-    tapStripItem(client, 0, "Reject");
+    tapStripItem(app_, client, 0, "Reject");
     auto popUp =
         client.children().empty() ? nullptr : std::dynamic_pointer_cast<RejectOrderPopUp>(client.children().back());
     ASSERT_TRUE(popUp) << "no rejection pop-up";
@@ -292,7 +277,7 @@ class WorkingDay {
   }
 
   void collectSecondPatient(ClientVC& client, bool withPhoto) {
-    tapStripItem(client, 1, "Collect");
+    tapStripItem(app_, client, 1, "Collect");
     auto popUp =
         client.children().empty() ? nullptr : std::dynamic_pointer_cast<ChangeOrderPopUpVC>(client.children().back());
     ASSERT_TRUE(popUp) << "no collection pop-up";

@@ -20,6 +20,7 @@
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Toolbar.h"
 #include "support/AppHarness.h"
+#include "support/ClientStrip.h"
 
 namespace {
 
@@ -63,23 +64,6 @@ nlohmann::json patientsReply() {
              {"orderlist",
               {{{"orderid", 501}, {"ordercode", "ORD-501"}, {"labtestcode", "CBC"}},
                {{"orderid", 502}, {"ordercode", "ORD-502"}, {"labtestcode", "LIP"}}}}}}}};
-}
-
-// Taps the item titled `title` in the action strip of patient row `row`.
-void tapStripItem(AppHarness& app, ClientVC& client, int row, const std::string& title) {
-  auto cell = std::dynamic_pointer_cast<ClientCell>(
-      client.tblClientList->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
-  ASSERT_NE(cell, nullptr);
-  auto& strip = *cell->clientStatusList;
-  for (int item = 0; item < strip.numberOfItemsInSection(0); ++item) {
-    auto status =
-        std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0)));
-    if (status && status->lbTitle->text() == title) {
-      app.tapItem(strip, item);
-      return;
-    }
-  }
-  FAIL() << "no \"" << title << "\" in the strip";
 }
 
 TEST(Visit, DashboardRowToClientScreenToCollectionAndBackToAReloadedDashboard) {
