@@ -101,11 +101,12 @@ QImage PhoneWidget::renderFrame(double s) {
   QImage image(sizeFor(s), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
   QPainter p(&image);
+  renderer_.setDirtyArea(QRectF());
   drawInto(p, s);
   return image;
 }
 
-void PhoneWidget::paintEvent(QPaintEvent*) {
+void PhoneWidget::paintEvent(QPaintEvent* event) {
   QElapsedTimer timer;
   timer.start();
   frameScheduled_ = false;
@@ -113,6 +114,7 @@ void PhoneWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), QColor(30, 30, 32));
   p.translate(origin());
+  renderer_.setDirtyArea(event->rect() == rect() ? QRectF() : QRectF(event->rect()));
   drawInto(p, scale());
   p.end();
   movingArea_ = renderer_.wantsAnotherFrame()

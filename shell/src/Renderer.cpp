@@ -229,11 +229,18 @@ void Renderer::drawView(DrawContext& parent, kit::View& view) {
   const kit::Layer& layer = view.layer();
   // Scroll views clip their content, as the platform's do by default.
   const bool clips = view.clipsToBounds() || layer.masksToBounds || dynamic_cast<kit::ScrollView*>(&view);
+  // A frame that redraws a small area (a spinner's square) draws only the views over it: a view
+  // wholly outside it draws nothing of its own, and one that clips takes its subviews with it.
+  const bool overDirty = isOverDirtyArea(p, view, bounds);
+  if (!overDirty && clips) {
+    p.restore();
+    return;
+  }
 
-  drawLayerBackground(ctx, view, bounds, shown.background);
+  if (overDirty) drawLayerBackground(ctx, view, bounds, shown.background);
   p.save();
   if (clips) p.setClipPath(roundedPath(bounds, layer.cornerRadius), Qt::IntersectClip);
-  draw::content(ctx, view, bounds);
+  if (overDirty) draw::content(ctx, view, bounds);
 
   const kit::Point offset = view.bounds().origin;
   p.translate(-offset.x, -offset.y);
@@ -253,10 +260,22 @@ void Renderer::drawView(DrawContext& parent, kit::View& view) {
       p.restore();
     }
   }
-  draw::overlay(ctx, view, visible);
-  drawBorderAndSublayers(ctx, view, visible);
+  if (overDirty) {
+    draw::overlay(ctx, view, visible);
+    drawBorderAndSublayers(ctx, view, visible);
+  }
   p.restore();
   p.restore();
+}
+
+bool Renderer::isOverDirtyArea(const QPainter& p, const kit::View& view, const QRectF& bounds) const {
+  if (dirtyArea_.isNull() || !p.transform().isAffine() || view.lastAnimation()) return true;
+  const kit::Layer& layer = view.layer();
+  double room = 1;  // antialiased edges
+  if (layer.shadowOpacity > 0) {
+    room += layer.shadowRadius * 2 + std::max(std::abs(layer.shadowOffset.width), std::abs(layer.shadowOffset.height));
+  }
+  return p.transform().mapRect(bounds.adjusted(-room, -room, room, room)).intersects(dirtyArea_);
 }
 
 void Renderer::drawDetached(DrawContext& ctx, kit::View& view, QPointF origin) {

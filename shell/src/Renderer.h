@@ -54,6 +54,8 @@ class Renderer {
 
   // Whether the last frame drew something that moves, and where (in the painter's device
   // pixels), so that the next frame redraws only that: a spinner its own square.
+  // The area of the device this frame repaints (the paint event's), or null for all of it.
+  void setDirtyArea(QRectF deviceArea) { dirtyArea_ = deviceArea; }
   bool wantsAnotherFrame() const { return !movingArea_.isEmpty(); }
   QRectF movingArea() const { return movingArea_; }
   // Seconds until what moves looks different (a spinner turns a spoke at a time).
@@ -81,7 +83,9 @@ class Renderer {
   void drawStatusBar(DrawContext& ctx);
   void drawNotice(DrawContext& ctx);
 
+  bool isOverDirtyArea(const QPainter& p, const kit::View& view, const QRectF& bounds) const;
   QRectF movingArea_;
+  QRectF dirtyArea_;
   double nextChangeIn_ = 0;
 };
 
