@@ -33,6 +33,7 @@ void ChangeOrderPopUpVC::btnUpdateAction() { updateStatus(); }
 void ChangeOrderPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void ChangeOrderPopUpVC::updateStatus() {
+  if (update_.inFlight()) return;
   for (const std::string* text :
        {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(), &txtView->text()}) {
     if (text->empty()) return;
@@ -62,20 +63,20 @@ void ChangeOrderPopUpVC::updateStatus() {
 
 void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t orderId,
                                              const CollectedValues& values) {
-  sendFormRequest(*this, "collectedstatus",
-                  {{"tech_id", techId},
-                   {"order_id", std::to_string(orderId)},
-                   {"status", statusText(OrderStatus::collected)},
-                   {"statusnotes", values.notes},
-                   {"draw_locality", values.locality},
-                   {"other_data", values.others},
-                   {"drawdate", values.drawDate},
-                   {"orderids", values.orderIds},
-                   {"latitude", values.latitude},
-                   {"longitude", values.longitude}},
-                  [self = sharedAs<ChangeOrderPopUpVC>()](const ServerReply& reply) {
-                    self->handleCollectedStatusResponse(reply);
-                  });
+  sendFormRequest(
+      *this, "collectedstatus",
+      {{"tech_id", techId},
+       {"order_id", std::to_string(orderId)},
+       {"status", statusText(OrderStatus::collected)},
+       {"statusnotes", values.notes},
+       {"draw_locality", values.locality},
+       {"other_data", values.others},
+       {"drawdate", values.drawDate},
+       {"orderids", values.orderIds},
+       {"latitude", values.latitude},
+       {"longitude", values.longitude}},
+      [self = sharedAs<ChangeOrderPopUpVC>()](const ServerReply& reply) { self->handleCollectedStatusResponse(reply); },
+      update_.track());
 }
 
 void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply) {
@@ -134,6 +135,7 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, 
                        {"longitude", values.longitude}};
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
+  upload.onFinished = update_.begin();
   uploadMultipart(*this, std::move(upload), [self = sharedAs<ChangeOrderPopUpVC>()](const UploadReply& reply) {
     self->handlePatientOrderCollectedResponse(reply);
   });

@@ -14,9 +14,8 @@
 // The technician gives the draw locality (a wheel; "OTHER" opens a free-text row), the draw
 // date and time (one wheel each, never later than the opening), notes (at most 200 characters
 // as seen; "Notes" until edited, sent empty when never touched) and optionally a photo.
-// Update sends nothing while a field is empty. The draw moment goes out as
-// "yyyy-MM-dd HH:mm:ss" of the chosen day and the chosen time of day, however the two fields
-// show them.
+// Update sends nothing while a field is empty, nor while its request or upload is on its way. The draw moment goes out
+// as "yyyy-MM-dd HH:mm:ss" of the chosen day and the chosen time of day, however the two fields show them.
 //
 //   collectOpenedFrom = valueOf(CollectOrigin::clientVisit);
 //   statusChangeTargetId = clientId;
@@ -47,6 +46,7 @@
 #include "model/SharedState.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
+#include "net/SubmitGate.h"
 #include "ui/Notes.h"
 
 class ChangeOrderPopUpVC : public kit::ViewController,
@@ -176,4 +176,5 @@ class ChangeOrderPopUpVC : public kit::ViewController,
   kit::Date chosenDrawDate_;
   kit::Date chosenDrawTime_;
   std::shared_ptr<NotesBehaviour> notes_;  // the notes' placeholder and limit
+  SubmitGate update_;                      // one collection at a time
 };

@@ -33,6 +33,7 @@ void RejectOrderPopUp::fetchRejectReasons() {
 }
 
 void RejectOrderPopUp::btnSubmitAction() {
+  if (submit_.inFlight()) return;
   const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
   const std::string notes = notes_->textToSend();
 
@@ -62,7 +63,8 @@ void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orde
        {"order_id", std::to_string(orderId)},
        {"status", statusText(OrderStatus::rejected)},
        {"statusnotes", notes}},
-      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, true); });
+      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, true); },
+      submit_.track());
 }
 
 void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const std::string& clientId,
@@ -80,7 +82,8 @@ void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const
   fields.push_back({"longitude", longitude});
   sendFormRequest(
       *this, "patientorderrejected", std::move(fields),
-      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, false); });
+      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, false); },
+      submit_.track());
 }
 
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {

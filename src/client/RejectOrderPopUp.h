@@ -11,8 +11,8 @@
 //    of a collection pop-up's button (any other scope); on "OK" it announces
 //    "PatientOrderRejected" and closes.
 // The explanation holds at most 200 characters as the technician sees them; "Notes" until it
-// is edited, and an untouched "Notes" goes out empty. Each Submit sends a request; a failure
-// leaves everything as it was.
+// is edited, and an untouched "Notes" goes out empty. Submit sends one request at a time: a tap
+// while one is on its way sends nothing; a failure leaves everything as it was, Submit included.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +29,7 @@
 #include "model/SharedState.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
+#include "net/SubmitGate.h"
 #include "ui/Notes.h"
 
 class RejectOrderPopUp : public kit::ViewController,
@@ -96,4 +97,5 @@ class RejectOrderPopUp : public kit::ViewController,
   RejectOrigin origin_ = RejectOrigin::patientOrders;
   RejectScope scope_ = RejectScope::allPatientOrders;
   std::shared_ptr<NotesBehaviour> notes_;  // the explanation's placeholder and limit
+  SubmitGate submit_;                      // one rejection at a time
 };

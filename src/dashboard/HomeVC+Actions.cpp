@@ -9,12 +9,12 @@
 #include "kit/foundation/Console.h"
 #include "kit/foundation/URL.h"
 #include "kit/location/Geocoder.h"
-#include "kit/ui/AlertController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "model/StatusPalette.h"
+#include "ui/Logout.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
@@ -113,23 +113,9 @@ void HomeVC::btnMapViewClicked(kit::Control&) {
 
 void HomeVC::btnMenuAction(kit::Control&) { openSideMenu(kit::Color::white()); }
 
-void HomeVC::btnLogOutAction(kit::Control&) {
-  auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  alert->addAction(
-      kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weak = weakSelf(*this)](kit::AlertAction&) {
-        if (auto self = weak.lock()) self->logoutFromDashboard();
-      }));
-  alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
-  presentViewController(alert, true);
-}
+void HomeVC::btnLogOutAction(kit::Control&) { askToLogout(*this, targetAction(*this, &HomeVC::logoutFromDashboard)); }
 
-void HomeVC::logoutFromDashboard() {
-  userDefaults().setString(SessionKey::loggedin, SessionKey::loggedOutNo);
-  userDefaults().setString(SessionKey::isfirsttime, SessionKey::loggedOutNo);
-  auto login = kit::Storyboard::named("Main").instantiate("LoginVC");
-  if (!login) return;
-  if (auto navigation = navigationController()) navigation->pushViewController(login, true);
-}
+void HomeVC::logoutFromDashboard() { endSignIn(*this); }
 
 // ---- Directions once en route is confirmed
 

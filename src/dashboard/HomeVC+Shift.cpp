@@ -31,6 +31,8 @@ constexpr double kLocationRecheckDelay = 0.4;
 }  // namespace
 
 void HomeVC::setUpLocationTracking() {
+  // A reply that arrives after the logout does not start the tracking again.
+  if (signedOut_) return;
   auto hidden = kit::View::make<kit::PinMapView>(kit::Rect{0, 0, 400, 500});
   if (map) map->removeFromSuperview();
   map = hidden;
@@ -44,6 +46,7 @@ void HomeVC::setUpLocationTracking() {
 }
 
 void HomeVC::checkLocationAuthorization() {
+  if (signedOut_) return;
   recheckLocationServices(*locationManager, [this](const std::string& message) { showLocationSettingsAlert(message); });
 }
 
@@ -100,6 +103,8 @@ void HomeVC::locationManagerDidFailWithError(kit::LocationManager&, const kit::L
 }
 
 void HomeVC::postTrackLocation() {
+  // The upload armed before the logout finds nobody signed in.
+  if (signedOut_) return;
   auto self = sharedAs<HomeVC>();
   sendFormRequest(*this, "track_location",
                   {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
@@ -138,6 +143,7 @@ void HomeVC::btnStartShiftAction(kit::Control&) {
 }
 
 void HomeVC::postStartShift(const std::string& technicianId) {
+  if (signedOut_) return;
   sendFormRequest(*this, "startshift", {{"tech_id", technicianId}, {"latitude", lat}, {"longitude", long_}},
                   [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->handleStartShiftReply(reply); });
 }

@@ -125,8 +125,12 @@ void HomeVC::viewDidLoad() {
   lblLocation->setText("");
 
   kit::MainQueue::main().async([weak = weakSelf(*this)] {
-    if (auto self = weak.lock()) self->registerObservers();
+    if (auto self = weak.lock(); self && !self->signedOut_) self->registerObservers();
   });
+  kit::NotificationCenter::defaultCenter().addObserver(weakSelf(*this), NotificationName::signedOut,
+                                                       [weak = weakSelf(*this)](const kit::Notification&) {
+                                                         if (auto self = weak.lock()) self->endSignedInWork();
+                                                       });
 
   refreshControl->setAttributedTitle(kit::AttributedTitle{"Pull to refresh", std::nullopt});
   wire(*refreshControl, *this, &HomeVC::refresh, kit::ControlEvent::valueChanged);
@@ -158,6 +162,7 @@ void HomeVC::reloadDashboard(const std::string& technicianId) {
 }
 
 void HomeVC::postDashboardOrders(const std::string& technicianId) {
+  if (signedOut_) return;
   auto self = sharedAs<HomeVC>();
   sendFormRequest(*this, "dashboardorders", {{"tech_id", technicianId}},
                   [self](const ServerReply& reply) { self->handleDashboardReply(reply); },

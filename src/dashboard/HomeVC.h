@@ -19,9 +19,12 @@
 //   HomeVC+Actions.cpp   the row buttons, the route, map, menu and logout buttons, the status
 //                        pop-up openings and the en-route directions
 //   HomeVC+Transfer.cpp  client transfer and service-hub marking on the shared picker
+//   HomeVC+SignOut.cpp   what stops when the sign-in ends
 //
 // Requests and delayed work hold the dashboard strongly (a pending request or upload keeps it
-// alive until handled); views and observers hold it weakly.
+// alive until handled); views and observers hold it weakly. Once a logout has ended the sign-in
+// (NotificationName::signedOut) a dashboard still alive sends nothing more: its position
+// updates, observers and share of the picker end, and its pending work finds it signed out.
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +53,7 @@
 #include "net/JsonValue.h"
 #include "net/ServerReply.h"
 #include "net/ServiceHubModel.h"
+#include "net/SubmitGate.h"
 #include "net/TechModel.h"
 #include "ui/SideMenuViewController.h"
 
@@ -201,6 +205,9 @@ class HomeVC : public SideMenuViewController,
   void showPickerResult(const ServerReply& reply);
   void closePickerAndReload();
 
+  // ---- The end of the sign-in (HomeVC+SignOut.cpp)
+  void endSignedInWork();
+
  private:
   // The row at `index` of `dataArray`, or nothing when the index is out of range (the list
   // was reloaded shorter since the button or the swipe was set up).
@@ -219,6 +226,9 @@ class HomeVC : public SideMenuViewController,
   std::optional<ServerReply> dataReply_;
   uint64_t pickerRoad_ = 0;
   bool pickerRoadOpen_ = false;
+  // One transfer or service-hub marking at a time from the picker's submit.
+  SubmitGate pickerSubmit_;
+  bool signedOut_ = false;
 };
 
 // Loads the picture at `address` into `imageView`. Only http and https addresses are fetched;

@@ -117,7 +117,7 @@ void PopUpVC::showReasonRow(bool shown) {
 
 void PopUpVC::btnSubmitAction() {
   // One submit at a time: a second tap while the first is on its way sends nothing.
-  if (!kind_ || confirmed_ || submitting_) return;
+  if (!kind_ || confirmed_ || submit_.inFlight()) return;
   const auto kind = *kind_;
   const std::string techId = storedText(SessionKey::techUserId);
   const std::string notes = explanation_->textToSend();
@@ -207,12 +207,10 @@ void PopUpVC::postEndShift(const std::string& techId, const std::string& notes, 
 }
 
 void PopUpVC::sendStatusRequest(PopUpKind kind, FormFields fields) {
-  submitting_ = true;
-  auto self = sharedAs<PopUpVC>();
-  // However it ends (refused offline, failed, answered), Submit can be used again.
-  sendFormRequest(*this, detailsOf(kind).endpoint, std::move(fields),
-                  [self, kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); },
-                  {.onFinished = [self] { self->submitting_ = false; }});
+  sendFormRequest(
+      *this, detailsOf(kind).endpoint, std::move(fields),
+      [self = sharedAs<PopUpVC>(), kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); },
+      submit_.track());
 }
 
 void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply) {

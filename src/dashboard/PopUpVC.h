@@ -35,6 +35,7 @@
 #include "model/StatusPalette.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
+#include "net/SubmitGate.h"
 #include "ui/Notes.h"
 
 class PopUpVC : public kit::ViewController,
@@ -113,5 +114,5 @@ class PopUpVC : public kit::ViewController,
   std::optional<PopUpKind> kind_;
   std::shared_ptr<NotesBehaviour> explanation_;  // the explanation's placeholder and limit
   bool confirmed_ = false;                       // the server said "OK"
-  bool submitting_ = false;                      // a status request is on its way
+  SubmitGate submit_;                            // one status request at a time
 };

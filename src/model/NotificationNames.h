@@ -31,4 +31,8 @@ inline constexpr const char* patientListReCalled = "PatientListReCalled";
 // The tube picker hands the chosen tubes (a list of tubeDrawnModel) to the collection screens.
 inline constexpr const char* selectedTube = "NotificationSelectedTube";
 
+// A logout ended the sign-in: every signed-in screen still alive stops its own work (position
+// updates, timers, observers), so nothing of the old sign-in acts or talks to the server.
+inline constexpr const char* signedOut = "SignedOut";
+
 }  // namespace NotificationName

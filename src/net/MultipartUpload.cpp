@@ -30,6 +30,7 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
         kit::AlertController::make("Alert", "Internet Connection not Available!", kit::AlertControllerStyle::alert);
     alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
     screen.presentViewController(alert, true);
+    if (upload.onFinished) upload.onFinished();
     return;
   }
   kit::ProgressOverlay::shared().start();
@@ -52,7 +53,15 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
   kit::Uploader::shared()->upload(
       std::move(request), std::move(progress),
       [keep, onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
-       missingMessageText = std::move(upload.missingMessageText)](kit::UploadResult result) {
+       missingMessageText = std::move(upload.missingMessageText),
+       onFinished = std::move(upload.onFinished)](kit::UploadResult result) {
+        // However this ends, the caller hears it once the reply's own handling is over.
+        struct Finally {
+          const std::function<void()>& run;
+          ~Finally() {
+            if (run) run();
+          }
+        } finally{onFinished};
         if (auto* encoding = std::get_if<kit::UploadEncodingError>(&result)) {
           kit::console("multipart upload encodingError: " + encoding->description);
           stopOverlay();

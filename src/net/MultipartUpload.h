@@ -53,6 +53,9 @@ struct MultipartUpload {
   bool toastEncodingFailure = false;
   // Used in the failure toast when the reply has no text "message" (empty: no toast).
   std::string missingMessageText;
+  // Runs once on the main queue however the upload ended: after onSuccess or the failure's
+  // message, after a transport or encoding failure, or at once when the offline check refused.
+  std::function<void()> onFinished = {};
 };
 
 // What a readable upload reply holds: "status" and "message" as texts (empty when missing or

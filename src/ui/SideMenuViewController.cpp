@@ -2,13 +2,12 @@
 
 #include "kit/foundation/Color.h"
 #include "kit/foundation/Image.h"
-#include "kit/ui/AlertController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
-#include "model/SessionKeys.h"
 #include "model/SharedState.h"
+#include "ui/Logout.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -145,20 +144,10 @@ void SideMenuViewController::sidebarDidSelect(std::optional<SidebarItem> item) {
 }
 
 void SideMenuViewController::confirmLogout() {
-  auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  alert->addAction(
-      kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weak = weakSelf(*this)](kit::AlertAction&) {
-        if (auto self = weak.lock()) self->logoutFromSidebar();
-      }));
-  alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
-  presentViewController(alert, true);
+  askToLogout(*this, targetAction(*this, &SideMenuViewController::logoutFromSidebar));
 }
 
-void SideMenuViewController::logoutFromSidebar() {
-  userDefaults().setString(SessionKey::loggedin, SessionKey::loggedOutNo);
-  userDefaults().setString(SessionKey::isfirsttime, SessionKey::loggedOutNo);
-  pushFromMainStoryboard("LoginVC");
-}
+void SideMenuViewController::logoutFromSidebar() { endSignIn(*this); }
 
 void SideMenuViewController::pushFromMainStoryboard(const std::string& identifier) {
   auto screen = kit::Storyboard::named("Main").instantiate(identifier);

@@ -17,7 +17,7 @@
 //   };
 //
 // The items open screens of the storyboard "Main" by identifier: "HomeVC", "CollectedVC",
-// "NearByViewController", "MessageVC", and, after the logout confirmation, "LoginVC". The two
+// "NearByViewController", "MessageVC"; the logout confirmation ends the sign-in. The two
 // module flags menuHomeFromCollected and menuCollectedFromCollected ("1" while the collected-
 // clients screen has been opened) make "Home" push a new dashboard and "Collected Clients" only
 // close the menu; each flag is emptied on its own "1" branch. Without a navigation controller
@@ -76,8 +76,8 @@ class SideMenuViewController : public commonViewControllerWithBAck, public Sideb
   void openSideMenu(std::optional<kit::Color> panelBackground);
   // Closes the menu, leaving Sidemenushowing as it is.
   void closeSideMenu();
-  // The "Logout" answer of the confirmation: the stored session says "no", and the login screen
-  // is pushed.
+  // The "Logout" answer of the confirmation: the sign-in ends and the login screen replaces
+  // every signed-in screen (ui/Logout.h).
   void logoutFromSidebar();
 
  private:

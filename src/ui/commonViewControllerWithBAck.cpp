@@ -2,13 +2,13 @@
 
 #include "kit/foundation/Color.h"
 #include "kit/foundation/Image.h"
-#include "kit/ui/AlertController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/Screen.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
+#include "ui/Logout.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -115,16 +115,7 @@ void commonViewControllerWithBAck::settingPopupButtonAction() { closeSettingPopu
 
 void commonViewControllerWithBAck::logoutPopupButtonAction() {
   closeSettingPopup();
-  auto alert = kit::AlertController::make("", "Are you sure!! you want to logout?.", kit::AlertControllerStyle::alert);
-  alert->addAction(
-      kit::AlertAction::make("Logout", kit::AlertActionStyle::destructive, [weak = weakSelf(*this)](kit::AlertAction&) {
-        if (auto self = weak.lock()) self->logoutFromSettingsPopup();
-      }));
-  alert->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
-  presentViewController(alert, true);
+  askToLogout(*this, targetAction(*this, &commonViewControllerWithBAck::logoutFromSettingsPopup));
 }
 
-void commonViewControllerWithBAck::logoutFromSettingsPopup() {
-  userDefaults().setString(SessionKey::loggedin, SessionKey::loggedOutNo);
-  userDefaults().setString(SessionKey::isfirsttime, SessionKey::loggedOutNo);
-}
+void commonViewControllerWithBAck::logoutFromSettingsPopup() { endSignIn(*this); }

@@ -44,7 +44,8 @@ class commonViewControllerWithBAck : public kit::ViewController {
   kit::Rect openSettingPopupFrame() const;
 
  protected:
-  // The "Logout" answer of the confirmation: the stored session says "no" at the next start.
+  // The "Logout" answer of the confirmation: the sign-in ends and the login screen replaces
+  // every signed-in screen (ui/Logout.h).
   void logoutFromSettingsPopup();
 
  private:

@@ -308,6 +308,34 @@ TEST_F(ChangeOrderUpdateTest, AFailedCollectionShowsTheMessageTwiceAndUpdateTake
   EXPECT_TRUE(collected.empty());
 }
 
+TEST_F(ChangeOrderUpdateTest, ADoubleTapOnUpdateSendsOnceOnEitherRoadAndAFailureFreesIt) {
+  for (const Road road : {Road::orderDetail, Road::clientScreen}) {
+    SCOPED_TRACE(road == Road::orderDetail ? "order detail" : "client screen");
+    auto& popup = openFilled(road);
+    auto sent = [&] {
+      return road == Road::orderDetail ? app.requests("collectedstatus").size() : app.uploads().size();
+    };
+    const size_t before = sent();
+    app.tap(*popup.btnUpdate);
+    app.tap(*popup.btnUpdate);
+    ASSERT_EQ(sent(), before + 1);
+    if (road == Road::orderDetail) {
+      app.nextRequest("collectedstatus").failTransport();
+    } else {
+      app.nextUpload("patientordercollected").failTransport();
+    }
+    app.tap(*popup.btnUpdate);
+    ASSERT_EQ(sent(), before + 2) << "after a failure Update works again";
+    if (road == Road::orderDetail) {
+      app.nextRequest("collectedstatus").reply({{"status", "FAILED"}, {"message", "Not arrived"}});
+    } else {
+      app.nextUpload("patientordercollected").reply({{"status", "FAILED"}, {"message", "Not arrived"}});
+    }
+    app.tap(*popup.btnCancel);
+    app.advance(0.25);
+  }
+}
+
 TEST_F(ChangeOrderUpdateTest, OfflineTheOrderDetailsRoadShowsTheNoConnectionAlert) {
   auto& popup = openFilled(Road::orderDetail);
   app.setOnline(false);

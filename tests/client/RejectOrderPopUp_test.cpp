@@ -458,6 +458,31 @@ TEST_F(RejectOrderPopUpTest, AFailedRejectionShowsTheMessageTwiceAndSubmitSendsA
   EXPECT_EQ(posted, (std::vector<std::string>{"PatientOrderRejected"}));
 }
 
+TEST_F(RejectOrderPopUpTest, ADoubleTapOnSubmitSendsOneRejectionAndAFailureFreesIt) {
+  struct Case {
+    const char* name;
+    Opener opener;
+    const char* endpoint;
+  };
+  // The client screen's case first: the order detail's pushes a dashboard over the host.
+  for (const Case& c : {Case{"client screen", Opener::clientScreen, "patientorderrejected"},
+                        Case{"order detail", Opener::orderDetail, "orderrejected"}}) {
+    SCOPED_TRACE(c.name);
+    auto& popup = c.opener == Opener::orderDetail ? open(c.opener) : openWithReasons(c.opener);
+    app.tap(*popup.btnSubmit);
+    app.tap(*popup.btnSubmit);
+    ASSERT_EQ(app.requests(c.endpoint).size(), 1u);
+    app.nextRequest(c.endpoint).reply({{"status", "Failed"}, {"message", "Try later"}});
+    app.tap(*popup.btnSubmit);
+    ASSERT_EQ(app.requests(c.endpoint).size(), 2u) << "after a failure Submit works again";
+    app.nextRequest(c.endpoint).reply({{"status", "OK"}, {"message", "Rejected"}});
+    EXPECT_FALSE(app.tryTap(*popup.btnSubmit)) << "closing, it takes no tap";
+    app.advance(2);
+    EXPECT_EQ(app.requests(c.endpoint).size(), 2u);
+  }
+  EXPECT_EQ(posted, (std::vector<std::string>{"PatientOrderRejected", "RejectOrder"}));
+}
+
 TEST_F(RejectOrderPopUpTest, RepliesWithoutAStatusOrThatCannotBeReadLeaveItOpenAndSilent) {
   auto& popup = open(Opener::orderDetail);
   for (int attempt = 0; attempt < 3; ++attempt) {

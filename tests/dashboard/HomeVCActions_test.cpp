@@ -229,7 +229,7 @@ TEST(HomeVCActions, LogoutAsksThenSignsOutAndShowsTheLoginScreen) {
   EXPECT_EQ(app.defaults().stringForKey(SessionKey::loggedin), "no");
   EXPECT_EQ(app.defaults().stringForKey(SessionKey::isfirsttime), "no");
   EXPECT_EQ(app.defaults().stringForKey(SessionKey::techUserId), "7") << "no key is removed";
-  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "LoginVC"}));
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC"}));
   EXPECT_TRUE(app.requests().size() == 1) << "logout sends nothing";
 }
 

@@ -244,6 +244,38 @@ TEST(HomeVCTransfer, OfflineAtSubmitShowsTheAlertAndKeepsThePicker) {
   EXPECT_TRUE(picker().isShown());
 }
 
+TEST(HomeVCTransfer, ADoubleTapOnSubmitSendsOneUpdateOnEitherRoadAndAFailureFreesIt) {
+  struct Case {
+    const char* name;
+    const char* list;
+    nlohmann::json listReply;
+    const char* update;
+  };
+  for (const Case& c : {Case{"service hub", "servicehub", hubs(), "atservicehubupdate?"},
+                        Case{"transfer", "availabletechnicianlist", technicians(), "transferclients?"}}) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    auto& home = launchWithStops(app);
+    c.list == std::string("servicehub") ? startServiceHub(app, home) : app.tap(*cellAt(home, 1).btnClientTransfer);
+    app.nextRequest(c.list).reply(c.listReply);
+    choose(app, 0);
+
+    app.setOnline(false);
+    app.tap(*picker().btnSubmit);
+    app.tapAlertAction("OK");
+    app.setOnline(true);
+    app.tap(*picker().btnSubmit);
+    app.tap(*picker().btnSubmit);
+    ASSERT_EQ(app.requests(c.update).size(), 1u);
+    app.nextRequest(c.update).failTransport();
+    app.tap(*picker().btnSubmit);
+    ASSERT_EQ(app.requests(c.update).size(), 2u) << "after a failure Submit works again";
+    app.nextRequest(c.update).reply({{"status", "OK"}, {"message", "Done"}});
+    app.tapAlertAction("Ok");
+    app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
+  }
+}
+
 TEST(HomeVCTransfer, OfflineTheListsStillGoOutAndFailQuietly) {
   AppHarness app;
   auto& home = launchWithStops(app);

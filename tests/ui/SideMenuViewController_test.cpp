@@ -241,7 +241,7 @@ TEST_F(SideMenuTest, LogOutThenCancelLeavesEverythingButTheClosedMenu) {
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC"}));
 }
 
-TEST_F(SideMenuTest, LogOutThenLogoutStoresNoUnderBothKeysAndPushesTheLoginScreen) {
+TEST_F(SideMenuTest, LogOutThenLogoutStoresNoUnderBothKeysAndTheLoginScreenReplacesTheStack) {
   app.defaults().setString("loggedin", "YES");
   app.defaults().setString("User_Name", "Ada Byron");
   openMenu();
@@ -251,17 +251,17 @@ TEST_F(SideMenuTest, LogOutThenLogoutStoresNoUnderBothKeysAndPushesTheLoginScree
   EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), "no");
   EXPECT_EQ(app.defaults().stringForKey("User_Name"), "Ada Byron") << "no key is removed";
   EXPECT_TRUE(app.topIs<LoginVC>());
-  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "LoginVC"})) << "pushed on top of the dashboard";
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC"})) << "no Back into the signed-in screens";
   EXPECT_TRUE(app.requests().empty()) << "no server request";
 }
 
-TEST_F(SideMenuTest, SettingsLogoutOfAMenuScreenLeavesItOnTheScreen) {
+TEST_F(SideMenuTest, SettingsLogoutOfAMenuScreenLeavesItForTheLoginScreen) {
   app.tap(*screen->navigationItem().rightBarButtonItem());
   app.tap(*screen->logoutPopupButton);
   app.tapAlertAction("Logout");
   EXPECT_EQ(app.defaults().stringForKey("loggedin"), "no");
   EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), "no");
-  EXPECT_EQ(app.topController(), screen);
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC"}));
 }
 
 TEST_F(SideMenuTest, APoppedMenuScreenIsNotKeptAliveByThePanelsItLeftInTheNavigationView) {

@@ -97,7 +97,7 @@ TEST_F(CommonScreenTest, ATapAnywhereOutsideTheOpenPanelLandsOnTheFullScreenButt
   EXPECT_NE(viewAt({60, 600}), screen->hideSettingPopUpButton) << "the screen takes taps again";
 }
 
-TEST_F(CommonScreenTest, ConfirmedLogoutStoresNoUnderBothKeysAndLeavesTheUserOnTheScreen) {
+TEST_F(CommonScreenTest, ConfirmedLogoutStoresNoUnderBothKeysAndLeavesForTheLoginScreen) {
   app.defaults().setString("loggedin", "YES");
   app.defaults().setString("Tech_USER_ID", "42");
   tapSettingsItem();
@@ -112,8 +112,8 @@ TEST_F(CommonScreenTest, ConfirmedLogoutStoresNoUnderBothKeysAndLeavesTheUserOnT
   EXPECT_EQ(app.defaults().stringForKey("loggedin"), "no");
   EXPECT_EQ(app.defaults().stringForKey("isfirsttime"), "no");
   EXPECT_EQ(app.defaults().stringForKey("Tech_USER_ID"), "42") << "no key is removed";
-  EXPECT_EQ(app.topController(), screen);
-  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"HomeVC", "commonViewControllerWithBAck"}));
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC"})) << "neither screen is reachable";
+  EXPECT_EQ(screen->navigationController(), nullptr);
   EXPECT_EQ(app.alertSeen(), std::nullopt);
 }
 
