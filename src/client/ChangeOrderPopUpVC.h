@@ -14,8 +14,9 @@
 // The technician gives the draw locality (a wheel; "OTHER" opens a free-text row), the draw
 // date and time (one wheel each, never later than the opening), notes (at most 200 characters
 // as seen; "Notes" until edited, sent empty when never touched) and optionally a photo.
-// Update sends nothing while a field is empty, nor while its request or upload is on its way. The draw moment goes out
-// as "yyyy-MM-dd HH:mm:ss" of the chosen day and the chosen time of day, however the two fields show them.
+// Update sends nothing while a field is empty, nor while its request or upload is on its way.
+// The draw moment goes out as "yyyy-MM-dd HH:mm:ss" of the chosen day and the chosen time of
+// day, however the two fields show them.
 //
 //   collectOpenedFrom = valueOf(CollectOrigin::clientVisit);
 //   statusChangeTargetId = clientId;
