@@ -1,9 +1,71 @@
-// The thread screen's scene, its table and its refresh from the server.
+// The thread screen's scene, its table of bubbles and its refresh from the server.
 
 #include "messaging/MessageListVC.h"
 
+#include <initializer_list>
+#include <utility>
+
+#include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/TextMeasurer.h"
+#include "messaging/RecievedMessageTableViewCell.h"
+#include "messaging/SentMessageTableViewCell.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/Controls.h"
+#include "ui/LayerProperties.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/ViewSetup.h"
+#include "ui/Wiring.h"
+
+namespace {
+
+constexpr double kToastDuration = 0.8;
+// Room the scene keeps above the table (its header) and below it (the input strip).
+constexpr double kHeaderHeight = 80;
+constexpr double kTableInset = 124;
+const kit::Font kMessageFont = kit::Font::system(12);
+
+std::optional<std::string> storedTechId() { return userDefaults().stringForKey(SessionKey::techUserId); }
+
+double tableHeight() { return screenHeight - kTableInset - kit::Screen::statusBarHeight; }
+
+// The screen's reading of a thread entry: a record that is not a dictionary reads as an empty one.
+const nlohmann::json& recordAt(const nlohmann::json& thread, size_t index) {
+  static const nlohmann::json empty = nlohmann::json::object();
+  if (!thread.is_array() || index >= thread.size() || !thread[index].is_object()) return empty;
+  return thread[index];
+}
+
+struct MeasuredText {
+  std::string text;
+  double oneLineWidth = 0;
+  double height = 0;  // wrapped at half the screen's width
+};
+
+MeasuredText measuredBody(JsonValue record, MessageFamily family) {
+  MeasuredText m;
+  m.text = messageBodyText(record, family).value_or("");
+  m.oneLineWidth = kit::TextMeasurer::current().lineSize(m.text, kMessageFont).width;
+  m.height = messageTextHeight(m.text, kMessageFont, screenWidth / 2);
+  return m;
+}
+
+// An icon inside a control: a quarter of the host's height in, half of it square.
+std::shared_ptr<kit::ImageView> iconView(const char* name, double hostHeight) {
+  auto icon = kit::View::make<kit::ImageView>();
+  icon->setFrame({hostHeight / 4, hostHeight / 4, hostHeight / 2, hostHeight / 2});
+  icon->setImage(kit::Image::named(name));
+  icon->setBackgroundColor(kit::Color::clear());
+  icon->layer().borderWidth = 0;
+  icon->setUserInteractionEnabled(false);
+  return icon;
+}
+
+}  // namespace
 
 MessageListVC::MessageListVC()
     : messageTextField(kit::View::make<kit::InputBar>()),
@@ -13,45 +75,196 @@ MessageListVC::MessageListVC()
 
 MessageListVC::~MessageListVC() = default;
 
+// ---- Screen
+
 void MessageListVC::loadView() {
   auto root = kit::View::make(kit::Screen::bounds());
+  root->setBackgroundColor(kit::Color::systemGroupedBackground());
   setView(root);
-  containerView = kit::View::make(kit::Screen::bounds());
+  const double top = kit::Screen::statusBarHeight;
+  btnBack = makeHeaderBackButton();
+  btnBack->setFrame({8, top + kHeaderHeight - 40, 40, 36});
+  containerView = kit::View::make(kit::Rect{0, top + kHeaderHeight, screenWidth, tableHeight()});
+  root->addSubview(btnBack);
   root->addSubview(containerView);
+  wire(*btnBack, *this, &MessageListVC::backButtonAction);
 }
 
-void MessageListVC::viewDidLoad() { kit::ViewController::viewDidLoad(); }
+void MessageListVC::viewDidLoad() {
+  kit::ViewController::viewDidLoad();
+  const double W = screenWidth;
+  const double H = screenHeight;
+  allMessagesArray = messageDataArray;
 
-void MessageListVC::viewWillAppear(bool animated) { kit::ViewController::viewWillAppear(animated); }
+  messagesTableView = kit::View::make<kit::TableView>(kit::Rect{0, 0, W, tableHeight()});
+  messagesTableView->setBackgroundColor(kit::Color::systemGroupedBackground());
+  messagesTableView->setDataSource(sharedAs<kit::TableViewDataSource>());
+  messagesTableView->setDelegate(sharedAs<kit::TableViewDelegate>());
+  messagesTableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::none);
+  messagesTableView->registerClass<RecievedMessageTableViewCell>(RecievedMessageTableViewCell::reuseIdentifier);
+  messagesTableView->registerClass<SentMessageTableViewCell>(SentMessageTableViewCell::reuseIdentifier);
+  containerView->addSubview(messagesTableView);
+  messagesTableView->reloadData();
+  growTableContent(20);
+  scrollToLastRow();
 
-void MessageListVC::viewWillDisappear(bool animated) { kit::ViewController::viewWillDisappear(animated); }
+  // The download overlay: over the table, under the strip and the chip.
+  progessBackView = kit::View::make(kit::Screen::bounds());
+  progessBackView->setBackgroundColor(kit::Color::black().withAlpha(0.4));
+  progessBackView->layer().borderWidth = 0;
+  progessBackView->setAlpha(0);
+  view()->addSubview(progessBackView);
+  progressView = kit::View::make<kit::ProgressView>(kit::ProgressViewStyle::bar);
+  progressView->setCenter(view()->center());
+  progressView->setProgress(0, true);
+  progressView->setTrackTintColor(kit::Color::lightGray());
+  progressView->setProgressTintColor(themeCyanColor());
+  progessBackView->addSubview(progressView);
 
-void MessageListVC::viewWillLayoutSubviews() { kit::ViewController::viewWillLayoutSubviews(); }
+  scrollView = kit::View::make<kit::ScrollView>(kit::Rect{0, H - kit::InputBar::defaultHeight, W,
+                                                          kit::InputBar::defaultHeight});
+  scrollView->setBounces(false);
+  scrollView->setBackgroundColor(kit::Color::systemGroupedBackground());
+  view()->addSubview(scrollView);
+
+  filenameButton = kit::View::make<kit::Button>();
+  setUpButton(*filenameButton, {}, kit::Color::darkGray(), "", kit::Color::black().withAlpha(0.3));
+  placeChip();
+  filenameButton->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::left);
+  kit::EdgeInsets titleInsets = filenameButton->titleEdgeInsets();
+  titleInsets.left = 8;
+  filenameButton->setTitleEdgeInsets(titleInsets);
+  setCornerRadius(*filenameButton, 5);
+  filenameButton->setAlpha(0);
+  wire(*filenameButton, *this, &MessageListVC::filenameButtonAction);
+  view()->addSubview(filenameButton);
+  const double chipWidth = filenameButton->frame().width();
+  const double chipHeight = filenameButton->frame().height();
+  auto closeMark = kit::View::make<kit::ImageView>();
+  closeMark->setFrame({chipWidth - chipHeight + 5, 5, chipHeight - 10, chipHeight - 10});
+  closeMark->setImage(kit::Image::named("close-1"));
+  setCornerRadius(*closeMark, (chipHeight - 10) / 2);
+  closeMark->setBackgroundColor(kit::Color::white());
+  setImageTint(*closeMark, themePinkColor());
+  closeMark->setUserInteractionEnabled(false);
+  filenameButton->addSubview(closeMark);
+
+  const double barHeight = kit::InputBar::defaultHeight;
+  auto sendButton = kit::View::make<kit::Button>(kit::Rect{0, 0, barHeight, barHeight});
+  auto sendIcon = iconView("send", barHeight);
+  sendIcon->setTintColor(kit::Color::black());
+  sendButton->addSubview(sendIcon);
+  wire(*sendButton, *this, &MessageListVC::sendMessageButtonAction);
+
+  keyboardObserver->setUserInteractionEnabled(false);
+
+  auto leftAccessory = kit::View::make(kit::Rect{0, 0, 70, barHeight});
+  leftAccessory->setBackgroundColor(kit::Color::clear());
+  auto attachButton = kit::View::make<kit::Button>(kit::Rect{0, 0, 35, barHeight});
+  auto cameraButton = kit::View::make<kit::Button>(kit::Rect{35, 0, 35, barHeight});
+  for (auto& [button, icon] : {std::pair{attachButton, "attach.png"}, std::pair{cameraButton, "camera.png"}}) {
+    auto image = iconView(icon, barHeight);
+    setImageTint(*image, kit::Color::black());
+    button->addSubview(image);
+    leftAccessory->addSubview(button);
+  }
+  wire(*attachButton, *this, &MessageListVC::SelectFileButtonAction);
+  wire(*cameraButton, *this, &MessageListVC::openCamera);
+
+  messageTextField->setShowTextViewBorder(true);
+  messageTextField->setRightView(sendButton);
+  messageTextField->setLeftView(leftAccessory);
+  messageTextField->setDelegate(sharedAs<kit::InputBarDelegate>());
+  const double stripWidth = scrollView->frame().width();
+  const double stripHeight = scrollView->frame().height();
+  messageTextField->setFrame({0, stripHeight - barHeight, stripWidth - barHeight, barHeight});
+  messageTextField->setBackgroundColor(kit::Color::white(0.95, 1));
+  messageTextField->setKeyboardObserver(keyboardObserver);
+  messageTextField->textView()->setPlaceholder("Type here..");
+  scrollView->addSubview(messageTextField);
+}
+
+void MessageListVC::viewWillLayoutSubviews() {
+  kit::ViewController::viewWillLayoutSubviews();
+  const kit::Rect bar = messageTextField->frame();
+  messageTextField->setFrame({bar.x(), bar.y(), view()->bounds().width(), bar.height()});
+}
 
 void MessageListVC::backButtonAction() {
   if (auto navigation = navigationController()) navigation->popViewController(true);
 }
 
+void MessageListVC::growTableContent(double extra) {
+  messagesTableView->numberOfSections();  // lays the rows out, so the content height is current
+  messagesTableView->setContentSize({kit::Screen::width, messagesTableView->contentSize().height + extra});
+}
+
+void MessageListVC::scrollToLastRow() {
+  // An empty thread has no row to scroll to.
+  const int rows = messagesTableView->numberOfRowsInSection(0);
+  if (rows == 0) return;
+  messagesTableView->scrollToRowAtIndexPath(kit::IndexPath::forRow(rows - 1, 0), kit::TableViewScrollPosition::bottom,
+                                            false);
+}
+
+void MessageListVC::placeChip() {
+  filenameButton->setFrame(
+      {10, scrollView->frame().y() - 40, messagesTableView->frame().width() * 3 / 4, 35});
+}
+
+// ---- Table
+
 int MessageListVC::numberOfSectionsInTableView(kit::TableView&) { return 1; }
 
-int MessageListVC::numberOfRowsInSection(kit::TableView&, int) { return static_cast<int>(allMessagesArray.size()); }
-
-std::shared_ptr<kit::TableViewCell> MessageListVC::cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
-  return nullptr;
+int MessageListVC::numberOfRowsInSection(kit::TableView&, int) {
+  return static_cast<int>(allMessagesArray.is_array() ? allMessagesArray.size() : 0);
 }
 
-std::optional<double> MessageListVC::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
-  return std::nullopt;
+std::shared_ptr<kit::TableViewCell> MessageListVC::cellForRowAtIndexPath(kit::TableView& table,
+                                                                         const kit::IndexPath& indexPath) {
+  const nlohmann::json& entry = recordAt(allMessagesArray, static_cast<size_t>(indexPath.row));
+  JsonValue record(&entry);
+  const MeasuredText body = measuredBody(record, family());
+  const bool sent = isOwnMessage(record, storedTechId());
+  auto cell = std::static_pointer_cast<MessageBubbleCell>(table.dequeueReusableCell(
+      sent ? SentMessageTableViewCell::reuseIdentifier : RecievedMessageTableViewCell::reuseIdentifier, indexPath));
+  cell->applyLayout(bubbleLayout(sent ? BubbleSide::sent : BubbleSide::received, body.oneLineWidth, body.height,
+                                 {screenWidth, screenHeight}));
+  cell->messageLabel->setText(body.text);
+  cell->dateTimeLabel->setText(record["datetime"].text().value_or(""));
+  cell->senderLabel->setText(record["sender_name"].text().value_or(""));
+  cell->cellView->setBackgroundColor(sent ? themeCyanColor() : kit::Color::white());
+  cell->setBackgroundColor(kit::Color::clear());
+  cell->setSelectionStyle(kit::TableViewCellSelectionStyle::none);
+  cell->downloadFileButton->setTag(indexPath.row);
+  wire(*cell->downloadFileButton, *this, &MessageListVC::downloadFileButtonActionWithSender);
+  cell->downloadFileButton->setAlpha(hasAttachment(record) ? 1 : 0);
+  return cell;
 }
 
-void MessageListVC::inputBarDidEndEditing(kit::InputBar&) {}
+std::optional<double> MessageListVC::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
+  JsonValue record(&recordAt(allMessagesArray, static_cast<size_t>(indexPath.row)));
+  const MeasuredText body = measuredBody(record, family());
+  return bubbleLayout(BubbleSide::received, body.oneLineWidth, body.height, {screenWidth, screenHeight}).rowHeight;
+}
 
-bool MessageListVC::inputBarShouldChangeText(kit::InputBar&, kit::TextRange, const std::string&) { return true; }
+// ---- Refresh
 
-void MessageListVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController&, const kit::ImagePickerInfo&) {}
+void MessageListVC::fetchConversation() {
+  auto self = sharedAs<MessageListVC>();
+  sendFormRequest(*this, fetchEndpoint(family()), fetchMessagesFields(family(), storedTechId().value_or(""), orderID),
+                  [self](const ServerReply& reply) { self->handleConversationReply(reply); });
+}
 
-void MessageListVC::imagePickerControllerDidCancel(kit::ImagePickerController&) {}
-
-void MessageListVC::documentPickerDidPickDocumentAt(kit::DocumentPickerViewController&, const kit::URL&) {}
-
-void MessageListVC::documentPickerWasCancelled(kit::DocumentPickerViewController&) {}
+void MessageListVC::handleConversationReply(const ServerReply& reply) {
+  ReplyShapeOptions options{ReplyToast{kToastDuration, kit::ToastPosition::centre}};
+  handleMessageFirstReply(*this, reply, options, [this, &reply] {
+    const ConversationList conversations = ConversationList::of(reply);
+    if (auto found = matchingConversation(conversations, JsonValue(&recordAt(messageDataArray, 0)), family())) {
+      messageDataArray = conversations.conversation(*found);
+      allMessagesArray = messageDataArray;
+    }
+    messagesTableView->reloadData();
+    scrollToLastRow();
+  });
+}

@@ -138,9 +138,15 @@ class MessageListVC : public kit::ViewController,
   MessageFamily family() const { return messageFamily(screenType); }
 
  private:
-  // The table's frame height, content and scroll position for the thread shown.
+  // Lays the rows out and makes the table's content `extra` taller than they are.
+  void growTableContent(double extra);
+  // Nothing to scroll to in an empty thread.
   void scrollToLastRow();
+  // The chip above the strip, wherever the strip is.
   void placeChip();
+  void holdAttachment(MessageAttachment attachment, std::string chipTitle);
+  // Empties the input bar, which then fits its height to no text.
+  void clearInput();
 
   // What goes out as the file part, beside the bytes the chip stands for.
   std::string attachmentFileName_;

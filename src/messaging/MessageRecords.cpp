@@ -50,6 +50,17 @@ nlohmann::json ConversationList::conversation(size_t index) const {
   return element.is_array() ? element : nlohmann::json::array();
 }
 
+std::optional<size_t> matchingConversation(const ConversationList& list, JsonValue first, MessageFamily family) {
+  const char* key = family == MessageFamily::perOrder ? "conversation_id" : "message_id";
+  const std::optional<std::string> wanted = first[key].text();
+  for (size_t i = 0; i < list.size(); ++i) {
+    JsonValue conversation = list[i];
+    if (!conversation.isList() || conversation.size() == 0) continue;
+    if (conversation.at(0)[key].text() == wanted) return i;
+  }
+  return std::nullopt;
+}
+
 std::optional<ConversationHeading> conversationHeading(JsonValue conversation, MessageFamily family) {
   if (!conversation.isList() || conversation.size() == 0) return std::nullopt;
   JsonValue first = conversation.at(0);
@@ -74,10 +85,11 @@ bool hasAttachment(JsonValue record) {
   return !text || (*text != "" && *text != "null");
 }
 
-bool isOwnMessage(JsonValue record, const std::string& techId) {
-  auto sender = record["sender_id"].numberText();
-  return sender && *sender == techId;
+bool isOwnMessage(JsonValue record, const std::optional<std::string>& techId) {
+  return record["sender_id"].numberText() == techId;
 }
+
+std::string idText(JsonValue value) { return value.text().value_or(value.numberText().value_or("")); }
 
 PickEntry adminEntry(JsonValue row) {
   return PickEntry{textOf(row["admin_name"]), row["admin_id"].numberText().value_or("")};
@@ -130,7 +142,43 @@ FormFields newMessageUploadFields(MessageFamily family, const NewMessage& m) {
           {"order_id", m.orderId}};
 }
 
+ThreadReply threadReply(JsonValue first, MessageFamily family, const std::optional<std::string>& techId,
+                        std::string message, std::string orderId) {
+  const char* receiverKey = isOwnMessage(first, techId) ? "receiver_id" : "sender_id";
+  const char* idKey = family == MessageFamily::perOrder ? "conversation_id" : "message_id";
+  return ThreadReply{techId.value_or(""),  idText(first[receiverKey]), textOf(first["subject"]),
+                     std::move(message), idText(first[idKey]),       std::move(orderId)};
+}
+
+FormFields threadReplyFormFields(MessageFamily family, const ThreadReply& r) {
+  FormFields fields{{"tech_id", r.techId}, {"receiver_id", r.receiverId}};
+  if (family == MessageFamily::perOrder) fields.push_back({"order_id", r.orderId});
+  fields.insert(fields.end(),
+                {{"subject", r.subject}, {"message", r.message}, {"message_id", r.threadId}, {"image", ""}});
+  return fields;
+}
+
+FormFields threadReplyUploadFields(MessageFamily family, const ThreadReply& r) {
+  FormFields fields{{"tech_id", r.techId},
+                    {"receiver_id", r.receiverId},
+                    {"subject", r.subject},
+                    {"message", r.message},
+                    {"message_id", r.threadId}};
+  if (family == MessageFamily::perOrder) fields.push_back({"order_id", r.orderId});
+  return fields;
+}
+
 // ---- Attachments
+
+MultipartUpload messageUpload(MessageFamily family, FormFields parameters, const MessageAttachment& attachment) {
+  MultipartUpload upload;
+  upload.endpoint = storeEndpoint(family);
+  upload.parameters = std::move(parameters);
+  upload.files = {UploadFilePart{attachment.bytes, "image", attachment.fileName, attachment.mimeType}};
+  upload.filesPlace = FilePartsPlace::afterParameters;
+  upload.missingMessageText = "Something wrong";
+  return upload;
+}
 
 MessageAttachment photoAttachment(kit::Data jpeg) { return {std::move(jpeg), "image.jpeg", "image/jpeg"}; }
 

@@ -24,6 +24,7 @@
 #include "kit/foundation/Data.h"
 #include "model/SharedState.h"
 #include "net/JsonValue.h"
+#include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
 
@@ -58,6 +59,12 @@ class ConversationList {
   std::shared_ptr<const nlohmann::json> list_;
 };
 
+// The conversation of `list` that is the thread whose first record is `first`: the first one
+// whose first record has the same identifier ("message_id" / "conversation_id", compared as
+// texts; two records without a text identifier match). Elements that are not lists, and empty
+// conversations, are passed over. Nothing when none matches.
+std::optional<size_t> matchingConversation(const ConversationList& list, JsonValue first, MessageFamily family);
+
 // What a list row shows of a conversation, from its first record. Each text is empty when the
 // record lacks the value as text.
 struct ConversationHeading {
@@ -82,8 +89,13 @@ std::optional<std::string> messageBodyText(JsonValue record, MessageFamily famil
 // the key counts as having one, as the thread shows it).
 bool hasAttachment(JsonValue record);
 
-// Whether the record is one of the technician's own: "sender_id" in decimal equals `techId`.
-bool isOwnMessage(JsonValue record, const std::string& techId);
+// Whether the record is one of the technician's own: "sender_id" in decimal equals the stored
+// technician id `techId`. A "sender_id" that is no number counts as none, and with no stored id
+// a record without one counts as the technician's too.
+bool isOwnMessage(JsonValue record, const std::optional<std::string>& techId);
+
+// An id as the thread screen sends it: a text as it is, a number in decimal; "" otherwise.
+std::string idText(JsonValue value);
 
 // One row of a pick list: the name shown and the id sent.
 struct PickEntry {
@@ -123,6 +135,26 @@ FormFields newMessageFormFields(MessageFamily family, const NewMessage& message)
 // The text parts of an upload with an attachment: never the client or the patient, no "image".
 FormFields newMessageUploadFields(MessageFamily family, const NewMessage& message);
 
+// A reply in a thread, addressed from the thread's first record.
+struct ThreadReply {
+  std::string techId;
+  std::string receiverId;  // the thread's other party
+  std::string subject;
+  std::string message;
+  std::string threadId;  // "message_id" / "conversation_id" of the first record
+  std::string orderId;
+};
+
+// The reply to the thread whose first record is `first`: to its receiver when the technician
+// started the thread, else to its sender.
+ThreadReply threadReply(JsonValue first, MessageFamily family, const std::optional<std::string>& techId,
+                        std::string message, std::string orderId);
+
+// The form body of a reply without attachment; it ends with an empty "image".
+FormFields threadReplyFormFields(MessageFamily family, const ThreadReply& reply);
+// The text parts of a reply with an attachment.
+FormFields threadReplyUploadFields(MessageFamily family, const ThreadReply& reply);
+
 // ---- Attachments
 
 // What is uploaded as the file part "image": a photo as "image.jpeg", "image/jpeg"; a document
@@ -135,6 +167,9 @@ struct MessageAttachment {
 
 MessageAttachment photoAttachment(kit::Data jpeg);
 MessageAttachment documentAttachment(kit::Data contents, const std::string& fileName);
+
+// The upload of a message with `attachment` as the file part "image", after the text parts.
+MultipartUpload messageUpload(MessageFamily family, FormFields parameters, const MessageAttachment& attachment);
 
 // The content type of a file name extension (any case); "application/octet-stream" when unknown.
 std::string contentTypeForExtension(const std::string& extension);

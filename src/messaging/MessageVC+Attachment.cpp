@@ -1,34 +1,15 @@
 // The compose pop-up's one attachment: a photo from the camera or the library, or a document.
 
-#include "kit/foundation/Console.h"
-#include "kit/foundation/FileManager.h"
-#include "kit/net/JPEG.h"
-#include "kit/ui/AlertController.h"
+#include <utility>
+
+#include "messaging/AttachmentPicking.h"
 #include "messaging/MessageVC.h"
-#include "net/Utility.h"
-
-namespace {
-
-constexpr double kPhotoQuality = 0.4;
-
-}  // namespace
+#include "ui/Wiring.h"
 
 void MessageVC::selectFileButtonAction() {
-  auto sheet = kit::AlertController::make("Choose", "", kit::AlertControllerStyle::actionSheet);
-  auto weak = std::weak_ptr<MessageVC>(sharedAs<MessageVC>());
-  auto choice = [weak](void (MessageVC::*action)()) {
-    return [weak, action](kit::AlertAction&) {
-      if (auto self = weak.lock()) ((*self).*action)();
-    };
-  };
-  sheet->addAction(
-      kit::AlertAction::make("Camera", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openCamera)));
-  sheet->addAction(
-      kit::AlertAction::make("Galary", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openGallery)));
-  sheet->addAction(
-      kit::AlertAction::make("Document", kit::AlertActionStyle::defaultStyle, choice(&MessageVC::openDocumentPicker)));
-  sheet->addAction(kit::AlertAction::make("Cancel", kit::AlertActionStyle::cancel));
-  presentViewController(sheet, true);
+  presentAttachmentSources(*this, targetAction(*this, &MessageVC::openCamera),
+                           targetAction(*this, &MessageVC::openGallery),
+                           targetAction(*this, &MessageVC::openDocumentPicker));
 }
 
 void MessageVC::openCamera() { showImagePicker(kit::ImagePickerSourceType::camera); }
@@ -36,19 +17,7 @@ void MessageVC::openCamera() { showImagePicker(kit::ImagePickerSourceType::camer
 void MessageVC::openGallery() { showImagePicker(kit::ImagePickerSourceType::photoLibrary); }
 
 void MessageVC::showImagePicker(kit::ImagePickerSourceType source) {
-  if (!kit::ImagePickerController::isSourceTypeAvailable(source)) {
-    Utility::shared().showAlert("Warning",
-                                source == kit::ImagePickerSourceType::camera
-                                    ? "You don't have camera"
-                                    : "You don't have permission to access gallery.",
-                                *this);
-    return;
-  }
-  auto picker = kit::ViewController::make<kit::ImagePickerController>();
-  picker->setSourceType(source);
-  picker->setAllowsEditing(true);
-  picker->setDelegate(sharedAs<kit::ImagePickerControllerDelegate>());
-  presentViewController(picker, true);
+  presentImagePicker(*this, source, sharedAs<kit::ImagePickerControllerDelegate>());
 }
 
 void MessageVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
@@ -62,32 +31,18 @@ void MessageVC::imagePickerControllerDidCancel(kit::ImagePickerController& picke
 
 void MessageVC::attachPickedImage(kit::ImagePickerController& picker, const kit::ImagePickerInfo& info) {
   picker.dismissViewController(true);
-  // A pick that yields no photo that can be compressed keeps what was held before.
-  std::optional<kit::Data> jpeg;
-  if (info.editedImage) jpeg = kit::encodeJPEG(*info.editedImage, kPhotoQuality);
-  if (!jpeg) {
-    kit::console("no photo to attach");
-    return;
-  }
-  MessageAttachment photo = photoAttachment(std::move(*jpeg));
-  selectedFileURL = std::move(photo.bytes);
-  selectedFileName = photo.fileName;
-  attachmentFileName_ = photo.fileName;
-  attachmentMimeType_ = photo.mimeType;
+  // A pick that yields no photo keeps what was held before.
+  auto photo = pickedPhoto(info);
+  if (!photo) return;
+  selectedFileName = photo->fileName;
+  attachmentFileName_ = photo->fileName;
+  attachmentMimeType_ = photo->mimeType;
+  selectedFileURL = std::move(photo->bytes);
   documentPicked = true;
   showChip();
 }
 
-void MessageVC::openDocumentPicker() {
-  auto picker = kit::ViewController::make<kit::DocumentPickerViewController>(
-      std::vector<std::string>{kit::kUTTypePDF, kit::kUTTypeText, kit::kUTTypePNG, kit::kUTTypeJPEG, kit::kUTTypeRTF,
-                               kit::kUTTypeSpreadsheet},
-      kit::DocumentPickerMode::importCopy);
-  picker->setAllowsMultipleSelection(false);
-  picker->setModalPresentationStyle(kit::ModalPresentationStyle::formSheet);
-  picker->setDelegate(sharedAs<kit::DocumentPickerDelegate>());
-  presentViewController(picker, true);
-}
+void MessageVC::openDocumentPicker() { presentDocumentPicker(*this, sharedAs<kit::DocumentPickerDelegate>()); }
 
 void MessageVC::documentPickerDidPickDocumentAt(kit::DocumentPickerViewController&, const kit::URL& url) {
   attachPickedDocument(url);
@@ -98,20 +53,13 @@ void MessageVC::documentPickerWasCancelled(kit::DocumentPickerViewController& pi
 }
 
 void MessageVC::attachPickedDocument(const kit::URL& url) {
-  kit::console(url.string());
-  kit::console(url.lastPathComponent());
-  kit::console(url.pathExtension());
-  auto contents = kit::FileManager::defaultManager().readData(url.path());
-  if (!contents.ok()) {
-    // A document that cannot be read keeps what was held before.
-    kit::console("the document could not be read: " + contents.error());
-    return;
-  }
-  MessageAttachment document = documentAttachment(std::move(*contents), url.lastPathComponent());
+  // A document that cannot be read keeps what was held before.
+  auto document = pickedDocument(url);
+  if (!document) return;
   selectedFileName = url.pathExtension();
-  selectedFileURL = std::move(document.bytes);
-  attachmentFileName_ = document.fileName;
-  attachmentMimeType_ = document.mimeType;
+  attachmentFileName_ = document->fileName;
+  attachmentMimeType_ = document->mimeType;
+  selectedFileURL = std::move(document->bytes);
   documentPicked = true;
   showChip();
 }

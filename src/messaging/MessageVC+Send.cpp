@@ -87,12 +87,8 @@ void MessageVC::handleStoreMessageReply(const ServerReply& reply) {
 // ---- With an attachment: a multipart upload
 
 void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
-  MultipartUpload upload;
-  upload.endpoint = storeEndpoint(family());
-  upload.parameters = newMessageUploadFields(family(), newMessage());
-  upload.files = {UploadFilePart{bytes, "image", attachmentFileName_, attachmentMimeType_}};
-  upload.filesPlace = FilePartsPlace::afterParameters;
-  upload.missingMessageText = kUploadMissingMessage;
+  MultipartUpload upload = messageUpload(family(), newMessageUploadFields(family(), newMessage()),
+                                         MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
   kit::console("upload parts: " + describe(upload.parameters));
   auto self = sharedAs<MessageVC>();
   uploadMultipart(*this, std::move(upload),

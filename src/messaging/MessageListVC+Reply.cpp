@@ -1,0 +1,150 @@
+// A reply in the thread: a text, with or without one attachment, to the thread's other party.
+
+#include <utility>
+
+#include "kit/foundation/MainQueue.h"
+#include "messaging/AttachmentPicking.h"
+#include "messaging/MessageListVC.h"
+#include "model/SessionKeys.h"
+#include "model/SharedState.h"
+#include "net/ReplyShapes.h"
+#include "net/ServerRequest.h"
+#include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
+
+namespace {
+
+constexpr double kEmptyTextToastDuration = 0.7;
+constexpr double kFormToastDuration = 0.8;
+// After a successful upload the input clears and the thread reloads this much later.
+constexpr double kAfterUploadDelay = 1.0;
+
+ThreadReply replyOf(const MessageListVC& screen) {
+  static const nlohmann::json empty = nlohmann::json::object();
+  const nlohmann::json& thread = screen.messageDataArray;
+  const nlohmann::json& first = thread.is_array() && !thread.empty() && thread[0].is_object() ? thread[0] : empty;
+  return threadReply(JsonValue(&first), screen.family(), userDefaults().stringForKey(SessionKey::techUserId),
+                     screen.messageTextField->text(), screen.orderID);
+}
+
+}  // namespace
+
+void MessageListVC::sendMessageButtonAction() {
+  if (messageTextField->text().empty()) {
+    showToast(*this, "Enter message", kEmptyTextToastDuration);
+    return;
+  }
+  messageTextField->textView()->resignFirstResponder();
+  if (documentPicked && selectedFileURL) {
+    storeMessageMultipart(*selectedFileURL);
+  } else {
+    storeMessageForm();
+  }
+}
+
+// ---- The attachment
+
+void MessageListVC::SelectFileButtonAction() {
+  presentAttachmentSources(*this, targetAction(*this, &MessageListVC::openCamera),
+                           targetAction(*this, &MessageListVC::openGallery),
+                           targetAction(*this, &MessageListVC::openDocumentPicker));
+}
+
+void MessageListVC::openCamera() { showImagePicker(kit::ImagePickerSourceType::camera); }
+
+void MessageListVC::openGallery() { showImagePicker(kit::ImagePickerSourceType::photoLibrary); }
+
+void MessageListVC::openDocumentPicker() { presentDocumentPicker(*this, sharedAs<kit::DocumentPickerDelegate>()); }
+
+void MessageListVC::showImagePicker(kit::ImagePickerSourceType source) {
+  presentImagePicker(*this, source, sharedAs<kit::ImagePickerControllerDelegate>());
+}
+
+void MessageListVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
+                                                          const kit::ImagePickerInfo& info) {
+  picker.dismissViewController(true);
+  // A pick that yields no photo keeps what was pending before.
+  if (auto photo = pickedPhoto(info)) holdAttachment(std::move(*photo), photo->fileName);
+}
+
+void MessageListVC::imagePickerControllerDidCancel(kit::ImagePickerController& picker) {
+  picker.dismissViewController(true);
+}
+
+void MessageListVC::documentPickerDidPickDocumentAt(kit::DocumentPickerViewController&, const kit::URL& url) {
+  // A document that cannot be read keeps what was pending before. The chip shows the extension.
+  if (auto document = pickedDocument(url)) holdAttachment(std::move(*document), url.pathExtension());
+}
+
+void MessageListVC::documentPickerWasCancelled(kit::DocumentPickerViewController& picker) {
+  picker.dismissViewController(true);
+}
+
+void MessageListVC::holdAttachment(MessageAttachment attachment, std::string chipTitle) {
+  selectedFileName = std::move(chipTitle);
+  attachmentFileName_ = std::move(attachment.fileName);
+  attachmentMimeType_ = std::move(attachment.mimeType);
+  selectedFileURL = std::move(attachment.bytes);
+  documentPicked = true;
+  filenameButton->setAlpha(1);
+  filenameButton->setTitle(selectedFileName, kit::ControlState::normal);
+}
+
+void MessageListVC::filenameButtonAction() {
+  selectedFileName = "";
+  selectedFileURL.reset();
+  attachmentFileName_.clear();
+  attachmentMimeType_.clear();
+  documentPicked = false;
+  filenameButton->setAlpha(0);
+  filenameButton->setTitle("", kit::ControlState::normal);
+}
+
+// ---- Without an attachment: a form request
+
+void MessageListVC::storeMessageForm() {
+  auto self = sharedAs<MessageListVC>();
+  sendFormRequest(*this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
+                  [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); });
+}
+
+void MessageListVC::handleStoreMessageReply(const ServerReply& reply) {
+  if (auto message = reply.message()) showToast(*this, *message, kFormToastDuration);
+  progressOverlay::stop();
+  // Anything but "OK" keeps what was typed, to send again.
+  if (!reply.isOK()) return;
+  clearInput();
+  layoutInputBarAtBottom();
+  fetchConversation();
+}
+
+void MessageListVC::clearInput() {
+  auto& textView = *messageTextField->textView();
+  textView.setText("");
+  // The bar measures itself anew for the empty text.
+  messageTextField->textViewDidChange(textView);
+}
+
+// ---- With an attachment: a multipart upload
+
+void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
+  MultipartUpload upload = messageUpload(family(), threadReplyUploadFields(family(), replyOf(*this)),
+                                         MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
+  auto self = sharedAs<MessageListVC>();
+  uploadMultipart(*this, std::move(upload), [self](const UploadReply& reply) { self->handleReplyUploadReply(reply); });
+}
+
+void MessageListVC::handleReplyUploadReply(const UploadReply& reply) {
+  // Only an "OK" comes here; the road has shown any other status's message and kept the input.
+  showToast(*this, reply.reply.message().value_or("Something wrong"));
+  auto self = sharedAs<MessageListVC>();
+  // Not cancelled when the screen is left: the delay keeps the screen until it has run.
+  kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->resetAfterReply(); });
+}
+
+void MessageListVC::resetAfterReply() {
+  clearInput();
+  layoutInputBarAtBottom();
+  filenameButtonAction();
+  fetchConversation();
+}
