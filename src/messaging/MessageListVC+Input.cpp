@@ -55,8 +55,8 @@ void MessageListVC::layoutInputBarAtBottom() {
 }
 
 void MessageListVC::restoreInputBar() {
-  scrollView->setFrame({0, kit::Screen::height - kit::InputBar::defaultHeight, kit::Screen::width,
-                        kit::InputBar::defaultHeight});
+  scrollView->setFrame(
+      {0, kit::Screen::height - kit::InputBar::defaultHeight, kit::Screen::width, kit::InputBar::defaultHeight});
   placeChip();
   layoutInputBarAtBottom();
 }

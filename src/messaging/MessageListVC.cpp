@@ -24,8 +24,9 @@
 namespace {
 
 constexpr double kToastDuration = 0.8;
-// Room the scene keeps above the table (its header) and below it (the input strip).
-constexpr double kHeaderHeight = 80;
+// The scene's header row under the navigation bar holds the back control; the table fills the
+// rest down to the input strip.
+constexpr double kHeaderHeight = 36;
 constexpr double kTableInset = 124;
 const kit::Font kMessageFont = kit::Font::system(12);
 
@@ -81,9 +82,9 @@ void MessageListVC::loadView() {
   auto root = kit::View::make(kit::Screen::bounds());
   root->setBackgroundColor(kit::Color::systemGroupedBackground());
   setView(root);
-  const double top = kit::Screen::statusBarHeight;
+  const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
   btnBack = makeHeaderBackButton();
-  btnBack->setFrame({8, top + kHeaderHeight - 40, 40, 36});
+  btnBack->setFrame({8, top, 40, kHeaderHeight});
   containerView = kit::View::make(kit::Rect{0, top + kHeaderHeight, screenWidth, tableHeight()});
   root->addSubview(btnBack);
   root->addSubview(containerView);
@@ -121,8 +122,8 @@ void MessageListVC::viewDidLoad() {
   progressView->setProgressTintColor(themeCyanColor());
   progessBackView->addSubview(progressView);
 
-  scrollView = kit::View::make<kit::ScrollView>(kit::Rect{0, H - kit::InputBar::defaultHeight, W,
-                                                          kit::InputBar::defaultHeight});
+  scrollView =
+      kit::View::make<kit::ScrollView>(kit::Rect{0, H - kit::InputBar::defaultHeight, W, kit::InputBar::defaultHeight});
   scrollView->setBounces(false);
   scrollView->setBackgroundColor(kit::Color::systemGroupedBackground());
   view()->addSubview(scrollView);
@@ -208,8 +209,7 @@ void MessageListVC::scrollToLastRow() {
 }
 
 void MessageListVC::placeChip() {
-  filenameButton->setFrame(
-      {10, scrollView->frame().y() - 40, messagesTableView->frame().width() * 3 / 4, 35});
+  filenameButton->setFrame({10, scrollView->frame().y() - 40, messagesTableView->frame().width() * 3 / 4, 35});
 }
 
 // ---- Table

@@ -146,8 +146,8 @@ ThreadReply threadReply(JsonValue first, MessageFamily family, const std::option
                         std::string message, std::string orderId) {
   const char* receiverKey = isOwnMessage(first, techId) ? "receiver_id" : "sender_id";
   const char* idKey = family == MessageFamily::perOrder ? "conversation_id" : "message_id";
-  return ThreadReply{techId.value_or(""),  idText(first[receiverKey]), textOf(first["subject"]),
-                     std::move(message), idText(first[idKey]),       std::move(orderId)};
+  return ThreadReply{techId.value_or(""), idText(first[receiverKey]), textOf(first["subject"]),
+                     std::move(message),  idText(first[idKey]),       std::move(orderId)};
 }
 
 FormFields threadReplyFormFields(MessageFamily family, const ThreadReply& r) {

@@ -55,6 +55,12 @@ TEST(MessageRecords, AttachmentsAndOwnMessages) {
   EXPECT_TRUE(isOwnMessage(JsonValue(&own), "7"));
   EXPECT_FALSE(isOwnMessage(JsonValue(&own), "8"));
   EXPECT_FALSE(isOwnMessage(JsonValue(&asText), "7"));
+  // With no stored technician id, a record without a numeric sender counts as the technician's.
+  const json none = json::object();
+  EXPECT_TRUE(isOwnMessage(JsonValue(&none), std::nullopt));
+  EXPECT_TRUE(isOwnMessage(JsonValue(&asText), std::nullopt));
+  EXPECT_FALSE(isOwnMessage(JsonValue(&own), std::nullopt));
+  EXPECT_FALSE(isOwnMessage(JsonValue(&none), "7"));
 }
 
 TEST(MessageRecords, PickListRowsNameAndId) {

@@ -84,9 +84,9 @@ void InputBarTextView::updatePlaceholder() { placeholderLabel_->setHidden(!text(
 void InputBarTextView::layoutSubviews() {
   TextView::layoutSubviews();
   const EdgeInsets inset = textContainerInset();
-  placeholderLabel_->setFrame(Rect{inset.left + lineFragmentPadding(), inset.top,
-                                   std::max(0.0, frame().width() - inset.left - inset.right - 2 * lineFragmentPadding()),
-                                   font().lineHeight()});
+  placeholderLabel_->setFrame(
+      Rect{inset.left + lineFragmentPadding(), inset.top,
+           std::max(0.0, frame().width() - inset.left - inset.right - 2 * lineFragmentPadding()), font().lineHeight()});
   updatePlaceholder();
 }
 
@@ -148,7 +148,8 @@ double InputBar::heightForText() {
   const double width = textViewWidth() - inset.left - inset.right - 2 * textView_->lineFragmentPadding();
   const std::string& text = textView_->text();
   const Font& font = textView_->font();
-  const double textHeight = text.empty() ? font.lineHeight() : TextMeasurer::current().heightForWidth(text, font, width);
+  const double textHeight =
+      text.empty() ? font.lineHeight() : TextMeasurer::current().heightForWidth(text, font, width);
   return std::clamp(inset.top + textHeight + inset.bottom + 2 * kVerticalMargin, defaultHeight, maxHeight);
 }
 

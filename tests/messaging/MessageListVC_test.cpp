@@ -1,0 +1,207 @@
+// The thread screen: its bubbles, the input strip and the keyboard, and the refresh after a send.
+
+#include <gtest/gtest.h>
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Responder.h"
+#include "messaging/ThreadFixture.h"
+
+using namespace messagetest;
+
+namespace {
+
+constexpr double W = 390;
+constexpr double H = 844;
+const std::string kLongAnswer =
+    "Yes &amp; no: the courier leaves the <b>Downtown</b> hub at noon, so bring the cooler back before then "
+    "and sign the sheet at the desk.";
+const std::string kLongAnswerText =
+    "Yes & no: the courier leaves the Downtown hub at noon, so bring the cooler back before then and sign the sheet "
+    "at the desk.";
+
+class MessageListVCTest : public ThreadTest {};
+
+TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToTheirText) {
+  struct Row {
+    const char* cell;
+    std::string text;
+    bool attachment;
+  };
+  struct Case {
+    const char* name;
+    Opening opening;
+    json thread;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {
+      {"office thread",
+       kSideMenu,
+       {generalRecord("12", "Supplies"),
+        generalRecord("12", "Supplies",
+                      {{"sender_id", 3},
+                       {"sender_name", "Office Admin"},
+                       {"message", kLongAnswer},
+                       {"filelink", "https://lab.example.test/files/1"}}),
+        generalRecord("12", "Supplies", {{"message", ""}, {"filelink", "null"}})},
+       {{"SentMessageTableViewCell", "Hello Dana", false},
+        {"RecievedMessageTableViewCell", kLongAnswerText, true},
+        {"SentMessageTableViewCell", "", false}}},
+      {"order conversation",
+       kFromOrderList,
+       {orderRecord("90", "Tube"),
+        orderRecord("90", "Tube",
+                    {{"sender_id", 7}, {"sender_name", "Someone else"}, {"conversation_message", kLongAnswer}}),
+        orderRecord("90", "Tube")},
+       {{"RecievedMessageTableViewCell", "About the order", false},
+        {"SentMessageTableViewCell", kLongAnswerText, false},
+        {"RecievedMessageTableViewCell", "About the order", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json thread = c.thread;
+    if (c.opening.screenType == "order") thread[2].erase("filelink");  // no key: shown as having a file
+    auto& screen = openThread(c.opening, json::array({thread}));
+    EXPECT_EQ(app.unansweredRequestCount(), 0u) << "opening a thread asks for nothing";
+    ASSERT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 3);
+    for (int row = 0; row < 3; ++row) {
+      SCOPED_TRACE(row);
+      const Row& expected = c.rows[size_t(row)];
+      auto& bubble = bubbleAt(screen, row);
+      EXPECT_STREQ(bubble.className(), expected.cell);
+      const bool sent = bubble.side() == BubbleSide::sent;
+      EXPECT_EQ(bubble.messageLabel->text(), expected.text);
+      EXPECT_EQ(bubble.dateTimeLabel->text(), thread[size_t(row)]["datetime"]);
+      EXPECT_EQ(bubble.senderLabel->text(), thread[size_t(row)]["sender_name"]);
+      const double t = textHeight(expected.text);
+      EXPECT_DOUBLE_EQ(bubble.messageLabel->frame().height(), t);
+      const kit::Rect rowRect = screen.messagesTableView->rectForRow(kit::IndexPath::forRow(row, 0));
+      EXPECT_DOUBLE_EQ(rowRect.height(), t + H / 26 + H / 30 + 22);
+      const kit::Rect bubbleFrame = bubble.cellView->frame();
+      EXPECT_DOUBLE_EQ(bubbleFrame.height(), rowRect.height() - 10);
+      if (sent) {
+        EXPECT_DOUBLE_EQ(bubbleFrame.maxX(), W - 10);
+        EXPECT_EQ(bubble.cellView->backgroundColor(), themeCyanColor());
+      } else {
+        EXPECT_DOUBLE_EQ(bubbleFrame.x(), 10);
+        EXPECT_EQ(bubble.cellView->backgroundColor(), kit::Color::white());
+      }
+      // The text fits its bubble: the label ends inside it, above the date.
+      EXPECT_LE(bubble.messageLabel->frame().maxX(), bubbleFrame.width());
+      EXPECT_LT(bubble.messageLabel->frame().maxY(), bubble.dateTimeLabel->frame().y());
+      EXPECT_EQ(bubble.downloadFileButton->alpha(), expected.attachment ? 1 : 0);
+      EXPECT_EQ(bubble.downloadFileButton->tag(), row);
+    }
+    // The thread opens at its end.
+    const kit::Rect last = screen.messagesTableView->rectForRow(kit::IndexPath::forRow(2, 0));
+    EXPECT_DOUBLE_EQ(screen.messagesTableView->contentOffset().y,
+                     std::max(0.0, last.maxY() - screen.messagesTableView->frame().height()));
+    app.navigation()->popViewController(false);
+    app.settle();
+    app.nextRequest(c.opening.screenType == "order" ? "fetchorderconversation" : "fetchmessages")
+        .reply(messagesReply(json::array()));
+  }
+}
+
+TEST_F(MessageListVCTest, AnEmptyThreadOpensWithoutScrollingAndLaysOutItsStrip) {
+  auto& screen = openThread(kSideMenu, json::array({"not a conversation"}));
+  EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 0);
+  EXPECT_FALSE(app.consoleContains("invalid index path"));
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 44, W, 44}));
+  EXPECT_EQ(screen.messageTextField->frame(), (kit::Rect{0, 0, W, 44}));
+  EXPECT_EQ(screen.filenameButton->frame(), (kit::Rect{10, H - 84, W * 3 / 4, 35}));
+  EXPECT_EQ(screen.filenameButton->alpha(), 0);
+  EXPECT_EQ(screen.progessBackView->alpha(), 0);
+  EXPECT_EQ(screen.messageTextField->textView()->placeholder(), "Type here..");
+  app.checkLayout();
+}
+
+TEST_F(MessageListVCTest, TheStripRidesOnTheKeyboardAndReturnClosesIt) {
+  auto& screen = openThread(kSideMenu, json::array({json::array({generalRecord("12", "Supplies")})}));
+  typeReply(screen, "On my way");
+  // The keyboard with the bar's room on top of it.
+  const double keyboard = kit::Responder::keyboardHeight + 44;
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - keyboard, W, 44}));
+  EXPECT_EQ(screen.filenameButton->frame().y(), H - keyboard - 40);
+  EXPECT_TRUE(app.consoleContains("keyboard height: 380"));
+
+  app.type(*screen.messageTextField->textView(), "\n");
+  EXPECT_EQ(kit::Responder::current(), nullptr);
+  EXPECT_EQ(screen.messageTextField->text(), "On my way");
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 44, W, 44}));
+
+  // Only a replacement of exactly a line break is refused.
+  screen.messageTextField->textView()->paste("\nsoon\n");
+  app.settle();
+  EXPECT_EQ(screen.messageTextField->text(), "On my way\nsoon\n");
+}
+
+TEST_F(MessageListVCTest, AKeyboardOf250OrLessLeavesTheStripWhereItIs) {
+  auto& screen = openThread(kSideMenu, json::array({json::array({generalRecord("12", "Supplies")})}));
+  auto show = [&](double height) {
+    kit::NotificationCenter::defaultCenter().post(
+        kit::Responder::keyboardWillShowNotification, {},
+        {{kit::Responder::keyboardFrameEndKey, kit::Rect{0, H - height, W, height}}});
+  };
+  const double content = screen.messagesTableView->contentSize().height;
+  show(250);
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 44, W, 44}));
+  show(251);
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 251, W, 44}));
+  EXPECT_EQ(screen.filenameButton->frame().y(), H - 251 - 40);
+  EXPECT_EQ(screen.messagesTableView->contentSize().height, content + 251 + 20);
+}
+
+TEST_F(MessageListVCTest, ARefreshFindsTheThreadByItsFirstRecordsIdentifier) {
+  const json mine = orderRecord("90", "Tube");
+  const json newer = orderRecord("90", "Tube", {{"conversation_message", "Newer"}});
+  auto& screen = openThread(kFromOrderList, json::array({json::array({mine})}));
+
+  // Matched on "conversation_id": the first match wins; entries that are no conversation are passed over.
+  screen.fetchConversation();
+  EXPECT_EQ(app.nextRequest("fetchorderconversation").body(), "tech_id=7&order_id=808");
+  app.nextRequest("fetchorderconversation")
+      .reply(messagesReply({"odd", json::array(), {orderRecord("91", "Other")}, {mine, newer}, {mine}}, "Loaded"));
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"Loaded", 0.8, kit::ToastPosition::centre}));
+  EXPECT_EQ(screen.messageDataArray, json::array({mine, newer}));
+  EXPECT_EQ(screen.allMessagesArray, screen.messageDataArray);
+  EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(bubbleAt(screen, 1).messageLabel->text(), "Newer");
+
+  // No match, or a refusal: the thread stays; a refusal's message shows twice.
+  screen.fetchConversation();
+  app.nextRequest("fetchorderconversation").reply(messagesReply({{orderRecord("91", "Other")}}));
+  EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 2);
+  const size_t toastsBefore = app.toasts().size();
+  screen.fetchConversation();
+  app.nextRequest("fetchorderconversation").reply({{"status", "Failed"}, {"message", "Try later"}});
+  EXPECT_EQ(app.toasts().size(), toastsBefore + 2);
+  EXPECT_EQ(app.lastToast()->message, "Try later");
+  EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 2);
+
+  // Offline: the no-connection alert, nothing sent.
+  app.setOnline(false);
+  screen.fetchConversation();
+  EXPECT_EQ(app.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
+  EXPECT_EQ(app.unansweredRequestCount(), 0u);
+}
+
+TEST_F(MessageListVCTest, AnOfficeThreadIsMatchedOnItsMessageIdAndTwoWithoutOneMatch) {
+  auto& screen = openThread(kSideMenu, json::array({json::array({generalRecord("12", "Supplies")})}));
+  screen.fetchConversation();
+  app.nextRequest("fetchmessages")
+      .reply(messagesReply({{generalRecord("13", "Other")},
+                            {generalRecord("12", "Supplies"), generalRecord("12", "Supplies", {{"message", "Ok"}})}}));
+  EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 2);
+
+  // A thread whose first record has no text id matches the first conversation without one.
+  screen.messageDataArray = json::array({generalRecord("", "x", {{"message_id", 12}})});
+  screen.fetchConversation();
+  EXPECT_EQ(app.requests("fetchmessages").back().body(), "tech_id=7");
+  app.nextRequest("fetchmessages")
+      .reply(messagesReply({{generalRecord("12", "Supplies")},
+                            {generalRecord("", "First", {{"message_id", nullptr}})},
+                            {json::object()}}));
+  EXPECT_EQ(screen.messageDataArray.at(0)["subject"], "First");
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Replies in a thread: the form body and the upload of each family, the attachment chip, the
+// handling of the replies, and failed sends that keep what the technician typed.
+
+#include <gtest/gtest.h>
+
+#include "kit/ui/Responder.h"
+#include "messaging/ThreadFixture.h"
+
+using namespace messagetest;
+
+namespace {
+
+// A thread the office started: the reply goes to its first record's sender.
+const json kOfficeStarted = generalRecord("12", "Supplies", {{"sender_id", 3}, {"receiver_id", "7"}});
+
+class MessageReplyTest : public ThreadTest {
+ protected:
+  std::vector<std::string> textPartNames(const testsupport::UploadSeen& upload) {
+    std::vector<std::string> names;
+    for (const auto& part : upload.parts()) {
+      if (!part.fileName) names.push_back(part.name);
+    }
+    return names;
+  }
+
+  std::string partText(const testsupport::UploadSeen& upload, const std::string& name) {
+    auto part = upload.part(name);
+    return part ? part->data : "(no part)";
+  }
+
+  void expectCleared(MessageListVC& thread) {
+    EXPECT_EQ(thread.messageTextField->text(), "");
+    EXPECT_EQ(thread.messageTextField->frame().height(), 44);
+    EXPECT_EQ(thread.scrollView->frame(), (kit::Rect{0, screenHeight - 44, screenWidth, 44}));
+  }
+};
+
+TEST_F(MessageReplyTest, AReplyWithoutAttachmentIsAFormToTheThreadsOtherParty) {
+  struct Case {
+    const char* name;
+    Opening opening;
+    json first;
+    const char* endpoint;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"office thread the technician started", kSideMenu, generalRecord("12", "Supplies & more"), "storemessage",
+       "tech_id=7&receiver_id=3&subject=Supplies+%26+more&message=On+my+way+%26+early&message_id=12&image="},
+      {"office thread the office started", kSideMenu, kOfficeStarted, "storemessage",
+       "tech_id=7&receiver_id=3&subject=Supplies&message=On+my+way+%26+early&message_id=12&image="},
+      {"order conversation", kFromOrderList, orderRecord("90", "Tube"), "storeorderconversation",
+       "tech_id=7&receiver_id=3&order_id=808&subject=&message=On+my+way+%26+early&message_id=90&image="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& thread = openThread(c.opening, json::array({json::array({c.first})}));
+    typeReply(thread, "On my way & early");
+    app.tap(sendButton(thread));
+    EXPECT_EQ(kit::Responder::current(), nullptr) << "sending closes the keyboard";
+    EXPECT_EQ(app.nextRequest(c.endpoint).body(), c.body);
+    app.nextRequest(c.endpoint).reply({{"status", "OK"}, {"message", "Message sent successfully"}});
+    EXPECT_EQ(app.lastToast(), (ToastSeen{"Message sent successfully", 0.8, kit::ToastPosition::centre}));
+    expectCleared(thread);
+
+    // The thread comes back with the reply in it.
+    const char* fetch = c.opening.screenType == "order" ? "fetchorderconversation" : "fetchmessages";
+    json reply = c.first;
+    reply[c.opening.screenType == "order" ? "conversation_message" : "message"] = "<p>On my way &amp; early</p>";
+    reply["sender_id"] = 7;
+    app.nextRequest(fetch).reply(messagesReply({{c.first, reply}}));
+    ASSERT_EQ(thread.messagesTableView->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(bubbleAt(thread, 1).side(), BubbleSide::sent);
+    EXPECT_EQ(bubbleAt(thread, 1).messageLabel->text(), "On my way & early");
+
+    app.navigation()->popViewController(false);
+    app.settle();
+    app.nextRequest(fetch).reply(messagesReply(json::array()));
+  }
+}
+
+TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsToast) {
+  struct Case {
+    const char* name;
+    Opening opening;
+    json first;
+    const char* endpoint;
+    std::vector<std::string> parts;
+    const char* threadId;
+  };
+  const Case cases[] = {
+      {"office thread",
+       kSideMenu,
+       kOfficeStarted,
+       "storemessage",
+       {"tech_id", "receiver_id", "subject", "message", "message_id"},
+       "12"},
+      {"order conversation with a numeric id",
+       kFromOrderList,
+       orderRecord("", "Tube", {{"conversation_id", 90}}),
+       "storeorderconversation",
+       {"tech_id", "receiver_id", "subject", "message", "message_id", "order_id"},
+       "90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& thread = openThread(c.opening, json::array({json::array({c.first})}));
+    pickPhoto(thread);
+    EXPECT_EQ(thread.filenameButton->alpha(), 1);
+    EXPECT_EQ(thread.filenameButton->currentTitle(), "image.jpeg");
+    typeReply(thread, "Photo of the label");
+    app.tap(sendButton(thread));
+
+    auto upload = app.nextUpload(c.endpoint);
+    EXPECT_EQ(textPartNames(upload), c.parts);
+    EXPECT_EQ(partText(upload, "tech_id"), "7");
+    EXPECT_EQ(partText(upload, "receiver_id"), "3");
+    EXPECT_EQ(partText(upload, "message"), "Photo of the label");
+    EXPECT_EQ(partText(upload, "message_id"), c.threadId);
+    if (c.opening.screenType == "order") {
+      EXPECT_EQ(partText(upload, "order_id"), "808");
+    }
+    const auto& file = upload.parts().back();
+    EXPECT_EQ(file.name, "image");
+    EXPECT_EQ(file.fileName, "image.jpeg");
+    EXPECT_EQ(file.mimeType, "image/jpeg");
+    EXPECT_EQ(file.data.substr(0, 2), "\xFF\xD8");
+
+    upload.reply({{"status", "OK"}, {"message", "Message sent successfully"}});
+    EXPECT_EQ(app.lastToast(), (ToastSeen{"Message sent successfully", 3.0, kit::ToastPosition::centre}));
+    app.advance(0.99);
+    EXPECT_EQ(thread.messageTextField->text(), "Photo of the label");
+    EXPECT_TRUE(thread.documentPicked);
+    app.advance(0.01);
+    expectCleared(thread);
+    EXPECT_EQ(thread.filenameButton->alpha(), 0);
+    EXPECT_EQ(thread.filenameButton->currentTitle(), "");
+    EXPECT_FALSE(thread.documentPicked);
+    EXPECT_FALSE(thread.selectedFileURL);
+    const char* fetch = c.opening.screenType == "order" ? "fetchorderconversation" : "fetchmessages";
+    app.nextRequest(fetch).reply(messagesReply({{c.first}}));
+
+    app.navigation()->popViewController(false);
+    app.settle();
+    app.nextRequest(fetch).reply(messagesReply(json::array()));
+  }
+}
+
+TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension) {
+  auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
+  pickDocument(thread, "report.PDF", "%PDF-1.4 tiny");
+  EXPECT_EQ(thread.filenameButton->currentTitle(), "PDF");
+  EXPECT_EQ(thread.selectedFileName, "PDF");
+  typeReply(thread, "The report");
+  app.tap(sendButton(thread));
+  auto upload = app.nextUpload("storemessage");
+  const auto& file = upload.parts().back();
+  EXPECT_EQ(file.name, "image");
+  EXPECT_EQ(file.fileName, "report.PDF");
+  EXPECT_EQ(file.mimeType, "application/pdf");
+  EXPECT_EQ(file.data, "%PDF-1.4 tiny");
+
+  // Refused: the text and the chip stay, to send again.
+  upload.reply({{"status", "Failed"}, {"message", "Too large"}});
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"Too large", 3.0, kit::ToastPosition::centre}));
+  app.advance(1.0);
+  EXPECT_EQ(thread.messageTextField->text(), "The report");
+  EXPECT_EQ(thread.filenameButton->alpha(), 1);
+  EXPECT_TRUE(thread.documentPicked);
+  EXPECT_TRUE(app.requests("fetchmessages").size() == 1) << "no refresh after a refusal";
+
+  // A photo picked after the document replaces it; a tap on the chip drops it.
+  pickPhoto(thread);
+  EXPECT_EQ(thread.filenameButton->currentTitle(), "image.jpeg");
+  app.tap(*thread.filenameButton);
+  EXPECT_EQ(thread.filenameButton->alpha(), 0);
+  EXPECT_FALSE(thread.documentPicked);
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.nextRequest("storemessage").field("image"), "");
+  app.nextRequest("storemessage").reply({{"status", "OK"}, {"message", "Sent"}});
+  app.nextRequest("fetchmessages").reply(messagesReply({{kOfficeStarted}}));
+}
+
+TEST_F(MessageReplyTest, AnEmptyTextIsRefusedAndAFailedFormKeepsWhatWasTyped) {
+  auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
+  pickPhoto(thread);
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"Enter message", 0.7, kit::ToastPosition::centre}));
+  EXPECT_TRUE(app.uploads().empty());
+  EXPECT_TRUE(thread.documentPicked);
+  app.tap(*thread.filenameButton);
+
+  // Blanks are a text, sent as they are; a refusal keeps them.
+  typeReply(thread, "   ");
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.nextRequest("storemessage").field("message"), "   ");
+  app.nextRequest("storemessage").reply({{"status", "Failed"}, {"message", "Empty"}});
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"Empty", 0.8, kit::ToastPosition::centre}));
+  EXPECT_EQ(thread.messageTextField->text(), "   ");
+
+  // Offline: the form's alert and the upload's alert; nothing is sent.
+  app.setOnline(false);
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
+  app.tapAlertAction("OK");
+  pickPhoto(thread);
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.alertSeen(), (AlertSeen{"Alert", "Internet Connection not Available!", {"OK"}}));
+  app.tapAlertAction("OK");
+  EXPECT_EQ(app.unansweredRequestCount(), 0u);
+  EXPECT_TRUE(app.uploads().empty());
+  EXPECT_EQ(thread.messageTextField->text(), "   ");
+  EXPECT_TRUE(thread.documentPicked);
+}
+
+TEST_F(MessageReplyTest, TheCameraButtonWarnsWhenThereIsNoCamera) {
+  auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
+  kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, false);
+  app.tap(cameraButton(thread));
+  EXPECT_EQ(app.alertSeen(), (AlertSeen{"Warning", "You don't have camera", {"OK"}}));
+  app.tapAlertAction("OK");
+  kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, true);
+  app.tap(cameraButton(thread));
+  EXPECT_NE(std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented()), nullptr);
+  kit::ImagePickerController::resetSourceTypeAvailability();
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+// What the thread-screen tests share: a thread opened from the message screen's list the way a
+// technician opens it, its bubbles, and the attachment pickers of its input bar.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "kit/foundation/FileManager.h"
+#include "kit/media/DocumentPickerViewController.h"
+#include "kit/media/ImagePickerController.h"
+#include "kit/ui/TextMeasurer.h"
+#include "messaging/MessageBubbleCell.h"
+#include "messaging/MessageFixture.h"
+#include "messaging/MessageListVC.h"
+
+namespace messagetest {
+
+class ThreadTest : public MessageScreenTest {
+ protected:
+  // The list of `opening` with `conversations`, then conversation `row` opened from it.
+  MessageListVC& openThread(const Opening& opening, json conversations, int row = 0) {
+    auto& list = openLoaded(opening, std::move(conversations));
+    app.selectRow(*list.tblMessageList, row);
+    app.window().layoutPass();  // drawn once
+    return app.top<MessageListVC>();
+  }
+
+  MessageBubbleCell& bubbleAt(MessageListVC& thread, int row) {
+    auto cell = std::dynamic_pointer_cast<MessageBubbleCell>(
+        thread.messagesTableView->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+    if (!cell) throw std::runtime_error("no bubble on screen at row " + std::to_string(row));
+    return *cell;
+  }
+
+  void typeReply(MessageListVC& thread, const std::string& text) {
+    app.type(*thread.messageTextField->textView(), text);
+  }
+
+  void pickPhoto(MessageListVC& thread) {
+    app.tap(attachButton(thread));
+    app.tapAlertAction("Galary");
+    auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented());
+    if (!picker) throw std::runtime_error("no photo picker");
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16 * 12; ++i) rgba.insert(rgba.end(), {uint8_t(i * 5), uint8_t(255 - i), 40, 255});
+    picker->pick(kit::Image::pixels(16, 12, std::move(rgba)));
+    app.settle();
+  }
+
+  void pickDocument(MessageListVC& thread, const std::string& name, const std::string& contents) {
+    const std::string path = app.documentsPath() + "/" + name;
+    if (!kit::FileManager::defaultManager().writeData(contents, path).ok())
+      throw std::runtime_error("not written: " + path);
+    app.tap(attachButton(thread));
+    app.tapAlertAction("Document");
+    auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented());
+    if (!picker) throw std::runtime_error("no document picker");
+    picker->pick({path});
+    app.settle();
+  }
+
+  // The input bar's buttons: attach and camera at its left, send at its right.
+  static kit::Button& attachButton(MessageListVC& thread) { return buttonIn(*thread.messageTextField->leftView(), 0); }
+  static kit::Button& cameraButton(MessageListVC& thread) { return buttonIn(*thread.messageTextField->leftView(), 1); }
+  static kit::Button& sendButton(MessageListVC& thread) {
+    auto button = std::dynamic_pointer_cast<kit::Button>(thread.messageTextField->rightView());
+    if (!button) throw std::runtime_error("no send button");
+    return *button;
+  }
+
+  // A message text as the bubbles measure it: wrapped at half the screen's width.
+  static double textHeight(const std::string& text) {
+    return kit::TextMeasurer::current().heightForWidth(text, kit::Font::system(12), screenWidth / 2);
+  }
+
+ private:
+  static kit::Button& buttonIn(kit::View& host, size_t index) {
+    auto button = std::dynamic_pointer_cast<kit::Button>(host.subviews().at(index));
+    if (!button) throw std::runtime_error("no button there");
+    return *button;
+  }
+};
+
+}  // namespace messagetest
