@@ -1,6 +1,7 @@
 // Messages with the office over the real network: the technician opens "Messages" from the side
 // menu, writes to an admin with a document attached, and the server keeps the message and its
-// file; the reloaded list shows the new thread.
+// file; the reloaded list shows the new thread. In a thread, a reply with a photo lands with its
+// file and the reloaded thread shows it.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include "e2e/EndToEnd.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/media/DocumentPickerViewController.h"
+#include "kit/media/ImagePickerController.h"
 #include "kit/ui/BarButtonItem.h"
+#include "messaging/MessageBubbleCell.h"
+#include "messaging/MessageListVC.h"
 #include "messaging/MessageVC.h"
 #include "ui/SidebarView.h"
 
@@ -125,6 +129,55 @@ TEST_F(MessagesEndToEnd, ASupplyAlertWithoutAttachmentNamesTheChosenHub) {
   auto body = messageBodyText(screen.dataArray[0].at(0), MessageFamily::general);
   ASSERT_TRUE(body);
   EXPECT_NE(body->find("Supply alert"), std::string::npos) << *body;
+}
+
+TEST_F(MessagesEndToEnd, AReplyWithAPhotoLandsAndTheReloadedThreadShowsIt) {
+  auto& list = openMessages();
+  app().selectRow(*list.tblMessageList, 0);
+  ASSERT_TRUE(app().topIs<MessageListVC>());
+  auto& thread = app().top<MessageListVC>();
+  app().window().layoutPass();
+  const size_t before = thread.allMessagesArray.size();
+  const std::string threadId = thread.messageDataArray.at(0).value("message_id", "");
+  ASSERT_FALSE(threadId.empty());
+
+  app().tap(*std::dynamic_pointer_cast<kit::Button>(thread.messageTextField->leftView()->subviews().at(0)));
+  app().tapAlertAction("Galary");
+  auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app().presented());
+  ASSERT_NE(picker, nullptr);
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < 32 * 24; ++i) rgba.insert(rgba.end(), {uint8_t(i), uint8_t(255 - i), 90, 255});
+  picker->pick(kit::Image::pixels(32, 24, std::move(rgba)));
+  app().settle();
+  app().type(*thread.messageTextField->textView(), "Label photo attached & ready");
+  app().tap(*std::dynamic_pointer_cast<kit::Button>(thread.messageTextField->rightView()));
+
+  LoggedRequest sent = waitForLogged("storemessage");
+  EXPECT_EQ(sent.replyStatus(), "OK");
+  EXPECT_EQ(sent.field("message_id"), threadId);
+  EXPECT_EQ(sent.field("message"), "Label photo attached & ready");
+  ASSERT_EQ(sent.files().size(), 1u);
+  EXPECT_EQ(sent.files()[0].value("name", ""), "image");
+  EXPECT_EQ(sent.files()[0].value("filename", ""), "image.jpeg");
+  EXPECT_EQ(sent.files()[0].value("content_type", ""), "image/jpeg");
+
+  ASSERT_TRUE(waitFor([&] { return thread.allMessagesArray.size() == before + 1; }, "the reloaded thread"));
+  EXPECT_EQ(thread.messageTextField->text(), "");
+  EXPECT_FALSE(thread.documentPicked);
+  const int last = static_cast<int>(before);
+  JsonValue record(&thread.allMessagesArray.at(before));
+  EXPECT_EQ(record["filename"].text(), "image.jpeg");
+  auto link = kit::URL::fromString(record["filelink"].text().value_or(""));
+  ASSERT_TRUE(link);
+  auto stored = fetchFromServer(link->path());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->substr(0, 2), "\xFF\xD8");
+  auto bubble = std::dynamic_pointer_cast<MessageBubbleCell>(
+      thread.messagesTableView->cellForRowAtIndexPath(kit::IndexPath::forRow(last, 0)));
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->side(), BubbleSide::sent);
+  EXPECT_EQ(bubble->messageLabel->text(), "Label photo attached & ready");
+  EXPECT_EQ(bubble->downloadFileButton->alpha(), 1);
 }
 
 }  // namespace
