@@ -92,7 +92,7 @@ std::optional<InputRouter::Target> InputRouter::targetAt(QPointF point) const {
     return Target{root, offset, hit, l};
   };
   if (auto area = keyboardArea(*window_)) {
-    if (area->accessoryView && area->accessoryRect.contains(point)) {
+    if (area->accessoryView && !area->accessoryObservesKeyboard && area->accessoryRect.contains(point)) {
       return hitIn(area->accessoryView, qpoint(area->accessoryView->frame().origin) - area->accessoryRect.topLeft());
     }
     if (area->inputRect.contains(point)) {
@@ -373,7 +373,7 @@ void InputRouter::prepareFrame() {
     }
     view->layoutIfNeeded();
   }
-  if (kit::KeyboardAvoidance::isEnabled()) {
+  if (kit::KeyboardAvoidance::isEnabled() && !area->accessoryObservesKeyboard) {
     kit::Rect field = area->responder->convertRect(area->responder->bounds(), nullptr);
     double keyboardTop = area->whole().top();
     double shift = field.maxY() + kKeyboardGap - keyboardTop;

@@ -311,7 +311,7 @@ void Renderer::drawKeyboardArea(DrawContext& ctx, kit::Window& window) {
   auto area = keyboardArea(window);
   if (!area) return;
   QPainter& p = ctx.p;
-  const QRectF whole = area->whole();
+  const QRectF whole = area->accessoryObservesKeyboard ? area->inputRect : area->whole();
   if (area->inputView) {
     p.fillRect(area->inputRect, Qt::white);
     drawDetached(ctx, *area->inputView, area->inputRect.topLeft());
@@ -337,7 +337,7 @@ void Renderer::drawKeyboardArea(DrawContext& ctx, kit::Window& window) {
     p.drawText(QRectF(kb.left(), kb.top() + 12 + 4 * 54 - 4, kb.width(), 40), Qt::AlignCenter,
                QStringLiteral("Type on your keyboard · Esc hides it"));
   }
-  if (area->accessoryView) {
+  if (area->accessoryView && !area->accessoryObservesKeyboard) {
     p.fillRect(area->accessoryRect, QColor(247, 247, 247));
     drawDetached(ctx, *area->accessoryView, area->accessoryRect.topLeft());
   }

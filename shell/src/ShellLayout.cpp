@@ -7,6 +7,7 @@
 
 #include "Fonts.h"
 #include "kit/ui/Font.h"
+#include "kit/ui/InputBar.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
@@ -163,6 +164,7 @@ std::optional<KeyboardArea> keyboardArea(const kit::Window& window) {
   area.responder = responder;
   area.inputView = inputs->inputView();
   area.accessoryView = inputs->inputAccessoryView();
+  area.accessoryObservesKeyboard = std::dynamic_pointer_cast<kit::KeyboardObserverView>(area.accessoryView) != nullptr;
   const double W = kit::Screen::width;
   const double H = kit::Screen::height;
   double inputHeight = kit::Responder::keyboardHeight;

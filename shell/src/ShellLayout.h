@@ -68,6 +68,9 @@ struct KeyboardArea {
   std::shared_ptr<kit::View> responder;
   std::shared_ptr<kit::View> inputView;      // a picker shown instead of the keyboard
   std::shared_ptr<kit::View> accessoryView;  // a toolbar above it
+  // The accessory is a keyboard observer: see-through, it takes no touches, and the screen
+  // under it moves its own input out of the keyboard's way.
+  bool accessoryObservesKeyboard = false;
   QRectF accessoryRect;
   QRectF inputRect;  // the input view's place, or the keyboard's
   QRectF whole() const { return accessoryRect.isEmpty() ? inputRect : accessoryRect.united(inputRect); }

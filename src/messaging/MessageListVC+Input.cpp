@@ -76,10 +76,7 @@ void MessageListVC::keyboardWillShowWithNotification(const kit::Notification& no
   const double height = keyboardHeightIn(notification);
   logKeyboardHeight(height);
   if (height <= kLowestMovingKeyboard) return;
-  const kit::Rect bar = messageTextField->frame();
-  scrollView->setFrame({0, kit::Screen::height - height, kit::Screen::width, bar.height()});
-  placeChip();
-  messageTextField->setFrame({0, 0, bar.width(), bar.height()});
+  placeStripOnKeyboard(height);
   growTableContent(height + 20);
 }
 
@@ -89,5 +86,16 @@ void MessageListVC::keyboardWillHideWithNotification(const kit::Notification& no
 }
 
 void MessageListVC::keyboardFrameChangedWithNotification(const kit::Notification& notification) {
-  logKeyboardHeight(keyboardHeightIn(notification));
+  const double height = keyboardHeightIn(notification);
+  logKeyboardHeight(height);
+  // The bar grew or shrank with its text while the keyboard shows: the strip takes its new
+  // height on the keyboard, or the bar's top would be cut off by the strip.
+  if (keyboardObserver->isRiding() && height > kLowestMovingKeyboard) placeStripOnKeyboard(height);
+}
+
+void MessageListVC::placeStripOnKeyboard(double keyboardHeight) {
+  const kit::Rect bar = messageTextField->frame();
+  scrollView->setFrame({0, kit::Screen::height - keyboardHeight, kit::Screen::width, bar.height()});
+  placeChip();
+  messageTextField->setFrame({0, 0, bar.width(), bar.height()});
 }

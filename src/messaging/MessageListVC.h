@@ -142,6 +142,8 @@ class MessageListVC : public kit::ViewController,
   void growTableContent(double extra);
   // Nothing to scroll to in an empty thread.
   void scrollToLastRow();
+  // The strip directly on a keyboard of that height.
+  void placeStripOnKeyboard(double keyboardHeight);
   // The chip above the strip, wherever the strip is.
   void placeChip();
   void holdAttachment(MessageAttachment attachment, std::string chipTitle);

@@ -124,6 +124,14 @@ TEST_F(MessageListVCTest, TheStripRidesOnTheKeyboardAndReturnClosesIt) {
   EXPECT_EQ(screen.filenameButton->frame().y(), H - keyboard - 40);
   EXPECT_TRUE(app.consoleContains("keyboard height: 380"));
 
+  // A text that wraps makes the bar taller; the strip keeps it whole on the keyboard.
+  typeReply(screen, std::string(80, 'x'));
+  const double bar = screen.messageTextField->frame().height();
+  EXPECT_GT(bar, 44);
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - kit::Responder::keyboardHeight - bar, W, bar}));
+  EXPECT_EQ(screen.messageTextField->frame(), (kit::Rect{0, 0, W, bar}));
+  for (int i = 0; i < 80; ++i) screen.messageTextField->textView()->deleteBackward();
+
   app.type(*screen.messageTextField->textView(), "\n");
   EXPECT_EQ(kit::Responder::current(), nullptr);
   EXPECT_EQ(screen.messageTextField->text(), "On my way");
