@@ -1,6 +1,6 @@
 // Messages as the person at the desk handles them: the side menu's "Messages" and an order's
-// message button open their family, and a message with a document is written with the mouse
-// and the keyboard and sent.
+// message button open their family, a message with a document is written with the mouse and
+// the keyboard and sent, and a thread is answered with a text and with a photo.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include "dashboard/HomeVC.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
+#include "messaging/MessageListVC.h"
 #include "messaging/MessageVC.h"
 #include "ui/SidebarView.h"
 
@@ -112,6 +114,65 @@ TEST_F(MessagesTest, TheMenusMessagesWritesAndSendsAMessageWithADocument) {
   EXPECT_EQ(screen->popupView->alpha(), 0);
   EXPECT_EQ(conversationHeading(screen->dataArray[0], MessageFamily::general)->subject, "Cooler log");
   app.screenshot("messages-sent");
+}
+
+TEST_F(MessagesTest, AThreadIsAnsweredWithATextThatWrapsAndWithAPhoto) {
+  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
+  app.click({24, barMid});
+  app.settle(400);
+  tapRow(*home->sidebarView->TableView, 3);
+  std::shared_ptr<MessageVC> list;
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        list = app.top<MessageVC>();
+        return list && !list->dataArray.empty() && idle();
+      },
+      15000));
+  app.settle(900);
+  tapRow(*list->tblMessageList, 0);
+  std::shared_ptr<MessageListVC> thread;
+  ASSERT_TRUE(app.waitUntil([&] { return (thread = app.top<MessageListVC>()) != nullptr; }, 4000));
+  app.settle(300);
+  const size_t before = thread->allMessagesArray.size();
+
+  // The bar grows as the text wraps and stays whole on the keyboard.
+  app.tap(*thread->messageTextField->textView());
+  app.type(QStringLiteral("Thanks, I will pick the box up at noon after Riverside and bring the cooler back."));
+  app.settle(300);
+  const double bar = thread->messageTextField->frame().height();
+  EXPECT_GT(bar, kit::InputBar::defaultHeight);
+  EXPECT_EQ(thread->scrollView->frame().maxY(), kit::Screen::height - kit::Responder::keyboardHeight);
+  EXPECT_EQ(thread->scrollView->frame().height(), bar);
+  app.screenshot("messages-thread-typing");
+  app.key(Qt::Key_Return);
+  app.settle(200);
+  EXPECT_EQ(kit::Responder::current(), nullptr);
+  EXPECT_EQ(thread->scrollView->frame().maxY(), kit::Screen::height);
+  app.tap(*thread->messageTextField->rightView());
+  ASSERT_TRUE(app.waitUntil([&] { return thread->allMessagesArray.size() == before + 1 && idle(); }, 15000));
+  EXPECT_EQ(thread->messageTextField->text(), "");
+
+  // A photo from the library: the chip, then the reply lands with its file.
+  const std::string photo = app.folder() + "/label.png";
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(QColor(200, 40, 90));
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo)));
+  app.session().media().setFileChooser(
+      [&](const QString&, const QString&) { return std::optional<std::string>(photo); });
+  app.tap(*thread->messageTextField->leftView()->subviews().at(0));
+  app.settle(300);
+  tapAlertButton("Galary");
+  ASSERT_TRUE(app.waitUntil([&] { return thread->documentPicked; }, 4000));
+  app.settle(300);
+  EXPECT_EQ(thread->filenameButton->currentTitle(), "image.jpeg");
+  app.tap(*thread->messageTextField->textView());
+  app.type(QStringLiteral("The cooler label"));
+  app.tap(*thread->messageTextField->rightView());
+  ASSERT_TRUE(app.waitUntil([&] { return thread->allMessagesArray.size() == before + 2 && idle(); }, 15000));
+  EXPECT_FALSE(thread->documentPicked);
+  EXPECT_EQ(thread->allMessagesArray.back().value("filename", ""), "image.jpeg");
+  app.settle(3500);  // the toasts have gone
+  app.screenshot("messages-thread");
 }
 
 TEST_F(MessagesTest, AnOrdersMessageButtonOpensItsConversations) {
