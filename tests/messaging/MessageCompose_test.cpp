@@ -109,7 +109,7 @@ TEST_F(MessageComposeTest, OneAttachmentAtATimeShownOnTheChipWhichDropsItWhenTap
   EXPECT_EQ(screen.filenameButton->currentTitle(), "image.jpeg");
   EXPECT_EQ(screen.selectedFileURL.substr(0, 2), "\xFF\xD8") << "JPEG bytes";
 
-  pickDocument(screen, "notes.txt", "bring 4 lavender tops");
+  pickDocument(*screen.selectFileButton, "notes.txt", "bring 4 lavender tops");
   EXPECT_EQ(screen.filenameButton->currentTitle(), "txt");
   EXPECT_EQ(screen.selectedFileURL, "bring 4 lavender tops");
 

@@ -63,6 +63,20 @@ inline json orderRecord(const std::string& id, const std::string& subject, json 
               extra);
 }
 
+// The names of an upload's text parts, in order.
+inline std::vector<std::string> textPartNames(const testsupport::UploadSeen& upload) {
+  std::vector<std::string> names;
+  for (const auto& part : upload.parts()) {
+    if (!part.fileName) names.push_back(part.name);
+  }
+  return names;
+}
+
+inline std::string partText(const testsupport::UploadSeen& upload, const std::string& name) {
+  auto part = upload.part(name);
+  return part ? part->data : "(no part)";
+}
+
 inline json messagesReply(json conversations, const std::string& message = "Messages found") {
   return {{"status", "OK"}, {"message", message}, {"message_details", std::move(conversations)}};
 }
@@ -165,12 +179,12 @@ class MessageScreenTest : public ::testing::Test {
     app.settle();
   }
 
-  // Writes a document into the documents folder and picks it through the sheet.
-  void pickDocument(MessageVC& screen, const std::string& name, const std::string& contents) {
+  // Writes a document into the documents folder and picks it through the sheet that `from` opens.
+  void pickDocument(kit::Button& from, const std::string& name, const std::string& contents) {
     const std::string path = app.documentsPath() + "/" + name;
     if (!kit::FileManager::defaultManager().writeData(contents, path).ok())
       throw std::runtime_error("not written: " + path);
-    app.tap(*screen.selectFileButton);
+    app.tap(from);
     app.tapAlertAction("Document");
     auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented());
     if (!picker) throw std::runtime_error("no document picker");

@@ -15,19 +15,6 @@ const json kOfficeStarted = generalRecord("12", "Supplies", {{"sender_id", 3}, {
 
 class MessageReplyTest : public ThreadTest {
  protected:
-  std::vector<std::string> textPartNames(const testsupport::UploadSeen& upload) {
-    std::vector<std::string> names;
-    for (const auto& part : upload.parts()) {
-      if (!part.fileName) names.push_back(part.name);
-    }
-    return names;
-  }
-
-  std::string partText(const testsupport::UploadSeen& upload, const std::string& name) {
-    auto part = upload.part(name);
-    return part ? part->data : "(no part)";
-  }
-
   void expectCleared(MessageListVC& thread) {
     EXPECT_EQ(thread.messageTextField->text(), "");
     EXPECT_EQ(thread.messageTextField->frame().height(), 44);
@@ -104,7 +91,7 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto& thread = openThread(c.opening, json::array({json::array({c.first})}));
-    pickPhoto(thread);
+    pickPhoto(attachButton(thread));
     EXPECT_EQ(thread.filenameButton->alpha(), 1);
     EXPECT_EQ(thread.filenameButton->currentTitle(), "image.jpeg");
     typeReply(thread, "Photo of the label");
@@ -147,7 +134,7 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
 
 TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension) {
   auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
-  pickDocument(thread, "report.PDF", "%PDF-1.4 tiny");
+  pickDocument(attachButton(thread), "report.PDF", "%PDF-1.4 tiny");
   EXPECT_EQ(thread.filenameButton->currentTitle(), "PDF");
   EXPECT_EQ(thread.selectedFileName, "PDF");
   typeReply(thread, "The report");
@@ -169,7 +156,7 @@ TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension
   EXPECT_TRUE(app.requests("fetchmessages").size() == 1) << "no refresh after a refusal";
 
   // A photo picked after the document replaces it; a tap on the chip drops it.
-  pickPhoto(thread);
+  pickPhoto(attachButton(thread));
   EXPECT_EQ(thread.filenameButton->currentTitle(), "image.jpeg");
   app.tap(*thread.filenameButton);
   EXPECT_EQ(thread.filenameButton->alpha(), 0);
@@ -182,7 +169,7 @@ TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension
 
 TEST_F(MessageReplyTest, AnEmptyTextIsRefusedAndAFailedFormKeepsWhatWasTyped) {
   auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
-  pickPhoto(thread);
+  pickPhoto(attachButton(thread));
   app.tap(sendButton(thread));
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Enter message", 0.7, kit::ToastPosition::centre}));
   EXPECT_TRUE(app.uploads().empty());
@@ -202,7 +189,7 @@ TEST_F(MessageReplyTest, AnEmptyTextIsRefusedAndAFailedFormKeepsWhatWasTyped) {
   app.tap(sendButton(thread));
   EXPECT_EQ(app.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
   app.tapAlertAction("OK");
-  pickPhoto(thread);
+  pickPhoto(attachButton(thread));
   app.tap(sendButton(thread));
   EXPECT_EQ(app.alertSeen(), (AlertSeen{"Alert", "Internet Connection not Available!", {"OK"}}));
   app.tapAlertAction("OK");

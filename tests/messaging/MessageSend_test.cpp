@@ -13,19 +13,6 @@ namespace {
 
 class MessageSendTest : public MessageScreenTest {
  protected:
-  std::vector<std::string> textPartNames(const testsupport::UploadSeen& upload) {
-    std::vector<std::string> names;
-    for (const auto& part : upload.parts()) {
-      if (!part.fileName) names.push_back(part.name);
-    }
-    return names;
-  }
-
-  std::string partText(const testsupport::UploadSeen& upload, const std::string& name) {
-    auto part = upload.part(name);
-    return part ? part->data : "(no part)";
-  }
-
   // The form is as it was before the failed send.
   void expectKept(const MessageVC& screen, const std::string& attached) {
     EXPECT_TRUE(composeShown(screen));
@@ -152,7 +139,7 @@ TEST_F(MessageSendTest, ADocumentKeepsItsFileNameAndTheTypeOfItsExtension) {
   fill(screen, "A & B = C", "Need tubes");
   app.tap(*screen.supplyAlertButton);
   pickFromList(screen, *screen.selectServiceButton, 0);
-  pickDocument(screen, "route report.pdf", "%PDF-1.4 demo");
+  pickDocument(*screen.selectFileButton, "route report.pdf", "%PDF-1.4 demo");
   EXPECT_EQ(screen.filenameButton->currentTitle(), "pdf");
   app.tap(*screen.addMessagePopupButton);
   auto upload = app.nextUpload("storemessage");
@@ -193,7 +180,7 @@ TEST_F(MessageSendTest, FailedAndOfflineSendsKeepWhatWasTypedAndAttached) {
 
   // With an attachment.
   app.setOnline(true);
-  pickDocument(screen, "notes.txt", "four tubes");
+  pickDocument(*screen.selectFileButton, "notes.txt", "four tubes");
   app.setOnline(false);
   app.tap(*screen.addMessagePopupButton);
   EXPECT_EQ(app.alertSeen(), (AlertSeen{"Alert", "Internet Connection not Available!", {"OK"}}));

@@ -40,29 +40,6 @@ class ThreadTest : public MessageScreenTest {
     app.type(*thread.messageTextField->textView(), text);
   }
 
-  void pickPhoto(MessageListVC& thread) {
-    app.tap(attachButton(thread));
-    app.tapAlertAction("Galary");
-    auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented());
-    if (!picker) throw std::runtime_error("no photo picker");
-    std::vector<uint8_t> rgba;
-    for (int i = 0; i < 16 * 12; ++i) rgba.insert(rgba.end(), {uint8_t(i * 5), uint8_t(255 - i), 40, 255});
-    picker->pick(kit::Image::pixels(16, 12, std::move(rgba)));
-    app.settle();
-  }
-
-  void pickDocument(MessageListVC& thread, const std::string& name, const std::string& contents) {
-    const std::string path = app.documentsPath() + "/" + name;
-    if (!kit::FileManager::defaultManager().writeData(contents, path).ok())
-      throw std::runtime_error("not written: " + path);
-    app.tap(attachButton(thread));
-    app.tapAlertAction("Document");
-    auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app.presented());
-    if (!picker) throw std::runtime_error("no document picker");
-    picker->pick({path});
-    app.settle();
-  }
-
   // The input bar's buttons: attach and camera at its left, send at its right.
   static kit::Button& attachButton(MessageListVC& thread) { return buttonIn(*thread.messageTextField->leftView(), 0); }
   static kit::Button& cameraButton(MessageListVC& thread) { return buttonIn(*thread.messageTextField->leftView(), 1); }

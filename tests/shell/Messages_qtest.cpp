@@ -40,6 +40,23 @@ class MessagesTest : public ::testing::Test {
 
   bool idle() const { return !kit::ProgressOverlay::shared().isVisible(); }
 
+  // The side menu's "Messages", once its conversations and pick lists are in; nullptr when not.
+  std::shared_ptr<MessageVC> openMessages() {
+    const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
+    app.click({24, barMid});
+    app.settle(400);
+    tapRow(*home->sidebarView->TableView, 3);
+    std::shared_ptr<MessageVC> screen;
+    const bool loaded = app.waitUntil(
+        [&] {
+          screen = app.top<MessageVC>();
+          return screen && screen->dataArray.size() >= 2 && !screen->adminDataArray.empty() && idle();
+        },
+        15000);
+    EXPECT_TRUE(loaded) << describeTree(*app.window(), 6);
+    return loaded ? screen : nullptr;
+  }
+
   void tapRow(kit::TableView& table, int row) {
     table.scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::middle, false);
     app.settle();
@@ -65,18 +82,8 @@ class MessagesTest : public ::testing::Test {
 };
 
 TEST_F(MessagesTest, TheMenusMessagesWritesAndSendsAMessageWithADocument) {
-  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
-  app.click({24, barMid});
-  app.settle(400);
-  tapRow(*home->sidebarView->TableView, 3);
-  std::shared_ptr<MessageVC> screen;
-  ASSERT_TRUE(app.waitUntil(
-      [&] {
-        screen = app.top<MessageVC>();
-        return screen && screen->dataArray.size() >= 2 && !screen->adminDataArray.empty() && idle();
-      },
-      15000))
-      << describeTree(*app.window(), 6);
+  std::shared_ptr<MessageVC> screen = openMessages();
+  ASSERT_TRUE(screen);
   EXPECT_EQ(screen->headingTitleLabel->text(), "Messsage");
   const size_t before = screen->dataArray.size();
   app.settle(900);
@@ -117,17 +124,8 @@ TEST_F(MessagesTest, TheMenusMessagesWritesAndSendsAMessageWithADocument) {
 }
 
 TEST_F(MessagesTest, AThreadIsAnsweredWithATextThatWrapsAndWithAPhoto) {
-  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
-  app.click({24, barMid});
-  app.settle(400);
-  tapRow(*home->sidebarView->TableView, 3);
-  std::shared_ptr<MessageVC> list;
-  ASSERT_TRUE(app.waitUntil(
-      [&] {
-        list = app.top<MessageVC>();
-        return list && !list->dataArray.empty() && idle();
-      },
-      15000));
+  std::shared_ptr<MessageVC> list = openMessages();
+  ASSERT_TRUE(list);
   app.settle(900);
   tapRow(*list->tblMessageList, 0);
   std::shared_ptr<MessageListVC> thread;
