@@ -28,6 +28,8 @@ void logKeyboardHeight(double height) { kit::console("keyboard height: " + kit::
 void MessageListVC::viewWillAppear(bool animated) {
   kit::ViewController::viewWillAppear(animated);
   auto& center = kit::NotificationCenter::defaultCenter();
+  // Appearing again (after a full-screen presentation) must not observe twice.
+  center.removeObserver(static_cast<kit::ViewController*>(this));
   auto owner = weak_from_this();
   center.addObserver(owner, kit::KeyboardObserverView::keyboardFrameChangedNotification,
                      [this](const kit::Notification& n) { keyboardFrameChangedWithNotification(n); });
@@ -39,7 +41,7 @@ void MessageListVC::viewWillAppear(bool animated) {
 
 void MessageListVC::viewWillDisappear(bool animated) {
   kit::ViewController::viewWillDisappear(animated);
-  kit::NotificationCenter::defaultCenter().removeObserver(this);
+  kit::NotificationCenter::defaultCenter().removeObserver(static_cast<kit::ViewController*>(this));
 }
 
 void MessageListVC::layoutInputBarAtBottom() {

@@ -157,6 +157,15 @@ TEST_F(MessageListVCTest, AKeyboardOf250OrLessLeavesTheStripWhereItIs) {
   EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 251, W, 44}));
   EXPECT_EQ(screen.filenameButton->frame().y(), H - 251 - 40);
   EXPECT_EQ(screen.messagesTableView->contentSize().height, content + 251 + 20);
+
+  // Leaving the screen leaves nobody observing the keyboard.
+  auto& center = kit::NotificationCenter::defaultCenter();
+  EXPECT_EQ(center.observerCount(kit::Responder::keyboardWillShowNotification), 2u);  // the screen and its bar
+  app.navigation()->popViewController(false);
+  app.settle();
+  EXPECT_EQ(center.observerCount(kit::Responder::keyboardWillShowNotification), 0u);
+  EXPECT_EQ(center.observerCount(kit::KeyboardObserverView::keyboardFrameChangedNotification), 0u);
+  app.nextRequest("fetchmessages").reply(messagesReply(json::array()));
 }
 
 TEST_F(MessageListVCTest, ARefreshFindsTheThreadByItsFirstRecordsIdentifier) {
