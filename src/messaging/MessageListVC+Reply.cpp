@@ -34,6 +34,8 @@ void MessageListVC::sendMessageButtonAction() {
     showToast(*this, "Enter message", kEmptyTextToastDuration);
     return;
   }
+  // A second tap while the reply is on its way would send it twice.
+  if (sending_.inFlight()) return;
   messageTextField->textView()->resignFirstResponder();
   if (documentPicked && selectedFileURL) {
     storeMessageMultipart(*selectedFileURL);
@@ -104,8 +106,9 @@ void MessageListVC::filenameButtonAction() {
 
 void MessageListVC::storeMessageForm() {
   auto self = sharedAs<MessageListVC>();
-  sendFormRequest(*this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
-                  [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); });
+  sendFormRequest(
+      *this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
+      [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); }, sending_.track());
 }
 
 void MessageListVC::handleStoreMessageReply(const ServerReply& reply) {
@@ -130,6 +133,7 @@ void MessageListVC::clearInput() {
 void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
   MultipartUpload upload = messageUpload(family(), threadReplyUploadFields(family(), replyOf(*this)),
                                          MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
+  upload.onFinished = sending_.begin();
   auto self = sharedAs<MessageListVC>();
   uploadMultipart(*this, std::move(upload), [self](const UploadReply& reply) { self->handleReplyUploadReply(reply); });
 }

@@ -42,7 +42,10 @@ TEST_F(MessageReplyTest, AReplyWithoutAttachmentIsAFormToTheThreadsOtherParty) {
     SCOPED_TRACE(c.name);
     auto& thread = openThread(c.opening, json::array({json::array({c.first})}));
     typeReply(thread, "On my way & early");
+    const size_t sent = app.requests(c.endpoint).size();
     app.tap(sendButton(thread));
+    app.tap(sendButton(thread));  // a second tap while the reply is on its way sends nothing more
+    EXPECT_EQ(app.requests(c.endpoint).size(), sent + 1);
     EXPECT_EQ(kit::Responder::current(), nullptr) << "sending closes the keyboard";
     EXPECT_EQ(app.nextRequest(c.endpoint).body(), c.body);
     app.nextRequest(c.endpoint).reply({{"status", "OK"}, {"message", "Message sent successfully"}});
@@ -139,6 +142,8 @@ TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension
   EXPECT_EQ(thread.selectedFileName, "PDF");
   typeReply(thread, "The report");
   app.tap(sendButton(thread));
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.uploads().size(), 1u) << "one upload however often send is tapped";
   auto upload = app.nextUpload("storemessage");
   const auto& file = upload.parts().back();
   EXPECT_EQ(file.name, "image");
