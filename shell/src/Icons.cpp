@@ -195,13 +195,8 @@ const std::map<std::string, Icon>& icons() {
           p.drawPolygon(QPolygonF({QPointF(7.8, 3.5), QPointF(19, 7), QPointF(7.8, 11)}));
         }}},
       {"close", {Qt::white, [](QPainter& p, const QColor& c) { crossIn(p, c, 5.5); }}},
-      {"close-1",
-       {Qt::white,
-        [](QPainter& p, const QColor& c) {
-          solid(p, c);
-          p.drawEllipse(QRectF(1, 1, 22, 22));
-          crossIn(p, QColor(247, 0, 119), 8);
-        }}},
+      // A bare cross: the chips that show it lay it on a white disc of their own and tint it.
+      {"close-1", {QColor(247, 0, 119), [](QPainter& p, const QColor& c) { crossIn(p, c, 7); }}},
       {"close-cross-in-circular-outlined-interface-button",
        {ink,
         [](QPainter& p, const QColor& c) {
