@@ -90,6 +90,10 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
       EXPECT_LT(bubble.messageLabel->frame().maxY(), bubble.dateTimeLabel->frame().y());
       EXPECT_EQ(bubble.downloadFileButton->alpha(), expected.attachment ? 1 : 0);
       EXPECT_EQ(bubble.downloadFileButton->tag(), row);
+      // Nothing lies over a shown download button (the download overlay is invisible).
+      if (expected.attachment) {
+        EXPECT_TRUE(app.tryTap(*bubble.downloadFileButton));
+      }
     }
     // The thread opens at its end.
     const kit::Rect last = screen.messagesTableView->rectForRow(kit::IndexPath::forRow(2, 0));
