@@ -93,6 +93,8 @@ void MessageListVC::loadView() {
 
 void MessageListVC::viewDidLoad() {
   kit::ViewController::viewDidLoad();
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   const double W = screenWidth;
   const double H = screenHeight;
   allMessagesArray = messageDataArray;

@@ -65,6 +65,8 @@ void MessageVC::loadView() {
 
 void MessageVC::viewDidLoad() {
   kit::ViewController::viewDidLoad();
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   tblMessageList->setDataSource(sharedAs<kit::TableViewDataSource>());
   tblMessageList->setDelegate(sharedAs<kit::TableViewDelegate>());
   buildComposePopup();
