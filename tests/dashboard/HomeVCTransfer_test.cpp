@@ -173,6 +173,8 @@ TEST(HomeVCTransfer, CancelOnTheWheelKeepsTheEarlierChoice) {
   app.nextRequest("servicehub").reply(hubs());
   choose(app, 1);
   app.tap(*picker().btnSelection);
+  // Cancel on the left, Done on the right, as on every other wheel.
+  EXPECT_EQ(app.alertActionsAsDrawn(), (std::vector<std::string>{"Cancel", "Done"}));
   auto wheel = std::dynamic_pointer_cast<kit::PickerView>(app.alert()->contentViewController()->view()->subviews()[0]);
   app.turnPicker(*wheel, 0);
   app.tapAlertAction("Cancel");

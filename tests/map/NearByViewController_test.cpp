@@ -181,9 +181,11 @@ TEST_F(NearBy, APositionFailureChecksTheServicesAgainAfterAMoment) {
   app.location().setServicesEnabled(false);
   app.location().deliverFailure(kit::LocationError::locationUnknown());
   app.settle();
-  // The application's own position service answers the failure at once, with its alert.
+  const int64_t failedAt = app.clock().nowNanoseconds();
+  // The application's own position service answers the failure at once, with its alert, which
+  // a person can dismiss once it has come up.
   if (app.alertSeen() && app.alertSeen()->title == "Tavu") app.tapAlertAction("Cancel");
-  app.advance(0.39);
+  app.advance(kit::nanosecondsToSeconds(failedAt + 390'000'000 - app.clock().nowNanoseconds()));
   EXPECT_FALSE(app.alertSeen());
   app.advance(0.01);
   EXPECT_EQ(app.alertSeen(), (AlertSeen{"CORVANE", "Location services are not enabled", {"Settings", "cancel"}}));

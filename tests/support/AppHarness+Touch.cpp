@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "kit/foundation/MainQueue.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
@@ -85,9 +86,21 @@ bool AppHarness::reach(const kit::View& target, const std::string& what, bool fa
   return !problem;
 }
 
-void AppHarness::waitOutTransition() {}
+void AppHarness::waitOutTransition() {
+  if (!window_) return;
+  // What runs meanwhile may start more motion; a few rounds see it settle.
+  for (int round = 0; round < 8 && window_->isIgnoringTouches(); ++round) {
+    double wait = window_->touchesIgnoredFor();
+    if (clock_) {
+      advance(std::max(wait, 1e-9));
+    } else {
+      kit::MainQueue::main().runUntil([&] { return !window_->isIgnoringTouches(); }, wait + 1);
+    }
+  }
+}
 
 bool AppHarness::reachRow(kit::TableView& table, int row, int section, const std::string& what, bool rowItself) {
+  waitOutTransition();
   auto path = kit::IndexPath::forRow(row, section);
   if (table.rectForRow(path).isEmpty()) {
     ADD_FAILURE() << what << " cannot be tapped: the table has no such row";

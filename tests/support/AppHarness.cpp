@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -262,6 +263,20 @@ std::optional<AlertSeen> AppHarness::alertSeen() const {
   return AlertSeen{a->alertTitle(), a->message(), a->actionTitles()};
 }
 
+std::vector<std::string> AppHarness::alertActionsAsDrawn() const {
+  auto a = alert();
+  if (!a) return {};
+  auto buttons = a->actionButtons();
+  auto drawnAt = [](const std::shared_ptr<kit::Button>& b) { return b->convertRect(b->bounds(), nullptr); };
+  std::stable_sort(buttons.begin(), buttons.end(), [&](const auto& l, const auto& r) {
+    kit::Rect lr = drawnAt(l), rr = drawnAt(r);
+    return lr.minY() != rr.minY() ? lr.minY() < rr.minY() : lr.minX() < rr.minX();
+  });
+  std::vector<std::string> titles;
+  for (const auto& b : buttons) titles.push_back(b->currentTitle());
+  return titles;
+}
+
 std::optional<ToastSeen> AppHarness::lastToast() const {
   if (toasts_.empty()) return std::nullopt;
   return toasts_.back();
@@ -367,7 +382,13 @@ void AppHarness::tapAlertAction(const std::string& title) {
     return;
   }
   if (!reach(*button, "the alert's action \"" + title + "\"", true)) return;
-  if (!a->tapAction(title)) ADD_FAILURE() << "the " << *alertSeen() << " has no working action \"" << title << "\"";
+  // The finger lands where the action is drawn, whichever action that is.
+  std::shared_ptr<kit::Control> hit;
+  for (auto v = window_->hitTest(button->convertRect(button->bounds(), nullptr).center()); v && !hit;
+       v = v->superview()) {
+    hit = std::dynamic_pointer_cast<kit::Control>(v);
+  }
+  if (!hit || !hit->tap()) ADD_FAILURE() << "the " << *alertSeen() << " has no working action \"" << title << "\"";
   settle();
 }
 
@@ -449,6 +470,8 @@ void AppHarness::settle() {
     kit::MainQueue::main().runDue(100'000);
   }
   sampleToast();
+  // A transition that has ended lets go of the screen it drew leaving.
+  if (window_) window_->transition();
 }
 
 void AppHarness::advance(double seconds) {

@@ -214,8 +214,10 @@ class AppHarness {
   // What the window presents over its root (the last in the chain), or nullptr.
   std::shared_ptr<kit::ViewController> presented() const;
   std::shared_ptr<kit::AlertController> alert() const;
-  // The presented alert as seen, or nothing.
+  // The presented alert as seen, or nothing (its actions in the order they were added).
   std::optional<AlertSeen> alertSeen() const;
+  // The presented alert's actions as a person reads them: top to bottom, left to right.
+  std::vector<std::string> alertActionsAsDrawn() const;
   // The last toast shown (still shown or not), every toast seen in order, the one on screen.
   std::optional<ToastSeen> lastToast() const;
   const std::vector<ToastSeen>& toasts() const { return toasts_; }
@@ -242,7 +244,7 @@ class AppHarness {
   // The same without failing; returns whether the tap went through.
   bool tryTap(kit::Control& control);
   void tap(kit::BarButtonItem& item);
-  // Taps the presented alert's action titled `title`; fails when there is none.
+  // Taps the presented alert's action titled `title` where it is drawn; fails when there is none.
   void tapAlertAction(const std::string& title);
   void selectRow(kit::TableView& table, int row, int section = 0);
   // Swipes a row open from the leading or trailing edge; the actions offered, or nullptr.
@@ -335,7 +337,8 @@ class AppHarness {
   bool reachRow(kit::TableView& table, int row, int section, const std::string& what, bool rowItself = true);
   bool reachItem(kit::CollectionView& collection, int item, int section, const std::string& what);
   bool reachBarItem(const kit::BarButtonItem& item);
-  // Touches wait while a screen slides in: a tap first lets a running transition end.
+  // Touches are ignored while a screen slides or a view animates: a tap first lets the clock
+  // run until the window takes touches again, as a person waits for the screen to settle.
   void waitOutTransition();
   // Fails the test (and throws to end it) when requests go to a real server.
   void requireRecordedNetwork(const char* verb) const;

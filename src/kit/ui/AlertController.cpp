@@ -15,6 +15,7 @@ namespace {
 constexpr double kAlertWidth = 270;
 constexpr double kButtonHeight = 44;
 constexpr double kMargin = 16;
+constexpr double kCancelGap = 8;
 
 double textHeight(const std::optional<std::string>& text, const Font& font, double width) {
   if (!text || text->empty()) return 0;
@@ -53,6 +54,17 @@ std::vector<std::string> AlertController::actionTitles() const {
   std::vector<std::string> titles;
   for (const auto& a : actions_) titles.push_back(a->title());
   return titles;
+}
+
+std::vector<std::shared_ptr<AlertAction>> AlertController::actionsInDisplayOrder() const {
+  auto ordered = actions_;
+  auto isCancel = [](const auto& a) { return a->style() == AlertActionStyle::cancel; };
+  if (actionsSideBySide()) {
+    std::stable_partition(ordered.begin(), ordered.end(), isCancel);
+  } else {
+    std::stable_partition(ordered.begin(), ordered.end(), [&](const auto& a) { return !isCancel(a); });
+  }
+  return ordered;
 }
 
 std::shared_ptr<AlertAction> AlertController::actionTitled(const std::string& title) const {
@@ -149,15 +161,29 @@ void AlertController::layoutPanel() {
   }
   y += kMargin;
 
-  // One button per action: two alert actions sit side by side, anything else one per row.
+  // One button per action, in display order: two alert actions sit side by side, anything else
+  // one per row, with an action sheet's cancel action below a gap.
   for (const auto& b : buttons_) b->removeFromSuperview();
   buttons_.clear();
-  bool sideBySide = !sheet && actions_.size() == 2;
+  if (cancelGap_) cancelGap_->removeFromSuperview();
+  const bool sideBySide = actionsSideBySide();
+  const auto ordered = actionsInDisplayOrder();
   std::weak_ptr<ViewController> weakSelf = weak_from_this();
-  for (size_t i = 0; i < actions_.size(); ++i) {
-    const auto& action = actions_[i];
-    Rect frame = sideBySide ? Rect{double(i) * width / 2, y, width / 2, kButtonHeight}
-                            : Rect{0, y + double(i) * kButtonHeight, width, kButtonHeight};
+  double rowY = y;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    const auto& action = ordered[i];
+    if (sheet && i > 0 && action->style() == AlertActionStyle::cancel) {
+      if (!cancelGap_) {
+        cancelGap_ = View::make();
+        cancelGap_->setBackgroundColor(Color::black().withAlpha(0.08));
+      }
+      cancelGap_->setFrame(Rect{0, rowY, width, kCancelGap});
+      panel_->addSubview(cancelGap_);
+      rowY += kCancelGap;
+    }
+    Rect frame =
+        sideBySide ? Rect{double(i) * width / 2, y, width / 2, kButtonHeight} : Rect{0, rowY, width, kButtonHeight};
+    if (!sideBySide) rowY += kButtonHeight;
     auto button = std::make_shared<Button>(frame, ButtonType::system);
     button->setTitle(action->title(), ControlState::normal);
     if (action->style() == AlertActionStyle::destructive)
@@ -174,8 +200,7 @@ void AlertController::layoutPanel() {
     panel_->addSubview(button);
     buttons_.push_back(std::move(button));
   }
-  size_t rows = sideBySide ? 1 : actions_.size();
-  double height = y + double(rows) * kButtonHeight;
+  double height = sideBySide ? y + kButtonHeight : rowY;
   double top = sheet ? area.maxY() - height - 8 - Screen::statusBarHeight / 2 : area.midY() - height / 2;
   panel_->setFrame(Rect{area.midX() - width / 2, top, width, height});
 }

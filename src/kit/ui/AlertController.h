@@ -56,7 +56,12 @@ class AlertController : public ViewController {
   AlertControllerStyle preferredStyle() const { return style_; }
 
   void addAction(std::shared_ptr<AlertAction> action);
+  // In the order they were added.
   const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
+  // In the order they are drawn, whatever the order they were added in: in an alert of two
+  // actions side by side the cancel-style one comes first (on the left); otherwise (actions
+  // stacked, an action sheet) it comes last, and in an action sheet it is set apart below.
+  std::vector<std::shared_ptr<AlertAction>> actionsInDisplayOrder() const;
   std::vector<std::string> actionTitles() const;
   std::shared_ptr<AlertAction> actionTitled(const std::string& title) const;
 
@@ -70,6 +75,7 @@ class AlertController : public ViewController {
   const std::shared_ptr<View>& panel() const { return panel_; }
   const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
+  // One per action, in display order.
   const std::vector<std::shared_ptr<Button>>& actionButtons() const { return buttons_; }
 
   // A person taps the first enabled action titled `title`: the alert is dismissed, then the
@@ -83,6 +89,7 @@ class AlertController : public ViewController {
 
  private:
   void layoutPanel();
+  bool actionsSideBySide() const { return style_ == AlertControllerStyle::alert && actions_.size() == 2; }
 
   std::optional<std::string> alertTitle_;
   std::optional<std::string> message_;
@@ -93,6 +100,8 @@ class AlertController : public ViewController {
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Label> messageLabel_;
   std::vector<std::shared_ptr<Button>> buttons_;
+  // The band that sets an action sheet's cancel action apart.
+  std::shared_ptr<View> cancelGap_;
 };
 
 }  // namespace kit

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Console.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 
 namespace kit {
 namespace {
@@ -72,7 +74,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
   addChildViewController(controller);
   stack_.push_back(controller);
   updateBar();
-  transition(from, {}, animated);
+  transition(from, {}, animated, TransitionKind::push);
   controller->didMoveToParentViewController(this);
 }
 
@@ -82,7 +84,7 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
   auto from = stack_.back();
   stack_.pop_back();
   updateBar();
-  transition(from, {from}, animated);
+  transition(from, {from}, animated, TransitionKind::pop);
   return from;
 }
 
@@ -95,7 +97,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
   auto from = stack_.back();
   stack_.erase(it + 1, stack_.end());
   updateBar();
-  transition(from, popped, animated);
+  transition(from, popped, animated, TransitionKind::pop);
   return popped;
 }
 
@@ -119,10 +121,12 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     if (!contains(stack_, c.get())) arriving.push_back(c);
   }
   auto from = topViewController();
+  // A new top comes in as pushed; one that was already on the stack is uncovered as by a pop.
+  bool newTop = !next.empty() && contains(arriving, next.back().get());
   for (const auto& c : arriving) addChildViewController(c);
   stack_ = std::move(next);
   updateBar();
-  transition(from, leaving, animated);
+  transition(from, leaving, animated, newTop ? TransitionKind::push : TransitionKind::pop);
   for (const auto& c : arriving) c->didMoveToParentViewController(this);
 }
 
@@ -132,11 +136,12 @@ void NavigationController::didRemoveChild(const ViewController& child) {
   stack_.erase(std::remove_if(stack_.begin(), stack_.end(), [&](const auto& c) { return c.get() == &child; }),
                stack_.end());
   updateBar();
-  if (from.get() == &child) transition(from, {}, false);
+  if (from.get() == &child) transition(from, {}, false, TransitionKind::pop);
 }
 
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
-                                      std::vector<std::shared_ptr<ViewController>> leaving, bool animated) {
+                                      std::vector<std::shared_ptr<ViewController>> leaving, bool animated,
+                                      TransitionKind kind) {
   auto to = topViewController();
   // The arriving controller loads first, so its viewDidLoad already sees this stack.
   if (to && isViewLoaded()) to->view();
@@ -145,7 +150,20 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);
   }
+  auto leavingView = installed_.lock();
   if (isViewLoaded()) installTopView();
+  auto container = viewIfLoaded();
+  auto window = container ? container->window() : nullptr;
+  if (changed && animated && window) {
+    auto arrivingView = installed_.lock();
+    window->beginTransition(Transition{.kind = kind,
+                                       .start = Clock::current().now(),
+                                       .duration = kNavigationTransitionDuration,
+                                       .container = container,
+                                       .arriving = arrivingView,
+                                       .leaving = leavingView != arrivingView ? leavingView : nullptr,
+                                       .fades = false});
+  }
   for (const auto& c : leaving) {
     if (c->parent().get() != this) continue;
     c->willMoveToParentViewController(nullptr);

@@ -8,11 +8,15 @@
 // Appearance runs only while the navigation controller itself is on screen (see
 // ViewController for the order and timing). A controller pushed while the stack is off screen
 // loads its view when the navigation controller's view loads.
+//
+// An animated push or pop changes the stack, the views and the appearance at once, and leaves
+// the window a record of the slide (kNavigationTransitionDuration) to draw.
 
 #include <memory>
 #include <vector>
 
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/Transition.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -60,9 +64,9 @@ class NavigationController : public ViewController {
   // Shows the top controller's view in ours, in place of whichever was shown.
   void installTopView();
   // Takes the top from `from` to the current top with the appearance callbacks, then lets the
-  // `leaving` controllers go.
+  // `leaving` controllers go. An animated change on screen is recorded as a push or a pop.
   void transition(const std::shared_ptr<ViewController>& from, std::vector<std::shared_ptr<ViewController>> leaving,
-                  bool animated);
+                  bool animated, TransitionKind kind);
 
   std::vector<std::shared_ptr<ViewController>> stack_;
   std::shared_ptr<NavigationBar> bar_;

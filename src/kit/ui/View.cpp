@@ -7,6 +7,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Responder.h"
+#include "kit/ui/Window.h"
 
 namespace kit {
 namespace {
@@ -313,6 +314,16 @@ void View::animate(double duration, const std::function<void()>& changes, std::f
   gAnimation = &context;
   if (changes) changes();
   gAnimation = outer;
+  // Touches wait while something moves; a view not yet in a window (a pop-up built to be
+  // shown) moves in the key window.
+  if (duration > 0 && !context.touched.empty()) {
+    std::shared_ptr<Window> window;
+    for (const View* v : context.touched) {
+      if ((window = v->window())) break;
+    }
+    if (!window) window = Window::keyWindow();
+    if (window) window->noteAnimationUntil(context.start + duration);
+  }
   if (completion) {
     MainQueue::main().asyncAfter(std::max(0.0, duration), [completion = std::move(completion)] { completion(true); });
   }

@@ -167,7 +167,8 @@ class View : public std::enable_shared_from_this<View> {
   bool endEditing(bool force);
 
   // Animations apply the end state at once and run `completion(true)` after `duration` seconds
-  // on the main queue. The start and end are recorded for the shell.
+  // on the main queue. The start and end are recorded for the shell, and the window ignores
+  // touches until the animation ends.
   static void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion = {});
   const AnimationRecord* lastAnimation() const { return lastAnimation_ ? &*lastAnimation_ : nullptr; }
   void setLastAnimation(AnimationRecord r) { lastAnimation_ = r; }

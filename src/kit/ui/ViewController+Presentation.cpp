@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Console.h"
+#include "kit/ui/Transition.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -11,6 +13,18 @@ namespace kit {
 namespace {
 
 std::string describe(const ViewController& controller) { return std::string("<") + controller.className() + ">"; }
+
+// Alerts (over the full screen, the presenter still showing) fade; other screens slide.
+Transition modalTransition(TransitionKind kind, const ViewController& controller, std::shared_ptr<View> container) {
+  bool fades = controller.modalPresentationStyle() == ModalPresentationStyle::overFullScreen;
+  Transition transition;
+  transition.kind = kind;
+  transition.start = Clock::current().now();
+  transition.duration = fades ? kAlertTransitionDuration : kModalTransitionDuration;
+  transition.container = std::move(container);
+  transition.fades = fades;
+  return transition;
+}
 
 bool isOnScreen(const ViewController& controller) {
   auto state = controller.appearanceState();
@@ -73,6 +87,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     controller->beginAppearanceTransition(true, animated);
     if (covers) context.endAppearanceTransition(animated);
     controller->endAppearanceTransition(animated);
+    if (animated) {
+      auto transition = modalTransition(TransitionKind::present, *controller, window);
+      transition.arriving = shownView;
+      window->beginTransition(std::move(transition));
+    }
   }
   if (completion) completion();
 }
@@ -96,6 +115,9 @@ void ViewController::dismissPresented(bool animated) {
   if (chain.empty()) return;
 
   bool reveal = chain.front()->coveredPresenter_ && view_ && view_->window();
+  // What a person sees leave is the top of the chain.
+  auto leavingView = chain.back()->view_;
+  auto window = leavingView ? leavingView->window() : nullptr;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->beginAppearanceTransition(false, animated);
   if (reveal) beginAppearanceTransition(true, animated);
 
@@ -110,6 +132,11 @@ void ViewController::dismissPresented(bool animated) {
 
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->endAppearanceTransition(animated);
   if (reveal) endAppearanceTransition(animated);
+  if (animated && window) {
+    auto transition = modalTransition(TransitionKind::dismiss, *chain.back(), window);
+    transition.leaving = leavingView;
+    window->beginTransition(std::move(transition));
+  }
 }
 
 }  // namespace kit

@@ -13,6 +13,8 @@
 // window's root becoming visible). Nothing waits for an animation, so a test sees the whole
 // transition as soon as the call returns. The order is the platform's: the leaving controller
 // hears "will disappear" before the arriving one hears "will appear", then the "did" pair.
+// An animated change on screen leaves the window a record of its motion (kit/ui/Transition.h),
+// which the shell draws and during which touches are ignored.
 //
 // Presentation: presentViewController is done by the presentation context, the nearest
 // controller up the parent chain that has no parent (the window's root, or a controller that

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "kit/foundation/Clock.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 
@@ -82,6 +83,24 @@ void Window::layoutPass() {
   for (const auto& c : shown) c->viewWillLayoutSubviews();
   layoutIfNeeded();
   for (const auto& c : shown) c->viewDidLayoutSubviews();
+}
+
+const Transition* Window::transition() const {
+  if (transition_ && !transition_->isRunning(Clock::current().now())) transition_.reset();
+  return transition_ ? &*transition_ : nullptr;
+}
+
+void Window::beginTransition(Transition transition) {
+  if (transition.duration <= 0) return;
+  transition_ = std::move(transition);
+}
+
+void Window::noteAnimationUntil(double end) { animatingUntil_ = std::max(animatingUntil_, end); }
+
+double Window::touchesIgnoredFor() const {
+  double until = animatingUntil_;
+  if (auto* t = transition()) until = std::max(until, t->end());
+  return std::max(0.0, until - Clock::current().now());
 }
 
 void Window::layoutSubviews() {

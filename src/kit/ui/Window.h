@@ -6,7 +6,9 @@
 // A root set on a visible window appears at once; the old root disappears.
 
 #include <memory>
+#include <optional>
 
+#include "kit/ui/Transition.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -42,6 +44,19 @@ class Window : public View {
   // viewDidLayoutSubviews. The shell runs it every frame; tests run it when they need it.
   void layoutPass();
 
+  // ---- Motion
+  // The push, pop, presentation or dismissal being drawn now, or nullptr once it has ended.
+  const Transition* transition() const;
+  // Records a controller transition starting now; it replaces one still running.
+  void beginTransition(Transition transition);
+  // A view animation in this window runs until `end` (clock seconds).
+  void noteAnimationUntil(double end);
+  // Touches are ignored while a transition runs or a view in the window animates, as on the
+  // platform: the shell drops them and the test harness waits them out.
+  bool isIgnoringTouches() const { return touchesIgnoredFor() > 0; }
+  // Seconds until touches are taken again; 0 when they are taken now.
+  double touchesIgnoredFor() const;
+
  protected:
   void layoutSubviews() override;
 
@@ -51,6 +66,9 @@ class Window : public View {
   std::shared_ptr<ViewController> root_;
   UserInterfaceStyle style_ = UserInterfaceStyle::unspecified;
   bool shownOnce_ = false;
+  // Let go of as soon as it is seen to have ended, with the leaving view it keeps.
+  mutable std::optional<Transition> transition_;
+  double animatingUntil_ = 0;
 };
 
 }  // namespace kit

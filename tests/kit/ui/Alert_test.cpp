@@ -87,7 +87,7 @@ TEST_F(PresentationTest, TheAlertsButtonsAreItsActionsAndATapOnOneIsATapOnTheAct
   EXPECT_EQ(alert->messageLabel()->text(), "Are you sure!! you want to logout?.");
   EXPECT_FALSE(alert->titleLabel()->isHidden()) << "an empty title is still a title";
   ASSERT_EQ(alert->actionButtons().size(), 2u);
-  auto logout = alert->actionButtons()[0];
+  auto logout = alert->actionButtons()[1];  // right of Cancel
   EXPECT_EQ(logout->currentTitle(), "Logout");
   EXPECT_EQ(logout->currentTitleColor(), Color::systemRed());
   EXPECT_TRUE(logout->frame().minY() > alert->messageLabel()->frame().maxY());
@@ -235,6 +235,82 @@ TEST(AlertController, KeepsTitleMessageStyleAndAContentControllerAsAChild) {
   EXPECT_EQ(sheet->preferredStyle(), AlertControllerStyle::actionSheet);
   sheet->view();
   EXPECT_GT(sheet->panel()->frame().minY(), Screen::height / 2) << "an action sheet rises from the bottom";
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+std::vector<std::string> titlesOf(const std::vector<std::shared_ptr<AlertAction>>& actions) {
+  std::vector<std::string> titles;
+  for (const auto& a : actions) titles.push_back(a->title());
+  return titles;
+}
+
+TEST(AlertController, ActionsAreDrawnInThePlatformsOrderWhateverTheOrderTheyWereAdded) {
+  using S = AlertActionStyle;
+  const struct {
+    const char* name;
+    AlertControllerStyle style;
+    std::vector<std::pair<std::string, S>> added;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"wheel: cancel added last goes left",
+       AlertControllerStyle::alert,
+       {{"Done", S::defaultStyle}, {"Cancel", S::cancel}},
+       {"Cancel", "Done"}},
+      {"cancel added first stays left",
+       AlertControllerStyle::alert,
+       {{"Cancel", S::cancel}, {"Done", S::defaultStyle}},
+       {"Cancel", "Done"}},
+      {"logout",
+       AlertControllerStyle::alert,
+       {{"Logout", S::destructive}, {"Cancel", S::cancel}},
+       {"Cancel", "Logout"}},
+      {"no cancel style: as added",
+       AlertControllerStyle::alert,
+       {{"Settings", S::defaultStyle}, {"Cancel", S::defaultStyle}},
+       {"Settings", "Cancel"}},
+      {"stacked: cancel last",
+       AlertControllerStyle::alert,
+       {{"Cancel", S::cancel}, {"Retry", S::defaultStyle}, {"Print", S::defaultStyle}},
+       {"Retry", "Print", "Cancel"}},
+      {"sheet: cancel last",
+       AlertControllerStyle::actionSheet,
+       {{"Cancel", S::cancel}, {"Camera", S::defaultStyle}, {"Galary", S::defaultStyle}, {"Document", S::defaultStyle}},
+       {"Camera", "Galary", "Document", "Cancel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto alert = AlertController::make("", "", c.style);
+    std::vector<std::string> added;
+    for (const auto& [title, style] : c.added) {
+      alert->addAction(AlertAction::make(title, style));
+      added.push_back(title);
+    }
+    EXPECT_EQ(alert->actionTitles(), added) << "actions() keeps the order they were added in";
+    EXPECT_EQ(titlesOf(alert->actionsInDisplayOrder()), c.drawn);
+
+    // The buttons are laid out in that order: left to right on one row, or top to bottom.
+    alert->view();
+    const auto& buttons = alert->actionButtons();
+    ASSERT_EQ(buttons.size(), c.drawn.size());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      EXPECT_EQ(buttons[i]->currentTitle(), c.drawn[i]);
+      if (i == 0) continue;
+      Rect before = buttons[i - 1]->frame(), here = buttons[i]->frame();
+      if (c.drawn.size() == 2 && c.style == AlertControllerStyle::alert) {
+        EXPECT_EQ(here.minY(), before.minY());
+        EXPECT_EQ(here.minX(), before.maxX());
+      } else {
+        bool setApart = c.style == AlertControllerStyle::actionSheet && c.drawn[i] == "Cancel";
+        EXPECT_EQ(here.minY() > before.maxY(), setApart);
+        EXPECT_GE(here.minY(), before.maxY());
+      }
+    }
+  }
 }
 
 }  // namespace
