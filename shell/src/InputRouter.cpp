@@ -105,7 +105,16 @@ std::optional<InputRouter::Target> InputRouter::targetAt(QPointF point) const {
   return hitIn(window_, QPointF(0, state_.keyboardShift));
 }
 
+bool InputRouter::ignoringTouches() const { return window_ && window_->isIgnoringTouches(); }
+
 void InputRouter::press(QPointF point) {
+  // While a screen slides or a view animates the window takes no touch, as on the platform: a
+  // second click of a double click does not reach the screen the first one opened.
+  if (ignoringTouches()) {
+    drag_ = Drag::none;
+    pressTarget_.reset();
+    return;
+  }
   pressPoint_ = lastPoint_ = point;
   pressTime_.start();
   drag_ = Drag::undecided;
@@ -151,7 +160,8 @@ void InputRouter::release(QPointF point) {
   setHighlighted(false);
   if (drag_ == Drag::undecided) {
     drag_ = Drag::none;
-    tap(point);
+    // A touch that ends once something has started moving is no tap.
+    if (!ignoringTouches()) tap(point);
   } else {
     updateDrag(point);
     endDrag(point);
@@ -325,6 +335,7 @@ void InputRouter::endDrag(QPointF point) {
 }
 
 void InputRouter::wheel(QPointF point, double dx, double dy) {
+  if (ignoringTouches()) return;
   auto target = targetAt(point);
   if (!target) return;
   for (auto v = target->hit; v; v = v->superview()) {

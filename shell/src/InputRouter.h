@@ -10,6 +10,8 @@
 // scrolls the scroll view under it (a table pulled down from its top refreshes), turns a picker
 // wheel, moves a map, or, sideways on a table row, uncovers the row's swipe actions; a sideways
 // flick elsewhere is a swipe for the swipe recognisers. Keys type into the first responder.
+// While the window ignores touches (a screen sliding, a view animating) presses, taps and the
+// wheel do nothing.
 
 #include <QElapsedTimer>
 #include <QPointF>
@@ -55,6 +57,7 @@ class InputRouter {
  private:
   enum class Drag { none, undecided, scroll, wheel, map, swipeRow, flick };
 
+  bool ignoringTouches() const;
   void tap(QPointF point);
   bool tapSwipeActions(QPointF point);
   bool tapCallout(QPointF point);

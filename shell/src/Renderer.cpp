@@ -245,7 +245,13 @@ void Renderer::drawView(DrawContext& parent, kit::View& view) {
   const kit::Point offset = view.bounds().origin;
   p.translate(-offset.x, -offset.y);
   const QRectF visible(offset.x, offset.y, f.width(), f.height());
+  const kit::Transition* motion = transitionIn(view);
+  auto arriving = motion ? motion->arriving.lock() : nullptr;
   for (const auto& child : view.subviewsInDrawingOrder()) {
+    if (child == arriving) {
+      drawTransition(ctx, *motion, view, child.get());
+      continue;
+    }
     QPointF shift = draw::childShift(ctx, view, *child);
     if (clips && child->transform().isIdentity() && !child->lastAnimation() &&
         !qrect(child->frame()).translated(shift).intersects(visible)) {
@@ -260,6 +266,7 @@ void Renderer::drawView(DrawContext& parent, kit::View& view) {
       p.restore();
     }
   }
+  if (motion && !arriving) drawTransition(ctx, *motion, view, nullptr);
   if (overDirty) {
     draw::overlay(ctx, view, visible);
     drawBorderAndSublayers(ctx, view, visible);
@@ -298,7 +305,9 @@ void Renderer::drawFrame(QPainter& p, kit::Window& window, ShellState& state) {
 
   p.save();
   p.translate(0, -state.keyboardShift);
+  transition_ = window.transition();
   drawView(root, window);
+  transition_ = nullptr;
   p.restore();
 
   drawKeyboardArea(root, window);

@@ -5,9 +5,11 @@
 // area with its input view, the progress overlay, the status bar and the desk's notice. Coordinates are phone
 // points; the caller scales the painter to the window.
 //
-// Animations recorded by kit are drawn between their start and end state while they run; the
-// renderer says when it drew something that moves (an animation, a spinner), so the caller asks
-// for another frame only then.
+// Animations recorded by kit are drawn between their start and end state while they run, and
+// so are kit's screen transitions (a push slides the new screen in from the right, a pop slides
+// the top one out, a presented screen rises from the bottom and an alert fades); the renderer
+// says when it drew something that moves (an animation, a transition, a spinner), so the caller
+// asks for another frame only then.
 
 #include <QColor>
 #include <QPainter>
@@ -17,6 +19,7 @@
 
 #include "ShellState.h"
 #include "kit/foundation/Color.h"
+#include "kit/ui/Transition.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -82,8 +85,17 @@ class Renderer {
   void drawProgressOverlay(DrawContext& ctx);
   void drawStatusBar(DrawContext& ctx);
   void drawNotice(DrawContext& ctx);
+  // The running transition drawn inside `container`, if it is that transition's container.
+  const kit::Transition* transitionIn(const kit::View& container) const;
+  // The transition's two sides where the motion has them now: `arriving` is the container's
+  // subview that comes in (nullptr for a dismissal, whose leaving view is drawn over the rest).
+  void drawTransition(DrawContext& ctx, const kit::Transition& transition, const kit::View& container,
+                      kit::View* arriving);
+  void drawMoved(DrawContext& ctx, kit::View& view, QPointF shift, double opacity);
 
   bool isOverDirtyArea(const QPainter& p, const kit::View& view, const QRectF& bounds) const;
+  // The window's transition while this frame is drawn.
+  const kit::Transition* transition_ = nullptr;
   QRectF movingArea_;
   QRectF dirtyArea_;
   double nextChangeIn_ = 0;

@@ -123,7 +123,7 @@ TEST(Drawing, AnimationsAreDrawnOnTheWayAndThenAtTheirEnd) {
   auto moving = box(*scene.view(), {0, 300, 100, 100}, kit::Color::red());
   scene.screenshot("drawing-animation-before");
   kit::View::animate(0.6, [&] { moving->setFrame({250, 300, 100, 100}); });
-  QImage early = scene.screenshot("drawing-animation-early");
+  QImage early = scene.screenshotNow("drawing-animation-early");
   EXPECT_LE(distance(pixelAt(early, {50, 350}), Qt::red), 2) << "still near its start";
   EXPECT_LE(distance(pixelAt(early, {330, 350}), Qt::white), 2);
   scene.settle(700);

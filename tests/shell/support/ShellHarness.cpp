@@ -120,7 +120,12 @@ QPointF ShellDriver::drawnAt(const kit::View& view, kit::Point local) {
   return QPointF(w.x, w.y - widget().state().keyboardShift);
 }
 
+void ShellDriver::waitForStillness(int timeoutMs) {
+  if (window()) waitUntil([&] { return !window()->isIgnoringTouches(); }, timeoutMs);
+}
+
 void ShellDriver::click(QPointF phone) {
+  waitForStillness();
   QPointF at = widget().toWidget(phone);
   QMouseEvent press(QEvent::MouseButtonPress, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -128,6 +133,20 @@ void ShellDriver::click(QPointF phone) {
   QMouseEvent release(QEvent::MouseButtonRelease, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
   QCoreApplication::sendEvent(&widget(), &release);
+  settle(10);
+}
+
+void ShellDriver::doubleClick(QPointF phone) {
+  waitForStillness();
+  QPointF at = widget().toWidget(phone);
+  for (QEvent::Type pressType : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+    QMouseEvent press(pressType, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget(), &release);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
   settle(10);
 }
 
@@ -139,6 +158,7 @@ void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton b
 }  // namespace
 
 void ShellDriver::press(QPointF phone) {
+  waitForStillness();
   sendMouse(widget(), QEvent::MouseButtonPress, widget().toWidget(phone), Qt::LeftButton, Qt::LeftButton);
 }
 
@@ -226,6 +246,11 @@ void ShellDriver::settle(int ms) {
 }
 
 QImage ShellDriver::screenshot(const std::string& name, double scale) {
+  waitForStillness();
+  return screenshotNow(name, scale);
+}
+
+QImage ShellDriver::screenshotNow(const std::string& name, double scale) {
   QImage frame = widget().renderFrame(scale);
   QDir().mkpath(QStringLiteral(CORVANE_BINARY_DIR "/shell-screenshots"));
   frame.save(QStringLiteral(CORVANE_BINARY_DIR "/shell-screenshots/") + QString::fromStdString(name) + ".png");

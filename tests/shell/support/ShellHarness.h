@@ -42,7 +42,12 @@ class ShellDriver {
   virtual PhoneWidget& widget() = 0;
   virtual std::shared_ptr<kit::Window> window() const = 0;
 
+  // Clicks, presses and screenshots first wait until nothing moves that keeps touches away (a
+  // screen sliding, a view animating), as a person waits for the screen to settle.
   void click(QPointF phone);
+  // Two clicks in quick succession at one point, as Qt delivers a double click: only the first
+  // waits.
+  void doubleClick(QPointF phone);
   void drag(QPointF from, QPointF to, int steps = 12);
   // A drag in parts, to look at the window while the finger is still down.
   void press(QPointF phone);
@@ -60,8 +65,11 @@ class ShellDriver {
   bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000);
   void settle(int ms = 50);
 
-  // The frame as drawn now, also saved as <build>/shell-screenshots/<name>.png.
+  // The frame once the screen has settled, also saved as <build>/shell-screenshots/<name>.png.
   QImage screenshot(const std::string& name, double scale = 1.0);
+  // The same, drawn at once, with whatever is moving caught mid-way.
+  QImage screenshotNow(const std::string& name, double scale = 1.0);
+  void waitForStillness(int timeoutMs = 3000);
 
   // The controller on top for the person: the presented one, else the navigation's top.
   std::shared_ptr<kit::ViewController> topController() const;
