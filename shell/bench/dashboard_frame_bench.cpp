@@ -266,8 +266,9 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
   bool ready = pumpUntil(
       [&] {
         home = std::dynamic_pointer_cast<HomeVC>(topOf());
+        // The wheel turns the list once the dashboard has slid in, as a person's would.
         return home && home->tblListOrders->numberOfRowsInSection(0) == kStops &&
-               !kit::ProgressOverlay::shared().isVisible();
+               !kit::ProgressOverlay::shared().isVisible() && !widget.window()->isIgnoringTouches();
       },
       20000);
   if (!ready) return state.SkipWithError("the 1,000-stop dashboard did not come");
