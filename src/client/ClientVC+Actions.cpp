@@ -10,8 +10,7 @@
 #include "client/RejectOrderPopUp.h"
 #include "collection/BatchPopUpVC.h"
 #include "collection/DropOffVC.h"
-#include "collection/NewCollectedScreenVC.h"
-#include "collection/NewCollectedViewVC.h"
+#include "collection/PatientRowsScreen.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/Image.h"
 #include "kit/ui/NavigationController.h"
@@ -39,8 +38,7 @@ struct CollectionHandOver {
   std::string lat_NewCollected_Value;
   std::string long_NewCollected_Value;
 
-  template <typename Screen>
-  void applyTo(Screen& screen) const {
+  void applyTo(PatientRowsScreen& screen) const {
     screen.clientID = clientID;
     screen.orderID = orderID;
     screen.patient_Name = patient_Name;
@@ -208,11 +206,7 @@ void ClientVC::openCollectScreen(const std::string& identifier, const PatientRow
   const CollectionHandOver handOver{
       rowText(row, "client_id"), rowInteger(row, "order_id"), patientName, vistorIDs, orderiDss, latt_client_Value,
       long_client_Value};
-  if (auto collection = std::dynamic_pointer_cast<NewCollectedScreenVC>(screen)) {
-    handOver.applyTo(*collection);
-  } else if (auto missedDraw = std::dynamic_pointer_cast<NewCollectedViewVC>(screen)) {
-    handOver.applyTo(*missedDraw);
-  }
+  if (auto rows = std::dynamic_pointer_cast<PatientRowsScreen>(screen)) handOver.applyTo(*rows);
   if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
 }
 

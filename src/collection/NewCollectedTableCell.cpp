@@ -12,24 +12,7 @@
 
 namespace {
 
-constexpr double kInset = 10;
-constexpr double kFieldHeight = 36;
-constexpr double kGap = 8;
 constexpr double kSmallButton = 30;
-
-std::shared_ptr<kit::TextField> makeShownField(kit::Rect frame, const std::string& placeholder) {
-  auto field = kit::View::make<kit::TextField>(frame);
-  field->setPlaceholder(placeholder);
-  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
-  field->setFont(kit::Font::system(14));
-  field->setUserInteractionEnabled(false);  // its button takes the taps
-  return field;
-}
-
-// A clear button over a field: the field's tap target.
-std::shared_ptr<kit::Button> makeCover(const kit::TextField& field) {
-  return kit::View::make<kit::Button>(field.frame());
-}
 
 std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
   auto button = kit::View::make<kit::Button>(frame);
@@ -39,15 +22,28 @@ std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image)
 
 }  // namespace
 
-NewCollectedTableCell::NewCollectedTableCell()
-    : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, reuseIdentifier) {
+std::shared_ptr<kit::TextField> NewCollectedTableCell::makeShownField(kit::Rect frame, const std::string& placeholder) {
+  auto field = kit::View::make<kit::TextField>(frame);
+  field->setPlaceholder(placeholder);
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  field->setFont(kit::Font::system(14));
+  field->setUserInteractionEnabled(false);  // its button takes the taps
+  return field;
+}
+
+std::shared_ptr<kit::Button> NewCollectedTableCell::makeCover(const kit::TextField& field) {
+  return kit::View::make<kit::Button>(field.frame());
+}
+
+NewCollectedTableCell::NewCollectedTableCell(const char* identifier, double rowHeight)
+    : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, identifier) {
   const double width = kit::Screen::width;
-  setFrame(kit::Rect{0, 0, width, height});
+  setFrame(kit::Rect{0, 0, width, rowHeight});
   setBackgroundColor(kit::Color::clear());
   setSelectionStyle(kit::TableViewCellSelectionStyle::none);
 
   const double cardWidth = width - 2 * kInset;
-  viewCorner = kit::View::make(kit::Rect{kInset, 6, cardWidth, height - 12});
+  viewCorner = kit::View::make(kit::Rect{kInset, 6, cardWidth, rowHeight - 12});
   viewCorner->setBackgroundColor(kit::Color::white());
   viewCorner->setAutoresizingMask(kit::flexibleWidth);
   contentView()->addSubview(viewCorner);
@@ -75,7 +71,9 @@ NewCollectedTableCell::NewCollectedTableCell()
   btnTubeDrawn = makeCover(*txtFieldTubeDrawn);
 
   y += kFieldHeight + kGap;
-  const double photoHeight = height - 12 - y - kInset;
+  const double photoHeight = rowHeight - 12 - y - kInset;
+  photoRowTop_ = y;
+  photoRowHeight_ = photoHeight;
   btnSelectImage = makeImageButton({kInset, y, 90, photoHeight}, "gallery");
   btnSelectImage->setClipsToBounds(true);
   btnDeleteImage =

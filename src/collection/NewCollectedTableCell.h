@@ -10,6 +10,7 @@
 // each configuration; the cell sets only its own look.
 
 #include <memory>
+#include <string>
 
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -22,7 +23,7 @@ class NewCollectedTableCell : public kit::TableViewCell {
   static constexpr const char* reuseIdentifier = "NewCollectedTableCell";
   static constexpr double height = 207;
 
-  NewCollectedTableCell();
+  NewCollectedTableCell() : NewCollectedTableCell(reuseIdentifier, height) {}
   const char* className() const override { return "NewCollectedTableCell"; }
 
   std::shared_ptr<kit::View> viewCorner;
@@ -40,4 +41,21 @@ class NewCollectedTableCell : public kit::TableViewCell {
   std::shared_ptr<kit::Button> btnTubeDrawn;
   std::shared_ptr<kit::Button> btnDeleteImage;
   std::shared_ptr<kit::Button> btnRemoveRow;
+
+ protected:
+  static constexpr double kInset = 10;
+  static constexpr double kFieldHeight = 36;
+  static constexpr double kGap = 8;
+  // A field that only shows a value, and the clear button over it that takes its taps.
+  static std::shared_ptr<kit::TextField> makeShownField(kit::Rect frame, const std::string& placeholder);
+  static std::shared_ptr<kit::Button> makeCover(const kit::TextField& field);
+  // A row of `rowHeight` points: the photo row takes what the fields above leave.
+  NewCollectedTableCell(const char* identifier, double rowHeight);
+  // The photo row's place in the card.
+  double photoRowTop() const { return photoRowTop_; }
+  double photoRowHeight() const { return photoRowHeight_; }
+
+ private:
+  double photoRowTop_ = 0;
+  double photoRowHeight_ = 0;
 };

@@ -28,16 +28,6 @@ std::string describe(const ServiceHubModel& model) {
   return text + "])";
 }
 
-std::string describe(const TechModel& model) {
-  std::string text = "TechModel(status: " + model.status + ", totalRecords: " + std::to_string(model.totalRecords) +
-                     ", technicianlist: [";
-  for (size_t i = 0; i < model.technicianlist.size(); ++i) {
-    const auto& tech = model.technicianlist[i];
-    text += (i ? ", " : "") + std::to_string(tech.techId) + " " + tech.techName;
-  }
-  return text + "])";
-}
-
 }  // namespace
 
 void HomeVC::emptyPickerLists() {
@@ -139,14 +129,7 @@ void HomeVC::applyTechnicianList(const ServerReply& reply) {
   if (!model) return;
   kit::console(describe(*model));
   dataSource = *model;
-  std::vector<std::string> names;
-  std::vector<int64_t> ids;
-  for (const auto& tech : model->technicianlist) {
-    names.push_back(tech.techName);
-    ids.push_back(tech.techId);
-  }
-  picker().dataSource = std::move(names);
-  picker().dataSourceID = std::move(ids);
+  picker().fillWithTechnicians(*model);
 }
 
 // ---- The wheel

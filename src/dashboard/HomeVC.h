@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "collection/DropOffModel.h"
-#include "dashboard/CustomDetailsView.h"
+#include "ui/CustomDetailsView.h"
 #include "dashboard/DashboardRows.h"
 #include "kit/location/Coordinate.h"
 #include "kit/location/LocationManager.h"

@@ -16,3 +16,13 @@ TechModel TechModel::decode(ModelDecoder& d) {
 }
 
 kit::Result<TechModel> decodeTechModel(const ServerReply& reply) { return decodeModel<TechModel>(reply); }
+
+std::string describe(const TechModel& model) {
+  std::string text = "TechModel(status: " + model.status + ", totalRecords: " + std::to_string(model.totalRecords) +
+                     ", technicianlist: [";
+  for (size_t i = 0; i < model.technicianlist.size(); ++i) {
+    const auto& tech = model.technicianlist[i];
+    text += (i ? ", " : "") + std::to_string(tech.techId) + " " + tech.techName;
+  }
+  return text + "])";
+}

@@ -27,3 +27,6 @@ struct TechModel {
 };
 
 kit::Result<TechModel> decodeTechModel(const ServerReply& reply);
+
+// The console line of a decoded list.
+std::string describe(const TechModel& model);

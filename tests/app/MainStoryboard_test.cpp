@@ -86,23 +86,3 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
   EXPECT_NE(main.instantiate<kit::NavigationController>("LoginNavigation"), nullptr);
 }
 
-TEST(MainStoryboard, APushedLeastScreenShowsItsIdentifierAndAsksForNothing) {
-  AppHarness app;
-  app.launchSignedOut();
-  for (const char* identifier : {"NewCollectedViewVC"}) {
-    SCOPED_TRACE(identifier);
-    auto screen = std::dynamic_pointer_cast<LeastScreen>(kit::Storyboard::named("Main").instantiate(identifier));
-    ASSERT_NE(screen, nullptr);
-    app.navigation()->pushViewController(screen, true);
-    app.advance(60);
-    EXPECT_EQ(app.stackNames().back(), identifier);
-    EXPECT_EQ(screen->title(), identifier);
-    ASSERT_NE(screen->lblIdentifier, nullptr);
-    EXPECT_EQ(screen->lblIdentifier->text(), identifier);
-    EXPECT_EQ(screen->lblIdentifier->superview(), screen->view());
-    EXPECT_TRUE(app.requests().empty());
-    EXPECT_FALSE(app.alert());
-    app.navigation()->popViewController(false);
-    app.settle();
-  }
-}

@@ -1,4 +1,4 @@
-#include "dashboard/CustomDetailsView.h"
+#include "ui/CustomDetailsView.h"
 
 #include <gtest/gtest.h>
 

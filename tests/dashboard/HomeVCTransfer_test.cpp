@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dashboard/CustomDetailsView.h"
+#include "ui/CustomDetailsView.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextView.h"

@@ -33,6 +33,7 @@
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/View.h"
+#include "net/TechModel.h"
 
 // What the picker asks of the screen that opened it. Only classes adopt it.
 class GetDetailsFromCustomView {
@@ -106,6 +107,9 @@ class CustomDetailsView : public kit::View {
   // outlet in the layout's vocabulary, so here it carries the suffix "Action".
   void btnSelectionAction();  // the delegate's selectFromList
   void cancelClicked() { cancelDetailsPopup(); }
+
+  // Both lists become the technicians' names and ids, in list order.
+  void fillWithTechnicians(const TechModel& model);
 
   // Whether the picker is on a window now.
   bool isShown() const;

@@ -1,11 +1,11 @@
-// The collection screen's row actions that reach beyond its own lists: the tube picker, the
+// The patient rows' actions that reach beyond its own lists: the tube picker, the
 // photo, a new patient and the birth-date wheel. Each makes the tapped row current; what comes
 // back goes to that row.
 
 #include <any>
 
 #include "collection/AddPatientPOPUpVC.h"
-#include "collection/NewCollectedScreenVC.h"
+#include "collection/PatientRowsScreen.h"
 #include "collection/TubeDrawnPopupVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DateFormatter.h"
@@ -28,9 +28,9 @@ kit::Storyboard& mainStoryboard() { return kit::Storyboard::named("Main"); }
 
 // ---- Tubes
 
-void NewCollectedScreenVC::btnTubeDrawnActionWithSender(kit::Control& sender) { openTubeDrawnPopup(sender); }
+void PatientRowsScreen::btnTubeDrawnActionWithSender(kit::Control& sender) { openTubeDrawnPopup(sender); }
 
-void NewCollectedScreenVC::openTubeDrawnPopup(kit::Control& sender) {
+void PatientRowsScreen::openTubeDrawnPopup(kit::Control& sender) {
   auto row = takeCurrentRow(sender);
   if (!row) return;
   if (textOf(ten_patient_Array[static_cast<size_t>(*row)]->patientId).empty()) {
@@ -43,7 +43,7 @@ void NewCollectedScreenVC::openTubeDrawnPopup(kit::Control& sender) {
   addPopUpAsChild(*this, popup);
 }
 
-void NewCollectedScreenVC::observeChosenTubes() {
+void PatientRowsScreen::observeChosenTubes() {
   auto weak = weakSelf(*this);
   kit::NotificationCenter::defaultCenter().addObserver(
       weak, NotificationName::selectedTube, [weak](const kit::Notification& notification) {
@@ -52,7 +52,7 @@ void NewCollectedScreenVC::observeChosenTubes() {
       });
 }
 
-void NewCollectedScreenVC::brandReceivedNotificationWithNotification(const kit::Notification& notification) {
+void PatientRowsScreen::brandReceivedNotificationWithNotification(const kit::Notification& notification) {
   const auto* tubes = std::any_cast<TubeList>(&notification.object);
   if (!tubes) return;
   select_Tube_List_Array = *tubes;
@@ -66,11 +66,11 @@ void NewCollectedScreenVC::brandReceivedNotificationWithNotification(const kit::
 
 // ---- Photo
 
-void NewCollectedScreenVC::btnSelectImageActionWithSender(kit::Control& sender) {
+void PatientRowsScreen::btnSelectImageActionWithSender(kit::Control& sender) {
   presentImagePicker(sender, kit::ImagePickerSourceType::photoLibrary);
 }
 
-void NewCollectedScreenVC::btnCameraActionWithSender(kit::Control& sender) {
+void PatientRowsScreen::btnCameraActionWithSender(kit::Control& sender) {
   // A device without a camera shows no camera button (see the cell's configuration).
   if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera)) {
     kit::console("Camera not available");
@@ -79,7 +79,7 @@ void NewCollectedScreenVC::btnCameraActionWithSender(kit::Control& sender) {
   presentImagePicker(sender, kit::ImagePickerSourceType::camera);
 }
 
-void NewCollectedScreenVC::presentImagePicker(kit::Control& sender, kit::ImagePickerSourceType source) {
+void PatientRowsScreen::presentImagePicker(kit::Control& sender, kit::ImagePickerSourceType source) {
   if (!takeCurrentRow(sender)) return;
   auto picker = kit::ViewController::make<kit::ImagePickerController>();
   picker->setSourceType(source);
@@ -87,14 +87,14 @@ void NewCollectedScreenVC::presentImagePicker(kit::Control& sender, kit::ImagePi
   presentViewController(picker, true);
 }
 
-void NewCollectedScreenVC::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
+void PatientRowsScreen::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
                                                                  const kit::ImagePickerInfo& info) {
   picker.dismissViewController(true, [weak = weakSelf(*this), image = info.originalImage] {
     if (auto self = weak.lock()) self->storePickedImage(image);
   });
 }
 
-void NewCollectedScreenVC::storePickedImage(const std::shared_ptr<kit::Image>& image) {
+void PatientRowsScreen::storePickedImage(const std::shared_ptr<kit::Image>& image) {
   if (!image) {
     kit::console("Image not found!");
     return;
@@ -102,27 +102,14 @@ void NewCollectedScreenVC::storePickedImage(const std::shared_ptr<kit::Image>& i
   auto row = currentRow();
   if (!row) return;
   row->patientImg = image;
-  if (auto cell = currentCell()) {
-    cell->btnSelectImage->setImage(image, kit::ControlState::normal);
-    cell->btnDeleteImage->setHidden(false);
-  }
-}
-
-void NewCollectedScreenVC::btnDeleteImageActionWithSender(kit::Control& sender) {
-  auto row = rowOfButton(sender);
-  if (!row) return;
-  ten_patient_Array[static_cast<size_t>(*row)]->patientImg.reset();
-  if (auto cell = cellOfRow(*row)) {
-    cell->btnSelectImage->setImage(nullptr, kit::ControlState::normal);
-    cell->btnDeleteImage->setHidden(true);
-  }
+  if (auto cell = currentCell()) showRowPhoto(*cell, image);
 }
 
 // ---- A new patient
 
-void NewCollectedScreenVC::btnPlusActionWithSender(kit::Control& sender) { openAddPatientPopup(sender); }
+void PatientRowsScreen::btnPlusActionWithSender(kit::Control& sender) { openAddPatientPopup(sender); }
 
-void NewCollectedScreenVC::openAddPatientPopup(kit::Control& sender) {
+void PatientRowsScreen::openAddPatientPopup(kit::Control& sender) {
   if (!takeCurrentRow(sender)) return;
   auto popup = mainStoryboard().instantiate<AddPatientPOPUpVC>("AddPatientPOPUpVC");
   if (!popup) return;
@@ -131,7 +118,7 @@ void NewCollectedScreenVC::openAddPatientPopup(kit::Control& sender) {
   addPopUpAsChild(*this, popup);
 }
 
-void NewCollectedScreenVC::didAddPatient(const std::string& patientId, const std::string& name,
+void PatientRowsScreen::didAddPatient(const std::string& patientId, const std::string& name,
                                          const std::string& dob) {
   auto row = currentRow();
   if (!row) return;
@@ -146,9 +133,9 @@ void NewCollectedScreenVC::didAddPatient(const std::string& patientId, const std
 
 // ---- Birth date
 
-void NewCollectedScreenVC::btnPatientDOVActionWithSender(kit::Control& sender) { showDOBPicker(sender); }
+void PatientRowsScreen::btnPatientDOVActionWithSender(kit::Control& sender) { showDOBPicker(sender); }
 
-void NewCollectedScreenVC::showDOBPicker(kit::Control& sender) {
+void PatientRowsScreen::showDOBPicker(kit::Control& sender) {
   if (!takeCurrentRow(sender)) return;
   // A second tap while the wheel is up gives the wheel to the new row instead of a second wheel.
   onDoneButtonClick();
@@ -157,20 +144,20 @@ void NewCollectedScreenVC::showDOBPicker(kit::Control& sender) {
   datePickerDOB->setDatePickerMode(kit::DatePickerMode::date);
   datePickerDOB->setBackgroundColor(kit::Color::white());
   datePickerDOB->setAutoresizingMask(kit::flexibleWidth);
-  wire(*datePickerDOB, *this, &NewCollectedScreenVC::dateChanged, kit::ControlEvent::valueChanged);
+  wire(*datePickerDOB, *this, &PatientRowsScreen::dateChanged, kit::ControlEvent::valueChanged);
   view()->addSubview(datePickerDOB);
 
   toolBarDOB = kit::View::make<kit::Toolbar>(kit::Rect{0, top, screenWidth, kBirthDateToolbarHeight});
   toolBarDOB->setBarStyle(kit::BarStyle::blackTranslucent);
   toolBarDOB->setItems({kit::BarButtonItem::system(kit::BarButtonSystemItem::flexibleSpace),
                         kit::BarButtonItem::withTitle("Done", kit::BarButtonItemStyle::done,
-                                                      targetAction(*this, &NewCollectedScreenVC::onDoneButtonClick))},
+                                                      targetAction(*this, &PatientRowsScreen::onDoneButtonClick))},
                        false);
   toolBarDOB->sizeToFit();
   view()->addSubview(toolBarDOB);
 }
 
-void NewCollectedScreenVC::dateChanged() {
+void PatientRowsScreen::dateChanged() {
   if (!datePickerDOB) return;
   kit::DateFormatter formatter;
   formatter.setDateStyle(kit::DateFormatter::Style::longStyle);
@@ -180,7 +167,7 @@ void NewCollectedScreenVC::dateChanged() {
   kit::console("Picked the date " + text);
 }
 
-void NewCollectedScreenVC::onDoneButtonClick() {
+void PatientRowsScreen::onDoneButtonClick() {
   if (toolBarDOB) toolBarDOB->removeFromSuperview();
   if (datePickerDOB) datePickerDOB->removeFromSuperview();
 }

@@ -1,9 +1,9 @@
-// The collection screen's rows: which row a button belongs to, adding and removing rows, the
-// choice picker of patients and localities, and Update.
+// The patient rows: which row a button belongs to, adding and removing rows, and the choice
+// wheel of patients and localities.
 
 #include <algorithm>
 
-#include "collection/NewCollectedScreenVC.h"
+#include "collection/PatientRowsScreen.h"
 #include "collection/WheelAlert.h"
 #include "kit/foundation/MainQueue.h"
 #include "model/SharedState.h"
@@ -12,14 +12,14 @@
 
 // ---- Which row
 
-std::optional<int> NewCollectedScreenVC::rowOfButton(const kit::Control& sender) {
+std::optional<int> PatientRowsScreen::rowOfButton(const kit::Control& sender) {
   const kit::Point origin = sender.convertPoint(kit::Point{0, 0}, TBLPatientList.get());
   auto path = TBLPatientList->indexPathForRowAtPoint(origin);
   if (!path || path->row < 0 || static_cast<size_t>(path->row) >= ten_patient_Array.size()) return std::nullopt;
   return path->row;
 }
 
-std::optional<int> NewCollectedScreenVC::takeCurrentRow(const kit::Control& sender) {
+std::optional<int> PatientRowsScreen::takeCurrentRow(const kit::Control& sender) {
   auto row = rowOfButton(sender);
   if (!row) return std::nullopt;
   selectedDOBIndex = *row;
@@ -27,7 +27,7 @@ std::optional<int> NewCollectedScreenVC::takeCurrentRow(const kit::Control& send
   return row;
 }
 
-std::shared_ptr<patientRecord> NewCollectedScreenVC::currentRow() const {
+std::shared_ptr<patientRecord> PatientRowsScreen::currentRow() const {
   auto row = currentRow_.lock();
   if (!row || std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row) == ten_patient_Array.end()) {
     return nullptr;  // removed since its action began
@@ -35,25 +35,25 @@ std::shared_ptr<patientRecord> NewCollectedScreenVC::currentRow() const {
   return row;
 }
 
-std::optional<int> NewCollectedScreenVC::currentRowIndex() const {
+std::optional<int> PatientRowsScreen::currentRowIndex() const {
   auto row = currentRow();
   if (!row) return std::nullopt;
   return static_cast<int>(std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row) -
                           ten_patient_Array.begin());
 }
 
-std::shared_ptr<NewCollectedTableCell> NewCollectedScreenVC::currentCell() {
+std::shared_ptr<NewCollectedTableCell> PatientRowsScreen::currentCell() {
   auto index = currentRowIndex();
   return index ? cellOfRow(*index) : nullptr;
 }
 
-void NewCollectedScreenVC::showPleaseSelectPatient() {
+void PatientRowsScreen::showPleaseSelectPatient() {
   Utility::shared().showAlert("", "Please select patient first", *this);
 }
 
 // ---- Adding and removing
 
-void NewCollectedScreenVC::insertEmptyRowAtTop() {
+void PatientRowsScreen::insertEmptyRowAtTop() {
   ten_patient_Array.insert(ten_patient_Array.begin(), emptyPatientRow());
   if (auto index = currentRowIndex()) selectedDOBIndex = *index;
   TBLPatientList->performBatchUpdates([this] {
@@ -62,10 +62,9 @@ void NewCollectedScreenVC::insertEmptyRowAtTop() {
   });
 }
 
-void NewCollectedScreenVC::btnAddNewRowAction() {
+void PatientRowsScreen::btnAddNewRowAction() {
   if (ten_patient_Array.size() >= kMostRows) {
-    btnAddRow->setHidden(true);
-    view()->setNeedsLayout();
+    rowsAreFull();
     return;
   }
   kit::MainQueue::main().async([weak = weakSelf(*this)] {
@@ -74,7 +73,7 @@ void NewCollectedScreenVC::btnAddNewRowAction() {
   insertEmptyRowAtTop();
 }
 
-void NewCollectedScreenVC::btnRemoveRowActionWithSender(kit::Control& sender) {
+void PatientRowsScreen::btnRemoveRowActionWithSender(kit::Control& sender) {
   auto row = rowOfButton(sender);
   if (!row || ten_patient_Array.size() < 2) return;
   ten_patient_Array.erase(ten_patient_Array.begin() + *row);
@@ -89,13 +88,13 @@ void NewCollectedScreenVC::btnRemoveRowActionWithSender(kit::Control& sender) {
 
 // ---- Patient and locality
 
-void NewCollectedScreenVC::btnPatientActionWithSender(kit::Control& sender) {
+void PatientRowsScreen::btnPatientActionWithSender(kit::Control& sender) {
   if (!takeCurrentRow(sender)) return;
   currentPickerType = PickerType::patient;
   showChoicePicker(PickerType::patient);
 }
 
-void NewCollectedScreenVC::btnDrawLocalityActionWithSender(kit::Control& sender) {
+void PatientRowsScreen::btnDrawLocalityActionWithSender(kit::Control& sender) {
   auto row = takeCurrentRow(sender);
   if (!row) return;
   if (textOf(ten_patient_Array[static_cast<size_t>(*row)]->patientId).empty()) {
@@ -106,7 +105,7 @@ void NewCollectedScreenVC::btnDrawLocalityActionWithSender(kit::Control& sender)
   showChoicePicker(PickerType::Locality);
 }
 
-void NewCollectedScreenVC::showChoicePicker(PickerType kind) {
+void PatientRowsScreen::showChoicePicker(PickerType kind) {
   presentWheelAlert(*this, std::string("Choose ") + valueOf(kind), sharedAs<kit::PickerViewDataSource>(),
                     sharedAs<kit::PickerViewDelegate>(), [weak = weakSelf(*this), kind](kit::PickerView& picker) {
                       if (auto self = weak.lock()) {
@@ -115,19 +114,20 @@ void NewCollectedScreenVC::showChoicePicker(PickerType kind) {
                     });
 }
 
-int NewCollectedScreenVC::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
+int PatientRowsScreen::numberOfComponentsInPickerView(kit::PickerView&) { return 1; }
 
-int NewCollectedScreenVC::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
+int PatientRowsScreen::pickerViewNumberOfRowsInComponent(kit::PickerView&, int) {
   if (!currentPickerType) return 0;
   switch (*currentPickerType) {
     case PickerType::patient: return static_cast<int>(patientList_Array.size());
     case PickerType::Locality: return static_cast<int>(localityArray.size());
-    case PickerType::tubeDrawn: return 0;
+    case PickerType::tubeDrawn:
+    case PickerType::technician: return 0;
   }
   return 0;
 }
 
-std::string NewCollectedScreenVC::pickerViewTitleForRow(kit::PickerView&, int row, int) {
+std::string PatientRowsScreen::pickerViewTitleForRow(kit::PickerView&, int row, int) {
   if (!currentPickerType || row < 0) return "";
   const auto index = static_cast<size_t>(row);
   if (*currentPickerType == PickerType::patient && index < patientList_Array.size()) {
@@ -137,7 +137,7 @@ std::string NewCollectedScreenVC::pickerViewTitleForRow(kit::PickerView&, int ro
   return "";
 }
 
-void NewCollectedScreenVC::applyChoice(kit::PickerView& picker, PickerType kind) {
+void PatientRowsScreen::applyChoice(kit::PickerView& picker, PickerType kind) {
   const int chosen = picker.selectedRow(0);
   auto row = currentRow();
   if (!row || chosen < 0) return;
@@ -158,11 +158,4 @@ void NewCollectedScreenVC::applyChoice(kit::PickerView& picker, PickerType kind)
     if (cell) cell->txtFieldDrawLocality->setText(localityArray[index]);
     row->drawLocalityStr = drawLocalityValue(textOf(row->patientId), localityArray[index]);
   }
-}
-
-// ---- Update
-
-void NewCollectedScreenVC::btnUpdateAction() {
-  if (ten_patient_Array.empty() || textOf(ten_patient_Array.front()->patientId).empty()) return;
-  uploadCollection(appDelegate().Lat, appDelegate().Long);
 }

@@ -1,4 +1,4 @@
-#include "dashboard/CustomDetailsView.h"
+#include "ui/CustomDetailsView.h"
 
 #include <algorithm>
 #include <utility>
@@ -200,6 +200,15 @@ void CustomDetailsView::cancelDetailsPopup() {
   if (!delegate) return;
   kit::NotificationCenter::defaultCenter().post(NotificationName::pickerNotifiedCancel);
   popUpArrived = "";
+}
+
+void CustomDetailsView::fillWithTechnicians(const TechModel& model) {
+  dataSource.clear();
+  dataSourceID.clear();
+  for (const auto& tech : model.technicianlist) {
+    dataSource.push_back(tech.techName);
+    dataSourceID.push_back(tech.techId);
+  }
 }
 
 bool CustomDetailsView::isShown() const { return parentView && parentView->window() != nullptr; }
