@@ -114,9 +114,11 @@ ClientStop* LabState::findStop(const std::string& clientId) {
 }
 
 ClientStop& LabState::stopOnRoute(const Technician& tech, const std::string& clientId) {
-  ClientStop* stop = findStop(clientId);
-  if (stop == nullptr || stop->techId != tech.id) throw Failure{"Client not found on your route"};
-  return *stop;
+  // A client can be on two days at once: a missed draw hands one order to another technician.
+  for (ClientStop& stop : data_.stops) {
+    if (stop.id == clientId && stop.techId == tech.id) return stop;
+  }
+  throw Failure{"Client not found on your route"};
 }
 
 Patient& LabState::patientAt(ClientStop& stop, const std::string& patientId) {

@@ -126,6 +126,9 @@ class LabState {
   void collectOrder(Order& order, const std::string& note);
   void rejectOrder(Order& order, const std::string& note);
   void settleStop(ClientStop& stop);
+  // Puts orders (each with a copy of its patient) on `to`'s day at the client of `from`: the
+  // stop they already have there, or a new pending one.
+  void handOverOrders(const ClientStop& from, const Technician& to, std::vector<std::pair<Patient, Order>> handed);
 
   Json dashboardRow(const ClientStop& stop) const;
   Json okReply(const std::string& message) const;

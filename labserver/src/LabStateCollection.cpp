@@ -115,29 +115,84 @@ Json LabState::misseddraworders(const Args& args) {
   std::vector<OrderRef> orders = ordersOnRoute(tech, args.required("orderids"));
   for (const OrderRef& ref : orders) {
     if (ref.stop != &stop) throw Failure{"Order not found at this client"};
+    if (!ref.order->isOpen()) throw Failure{"Order " + ref.order->code + " is already closed"};
   }
   std::string patientIds = trimmed(args.optional("patient_ids"));
   for (const std::string& id : splitList(patientIds)) {
     if (id != "0") patientAt(stop, id);
   }
-  std::string handedTo;
+  // Technician "0" (none chosen) leaves the order where it is, marked as missed.
+  Technician* other = nullptr;
   if (std::optional<int64_t> newTech = parseInteger(args.optional("newtechnicianid")); newTech && *newTech != 0) {
-    Technician* other = findTechnician(std::to_string(*newTech));
+    other = findTechnician(std::to_string(*newTech));
     if (other == nullptr) throw Failure{"Please select a technician"};
-    handedTo = other->name();
+    if (other->id == tech.id) other = nullptr;
   }
-  std::string warning = "Missed draw" + (handedTo.empty() ? std::string() : ", handed to " + handedTo);
+  std::string drawDate = trimmed(args.optional("draw_date"));
+  std::string warning = "Missed draw" + (other == nullptr ? std::string() : ", handed to " + other->name());
+  std::string clientId = stop.id;
+  Json moved = Json::array();
   for (const OrderRef& ref : orders) {
     ref.order->warningstatus = 1;
     ref.order->warning = warning;
   }
+  if (other != nullptr) {
+    // The orders leave this day for the other technician's, where they wait to be accepted.
+    std::vector<std::pair<Patient, Order>> handed;
+    for (const OrderRef& ref : orders) {
+      Order order = *ref.order;
+      order.progress.erase("Accepted_Notes");
+      order.progress.erase("OrderEnroute_Notes");
+      order.progress.erase("Orderarrived_Notes");
+      order.progress["Assigned_Notes"] = {now(), "Missed draw by " + tech.name() + ", handed to " + other->name()};
+      Patient patient = *ref.patient;
+      patient.orders.clear();
+      auto& list = ref.patient->orders;
+      list.erase(std::remove_if(list.begin(), list.end(), [&](const Order& o) { return o.id == order.id; }), list.end());
+      moved.push_back(order.id);
+      handed.emplace_back(std::move(patient), std::move(order));
+    }
+    settleStop(stop);
+    handOverOrders(stop, *other, std::move(handed));  // may grow the stops: `stop` is not used after
+  }
   record("missed draw", args,
-         {{"client_id", stop.id},
+         {{"client_id", clientId},
           {"orderids", args.optional("orderids")},
           {"patient_ids", patientIds},
           {"newtechnicianid", args.optional("newtechnicianid")},
-          {"draw_date", args.optional("draw_date")}});
-  return okReply("Missed draw reported");
+          {"draw_date", drawDate},
+          {"moved", moved}});
+  return okReply(other == nullptr ? "Missed draw reported" : "Missed draw reported and handed to " + other->name());
+}
+
+void LabState::handOverOrders(const ClientStop& from, const Technician& to,
+                              std::vector<std::pair<Patient, Order>> handed) {
+  ClientStop* target = nullptr;
+  for (ClientStop& stop : data_.stops) {
+    if (stop.id == from.id && stop.techId == to.id) target = &stop;
+  }
+  if (target == nullptr) {
+    ClientStop copy = from;
+    copy.techId = to.id;
+    copy.status = status::kPending;
+    copy.clienttransfer = 0;
+    copy.servicehubName.clear();
+    copy.patients.clear();
+    data_.stops.push_back(std::move(copy));  // invalidates `from`
+    target = &data_.stops.back();
+  } else if (target->status == status::kCollected || target->status == status::kRejected) {
+    target->status = status::kPending;  // the day's closed stop opens again for the new order
+  }
+  for (auto& [patient, order] : handed) {
+    order.status = target->status;  // an order moves with its stop
+    auto found = std::find_if(target->patients.begin(), target->patients.end(),
+                              [&](const Patient& p) { return p.id == patient.id; });
+    if (found == target->patients.end()) {
+      target->patients.push_back(std::move(patient));
+      found = target->patients.end() - 1;
+    }
+    found->orders.push_back(std::move(order));
+  }
 }
 
 Json LabState::addpatientdata(const Args& args) {

@@ -400,6 +400,36 @@ TEST_F(DayFlow, TransferEndShiftAndRejectionsMoveTheRoute) {
   EXPECT_EQ(post("dashboardorders", {{"tech_id", "101"}})["tech_background_location_status"], "1");
 }
 
+// A missed draw handed to another technician moves the order to that technician's day at the
+// same client; handed to nobody ("0") it stays, marked as missed.
+TEST_F(DayFlow, AMissedDrawMovesItsOrderToTheChosenTechniciansDay) {
+  const Fields report = {{"tech_id", "101"},         {"client_id", "2002"},
+                         {"orderids", "10005"},      {"patient_ids", "3004"},
+                         {"draw_locality", "missed draw"}, {"newtechnicianid", "102"},
+                         {"draw_date", "2024-03-05 14:07:00"}, {"latitude", ""},
+                         {"longitude", ""}};
+  ASSERT_TRUE(dashboardRowOf("102", "2002").is_null());
+  json reply = post("misseddraworders", report);
+  ASSERT_EQ(reply["status"], "OK") << reply.dump();
+  EXPECT_EQ(reply["message"], "Missed draw reported and handed to Marcus Ortega");
+
+  json row = dashboardRowOf("102", "2002");
+  ASSERT_FALSE(row.is_null()) << "the order's client is on Marcus's day";
+  EXPECT_EQ(row["status"], "0");
+  json detail = post("order_records_details", {{"tech_id", "102"}, {"order_id", "10005"}});
+  ASSERT_EQ(detail["status"], "OK") << detail.dump();
+  EXPECT_EQ(detail["Other_Information"]["Warning"], "Missed draw, handed to Marcus Ortega");
+  EXPECT_EQ(post("order_records_details", {{"tech_id", "101"}, {"order_id", "10005"}})["status"], "FAIL");
+  EXPECT_FALSE(dashboardRowOf("101", "2002").is_null()) << "the client's other orders stay";
+  EXPECT_EQ(post("misseddraworders", report)["status"], "FAIL") << "the order is no longer Dana's";
+
+  Fields toNobody = report;
+  toNobody[0] = {"tech_id", "102"};
+  toNobody[5] = {"newtechnicianid", "0"};
+  ASSERT_EQ(post("misseddraworders", toNobody)["status"], "OK");
+  EXPECT_EQ(post("order_records_details", {{"tech_id", "102"}, {"order_id", "10005"}})["status"], "OK");
+}
+
 // The dashboard offers no start button: accepting the whole route from the map starts the
 // shift of a technician who begins the day off it, and leaves any other shift value alone.
 TEST_F(Dashboard, AcceptingTheWholeRouteStartsAShiftThatWasOff) {
