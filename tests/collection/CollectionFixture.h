@@ -1,9 +1,10 @@
 #pragma once
 
-// The collection screen pushed over a plain screen as the client screen pushes it, signed in as
-// technician "7" at a known position, with the visit's patients and tube kinds, and the verbs
-// a technician uses on its rows: choose a patient or a locality, tick tubes with counts in the
-// tube picker, pick a photo, add a patient through the add-patient pop-up.
+// A screen of patient rows (the collection screen, the missed-draw screen) pushed over a plain
+// screen as the client screen pushes it, signed in as technician "7" at a known position, with
+// the visit's patients and tube kinds, and the verbs a technician uses on its rows: choose a
+// patient or a locality, tick tubes with counts in the tube picker, pick a photo, add a patient
+// through the add-patient pop-up.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "app/AppDelegate.h"
 #include "collection/AddPatientPOPUpVC.h"
 #include "collection/NewCollectedScreenVC.h"
+#include "collection/NewCollectedViewVC.h"
 #include "collection/TubeDrawnPopupVC.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/media/ImagePickerController.h"
@@ -57,7 +59,15 @@ inline std::shared_ptr<kit::Image> photo(int width, int height, uint8_t shade = 
   return kit::Image::pixels(width, height, std::move(rgba));
 }
 
-class CollectionTest : public ::testing::Test {
+template <typename Screen>
+constexpr const char* kIdentifier = "";
+template <>
+inline constexpr const char* kIdentifier<NewCollectedScreenVC> = "NewCollectedScreenVC";
+template <>
+inline constexpr const char* kIdentifier<NewCollectedViewVC> = "NewCollectedViewVC";
+
+template <typename Screen>
+class RowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::DateFormatter::setDefaultLocale("en_US_POSIX");
@@ -75,9 +85,9 @@ class CollectionTest : public ::testing::Test {
   }
 
   // Pushed as the client screen pushes it; the lists not answered yet.
-  NewCollectedScreenVC& push(const std::string& clientId = "31", int64_t orderId = 501) {
-    screen = kit::Storyboard::named("Main").instantiate<NewCollectedScreenVC>("NewCollectedScreenVC");
-    if (!screen) throw std::runtime_error("no NewCollectedScreenVC");
+  Screen& push(const std::string& clientId = "31", int64_t orderId = 501) {
+    screen = kit::Storyboard::named("Main").instantiate<Screen>(kIdentifier<Screen>);
+    if (!screen) throw std::runtime_error(std::string("no ") + kIdentifier<Screen>);
     screen->clientID = clientId;
     screen->orderID = orderId;
     screen->patient_Name = "Ana Lopez";
@@ -89,7 +99,7 @@ class CollectionTest : public ::testing::Test {
   }
 
   // Pushed, with the visit's three patients and three tube kinds.
-  NewCollectedScreenVC& open() {
+  Screen& open() {
     auto& pushed = push();
     app.nextRequest("getpatientsdata").reply(patientsData());
     return pushed;
@@ -196,7 +206,9 @@ class CollectionTest : public ::testing::Test {
 
   AppHarness app;
   std::shared_ptr<kit::ViewController> opener;
-  std::shared_ptr<NewCollectedScreenVC> screen;
+  std::shared_ptr<Screen> screen;
 };
+
+using CollectionTest = RowsTest<NewCollectedScreenVC>;
 
 }  // namespace collectiontest
