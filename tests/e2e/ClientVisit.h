@@ -17,13 +17,30 @@
 #include "client/ClientVC.h"
 #include "dashboard/HomeVC.h"
 #include "e2e/EndToEnd.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/CollectionView.h"
+#include "kit/ui/PickerView.h"
 #include "kit/ui/Toolbar.h"
 
 namespace e2e {
 
 // Riverside Manor of the demo day: arrived, with patients of both order types.
 constexpr const char* kStopName = "Riverside Manor Nursing Center";
+
+// A collection screen's wheel alert: turn it to the entry titled `title`, then Done.
+inline void chooseOnWheel(AppHarness& app, const std::string& title) {
+  auto alert = app.alert();
+  ASSERT_TRUE(alert && alert->contentViewController()) << "no choice wheel";
+  auto wheel = std::dynamic_pointer_cast<kit::PickerView>(alert->contentViewController()->view()->subviews().front());
+  ASSERT_TRUE(wheel);
+  int row = -1;
+  for (int i = 0; i < wheel->numberOfRowsInComponent(0); ++i) {
+    if (wheel->titleForRow(i, 0) == title) row = i;
+  }
+  ASSERT_GE(row, 0) << "the wheel offers no \"" << title << "\"";
+  app.turnPicker(*wheel, row);
+  app.tapAlertAction("Done");
+}
 
 class ClientVisitEndToEnd : public EndToEnd {
  protected:

@@ -183,25 +183,6 @@ TEST_F(ClientVisitEndToEnd, RejectingAPatientsOrdersWithAReasonReloadsTheListWit
 
 // ---- Collecting for several patients at once (order type 2)
 
-namespace {
-
-// The collection screen's wheel alert: turn it to the entry titled `title`, then Done.
-void chooseOnWheel(AppHarness& app, const std::string& title) {
-  auto alert = app.alert();
-  ASSERT_TRUE(alert && alert->contentViewController()) << "no choice wheel";
-  auto wheel = std::dynamic_pointer_cast<kit::PickerView>(alert->contentViewController()->view()->subviews().front());
-  ASSERT_TRUE(wheel);
-  int row = -1;
-  for (int i = 0; i < wheel->numberOfRowsInComponent(0); ++i) {
-    if (wheel->titleForRow(i, 0) == title) row = i;
-  }
-  ASSERT_GE(row, 0) << "the wheel offers no \"" << title << "\"";
-  app.turnPicker(*wheel, row);
-  app.tapAlertAction("Done");
-}
-
-}  // namespace
-
 TEST_F(ClientVisitEndToEnd, CollectingForThreePatientsWithANewOneTubesAndPhotosLandsAndTheOrdersShowCollected) {
   auto& client = openStop(kStopName);
   const std::string clientId = waitForLogged("patientslist").field("client_id").value_or("?");
