@@ -10,10 +10,9 @@ void NewCollectedScreenVC::registerRowCell(kit::TableView& table) {
   table.registerClass<NewCollectedTableCell>(NewCollectedTableCell::reuseIdentifier);
 }
 
-void NewCollectedScreenVC::configureRowCell(NewCollectedTableCell& cell, int) {
+void NewCollectedScreenVC::configureRowCell(NewCollectedTableCell& cell, int row) {
   wire(*cell.btnDeleteImage, *this, &NewCollectedScreenVC::btnDeleteImageActionWithSender);
-  // The locality is written into the cell when it is chosen.
-  cell.txtFieldDrawLocality->setText("");
+  cell.txtFieldDrawLocality->setText(shownOf(*ten_patient_Array[static_cast<size_t>(row)]).locality);
 }
 
 void NewCollectedScreenVC::showRowPhoto(NewCollectedTableCell& cell, const std::shared_ptr<kit::Image>& image) {

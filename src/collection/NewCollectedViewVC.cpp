@@ -30,6 +30,9 @@ void NewCollectedViewVC::configureRowCell(NewCollectedTableCell& cell, int row) 
   cell.txtFieldDrawLocality->setText(kMissedDrawLocality);
   auto* own = dynamic_cast<NewCollectedViewTableCell*>(&cell);
   if (!own) return;
+  if (auto field = own->txtSelectTechnician.lock()) {
+    field->setText(shownOf(*ten_patient_Array[static_cast<size_t>(row)]).technician);
+  }
   if (auto button = own->btnSelectTechnician.lock()) {
     button->setTag(row);
     wire(*button, *this, &NewCollectedViewVC::btnSelectTechnicianActionWithSender);
@@ -92,6 +95,7 @@ void NewCollectedViewVC::applyChoice(kit::PickerView& picker, PickerType kind) {
     if (!dataSource || index >= dataSource->technicianlist.size()) return;
     const Technicianlist& technician = dataSource->technicianlist[index];
     technicianId = technician.techId;
+    shownOf(*currentRow()).technician = technician.techName;
     if (auto cell = std::dynamic_pointer_cast<NewCollectedViewTableCell>(currentCell())) {
       if (auto field = cell->txtSelectTechnician.lock()) field->setText(technician.techName);
     }

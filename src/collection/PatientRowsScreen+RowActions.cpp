@@ -61,7 +61,8 @@ void PatientRowsScreen::brandReceivedNotificationWithNotification(const kit::Not
   const std::string value = tubeDrawnValue(textOf(row->patientId), select_Tube_List_Array);
   kit::console(value);
   row->tubeDrawnStr = value;
-  if (auto cell = currentCell()) cell->txtFieldTubeDrawn->setText(tubeNamesText(select_Tube_List_Array));
+  shownOf(*row).tubes = tubeNamesText(select_Tube_List_Array);
+  if (auto cell = currentCell()) cell->txtFieldTubeDrawn->setText(shownOf(*row).tubes);
 }
 
 // ---- Photo
@@ -129,6 +130,7 @@ void PatientRowsScreen::didAddPatient(const std::string& patientId, const std::s
   row->patientId = patientId;
   row->patientName = name;
   row->patientDob = dob;
+  shownOf(*row).birthDate.reset();
 }
 
 // ---- Birth date
@@ -163,6 +165,7 @@ void PatientRowsScreen::dateChanged() {
   formatter.setDateStyle(kit::DateFormatter::Style::longStyle);
   formatter.setTimeStyle(kit::DateFormatter::Style::none);
   const std::string text = formatter.stringFromDate(datePickerDOB->date());
+  if (auto row = currentRow()) shownOf(*row).birthDate = text;
   if (auto cell = currentCell()) cell->txtFieldPatientDOB->setText(text);
   kit::console("Picked the date " + text);
 }

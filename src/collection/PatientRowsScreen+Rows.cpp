@@ -76,6 +76,7 @@ void PatientRowsScreen::btnAddNewRowAction() {
 void PatientRowsScreen::btnRemoveRowActionWithSender(kit::Control& sender) {
   auto row = rowOfButton(sender);
   if (!row || ten_patient_Array.size() < 2) return;
+  shown_.erase(ten_patient_Array[static_cast<size_t>(*row)].get());
   ten_patient_Array.erase(ten_patient_Array.begin() + *row);
   if (auto index = currentRowIndex()) selectedDOBIndex = *index;
   TBLPatientList->performBatchUpdates([this, row] {
@@ -152,9 +153,11 @@ void PatientRowsScreen::applyChoice(kit::PickerView& picker, PickerType kind) {
     }
     row->patientId = patientIdText(patient);
     row->patientDob = patient.patientDob;
+    shownOf(*row).birthDate.reset();
     row->patientName = patient.patientName;
   } else if (kind == PickerType::Locality) {
     if (index >= localityArray.size()) return;
+    shownOf(*row).locality = localityArray[index];
     if (cell) cell->txtFieldDrawLocality->setText(localityArray[index]);
     row->drawLocalityStr = drawLocalityValue(textOf(row->patientId), localityArray[index]);
   }

@@ -188,7 +188,8 @@ std::shared_ptr<kit::TableViewCell> PatientRowsScreen::cellForRowAtIndexPath(kit
   kit::console("row " + std::to_string(path.row) + ": patient " + textOf(row.patientId) + " " +
                textOf(row.patientName));
   cell->txtFieldPatientName->setText(textOf(row.patientName));
-  cell->txtFieldPatientDOB->setText(textOf(row.patientDob));
+  const RowShown& rowShown = shownOf(row);
+  cell->txtFieldPatientDOB->setText(rowShown.birthDate.value_or(textOf(row.patientDob)));
   // A reused cell may carry another row's dashes already; one outline is enough.
   if (cell->btnSelectImage->layer().sublayers.empty()) {
     addDashedBorder(*cell->btnSelectImage, kit::Color::darkGray(), {2, 4}, 1, 0);
@@ -218,11 +219,11 @@ std::shared_ptr<kit::TableViewCell> PatientRowsScreen::cellForRowAtIndexPath(kit
     addRaisedShadow(*shown->btnPlus);
   });
 
-  // Tubes and photo are written into the cell when they are chosen.
-  cell->txtFieldTubeDrawn->setText("");
+  cell->txtFieldTubeDrawn->setText(rowShown.tubes);
   cell->btnSelectImage->setImage(nullptr, kit::ControlState::normal);
   cell->btnDeleteImage->setHidden(true);
   configureRowCell(*cell, path.row);
+  if (row.patientImg) showRowPhoto(*cell, row.patientImg);
   return cell;
 }
 

@@ -20,6 +20,7 @@
 // patient, birth date).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,10 +176,22 @@ class PatientRowsScreen : public kit::ViewController,
   std::shared_ptr<NewCollectedTableCell> currentCell();
   void showPleaseSelectPatient();
 
+  // What a row's cell shows beyond its record: the tubes' names, the locality code, a birth
+  // date picked on the wheel, the technician. A cell configured again (rows came or went above
+  // it) shows its row as it was.
+  struct RowShown {
+    std::string tubes;
+    std::string locality;
+    std::optional<std::string> birthDate;
+    std::string technician;
+  };
+  RowShown& shownOf(const patientRecord& row) { return shown_[&row]; }
+
  private:
   void insertEmptyRowAtTop();
   void observeChosenTubes();
 
   // The row whose action began last: answers follow it wherever it moves.
   std::weak_ptr<patientRecord> currentRow_;
+  std::map<const patientRecord*, RowShown> shown_;
 };

@@ -240,5 +240,22 @@ TEST(CollectionRows, RowValuesAndFileNames) {
   EXPECT_EQ(model->patientName, std::nullopt);
 }
 
+TEST_F(CollectionTest, ARowMovedDownByANewRowStillShowsItsLocalityTubesAndPhoto) {
+  open();
+  choosePatient(0, 0);
+  chooseLocality(0, 1);
+  chooseTubes(0, {{1, "1"}});
+  auto picked = pickPhoto(0, photo(4, 3));
+  app.tap(*screen->btnAddRow);
+  app.settle();
+  EXPECT_EQ(cell(1)->txtFieldDrawLocality->text(), "LH");
+  EXPECT_EQ(cell(1)->txtFieldTubeDrawn->text(), "Gold");
+  EXPECT_EQ(cell(1)->btnSelectImage->image(kit::ControlState::normal), picked);
+  EXPECT_FALSE(cell(1)->btnDeleteImage->isHidden());
+  EXPECT_EQ(cell(0)->txtFieldDrawLocality->text(), "");
+  EXPECT_EQ(cell(0)->btnSelectImage->image(kit::ControlState::normal), nullptr);
+  EXPECT_TRUE(cell(0)->btnDeleteImage->isHidden());
+}
+
 }  // namespace
 }  // namespace collectiontest

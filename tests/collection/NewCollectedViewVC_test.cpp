@@ -243,6 +243,27 @@ TEST_F(MissedDrawTest, RowActionsReachTheRowUnderTheButtonAndTheirAnswersComeBac
   report.reply({{"status", "OK"}, {"message", "Missed draw reported"}});
 }
 
+TEST_F(MissedDrawTest, ARowMovedDownByANewRowStillShowsWhatWasChosenForIt) {
+  openWithTechnicians();
+  choosePatient(0, 0);
+  chooseTubes(0, {{0, "2"}});
+  chooseTechnician(0, 1);
+  app.tap(*cell(0)->btnPatientDOV);
+  app.pickDate(*screen->datePickerDOB, kit::Date(kOpening));
+  EXPECT_TRUE(screen->toolBarDOB->tapItem("Done"));
+  app.tap(*screen->btnAddRow);
+  app.settle();
+
+  EXPECT_EQ(cell(1)->txtFieldPatientName->text(), "Ana Lopez");
+  EXPECT_EQ(cell(1)->txtFieldPatientDOB->text(), "March 5, 2026");
+  EXPECT_EQ(cell(1)->txtFieldTubeDrawn->text(), "Lavender");
+  EXPECT_EQ(viewCell(1)->txtSelectTechnician.lock()->text(), "Marcus Ortega");
+  EXPECT_EQ(cell(1)->txtFieldDrawLocality->text(), "Missed Draw");
+  EXPECT_EQ(cell(0)->txtFieldPatientName->text(), "");
+  EXPECT_EQ(cell(0)->txtFieldTubeDrawn->text(), "");
+  EXPECT_EQ(viewCell(0)->txtSelectTechnician.lock()->text(), "");
+}
+
 TEST_F(MissedDrawTest, AButtonOverNoRowDoesNothing) {
   openWithTechnicians();
   choosePatient(0, 0);
