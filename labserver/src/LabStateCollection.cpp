@@ -148,7 +148,8 @@ Json LabState::misseddraworders(const Args& args) {
       Patient patient = *ref.patient;
       patient.orders.clear();
       auto& list = ref.patient->orders;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](const Order& o) { return o.id == order.id; }), list.end());
+      list.erase(std::remove_if(list.begin(), list.end(), [&](const Order& o) { return o.id == order.id; }),
+                 list.end());
       moved.push_back(order.id);
       handed.emplace_back(std::move(patient), std::move(order));
     }

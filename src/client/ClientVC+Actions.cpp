@@ -28,27 +28,6 @@ namespace {
 
 constexpr kit::Size kStripEndSize{50, 50};
 
-// The values the collection and missed-draw screens take, the same for both.
-struct CollectionHandOver {
-  std::string clientID;
-  int64_t orderID = 0;
-  std::string patient_Name;
-  int64_t vistorID_Value = 0;
-  std::string orderIDs_Value;
-  std::string lat_NewCollected_Value;
-  std::string long_NewCollected_Value;
-
-  void applyTo(PatientRowsScreen& screen) const {
-    screen.clientID = clientID;
-    screen.orderID = orderID;
-    screen.patient_Name = patient_Name;
-    screen.vistorID_Value = vistorID_Value;
-    screen.orderIDs_Value = orderIDs_Value;
-    screen.lat_NewCollected_Value = lat_NewCollected_Value;
-    screen.long_NewCollected_Value = long_NewCollected_Value;
-  }
-};
-
 kit::Storyboard& mainStoryboard() { return kit::Storyboard::named("Main"); }
 
 }  // namespace
@@ -203,10 +182,16 @@ void ClientVC::openCollectScreen(const std::string& identifier, const PatientRow
   auto& storyboard = this->storyboard() ? *this->storyboard() : mainStoryboard();
   auto screen = storyboard.instantiate(identifier);
   if (!screen) return;
-  const CollectionHandOver handOver{
-      rowText(row, "client_id"), rowInteger(row, "order_id"), patientName, vistorIDs, orderiDss, latt_client_Value,
-      long_client_Value};
-  if (auto rows = std::dynamic_pointer_cast<PatientRowsScreen>(screen)) handOver.applyTo(*rows);
+  // The collection and missed-draw screens take the same values.
+  if (auto rows = std::dynamic_pointer_cast<PatientRowsScreen>(screen)) {
+    rows->clientID = rowText(row, "client_id");
+    rows->orderID = rowInteger(row, "order_id");
+    rows->patient_Name = patientName;
+    rows->vistorID_Value = vistorIDs;
+    rows->orderIDs_Value = orderiDss;
+    rows->lat_NewCollected_Value = latt_client_Value;
+    rows->long_NewCollected_Value = long_client_Value;
+  }
   if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
 }
 

@@ -65,16 +65,14 @@ void NewCollectedViewVC::btnUpdateAction() {
                           txtFieldDate->text() + " " + txtFieldTime->text(),
                           appDelegate().Lat,
                           appDelegate().Long};
-  kit::MainQueue::main().async([self = sharedAs<NewCollectedViewVC>(), report = std::move(report)] {
-    self->requestMissedDrawOrders(report);
-  });
+  kit::MainQueue::main().async(
+      [self = sharedAs<NewCollectedViewVC>(), report = std::move(report)] { self->requestMissedDrawOrders(report); });
 }
 
 void NewCollectedViewVC::requestMissedDrawOrders(const MissedDrawReport& report) {
-  sendFormRequest(*this, "misseddraworders?", missedDrawFields(report),
-                  [self = sharedAs<NewCollectedViewVC>()](const ServerReply& reply) {
-                    self->showMissedDrawOrdersResult(reply);
-                  });
+  sendFormRequest(
+      *this, "misseddraworders?", missedDrawFields(report),
+      [self = sharedAs<NewCollectedViewVC>()](const ServerReply& reply) { self->showMissedDrawOrdersResult(reply); });
 }
 
 void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply) {

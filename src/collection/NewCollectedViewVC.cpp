@@ -54,9 +54,7 @@ void NewCollectedViewVC::btnSelectTechnicianActionWithSender(kit::Control& sende
 
 void NewCollectedViewVC::postAvailableTechnicians() {
   dataSource.reset();
-  auto& picker = *CustomDetailsView::shared();
-  picker.dataSource.clear();
-  picker.dataSourceID.clear();
+  CustomDetailsView::shared()->emptyLists();
   sendFormRequest(
       *this, "availabletechnicianlist", {},
       [self = sharedAs<NewCollectedViewVC>()](const ServerReply& reply) { self->applyTechnicianList(reply); },
@@ -114,8 +112,7 @@ void NewCollectedViewVC::storePickedImage(const std::shared_ptr<kit::Image>& ima
   PatientRowsScreen::storePickedImage(image);
 }
 
-void NewCollectedViewVC::didAddPatient(const std::string& patientId, const std::string& name,
-                                       const std::string& dob) {
+void NewCollectedViewVC::didAddPatient(const std::string& patientId, const std::string& name, const std::string& dob) {
   if (!currentRow()) return;
   PatientRowsScreen::didAddPatient(patientId, name, dob);
   pId = reportedPatientId(patientId);

@@ -89,7 +89,7 @@ void PatientRowsScreen::presentImagePicker(kit::Control& sender, kit::ImagePicke
 }
 
 void PatientRowsScreen::imagePickerControllerDidFinishPicking(kit::ImagePickerController& picker,
-                                                                 const kit::ImagePickerInfo& info) {
+                                                              const kit::ImagePickerInfo& info) {
   picker.dismissViewController(true, [weak = weakSelf(*this), image = info.originalImage] {
     if (auto self = weak.lock()) self->storePickedImage(image);
   });
@@ -119,8 +119,7 @@ void PatientRowsScreen::openAddPatientPopup(kit::Control& sender) {
   addPopUpAsChild(*this, popup);
 }
 
-void PatientRowsScreen::didAddPatient(const std::string& patientId, const std::string& name,
-                                         const std::string& dob) {
+void PatientRowsScreen::didAddPatient(const std::string& patientId, const std::string& name, const std::string& dob) {
   auto row = currentRow();
   if (!row) return;
   if (auto cell = currentCell()) {

@@ -146,8 +146,8 @@ void PatientRowsScreen::viewDidLoad() {
   txtFieldTime->setDelegate(fieldDelegate);
   setDatePickerInputView(*txtFieldDate, *this, &PatientRowsScreen::doneAction, &PatientRowsScreen::cancelAction,
                          kit::DatePickerMode::date);
-  setDatePickerInputView(*txtFieldTime, *this, &PatientRowsScreen::timeDoneAction,
-                         &PatientRowsScreen::TimeCancelAction, kit::DatePickerMode::time);
+  setDatePickerInputView(*txtFieldTime, *this, &PatientRowsScreen::timeDoneAction, &PatientRowsScreen::TimeCancelAction,
+                         kit::DatePickerMode::time);
 
   kit::MainQueue::main().async([weak = weakSelf(*this)] {
     auto self = weak.lock();
@@ -181,7 +181,7 @@ std::optional<double> PatientRowsScreen::heightForRowAtIndexPath(kit::TableView&
 }
 
 std::shared_ptr<kit::TableViewCell> PatientRowsScreen::cellForRowAtIndexPath(kit::TableView& table,
-                                                                                const kit::IndexPath& path) {
+                                                                             const kit::IndexPath& path) {
   auto cell = std::static_pointer_cast<NewCollectedTableCell>(table.dequeueReusableCell(rowCellIdentifier(), path));
   if (path.row < 0 || static_cast<size_t>(path.row) >= ten_patient_Array.size()) return cell;
   const patientRecord& row = *ten_patient_Array[static_cast<size_t>(path.row)];
@@ -275,7 +275,7 @@ bool PatientRowsScreen::textFieldShouldChangeCharacters(kit::TextField&, kit::Te
 // ---- The visit's lists
 
 void PatientRowsScreen::loadPatientsData(const std::string& techId, const std::string& clientId, int64_t visitId,
-                                            const std::string& orderIds) {
+                                         const std::string& orderIds) {
   FormFields fields = patientsDataFields(techId, clientId, visitId, orderIds);
   kit::console("Post String----->" + formRequestBody(fields));
   sendFormRequest(

@@ -30,10 +30,7 @@ std::string describe(const ServiceHubModel& model) {
 
 }  // namespace
 
-void HomeVC::emptyPickerLists() {
-  picker().dataSource.clear();
-  picker().dataSourceID.clear();
-}
+void HomeVC::emptyPickerLists() { picker().emptyLists(); }
 
 uint64_t HomeVC::beginPickerRoad() {
   pickerRoadOpen_ = true;

@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "collection/DropOffModel.h"
-#include "ui/CustomDetailsView.h"
 #include "dashboard/DashboardRows.h"
 #include "kit/location/Coordinate.h"
 #include "kit/location/LocationManager.h"
@@ -55,6 +54,7 @@
 #include "net/ServiceHubModel.h"
 #include "net/SubmitGate.h"
 #include "net/TechModel.h"
+#include "ui/CustomDetailsView.h"
 #include "ui/SideMenuViewController.h"
 
 class HomeCell;

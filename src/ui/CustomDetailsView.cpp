@@ -202,9 +202,13 @@ void CustomDetailsView::cancelDetailsPopup() {
   popUpArrived = "";
 }
 
-void CustomDetailsView::fillWithTechnicians(const TechModel& model) {
+void CustomDetailsView::emptyLists() {
   dataSource.clear();
   dataSourceID.clear();
+}
+
+void CustomDetailsView::fillWithTechnicians(const TechModel& model) {
+  emptyLists();
   for (const auto& tech : model.technicianlist) {
     dataSource.push_back(tech.techName);
     dataSourceID.push_back(tech.techId);

@@ -108,6 +108,8 @@ class CustomDetailsView : public kit::View {
   void btnSelectionAction();  // the delegate's selectFromList
   void cancelClicked() { cancelDetailsPopup(); }
 
+  // Both lists emptied.
+  void emptyLists();
   // Both lists become the technicians' names and ids, in list order.
   void fillWithTechnicians(const TechModel& model);
 

@@ -218,8 +218,9 @@ TEST_F(MissedDrawTest, RowActionsReachTheRowUnderTheButtonAndTheirAnswersComeBac
 
   // A patient added on the spot fills the tapped row and becomes the report's patient.
   auto added = addPatient(0, "Dee", "Marsh", kit::Date(kOpening), 1);
-  added.reply({{"status", "OK"},
-               {"patientdatadetails", {{{"patient_id", 40}, {"patient_name", "Dee Marsh"}, {"patient_dob", "03/05/2026"}}}}});
+  added.reply(
+      {{"status", "OK"},
+       {"patientdatadetails", {{{"patient_id", 40}, {"patient_name", "Dee Marsh"}, {"patient_dob", "03/05/2026"}}}}});
   app.advance(0.3);
   EXPECT_EQ(screen->ten_patient_Array[0]->patientId, "40");
   EXPECT_EQ(cell(0)->txtFieldPatientName->text(), "Dee Marsh");
@@ -237,9 +238,9 @@ TEST_F(MissedDrawTest, RowActionsReachTheRowUnderTheButtonAndTheirAnswersComeBac
 
   auto report = update();
   EXPECT_EQ(report.field("patient_ids"), "40,12");
-  EXPECT_EQ(report.fieldNames(), (std::vector<std::string>{"tech_id", "client_id", "orderids", "patient_ids",
-                                                           "draw_locality", "newtechnicianid", "draw_date", "latitude",
-                                                           "longitude"}));
+  EXPECT_EQ(report.fieldNames(),
+            (std::vector<std::string>{"tech_id", "client_id", "orderids", "patient_ids", "draw_locality",
+                                      "newtechnicianid", "draw_date", "latitude", "longitude"}));
   report.reply({{"status", "OK"}, {"message", "Missed draw reported"}});
 }
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/CustomDetailsView.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextView.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
+#include "ui/CustomDetailsView.h"
 
 using namespace dashboardtest;
 using testsupport::AlertSeen;

@@ -403,10 +403,14 @@ TEST_F(DayFlow, TransferEndShiftAndRejectionsMoveTheRoute) {
 // A missed draw handed to another technician moves the order to that technician's day at the
 // same client; handed to nobody ("0") it stays, marked as missed.
 TEST_F(DayFlow, AMissedDrawMovesItsOrderToTheChosenTechniciansDay) {
-  const Fields report = {{"tech_id", "101"},         {"client_id", "2002"},
-                         {"orderids", "10005"},      {"patient_ids", "3004"},
-                         {"draw_locality", "missed draw"}, {"newtechnicianid", "102"},
-                         {"draw_date", "2024-03-05 14:07:00"}, {"latitude", ""},
+  const Fields report = {{"tech_id", "101"},
+                         {"client_id", "2002"},
+                         {"orderids", "10005"},
+                         {"patient_ids", "3004"},
+                         {"draw_locality", "missed draw"},
+                         {"newtechnicianid", "102"},
+                         {"draw_date", "2024-03-05 14:07:00"},
+                         {"latitude", ""},
                          {"longitude", ""}};
   ASSERT_TRUE(dashboardRowOf("102", "2002").is_null());
   json reply = post("misseddraworders", report);
