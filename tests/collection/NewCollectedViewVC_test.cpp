@@ -142,6 +142,25 @@ TEST_F(MissedDrawTest, ARefusedReportShowsItsMessageAndKeepsEverythingToSendAgai
   EXPECT_EQ(app.topController(), screen);
 }
 
+TEST_F(MissedDrawTest, OfflineOrWithoutAReadableAnswerTheScreenStaysAsItWas) {
+  openWithTechnicians();
+  choosePatient(0, 0);
+  app.setOnline(false);
+  app.tap(*screen->btnUpdate);
+  app.settle();
+  EXPECT_TRUE(app.requests("misseddraworders").empty());
+  EXPECT_EQ(app.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
+  app.tapAlertAction("OK");
+  app.setOnline(true);
+
+  update().failTransport();
+  update().replyRaw("<html>502 Bad Gateway</html>", 502);
+  EXPECT_FALSE(app.alert());
+  EXPECT_FALSE(app.overlayRunning());
+  EXPECT_EQ(app.topController(), screen);
+  EXPECT_EQ(cell(0)->txtFieldPatientName->text(), "Ana Lopez");
+}
+
 TEST_F(MissedDrawTest, TheReportNamesThePatientsOfTheRowsOnScreenNeverARemovedRows) {
   openWithTechnicians();
   choosePatient(0, 0);          // Ana, 12
@@ -226,6 +245,7 @@ TEST_F(MissedDrawTest, RowActionsReachTheRowUnderTheButtonAndTheirAnswersComeBac
   EXPECT_EQ(cell(0)->txtFieldPatientName->text(), "Dee Marsh");
   EXPECT_EQ(screen->pId, 40);
   EXPECT_EQ(screen->patientList_Array.size(), 3u) << "the wheel does not offer the new patient";
+  EXPECT_TRUE(screen->children().empty()) << "the closed tube and add-patient pop-ups left the screen";
 
   // The birth-date wheel writes only the row's field.
   app.tap(*cell(1)->btnPatientDOV);
