@@ -3,9 +3,9 @@
 // pending position upload, by the shared picker that holds its last opener) neither acts on
 // notifications nor talks to the server for a technician who has logged out.
 
-#include "dashboard/CustomDetailsView.h"
 #include "dashboard/HomeVC.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "ui/CustomDetailsView.h"
 
 void HomeVC::endSignedInWork() {
   signedOut_ = true;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "dashboard/CustomDetailsView.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Application.h"
@@ -18,6 +17,7 @@
 #include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "session/LoginVC.h"
+#include "ui/CustomDetailsView.h"
 #include "ui/SidebarView.h"
 
 using namespace dashboardtest;
