@@ -20,6 +20,7 @@
 // Files: NewCollectedViewVC.cpp (rows, technicians), +Report.cpp (Update and the reply).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "collection/NewCollectedViewTableCell.h"
 #include "collection/PatientRowsScreen.h"
 #include "net/ServerRequest.h"
+#include "net/SubmitGate.h"
 #include "net/TechModel.h"
 
 // The report's body, in the order it is sent.
@@ -78,7 +80,8 @@ class NewCollectedViewVC : public PatientRowsScreen {
 
   // ---- The report (NewCollectedViewVC+Report.cpp)
   void btnUpdateAction() override;
-  void requestMissedDrawOrders(const MissedDrawReport& report);
+  // `finished` runs once the request has ended, however it ended.
+  void requestMissedDrawOrders(const MissedDrawReport& report, std::function<void()> finished = {});
   void showMissedDrawOrdersResult(const ServerReply& reply);
 
  protected:
@@ -88,4 +91,7 @@ class NewCollectedViewVC : public PatientRowsScreen {
   double rowHeight() const override { return NewCollectedViewTableCell::height; }
   void configureRowCell(NewCollectedTableCell& cell, int row) override;
   void showRowPhoto(NewCollectedTableCell& cell, const std::shared_ptr<kit::Image>& image) override;
+
+ private:
+  SubmitGate report_;  // one report at a time
 };

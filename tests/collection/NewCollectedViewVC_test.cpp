@@ -133,8 +133,10 @@ TEST_F(MissedDrawTest, ARefusedReportShowsItsMessageAndKeepsEverythingToSendAgai
   EXPECT_EQ(cell(0)->txtFieldPatientName->text(), "Cora Lind");
   EXPECT_EQ(viewCell(0)->txtSelectTechnician.lock()->text(), "Dana Whitfield");
 
+  app.tap(*screen->btnUpdate);  // a double tap
   auto again = update();
   EXPECT_EQ(again.body(), first.body());
+  EXPECT_EQ(app.requests("misseddraworders").size(), 2u) << "one report a tap while none is on its way";
   // A reply without a message shows nothing and leaves the screen where it is.
   again.reply({{"status", "OK"}});
   EXPECT_FALSE(app.alert());
