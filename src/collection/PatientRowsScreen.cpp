@@ -244,25 +244,25 @@ std::shared_ptr<NewCollectedTableCell> PatientRowsScreen::cellOfRow(int row) {
 
 // ---- The draw date and time
 
-void PatientRowsScreen::doneAction() {
-  auto picker = datePickerOf(*txtFieldDate);
+namespace {
+
+// The wheel's value into its field, in `pattern`; the wheel closes.
+void takeWheelValue(kit::TextField& field, const char* pattern, const char* what) {
+  auto picker = datePickerOf(field);
   if (!picker) return;
-  const std::string text = dateText(picker->date(), kDateFormat);
-  txtFieldDate->setText(text);
-  kit::console("date " + text);
-  txtFieldDate->resignFirstResponder();
+  const std::string text = dateText(picker->date(), pattern);
+  field.setText(text);
+  kit::console(std::string(what) + " " + text);
+  field.resignFirstResponder();
 }
+
+}  // namespace
+
+void PatientRowsScreen::doneAction() { takeWheelValue(*txtFieldDate, kDateFormat, "date"); }
 
 void PatientRowsScreen::cancelAction() { txtFieldDate->resignFirstResponder(); }
 
-void PatientRowsScreen::timeDoneAction() {
-  auto picker = datePickerOf(*txtFieldTime);
-  if (!picker) return;
-  const std::string text = dateText(picker->date(), kTimeFormat);
-  txtFieldTime->setText(text);
-  kit::console("time " + text);
-  txtFieldTime->resignFirstResponder();
-}
+void PatientRowsScreen::timeDoneAction() { takeWheelValue(*txtFieldTime, kTimeFormat, "time"); }
 
 void PatientRowsScreen::TimeCancelAction() { txtFieldTime->resignFirstResponder(); }
 
