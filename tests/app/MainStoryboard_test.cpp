@@ -85,4 +85,3 @@ TEST(MainStoryboard, EveryIdentifierTheApplicationOpensMakesItsOwnClass) {
   EXPECT_NE(main.instantiate<kit::NavigationController>("HomeNavigation"), nullptr);
   EXPECT_NE(main.instantiate<kit::NavigationController>("LoginNavigation"), nullptr);
 }
-
