@@ -128,6 +128,8 @@ void PatientRowsScreen::loadView() {
 }
 
 void PatientRowsScreen::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   lblChangeOrderStatusNo->setText("Change the order status for #" + std::to_string(orderID));
   if (!clientID.empty()) {
     loadPatientsData(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), clientID, vistorID_Value,

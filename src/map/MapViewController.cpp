@@ -101,6 +101,8 @@ void MapViewController::layOut() {
 }
 
 void MapViewController::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   mapView->setDelegate(sharedAs<kit::MapViewDelegate>());
   locationManager->setDelegate(sharedAs<kit::LocationManagerDelegate>());
   if (kit::LocationManager::locationServicesEnabled()) {

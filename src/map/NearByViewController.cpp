@@ -34,6 +34,8 @@ void NearByViewController::loadView() {
 }
 
 void NearByViewController::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   mapView->registerAnnotationViewClass<ArtworkView>(kit::kDefaultAnnotationViewReuseIdentifier);
   // The rest waits until the screen is on the window: its alerts (location refused, offline)
   // cannot show from a screen still being pushed.

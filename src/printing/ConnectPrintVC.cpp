@@ -100,6 +100,8 @@ void ConnectPrintVC::loadView() {
 }
 
 void ConnectPrintVC::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   btnSendToPrinter->setEnabled(false);
   auto central = printerView ? printerView->centralManager : nullptr;
   if (!central || !selectedPrinter) return;

@@ -72,6 +72,8 @@ void PrinterViewController::loadView() {
 }
 
 void PrinterViewController::viewDidLoad() {
+  // The screen's own header has the back button; the bar's would stand above it.
+  navigationItem().setHidesBackButton(true);
   tblView->setDataSource(sharedAs<kit::TableViewDataSource>());
   tblView->setDelegate(sharedAs<kit::TableViewDelegate>());
   bleDeviceNames.clear();

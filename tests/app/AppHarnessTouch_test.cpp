@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "kit/foundation/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -126,6 +127,23 @@ TEST(HarnessLayout, FindsCutTextOverlapsAndContentUnderTheBarOrOutsideTheWindow)
   cut->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   found = faults();
   EXPECT_FALSE(has("Batch Collect"));
+}
+
+TEST(HarnessLayout, FindsAScreensOwnBackControlUnderTheBarsBackButton) {
+  Scene s;
+  auto pushed = kit::ViewController::make();
+  auto back = kit::View::make<kit::Button>(kit::Rect{8, 100, 40, 40});
+  back->setImage(kit::Image::named("back"), kit::ControlState::normal);
+  pushed->view()->addSubview(back);
+  auto nav = std::dynamic_pointer_cast<kit::NavigationController>(s.app.window().rootViewController());
+  nav->pushViewController(pushed, false);
+
+  auto found = testsupport::layoutFaults(s.app.window());
+  ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+  EXPECT_NE(found[0].find("two back buttons"), std::string::npos) << found[0];
+
+  pushed->navigationItem().setHidesBackButton(true);
+  EXPECT_TRUE(testsupport::layoutFaults(s.app.window()).empty());
 }
 
 }  // namespace

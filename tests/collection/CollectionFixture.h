@@ -102,6 +102,7 @@ class RowsTest : public ::testing::Test {
   Screen& open() {
     auto& pushed = push();
     app.nextRequest("getpatientsdata").reply(patientsData());
+    app.checkLayout();
     return pushed;
   }
 

@@ -68,6 +68,7 @@ class MapFixture : public ::testing::Test {
     map = kit::Storyboard::named("Main").instantiate<MapViewController>("MapViewController");
     app.navigation()->pushViewController(map, false);
     app.settle();
+    app.checkLayout();
     return *map;
   }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/foundation/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/ImageView.h"
@@ -76,6 +77,22 @@ std::optional<std::string> textOverflow(const kit::Label& label) {
 
 }  // namespace
 
+// A button that shows nothing of its own: no title, no image, no background.
+bool isBlankButton(const kit::View& v) {
+  auto* button = dynamic_cast<const kit::Button*>(&v);
+  return button && button->currentTitle().empty() && !button->currentImage() &&
+         button->backgroundColor().a < 0.01;
+}
+
+// A screen's own back control: a button titled "Back" or showing the back arrow.
+bool isBackControl(const kit::View& v) {
+  auto* button = dynamic_cast<const kit::Button*>(&v);
+  if (!button) return false;
+  auto image = button->image(kit::ControlState::normal);
+  return button->title(kit::ControlState::normal) == std::optional<std::string>("Back") ||
+         (image && image->name == "back");
+}
+
 std::string describeView(const kit::View& view) {
   std::ostringstream out;
   out << "a " << view.className();
@@ -104,9 +121,14 @@ std::vector<std::string> layoutFaults(kit::Window& window) {
     if (auto top = nav->topViewController(); top && top->isViewLoaded()) topView = top->view();
   }
 
+  const bool barShowsBack = bar && nav->navigationBar().showsBackButton();
+
   std::function<void(const kit::View&, kit::Rect, bool)> visit = [&](const kit::View& v, kit::Rect clip, bool inTop) {
     if (!shown(v)) return;
     inTop = inTop || (topView && &v == topView.get());
+    if (inTop && barShowsBack && isBackControl(v)) {
+      faults.push_back(describeView(v) + " stands under the bar's own back button: two back buttons");
+    }
     kit::Rect rect = v.convertRect(v.bounds(), nullptr);
     kit::Rect seen = meet(rect, clip);
     if (seen.isEmpty()) return;
@@ -140,6 +162,8 @@ std::vector<std::string> layoutFaults(kit::Window& window) {
         if (common.width() <= kSlack || common.height() <= kSlack) continue;
         bool nested = meet(common, a.frame()) == a.frame() || meet(common, b.frame()) == b.frame();
         if (nested && !(aControl && bControl)) continue;
+        // A blank button laid over a field to take its taps (to open a wheel) is meant.
+        if (common == a.frame() && common == b.frame() && (isBlankButton(a) || isBlankButton(b))) continue;
         faults.push_back(describeView(a) + " and " + describeView(b) + " overlap");
       }
     }
