@@ -80,8 +80,7 @@ std::optional<std::string> textOverflow(const kit::Label& label) {
 // A button that shows nothing of its own: no title, no image, no background.
 bool isBlankButton(const kit::View& v) {
   auto* button = dynamic_cast<const kit::Button*>(&v);
-  return button && button->currentTitle().empty() && !button->currentImage() &&
-         button->backgroundColor().a < 0.01;
+  return button && button->currentTitle().empty() && !button->currentImage() && button->backgroundColor().a < 0.01;
 }
 
 // A screen's own back control: a button titled "Back" or showing the back arrow.
