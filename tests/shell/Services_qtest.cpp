@@ -312,19 +312,47 @@ TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_TRUE(asked[2].contains("*.pdf")) << asked[2].toStdString();
 
+  // The share sheet opens the file, or its folder, on the desktop and says so over the phone.
+  std::vector<std::string> launched;
+  auto links = LinkOpener::install("/nonexistent/settings.json", [&](const std::string& target) {
+    launched.push_back(target);
+    return target != "/tmp";  // a desktop with no file manager
+  });
   std::vector<kit::URL> shared;
+  std::optional<std::string> choice = "open";
   scene.session().media().setShareChooser([&](const std::vector<kit::URL>& files) {
     shared = files;
-    return std::optional<std::string>("open");
+    return choice;
   });
-  std::optional<std::string> activity;
-  auto sheet =
-      std::make_shared<kit::ActivityViewController>(std::vector<kit::URL>{kit::URL::fileURLWithPath("/tmp/a.pdf")});
-  sheet->setCompletionWithItemsHandler([&](const std::optional<std::string>& type, bool) { activity = type; });
-  present(sheet);
-  EXPECT_TRUE(scene.waitUntil([&] { return activity.has_value(); }, 2000));
+  auto shareOnce = [&] {
+    std::optional<std::string> activity;
+    bool completed = false;
+    auto sheet =
+        std::make_shared<kit::ActivityViewController>(std::vector<kit::URL>{kit::URL::fileURLWithPath("/tmp/a b.pdf")});
+    sheet->setCompletionWithItemsHandler([&](const std::optional<std::string>& type, bool done) {
+      activity = type;
+      completed = done;
+    });
+    present(sheet);
+    EXPECT_TRUE(scene.waitUntil([&] { return !scene.root()->presentedViewController(); }, 2000));
+    return completed ? activity : std::nullopt;
+  };
+  auto notice = [&] { return scene.widget().state().notice.value_or(""); };
+  EXPECT_EQ(shareOnce(), "open");
   ASSERT_EQ(shared.size(), 1u);
-  EXPECT_EQ(shared[0].path(), "/tmp/a.pdf");
+  EXPECT_EQ(shared[0].path(), "/tmp/a b.pdf");
+  EXPECT_EQ(launched.back(), "/tmp/a b.pdf");
+  EXPECT_TRUE(scene.waitUntil([&] { return notice() == "File handed to the desktop: /tmp/a b.pdf"; }, 2000))
+      << notice();
+  choice = "folder";
+  EXPECT_EQ(shareOnce(), std::nullopt);
+  EXPECT_EQ(launched.back(), "/tmp");
+  EXPECT_TRUE(scene.waitUntil([&] { return notice() == "Nothing here could open /tmp"; }, 2000)) << notice();
+  choice = std::nullopt;  // closed
+  const size_t launches = launched.size();
+  EXPECT_EQ(shareOnce(), std::nullopt);
+  EXPECT_EQ(launched.size(), launches);
+  links.restore();
   std::remove(photo.c_str());
 }
 

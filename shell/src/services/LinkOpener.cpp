@@ -52,7 +52,7 @@ LinkOpener::Launcher& installedLauncher() {
 }
 
 // Hands `target` over and says in the window what became of it; `what` names it for a person.
-bool handOver(const LinkOpener::Launcher& launcher, const std::string& target, const std::string& what) {
+bool handOverWith(const LinkOpener::Launcher& launcher, const std::string& target, const std::string& what) {
   bool opened = launcher(target);
   deskNotice(opened ? what + " handed to the desktop: " + target : "Nothing here could open " + target);
   return opened;
@@ -100,6 +100,10 @@ bool LinkOpener::launch(const std::string& urlOrPath) {
   return installedLauncher() ? installedLauncher()(urlOrPath) : xdgOpen(urlOrPath);
 }
 
+bool LinkOpener::handOver(const std::string& urlOrPath, const std::string& what) {
+  return handOverWith(launch, urlOrPath, what);
+}
+
 kit::ServiceInstall LinkOpener::install(std::string settingsPath, Launcher launcher) {
   if (!launcher) launcher = xdgOpen;
   installedLauncher() = launcher;
@@ -111,13 +115,13 @@ kit::ServiceInstall LinkOpener::install(std::string settingsPath, Launcher launc
                                    // The desktop's settings of this application are its settings file (or, before there
                                    // is one, the folder it belongs in).
                                    QFileInfo file(QString::fromStdString(settingsPath));
-                                   if (file.exists()) return handOver(launcher, settingsPath, "Settings");
+                                   if (file.exists()) return handOverWith(launcher, settingsPath, "Settings");
                                    if (file.dir().exists())
-                                     return handOver(launcher, file.dir().absolutePath().toStdString(), "Settings");
+                                     return handOverWith(launcher, file.dir().absolutePath().toStdString(), "Settings");
                                    deskNotice("There is no settings file yet: " + settingsPath + " (see the README)");
                                    return false;
                                  }
-                                 return handOver(launcher, url, what(url));
+                                 return handOverWith(launcher, url, what(url));
                                }});
   kit::MapItem::setOpener([launcher](const kit::MapItem::OpenRequest& request) {
     std::string link = mapsLink(request);
@@ -125,7 +129,7 @@ kit::ServiceInstall LinkOpener::install(std::string settingsPath, Launcher launc
       deskNotice("Nothing could open the map: no known position to show");
       return false;
     }
-    return handOver(launcher, link, request.options.directionsMode ? "Directions" : "Map");
+    return handOverWith(launcher, link, request.options.directionsMode ? "Directions" : "Map");
   });
   return kit::ServiceInstall([] {
     installedLauncher() = nullptr;

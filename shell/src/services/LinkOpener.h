@@ -29,6 +29,9 @@ class LinkOpener {
   static std::string mapsLink(const kit::MapItem::OpenRequest& request);
   // Hands a link or a file path to the desktop with the installed launcher (xdg-open by default).
   static bool launch(const std::string& urlOrPath);
+  // The same, said in a desk notice: "`what` handed to the desktop: …", or that nothing here could
+  // open it.
+  static bool handOver(const std::string& urlOrPath, const std::string& what);
   static bool canOpen(const std::string& url);
 };
 

@@ -66,13 +66,21 @@ std::optional<std::string> MediaBridge::defaultShare(const std::vector<kit::URL>
   QPushButton* open = box.addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
   QPushButton* folder = box.addButton(QStringLiteral("Show in folder"), QMessageBox::ActionRole);
   box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+  box.setDefaultButton(open);
   box.exec();
-  if (files.empty()) return std::nullopt;
+  if (box.clickedButton() == open) return "open";
+  if (box.clickedButton() == folder) return "folder";
+  return std::nullopt;
+}
+
+std::optional<std::string> MediaBridge::share(const std::vector<kit::URL>& files,
+                                              const std::optional<std::string>& choice) {
+  if (files.empty() || !choice) return std::nullopt;
   std::string path = files.front().path();
-  if (box.clickedButton() == open) return LinkOpener::launch(path) ? std::optional<std::string>("open") : std::nullopt;
-  if (box.clickedButton() == folder) {
+  if (*choice == "open") return LinkOpener::handOver(path, "File") ? choice : std::nullopt;
+  if (*choice == "folder") {
     std::string dir = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
-    return LinkOpener::launch(dir) ? std::optional<std::string>("folder") : std::nullopt;
+    return LinkOpener::handOver(dir, "Folder") ? choice : std::nullopt;
   }
   return std::nullopt;
 }
@@ -111,7 +119,7 @@ void MediaBridge::check(const kit::Window& window) {
         documents->cancel();
       }
     } else if (auto sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(controller)) {
-      auto activity = chooseShare_(sheet->activityItems());
+      auto activity = share(sheet->activityItems(), chooseShare_(sheet->activityItems()));
       sheet->complete(activity, activity.has_value());
     }
     // While the dialog was up nothing asked for a frame: without one now the window stays as the

@@ -1,9 +1,10 @@
 #pragma once
 
 // The photo picker, the document picker and the share sheet on the desktop. When the
-// application presents one, a file dialog (or, for the share sheet, a small dialog that opens
-// the file or its folder) appears on the next pass of the event loop, and the person's answer
-// goes back through the kit controller (pick, cancel, complete). There is no camera.
+// application presents one, a file dialog (or, for the share sheet, a small dialog that offers
+// to open the file or its folder) appears on the next pass of the event loop, and the person's
+// answer goes back through the kit controller (pick, cancel, complete). What the share sheet
+// opens goes to the desktop like a link, with the desk's notice. There is no camera.
 //
 // The dialogs are replaceable, so tests answer them without a person.
 
@@ -25,7 +26,8 @@ class MediaBridge {
  public:
   // A file chosen in a dialog titled `title` with the name filter `filter`; nothing: cancelled.
   using FileChooser = std::function<std::optional<std::string>(const QString& title, const QString& filter)>;
-  // What the person did with the files: the activity ("open", "folder") or nothing (closed).
+  // What the person chose for the files: "open" (the first file), "folder" (the folder that holds
+  // it) or nothing (closed).
   using ShareChooser = std::function<std::optional<std::string>(const std::vector<kit::URL>& files)>;
 
   explicit MediaBridge(QWidget* parent);
@@ -42,6 +44,8 @@ class MediaBridge {
  private:
   std::optional<std::string> defaultChooseFile(const QString& title, const QString& filter);
   std::optional<std::string> defaultShare(const std::vector<kit::URL>& files);
+  // Hands the chosen file or folder to the desktop; the activity done, or nothing.
+  static std::optional<std::string> share(const std::vector<kit::URL>& files, const std::optional<std::string>& choice);
 
   QWidget* parent_;
   FileChooser chooseFile_;
