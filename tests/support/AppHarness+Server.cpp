@@ -48,6 +48,14 @@ void RequestSeen::replyRaw(const std::string& body, int statusCode) const {
   app_->settle();
 }
 
+void RequestSeen::replyDownload(const std::string& body, kit::RecordedDownloadReply how, int statusCode) const {
+  if (!app_) return;
+  if (!app_->session_->respond(id(), body, statusCode, {{"Content-Type", "application/octet-stream"}}, how)) {
+    ADD_FAILURE() << "the download of " << url() << " was already answered or timed out";
+  }
+  app_->settle();
+}
+
 void RequestSeen::failTransport(kit::URLError::Kind kind) const {
   if (!app_) return;
   if (!app_->session_->fail(id(), kit::URLError{kind, "The network connection was lost."})) {

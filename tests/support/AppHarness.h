@@ -131,6 +131,9 @@ class RequestSeen {
   void reply(const nlohmann::json& body, int statusCode = 200) const;
   void replyRaw(const std::string& body, int statusCode = 200) const;
   void failTransport(kit::URLError::Kind kind = kit::URLError::Kind::cannotConnect) const;
+  // A download's body, fed to the application in pieces of `how.chunkSize` bytes, with or
+  // without an announced length.
+  void replyDownload(const std::string& body, kit::RecordedDownloadReply how = {}, int statusCode = 200) const;
 
  private:
   AppHarness* app_ = nullptr;

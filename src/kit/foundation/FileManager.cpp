@@ -1,6 +1,9 @@
 #include "kit/foundation/FileManager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +79,24 @@ Result<void> FileManager::copyItem(const std::string& from, const std::string& t
     fs::copy_file(from, to, fs::copy_options::none, ec);
   }
   if (ec) return failure("cannot copy " + from + " to " + to + ": " + ec.message());
+  return {};
+}
+
+Result<void> FileManager::replaceItem(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) return failure("no such file: " + from);
+  const fs::path target(to);
+  if (target.filename().empty() || fs::is_directory(target, ec)) return failure("cannot replace " + to + ": a folder");
+  static std::atomic<unsigned> serial = 0;
+  const fs::path temp = target.parent_path() / (atomicTempPrefix(target.filename().string()) + std::to_string(::getpid()) +
+                                                "-" + std::to_string(++serial));
+  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return failure("cannot replace " + to + ": " + ec.message());
+  }
   return {};
 }
 

@@ -29,6 +29,9 @@ class FileManager {
   // Copies a file or a folder with its contents. Fails, changing nothing, when `to` exists:
   // the caller decides whether to keep or replace the old file.
   Result<void> copyItem(const std::string& from, const std::string& to);
+  // Puts a copy of the file `from` at `to`, replacing a file already there in one step: readers
+  // see the old file or the new, never a part. Fails, changing nothing, when `to` is a folder.
+  Result<void> replaceItem(const std::string& from, const std::string& to);
   // Moves within or across file systems; fails when `to` exists.
   Result<void> moveItem(const std::string& from, const std::string& to);
   // Removes a file, or a folder with its contents. Fails when nothing is there.

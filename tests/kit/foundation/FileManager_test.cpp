@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,27 @@ TEST_F(FileManagerTest, CopyRefusesAnExistingTargetAndLeavesItAlone) {
   EXPECT_FALSE(files.moveItem(folder / "download.tmp", docs + "/report.pdf").ok());
   EXPECT_TRUE(files.moveItem(folder / "download.tmp", docs + "/moved.pdf"));
   EXPECT_FALSE(files.fileExists(folder / "download.tmp"));
+}
+
+TEST_F(FileManagerTest, ReplaceSwapsInTheNewFileAndLeavesNoTemporaryBehind) {
+  const std::string docs = files.documentsDirectory();
+  ASSERT_TRUE(files.writeData("new report", folder / "download.tmp"));
+  ASSERT_TRUE(files.writeData("old report", docs + "/report.pdf"));
+  EXPECT_TRUE(files.replaceItem(folder / "download.tmp", docs + "/report.pdf"));
+  EXPECT_EQ(files.readData(docs + "/report.pdf"), "new report");
+  EXPECT_EQ(files.readData(folder / "download.tmp"), "new report");  // a copy: the source stays
+  EXPECT_TRUE(files.replaceItem(folder / "download.tmp", docs + "/fresh.pdf"));
+  EXPECT_EQ(files.readData(docs + "/fresh.pdf"), "new report");
+
+  ASSERT_TRUE(files.createDirectory(docs + "/folder"));
+  EXPECT_FALSE(files.replaceItem(folder / "download.tmp", docs + "/folder").ok());
+  EXPECT_TRUE(files.fileExists(docs + "/folder"));
+  EXPECT_FALSE(files.replaceItem(folder / "missing", docs + "/report.pdf").ok());
+  EXPECT_EQ(files.readData(docs + "/report.pdf"), "new report");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder", "fresh.pdf", "report.pdf"}));
 }
 
 TEST_F(FileManagerTest, ListingSkipsHiddenFilesAndIsSortedByName) {
