@@ -1,13 +1,15 @@
 // Messages with the office over the real network: the technician opens "Messages" from the side
 // menu, writes to an admin with a document attached, and the server keeps the message and its
 // file; the reloaded list shows the new thread. In a thread, a reply with a photo lands with its
-// file and the reloaded thread shows it.
+// file and the reloaded thread shows it; an attachment sent earlier downloads from its thread byte
+// for byte.
 
 #include <gtest/gtest.h>
 
 #include "dashboard/HomeVC.h"
 #include "e2e/EndToEnd.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/media/ActivityViewController.h"
 #include "kit/media/DocumentPickerViewController.h"
 #include "kit/media/ImagePickerController.h"
 #include "kit/ui/BarButtonItem.h"
@@ -21,6 +23,14 @@ using namespace e2e;
 namespace {
 
 constexpr int kMessagesItem = 3;
+
+// The round button beside the bubble of a thread's row on screen.
+kit::Button& downloadButtonOf(MessageListVC& thread, int row) {
+  auto cell = std::dynamic_pointer_cast<MessageBubbleCell>(
+      thread.messagesTableView->cellForRowAtIndexPath(kit::IndexPath::forRow(row, 0)));
+  if (!cell) throw std::runtime_error("no bubble on screen at row " + std::to_string(row));
+  return *cell->downloadFileButton;
+}
 
 class MessagesEndToEnd : public EndToEnd {
  protected:
@@ -178,6 +188,51 @@ TEST_F(MessagesEndToEnd, AReplyWithAPhotoLandsAndTheReloadedThreadShowsIt) {
   EXPECT_EQ(bubble->side(), BubbleSide::sent);
   EXPECT_EQ(bubble->messageLabel->text(), "Label photo attached & ready");
   EXPECT_EQ(bubble->downloadFileButton->alpha(), 1);
+}
+
+TEST_F(MessagesEndToEnd, AnAttachmentSentEarlierDownloadsFromItsThreadByteForByte) {
+  auto& screen = openMessages();
+  const size_t threadsBefore = screen.dataArray.size();
+  // Every byte value, and more than one piece of the transfer.
+  std::string contents = "%PDF-1.4\n";
+  for (int i = 0; i < 300000; ++i) contents += static_cast<char>((i * 131 + i / 256) % 256);
+  TempFolder picked("corvane-e2e-picked");
+  const std::string path = picked / "cooler-scan.pdf";
+  TempFolder::write(path, contents);
+
+  app().tap(*screen.btnAddMessage);
+  app().type(*screen.subjectTextField, "Cooler scan");
+  app().type(*screen.messageTextView, "The scan of this morning's cooler log.");
+  screen.messageTextView->resignFirstResponder();
+  app().tap(*screen.selectRecButton);
+  app().selectRow(*screen.adminListTableView, 0);
+  app().tap(*screen.selectFileButton);
+  app().tapAlertAction("Document");
+  auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app().presented());
+  ASSERT_NE(picker, nullptr);
+  picker->pick({path});
+  app().settle();
+  app().tap(*screen.addMessagePopupButton);
+  ASSERT_EQ(waitForLogged("storemessage").replyStatus(), "OK");
+  ASSERT_TRUE(waitFor([&] { return screen.dataArray.size() == threadsBefore + 1; }, "the reloaded list"));
+  waitFor([&] { return !app().toastOnScreen() && !app().overlayRunning(); }, "the send's toast and overlay to leave");
+
+  app().selectRow(*screen.tblMessageList, 0);
+  ASSERT_TRUE(waitFor([&] { return app().topIs<MessageListVC>(); }, "the thread"));
+  auto& thread = app().top<MessageListVC>();
+  app().settle();
+  const size_t fetchedBefore = serverLog("files").size();
+  app().tap(downloadButtonOf(thread, 0));
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<kit::ActivityViewController>(app().presented()) != nullptr; },
+                      "the share sheet"));
+  auto sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(app().presented());
+  const std::string saved = kit::FileManager::defaultManager().documentsDirectory() + "/cooler-scan.pdf";
+  ASSERT_EQ(sheet->activityItems().size(), 1u);
+  EXPECT_EQ(sheet->activityItems()[0].path(), saved);
+  EXPECT_TRUE(TempFolder::read(saved) == contents) << "the saved file differs from the one sent";
+  EXPECT_EQ(serverLog("files").size(), fetchedBefore + 1);
+  EXPECT_EQ(thread.progessBackView->alpha(), 0);
+  EXPECT_EQ(thread.progressView->progress(), 1.0);
 }
 
 }  // namespace

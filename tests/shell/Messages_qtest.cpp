@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "ShellHarness.h"
 #include "TreeDump.h"
@@ -17,8 +18,11 @@
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
+#include "kit/foundation/FileManager.h"
+#include "messaging/MessageBubbleCell.h"
 #include "messaging/MessageListVC.h"
 #include "messaging/MessageVC.h"
+#include "services/LinkOpener.h"
 #include "ui/SidebarView.h"
 
 namespace shell::testing {
@@ -221,6 +225,61 @@ TEST_F(MessagesTest, AnOrdersMessageButtonOpensItsConversations) {
   app.tap(*screen->btnAddMessage);
   app.settle(500);
   app.screenshot("messages-order-compose");
+}
+
+TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet) {
+  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
+  app.click({24, barMid});
+  app.settle(400);
+  tapRow(*home->sidebarView->TableView, 3);
+  std::shared_ptr<MessageVC> list;
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        list = app.top<MessageVC>();
+        return list && list->dataArray.size() >= 2 && idle();
+      },
+      15000));
+  app.settle(900);  // the load's toast leaves
+  int supplies = -1;
+  for (size_t i = 0; i < list->dataArray.size(); ++i) {
+    auto heading = conversationHeading(list->dataArray[i], MessageFamily::general);
+    if (heading && heading->subject == "Supplies for this week") supplies = static_cast<int>(i);
+  }
+  ASSERT_GE(supplies, 0);
+  tapRow(*list->tblMessageList, supplies);
+  std::shared_ptr<MessageListVC> thread;
+  ASSERT_TRUE(app.waitUntil(
+      [&] {
+        thread = app.top<MessageListVC>();
+        return thread && thread->messagesTableView;
+      },
+      15000));
+  app.settle(600);
+  app.screenshot("messages-thread");
+
+  std::vector<std::string> opened;
+  auto links = LinkOpener::install(app.folder() + "/no-settings.json", [&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  app.session().media().setShareChooser([](const std::vector<kit::URL>&) { return std::optional<std::string>("open"); });
+  auto cell = std::dynamic_pointer_cast<MessageBubbleCell>(
+      thread->messagesTableView->cellForRowAtIndexPath(kit::IndexPath::forRow(1, 0)));
+  ASSERT_TRUE(cell);
+  ASSERT_EQ(cell->downloadFileButton->alpha(), 1);
+  app.tap(*cell->downloadFileButton);
+  ASSERT_TRUE(app.waitUntil([&] { return !opened.empty(); }, 15000)) << describeTree(*app.window(), 4);
+  const std::string saved = kit::FileManager::defaultManager().documentsDirectory() + "/supply-checklist.pdf";
+  EXPECT_EQ(opened[0], saved);
+  std::ifstream sent(CORVANE_SOURCE_DIR "/labserver/data/files/supply-checklist.pdf", std::ios::binary);
+  std::ifstream got(saved, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(sent), {}) == std::string(std::istreambuf_iterator<char>(got), {}));
+  EXPECT_TRUE(app.waitUntil(
+      [&] { return app.widget().state().notice == "File handed to the desktop: " + saved; }, 2000));
+  EXPECT_EQ(thread->progessBackView->alpha(), 0);
+  app.settle(300);
+  app.screenshot("messages-thread-shared");
+  links.restore();
 }
 
 }  // namespace
