@@ -1,9 +1,10 @@
 #pragma once
 
-// The share sheet: offers files to other applications. The desktop shell shows it when it is
-// presented (opening the folder or a "save as" dialog); every sheet that appears is recorded,
-// so tests see what was shared. The person's answer comes through complete(), which closes the
-// sheet and runs the completion handler.
+// The share sheet: offers files to other applications. It lies over the whole screen, which
+// stays visible under a dim, with a sheet at the foot naming the files; the desktop shell asks
+// the person what to do with them when it is presented (open the file or its folder). Every
+// sheet that appears is recorded, so tests see what was shared. The person's answer comes
+// through complete(), which closes the sheet and runs the completion handler.
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ class ActivityViewController : public ViewController {
   using CompletionHandler = std::function<void(const std::optional<std::string>& activityType, bool completed)>;
 
   // Items are file URLs; there are no application-defined activities.
-  explicit ActivityViewController(std::vector<URL> activityItems) : items_(std::move(activityItems)) {}
+  explicit ActivityViewController(std::vector<URL> activityItems);
   const char* className() const override { return "ActivityViewController"; }
 
   const std::vector<URL>& activityItems() const { return items_; }
@@ -34,6 +35,7 @@ class ActivityViewController : public ViewController {
   static std::vector<std::vector<URL>> sharedItems();
   static void clearSharedItems();
 
+  void loadView() override;
   void viewDidAppear(bool animated) override;
 
  private:
