@@ -13,10 +13,8 @@ inline constexpr int kLongThreadMessages = 2000;
 // A word, a line, a paragraph, four paragraphs, or a signature; with markup and entities.
 inline std::string longThreadBody(int i) {
   switch (i % 5) {
-    case 0:
-      return "<p>OK</p>";
-    case 1:
-      return "<p>Picked up <b>3 lavender tops</b> &amp; 2 gold at stop " + std::to_string(i) + ".</p>";
+    case 0: return "<p>OK</p>";
+    case 1: return "<p>Picked up <b>3 lavender tops</b> &amp; 2 gold at stop " + std::to_string(i) + ".</p>";
     case 2:
       return "<p>Can you check whether the <i>Downtown</i> hub has butterfly needles before 11:00? The last box "
              "was short by a dozen and the patients at Riverside need draws today.</p>";
@@ -24,13 +22,12 @@ inline std::string longThreadBody(int i) {
       std::string paragraphs;
       for (int p = 0; p < 4; ++p) {
         paragraphs += "<p>Paragraph " + std::to_string(p + 1) +
-                     ": the courier will meet you at the north entrance; bring the cooler log, the signed "
-                     "requisitions &amp; the spare labels. Call the desk if the gate is locked.</p>";
+                      ": the courier will meet you at the north entrance; bring the cooler log, the signed "
+                      "requisitions &amp; the spare labels. Call the desk if the gate is locked.</p>";
       }
       return paragraphs;
     }
-    default:
-      return "<div>Thanks &mdash; noted.<br>Dana</div>";
+    default: return "<div>Thanks &mdash; noted.<br>Dana</div>";
   }
 }
 

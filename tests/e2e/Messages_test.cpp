@@ -223,8 +223,9 @@ TEST_F(MessagesEndToEnd, AnAttachmentSentEarlierDownloadsFromItsThreadByteForByt
   app().settle();
   const size_t fetchedBefore = serverLog("files").size();
   app().tap(downloadButtonOf(thread, 0));
-  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<kit::ActivityViewController>(app().presented()) != nullptr; },
-                      "the share sheet"));
+  ASSERT_TRUE(
+      waitFor([&] { return std::dynamic_pointer_cast<kit::ActivityViewController>(app().presented()) != nullptr; },
+              "the share sheet"));
   auto sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(app().presented());
   const std::string saved = kit::FileManager::defaultManager().documentsDirectory() + "/cooler-scan.pdf";
   ASSERT_EQ(sheet->activityItems().size(), 1u);

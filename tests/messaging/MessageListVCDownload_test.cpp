@@ -29,7 +29,8 @@ json withFile(const std::string& link, const std::string& name) {
 // Every path under `folder`, relative to it.
 std::vector<std::string> treeOf(const std::string& folder) {
   std::vector<std::string> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) paths.push_back(fs::relative(entry.path(), folder));
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    paths.push_back(fs::relative(entry.path(), folder));
   std::sort(paths.begin(), paths.end());
   return paths;
 }

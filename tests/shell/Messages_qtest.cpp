@@ -14,11 +14,11 @@
 #include "client/OrderVC.h"
 #include "client/orderCell.h"
 #include "dashboard/HomeVC.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
-#include "kit/foundation/FileManager.h"
 #include "messaging/MessageBubbleCell.h"
 #include "messaging/MessageListVC.h"
 #include "messaging/MessageVC.h"
@@ -262,7 +262,8 @@ TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet
     opened.push_back(target);
     return true;
   });
-  app.session().media().setShareChooser([](const std::vector<kit::URL>&) { return std::optional<std::string>("open"); });
+  app.session().media().setShareChooser(
+      [](const std::vector<kit::URL>&) { return std::optional<std::string>("open"); });
   auto cell = std::dynamic_pointer_cast<MessageBubbleCell>(
       thread->messagesTableView->cellForRowAtIndexPath(kit::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(cell);
@@ -273,9 +274,10 @@ TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet
   EXPECT_EQ(opened[0], saved);
   std::ifstream sent(CORVANE_SOURCE_DIR "/labserver/data/files/supply-checklist.pdf", std::ios::binary);
   std::ifstream got(saved, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(sent), {}) == std::string(std::istreambuf_iterator<char>(got), {}));
-  EXPECT_TRUE(app.waitUntil(
-      [&] { return app.widget().state().notice == "File handed to the desktop: " + saved; }, 2000));
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(sent), {}) ==
+              std::string(std::istreambuf_iterator<char>(got), {}));
+  EXPECT_TRUE(
+      app.waitUntil([&] { return app.widget().state().notice == "File handed to the desktop: " + saved; }, 2000));
   EXPECT_EQ(thread->progessBackView->alpha(), 0);
   app.settle(300);
   app.screenshot("messages-thread-shared");

@@ -88,8 +88,8 @@ Result<void> FileManager::replaceItem(const std::string& from, const std::string
   const fs::path target(to);
   if (target.filename().empty() || fs::is_directory(target, ec)) return failure("cannot replace " + to + ": a folder");
   static std::atomic<unsigned> serial = 0;
-  const fs::path temp = target.parent_path() / (atomicTempPrefix(target.filename().string()) + std::to_string(::getpid()) +
-                                                "-" + std::to_string(++serial));
+  const fs::path temp = target.parent_path() / (atomicTempPrefix(target.filename().string()) +
+                                                std::to_string(::getpid()) + "-" + std::to_string(++serial));
   fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(temp, target, ec);
   if (ec) {
