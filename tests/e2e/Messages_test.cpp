@@ -50,6 +50,26 @@ class MessagesEndToEnd : public EndToEnd {
     waitFor([&] { return !app().toastOnScreen(); }, "the load's toast to leave");
     return screen;
   }
+
+  // Opens the compose pop-up and fills it as a person does: subject, text and the first admin.
+  void compose(MessageVC& screen, const std::string& subject, const std::string& text) {
+    app().tap(*screen.btnAddMessage);
+    app().type(*screen.subjectTextField, subject);
+    app().type(*screen.messageTextView, text);
+    screen.messageTextView->resignFirstResponder();
+    app().tap(*screen.selectRecButton);
+    app().selectRow(*screen.adminListTableView, 0);
+  }
+
+  // Attaches the file at `path` through the document picker.
+  void attachDocument(MessageVC& screen, const std::string& path) {
+    app().tap(*screen.selectFileButton);
+    app().tapAlertAction("Document");
+    auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app().presented());
+    if (!picker) throw std::runtime_error("no document picker");
+    picker->pick({path});
+    app().settle();
+  }
 };
 
 TEST_F(MessagesEndToEnd, AMessageWithADocumentLandsWithItsFileAndShowsInTheReloadedList) {
@@ -58,22 +78,12 @@ TEST_F(MessagesEndToEnd, AMessageWithADocumentLandsWithItsFileAndShowsInTheReloa
   const size_t threadsBefore = screen.dataArray.size();
   EXPECT_EQ(serverLog("fetchmessages").back().fieldNames(), (std::vector<std::string>{"tech_id"}));
 
-  app().tap(*screen.btnAddMessage);
-  app().type(*screen.subjectTextField, "Cooler & ice packs");
-  app().type(*screen.messageTextView, "The cooler at Riverside needs new ice packs.");
-  screen.messageTextView->resignFirstResponder();
-  app().tap(*screen.selectRecButton);
-  app().selectRow(*screen.adminListTableView, 0);
+  compose(screen, "Cooler & ice packs", "The cooler at Riverside needs new ice packs.");
 
   const std::string contents = "Riverside Manor: cooler 2 at 9 C, ice packs spent.\n";
   const std::string path = app().documentsPath() + "/cooler-log.txt";
   ASSERT_TRUE(kit::FileManager::defaultManager().writeData(contents, path).ok());
-  app().tap(*screen.selectFileButton);
-  app().tapAlertAction("Document");
-  auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app().presented());
-  ASSERT_NE(picker, nullptr);
-  picker->pick({path});
-  app().settle();
+  attachDocument(screen, path);
   EXPECT_EQ(screen.filenameButton->currentTitle(), "txt");
 
   app().tap(*screen.addMessagePopupButton);
@@ -109,12 +119,7 @@ TEST_F(MessagesEndToEnd, AMessageWithADocumentLandsWithItsFileAndShowsInTheReloa
 
 TEST_F(MessagesEndToEnd, ASupplyAlertWithoutAttachmentNamesTheChosenHub) {
   auto& screen = openMessages();
-  app().tap(*screen.btnAddMessage);
-  app().type(*screen.subjectTextField, "Tubes");
-  app().type(*screen.messageTextView, "Out of lavender tops.");
-  screen.messageTextView->resignFirstResponder();
-  app().tap(*screen.selectRecButton);
-  app().selectRow(*screen.adminListTableView, 0);
+  compose(screen, "Tubes", "Out of lavender tops.");
   app().tap(*screen.supplyAlertButton);
   app().tap(*screen.selectServiceButton);
   app().selectRow(*screen.adminListTableView, 0);
@@ -200,18 +205,8 @@ TEST_F(MessagesEndToEnd, AnAttachmentSentEarlierDownloadsFromItsThreadByteForByt
   const std::string path = picked / "cooler-scan.pdf";
   TempFolder::write(path, contents);
 
-  app().tap(*screen.btnAddMessage);
-  app().type(*screen.subjectTextField, "Cooler scan");
-  app().type(*screen.messageTextView, "The scan of this morning's cooler log.");
-  screen.messageTextView->resignFirstResponder();
-  app().tap(*screen.selectRecButton);
-  app().selectRow(*screen.adminListTableView, 0);
-  app().tap(*screen.selectFileButton);
-  app().tapAlertAction("Document");
-  auto picker = std::dynamic_pointer_cast<kit::DocumentPickerViewController>(app().presented());
-  ASSERT_NE(picker, nullptr);
-  picker->pick({path});
-  app().settle();
+  compose(screen, "Cooler scan", "The scan of this morning's cooler log.");
+  attachDocument(screen, path);
   app().tap(*screen.addMessagePopupButton);
   ASSERT_EQ(waitForLogged("storemessage").replyStatus(), "OK");
   ASSERT_TRUE(waitFor([&] { return screen.dataArray.size() == threadsBefore + 1; }, "the reloaded list"));

@@ -228,17 +228,8 @@ TEST_F(MessagesTest, AnOrdersMessageButtonOpensItsConversations) {
 }
 
 TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet) {
-  const double barMid = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight / 2;
-  app.click({24, barMid});
-  app.settle(400);
-  tapRow(*home->sidebarView->TableView, 3);
-  std::shared_ptr<MessageVC> list;
-  ASSERT_TRUE(app.waitUntil(
-      [&] {
-        list = app.top<MessageVC>();
-        return list && list->dataArray.size() >= 2 && idle();
-      },
-      15000));
+  auto list = openMessages();
+  ASSERT_TRUE(list);
   app.settle(900);  // the load's toast leaves
   int supplies = -1;
   for (size_t i = 0; i < list->dataArray.size(); ++i) {
