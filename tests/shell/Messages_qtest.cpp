@@ -253,8 +253,11 @@ TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet
     opened.push_back(target);
     return true;
   });
-  app.session().media().setShareChooser(
-      [](const std::vector<kit::URL>&) { return std::optional<std::string>("open"); });
+  // The person chooses while the sheet lies over the thread.
+  app.session().media().setShareChooser([&](const std::vector<kit::URL>&) {
+    app.screenshot("messages-thread-share");
+    return std::optional<std::string>("open");
+  });
   auto cell = std::dynamic_pointer_cast<MessageBubbleCell>(
       thread->messagesTableView->cellForRowAtIndexPath(kit::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(cell);

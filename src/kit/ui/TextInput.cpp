@@ -33,9 +33,15 @@ std::vector<std::string> graphemes(const std::string& s) {
     return out;
   }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !it) {
+  // Making a break iterator loads its rules; one per thread is made once and reused.
+  thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) made.reset();
+    return made;
+  }();
+  if (!it) {
     out.push_back(s);
     return out;
   }
@@ -46,6 +52,7 @@ std::vector<std::string> graphemes(const std::string& s) {
     u.tempSubStringBetween(start, end).toUTF8String(piece);
     out.push_back(std::move(piece));
   }
+  it->setText(icu::UnicodeString());  // drop the reference to this call's text
   return out;
 }
 

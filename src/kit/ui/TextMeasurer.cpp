@@ -1,5 +1,6 @@
 #include "kit/ui/TextMeasurer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/ui/TextInput.h"
@@ -27,6 +28,22 @@ std::vector<std::string> paragraphs(const std::string& s) {
 
 double characterWidth(const Font& font) { return font.pointSize / 2; }
 
+bool isAscii(const std::string& s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Plain ASCII text is one grapheme a byte but for "\r\n", which is one: long message threads
+// are measured row by row, and most of their text needs no segmenter.
+size_t graphemeCount(const std::string& s) {
+  if (!isAscii(s)) return text::graphemeCount(s);
+  size_t pairs = 0;
+  for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at + 2)) ++pairs;
+  return s.size() - pairs;
+}
+
 }  // namespace
 
 const TextMeasurer& TextMeasurer::current() { return slot().current(); }
@@ -38,8 +55,13 @@ ServiceInstall TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {
 Size DefaultTextMeasurer::lineSize(const std::string& s, const Font& font) const {
   if (s.empty()) return {0, 0};
   size_t count = 0;
-  for (const auto& g : text::graphemes(s)) {
-    if (g != "\n" && g != "\r\n") ++count;
+  if (isAscii(s)) {
+    // Each "\n" ends a line break of its own or closes a "\r\n".
+    count = graphemeCount(s) - size_t(std::count(s.begin(), s.end(), '\n'));
+  } else {
+    for (const auto& g : text::graphemes(s)) {
+      if (g != "\n" && g != "\r\n") ++count;
+    }
   }
   return {double(count) * characterWidth(font), font.lineHeight()};
 }
@@ -49,7 +71,7 @@ int DefaultTextMeasurer::lineCount(const std::string& s, const Font& font, doubl
   size_t perLine = std::max<size_t>(1, size_t(std::floor(width / characterWidth(font) + 1e-9)));
   int lines = 0;
   for (const auto& p : paragraphs(s)) {
-    size_t n = text::graphemeCount(p);
+    size_t n = graphemeCount(p);
     lines += n == 0 ? 1 : int((n + perLine - 1) / perLine);
   }
   return lines;

@@ -204,6 +204,14 @@ TEST(TextMeasuring, DefaultMeasurerIsDeterministic) {
   EXPECT_DOUBLE_EQ(m.heightForWidth("abcdefghi", Font::system(10), 20), 3 * 12);
   EXPECT_DOUBLE_EQ(m.heightForWidth("ab\n\ncd", Font::system(10), 20), 3 * 12);
   EXPECT_DOUBLE_EQ(m.heightForWidth("", Font::system(10), 20), 0);
+  // Plain text and text with other characters count alike: "\r\n" is one break, a lone "\r" a character.
+  for (const char* tail : {"", "\xC3\xA9"}) {
+    SCOPED_TRACE(tail);
+    const std::string t = tail;
+    EXPECT_EQ(m.lineSize("ab\r\ncd" + t, Font::system(10)).width, 20 + 5 * (t.empty() ? 0 : 1));
+    EXPECT_EQ(m.lineSize("ab\rcd\n" + t, Font::system(10)).width, 25 + 5 * (t.empty() ? 0 : 1));
+    EXPECT_DOUBLE_EQ(m.heightForWidth("abcd\r\nabcd\r" + t, Font::system(10), 20), 4 * 12);  // "abcd\r" twice
+  }
 }
 
 TEST(TextMeasuring, AnInstalledMeasurerIsUsedUntilRemoved) {
