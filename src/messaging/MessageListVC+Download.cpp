@@ -26,6 +26,7 @@ constexpr double kOverlayFade = 0.4;
 constexpr const char* kInvalidLink = "This attachment has no valid link";
 constexpr const char* kDownloadFailed = "The attachment could not be downloaded";
 constexpr const char* kNotSaved = "The attachment could not be saved";
+constexpr const char* kNotFound = "The saved attachment could not be found";
 
 std::string textOf(const nlohmann::json& record, const char* key) {
   if (!record.is_object()) return {};
@@ -113,7 +114,7 @@ void MessageListVC::shareDownloadedFile(const std::string& location) {
   }
   kit::MainQueue::main().async([self, shared = std::move(shared)] {
     if (shared.empty()) {
-      self->showDownloadError(kNotSaved);
+      self->showDownloadError(kNotFound);
       return;
     }
     for (const auto& file : shared) {

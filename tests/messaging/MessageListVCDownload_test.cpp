@@ -192,6 +192,23 @@ TEST_F(MessageListVCDownload, AFailedDownloadHidesTheDimSaysSoAndKeepsTheReplyBe
   app.advance(3.0);
 }
 
+TEST_F(MessageListVCDownload, AFileThatCannotBeSavedOrFoundIsSaidSoAndNotShared) {
+  auto& thread = open(json::array({withFile(kLink, "route"), withFile(kLink, ".profile")}));
+  ASSERT_TRUE(kit::FileManager::defaultManager().createDirectory(documents() + "/route"));
+  download(thread, 0, "bytes");
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"The attachment could not be saved", 3.0, kit::ToastPosition::centre}));
+  EXPECT_FALSE(sheet());
+  EXPECT_EQ(thread.progessBackView->alpha(), 0);
+  EXPECT_TRUE(fs::is_directory(documents() + "/route"));
+  app.advance(3.0);
+  // Saved, but a hidden file is not listed, so there is nothing to share.
+  download(thread, 1, "bytes");
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"The saved attachment could not be found", 3.0, kit::ToastPosition::centre}));
+  EXPECT_FALSE(sheet());
+  EXPECT_EQ(thread.progessBackView->alpha(), 0);
+  app.advance(3.0);
+}
+
 TEST_F(MessageListVCDownload, OnlyMessagesWithAFileLinkOfferTheButton) {
   auto& thread = open(json::array({withFile("null", "a.pdf"), withFile("", "b.pdf"), withFile(kLink, "c.pdf")}));
   EXPECT_EQ(downloadButton(thread, 0).alpha(), 0);
