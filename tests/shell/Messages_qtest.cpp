@@ -246,7 +246,6 @@ TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet
       },
       15000));
   app.settle(600);
-  app.screenshot("messages-thread");
 
   std::vector<std::string> opened;
   auto links = LinkOpener::install(app.folder() + "/no-settings.json", [&](const std::string& target) {
@@ -273,8 +272,6 @@ TEST_F(MessagesTest, AThreadsAttachmentIsDownloadedAndOpenedThroughTheShareSheet
   EXPECT_TRUE(
       app.waitUntil([&] { return app.widget().state().notice == "File handed to the desktop: " + saved; }, 2000));
   EXPECT_EQ(thread->progessBackView->alpha(), 0);
-  app.settle(300);
-  app.screenshot("messages-thread-shared");
   links.restore();
 }
 
