@@ -7,7 +7,11 @@
 // one just fetched. A download that cannot be made or fails hides the dim again and says so in a
 // toast; what was typed in the input bar stays.
 
-#include <algorithm>
+#include "messaging/MessageListVC.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "kit/foundation/Console.h"
 #include "kit/foundation/FileManager.h"
@@ -15,7 +19,7 @@
 #include "kit/media/ActivityViewController.h"
 #include "kit/net/URLSession.h"
 #include "messaging/AttachmentFileName.h"
-#include "messaging/MessageListVC.h"
+#include "net/JsonValue.h"
 #include "ui/ToastAndOverlay.h"
 
 namespace {
@@ -28,23 +32,17 @@ constexpr const char* kDownloadFailed = "The attachment could not be downloaded"
 constexpr const char* kNotSaved = "The attachment could not be saved";
 constexpr const char* kNotFound = "The saved attachment could not be found";
 
-std::string textOf(const nlohmann::json& record, const char* key) {
-  if (!record.is_object()) return {};
-  auto found = record.find(key);
-  return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 void MessageListVC::downloadFileButtonActionWithSender(kit::Control& sender) {
   progessBackView->setAlpha(0);
   kit::View::animate(kOverlayFade, [this] { progessBackView->setAlpha(1); });
   const int row = sender.tag();
-  nlohmann::json record;
+  JsonValue record;
   if (allMessagesArray.is_array() && row >= 0 && static_cast<size_t>(row) < allMessagesArray.size()) {
-    record = allMessagesArray[static_cast<size_t>(row)];
+    record = JsonValue(&allMessagesArray[static_cast<size_t>(row)]);
   }
-  downloadAttachment(textOf(record, "filelink"), textOf(record, "filename"));
+  downloadAttachment(record["filelink"].text().value_or(""), record["filename"].text().value_or(""));
 }
 
 void MessageListVC::downloadAttachment(const std::string& link, const std::string& name) {
