@@ -93,6 +93,10 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
       // Nothing lies over a shown download button (the download overlay is invisible).
       if (expected.attachment) {
         EXPECT_TRUE(app.tryTap(*bubble.downloadFileButton));
+        // The tap starts the download (a record without a link only says so): end it, and let
+        // its toast leave.
+        if (app.unansweredRequestCount() > 0) app.nextDownload().failTransport();
+        app.advance(3.0);
       }
     }
     // The thread opens at its end.
