@@ -63,12 +63,15 @@ const Entry& entryFor(const kit::Font& font) {
 const QFont& qtFont(const kit::Font& font) { return entryFor(font).font; }
 const QFontMetricsF& qtMetrics(const kit::Font& font) { return entryFor(font).metrics; }
 
-QStringList wrapLines(const QString& text, const kit::Font& font, double width, kit::LineBreakMode mode) {
-  QStringList lines;
+QList<LineSpan> wrapSpans(const QString& text, const kit::Font& font, double width, kit::LineBreakMode mode) {
+  QList<LineSpan> lines;
+  qsizetype at = 0;
   const QStringList paragraphs = text.split(QLatin1Char('\n'));
   for (const QString& paragraph : paragraphs) {
+    const qsizetype start = at;
+    at += paragraph.size() + 1;
     if (paragraph.isEmpty() || width <= 0) {
-      lines << paragraph;
+      lines << LineSpan{start, paragraph.size()};
       continue;
     }
     QTextLayout layout(paragraph, qtFont(font));
@@ -79,13 +82,19 @@ QStringList wrapLines(const QString& text, const kit::Font& font, double width, 
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
-      QString piece = paragraph.mid(line.textStart(), line.textLength());
+      qsizetype length = line.textLength();
       // Blanks at a break belong to neither line.
-      while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
-      lines << piece;
+      while (length > 0 && paragraph[line.textStart() + length - 1] == QLatin1Char(' ')) --length;
+      lines << LineSpan{start + line.textStart(), length};
     }
     layout.endLayout();
   }
+  return lines;
+}
+
+QStringList wrapLines(const QString& text, const kit::Font& font, double width, kit::LineBreakMode mode) {
+  QStringList lines;
+  for (const LineSpan& span : wrapSpans(text, font, width, mode)) lines << text.mid(span.start, span.length);
   return lines;
 }
 

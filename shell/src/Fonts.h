@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,14 @@ inline QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), q
 // paragraph.
 QStringList wrapLines(const QString& text, const kit::Font& font, double width,
                       kit::LineBreakMode mode = kit::LineBreakMode::byWordWrapping);
+// The same lines as where they lie in `text`: the first character's index and how many
+// characters the line shows (blanks at a break and the "\n" belong to neither line).
+struct LineSpan {
+  qsizetype start;
+  qsizetype length;
+};
+QList<LineSpan> wrapSpans(const QString& text, const kit::Font& font, double width,
+                          kit::LineBreakMode mode = kit::LineBreakMode::byWordWrapping);
 
 // `line` shortened with an ellipsis to fit `width`, at the end, start or middle as `mode` says;
 // clipping and wrapping modes return it unchanged.

@@ -1,14 +1,17 @@
 // The keyboard types into the first responder through its own editing calls, so the delegates
-// hear every change as they would from the phone's keyboard. A text field also takes the
-// desktop's editing keys: arrows, Home and End move the caret (with Shift, the selection's end),
-// Delete deletes forward, Ctrl+A selects all, Ctrl+C/X/V use the desktop's clipboard. Tab and
-// Shift+Tab move to the next and previous field.
+// hear every change as they would from the phone's keyboard. The text inputs (text fields, text
+// views, search bars) also take the desktop's editing keys: arrows, Home and End move the caret
+// (with Shift, the selection's end; in a text view Up and Down go by lines as drawn, Home and End
+// to the line's ends), Delete deletes forward, Ctrl+A selects all, Ctrl+C/X/V use the desktop's
+// clipboard. Tab and Shift+Tab move to the next and previous field.
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <optional>
 
 #include "InputRouter.h"
+#include "TextLayout.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
@@ -52,14 +55,33 @@ void moveFocus(kit::Window& window, const std::shared_ptr<kit::View>& from, bool
   }
 }
 
-// Caret and selection keys on a text field; true when the key was one of them.
-bool editField(kit::TextField& field, size_t& anchor, int qtKey, bool shift, bool control) {
-  const std::string& text = field.text();
-  kit::TextRange selection = field.selectedRange();
+// Where Home, End, Up and Down take the caret's moving end `from`: in a text view the start or
+// end of its line as drawn, or the nearest place on the line above or below (at `goalX`, kept
+// while Up and Down repeat); in a one-line input the start or end of the text.
+size_t caretStop(const kit::View& view, const std::string& text, size_t from, int qtKey, std::optional<double>& goalX) {
+  const bool up = qtKey == Qt::Key_Up, down = qtKey == Qt::Key_Down;
+  auto* textView = dynamic_cast<const kit::TextView*>(&view);
+  if (!textView) return up || qtKey == Qt::Key_Home ? 0 : text.size();
+  const draw::ViewText laid = draw::viewText(*textView);
+  const size_t line = draw::viewLineOf(laid, from);
+  if (qtKey == Qt::Key_Home) return laid.lines[line].start;
+  if (qtKey == Qt::Key_End) return laid.lines[line].end;
+  if (up && line == 0) return 0;
+  if (down && line + 1 == laid.lines.size()) return text.size();
+  if (!goalX) goalX = draw::viewOffsetX(laid, text, from);
+  return draw::viewOffsetAt(laid, text, up ? line - 1 : line + 1, *goalX);
+}
+
+// Caret and selection keys on a text input; true when the key was one of them.
+bool editKeys(kit::View& view, kit::TextEditing& input, CaretKeys& caret, int qtKey, bool shift, bool control) {
+  const std::string& text = input.text();
+  kit::TextRange selection = input.selectedRange();
+  size_t& anchor = caret.anchor;
   if (selection.length == 0 || (anchor != selection.location && anchor != selection.end())) {
     anchor = selection.location;
   }
   const size_t active = anchor == selection.location ? selection.end() : selection.location;
+  if (qtKey != Qt::Key_Up && qtKey != Qt::Key_Down) caret.goalX.reset();
   std::optional<size_t> to;
   switch (qtKey) {
     case Qt::Key_Left:
@@ -79,27 +101,28 @@ bool editField(kit::TextField& field, size_t& anchor, int qtKey, bool shift, boo
       }
       break;
     case Qt::Key_Home:
-    case Qt::Key_Up: to = 0; break;
+    case Qt::Key_Up:
     case Qt::Key_End:
-    case Qt::Key_Down: to = text.size(); break;
-    case Qt::Key_Delete: field.deleteForward(); return true;
+    case Qt::Key_Down: to = caretStop(view, text, active, qtKey, caret.goalX); break;
+    case Qt::Key_Delete: input.deleteForward(); return true;
     default: break;
   }
   if (control && qtKey == Qt::Key_A) {
     anchor = 0;
-    field.setSelectedRange({0, text.size()});
+    input.setSelectedRange({0, text.size()});
     return true;
   }
   if (control && (qtKey == Qt::Key_C || qtKey == Qt::Key_X)) {
     // What a secure field holds never reaches the clipboard.
-    if (selection.length == 0 || field.isSecureTextEntry()) return true;
+    const auto* traits = view.keyboardInputs();
+    if (selection.length == 0 || (traits && traits->isSecureTextEntry())) return true;
     QGuiApplication::clipboard()->setText(QString::fromStdString(text.substr(selection.location, selection.length)));
-    if (qtKey == Qt::Key_X) field.replaceText(selection, "");
+    if (qtKey == Qt::Key_X) input.replaceText(selection, "");
     return true;
   }
   if (!to) return false;
   if (!shift) anchor = *to;
-  field.setSelectedRange({std::min(anchor, *to), std::max(anchor, *to) - std::min(anchor, *to)});
+  input.setSelectedRange({std::min(anchor, *to), std::max(anchor, *to) - std::min(anchor, *to)});
   return true;
 }
 
@@ -110,9 +133,7 @@ bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString&
   if (!responder) return false;
   const bool control = modifiers & Qt::ControlModifier;
   const bool shift = modifiers & Qt::ShiftModifier;
-  auto* field = dynamic_cast<kit::TextField*>(responder.get());
-  auto* view = dynamic_cast<kit::TextView*>(responder.get());
-  auto* search = dynamic_cast<kit::SearchBar*>(responder.get());
+  auto* input = dynamic_cast<kit::TextEditing*>(responder.get());
   const kit::KeyboardInputs* inputs = responder->keyboardInputs();
 
   if (qtKey == Qt::Key_Escape) {
@@ -125,26 +146,21 @@ bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString&
   }
   // With a picker in place of the keyboard there is nothing to type on.
   if (inputs && inputs->inputView()) return false;
+  if (!input) return false;
 
-  if (field && editField(*field, selectionAnchor_, qtKey, shift, control)) return true;
+  if (editKeys(*responder, *input, caret_, qtKey, shift, control)) return true;
   if (qtKey == Qt::Key_Backspace) {
-    if (field) field->deleteBackward();
-    if (view) view->deleteBackward();
-    if (search) search->deleteBackward();
+    input->deleteBackward();
     return true;
   }
+  // A text field takes it as its return key, a search bar as its Search key, a text view as text.
   if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
-    if (field) field->pressReturn();
-    if (view) view->typeText("\n");
-    if (search) search->clickSearchButton();
+    input->typeText("\n");
     return true;
   }
   if (control && qtKey == Qt::Key_V) {
     std::string pasted = QGuiApplication::clipboard()->text().toStdString();
-    if (pasted.empty()) return true;
-    if (field) field->paste(pasted);
-    if (view) view->paste(pasted);
-    if (search) search->typeText(pasted);
+    if (!pasted.empty()) input->paste(pasted);
     return true;
   }
   if (control || text.isEmpty()) return false;
@@ -152,10 +168,7 @@ bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString&
   for (QChar c : text) {
     if (c.category() == QChar::Other_Control) return false;
   }
-  std::string typed = text.toStdString();
-  if (field) field->typeText(typed);
-  if (view) view->typeText(typed);
-  if (search) search->typeText(typed);
+  input->typeText(text.toStdString());
   return true;
 }
 

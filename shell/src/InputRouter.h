@@ -29,6 +29,13 @@ class Control;
 
 namespace shell {
 
+// What the caret keys remember between presses: the fixed end of the selection while Shift moves
+// the other, and the x that Up and Down keep to across lines of different lengths.
+struct CaretKeys {
+  size_t anchor = 0;
+  std::optional<double> goalX;
+};
+
 class InputRouter {
  public:
   InputRouter(std::shared_ptr<kit::Window> window, ShellState& state);
@@ -80,8 +87,7 @@ class InputRouter {
   bool horizontalScroll_ = false;
   std::weak_ptr<kit::View> mapView_;
   QPointF mapLast_;
-  // The fixed end of a text field's selection while Shift moves the other.
-  size_t selectionAnchor_ = 0;
+  CaretKeys caret_;
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include "MapLayout.h"
 #include "Renderer.h"
 #include "ShellLayout.h"
+#include "TextLayout.h"
 #include "kit/maps/MapView.h"
 #include "kit/maps/PinMapView.h"
 #include "kit/ui/CollectionView.h"
@@ -146,10 +147,8 @@ void InputRouter::tap(QPointF point) {
 bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local) {
   kit::Point at{local.x(), local.y()};
   if (auto* field = dynamic_cast<kit::TextField*>(view.get())) {
-    if (field->isEnabled() && field->becomeFirstResponder() && !field->text().empty()) {
-      size_t caret = draw::fieldOffsetAt(*field, local.x());
-      field->setSelectedRange({caret, 0});
-    }
+    if (field->isEnabled() && field->becomeFirstResponder())
+      field->setSelectedRange({draw::fieldOffsetAt(*field, local.x()), 0});
     return true;
   }
   if (auto* date = dynamic_cast<kit::DatePicker*>(view.get())) {
@@ -166,15 +165,15 @@ bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local)
     return true;
   }
   if (auto* text = dynamic_cast<kit::TextView*>(view.get()); text && text->isEditable()) {
-    text->becomeFirstResponder();
+    if (text->becomeFirstResponder()) text->setSelectedRange({draw::viewOffsetAt(*text, local), 0});
     return true;
   }
   if (auto* search = dynamic_cast<kit::SearchBar*>(view.get())) {
     auto cancel = searchCancelRect(*search);
     if (cancel && cancel->contains(local)) {
       search->clickCancelButton();
-    } else {
-      search->becomeFirstResponder();
+    } else if (search->becomeFirstResponder()) {
+      search->setSelectedRange({draw::lineOffsetAt(draw::searchText(*search), search->text(), local.x()), 0});
     }
     return true;
   }

@@ -7,6 +7,7 @@
 #include "Icons.h"
 #include "Renderer.h"
 #include "ShellLayout.h"
+#include "TextLayout.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
@@ -20,14 +21,6 @@ QColor faded(const kit::Color& c, double opacity) {
   QColor q = qcolor(c);
   q.setAlphaF(float(q.alphaF() * opacity));
   return q;
-}
-
-Qt::Alignment horizontal(kit::TextAlignment a) {
-  switch (a) {
-    case kit::TextAlignment::center: return Qt::AlignHCenter;
-    case kit::TextAlignment::right: return Qt::AlignRight;
-    default: return Qt::AlignLeft;
-  }
 }
 
 // Draws `lines` one per line pitch of `font`, from `top`, aligned in [x, x + width].
@@ -45,8 +38,6 @@ void drawLines(QPainter& p, const QStringList& lines, const kit::Font& font, dou
     p.drawText(QPointF(lx, baseline), lines[i]);
   }
 }
-
-QString secure(const std::string& text) { return QString(qsizetype(kit::text::graphemeCount(text)), QChar(0x2022)); }
 
 void caret(QPainter& p, double x, double top, double height, const QColor& color) {
   p.fillRect(QRectF(x, top, 2, height), color);
@@ -69,47 +60,41 @@ bool label(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
   return true;
 }
 
-FieldText fieldText(const kit::TextField& field) {
-  QRectF area = qrect(field.textRect());
-  if (field.borderStyle() != kit::TextBorderStyle::none) area.adjust(7, 0, -7, 0);
-  const QFontMetricsF& m = qtMetrics(field.font());
-  const bool editing = field.isFirstResponder();
-  const bool empty = field.text().empty();
-  QString text =
-      empty ? qstr(field.placeholder()) : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
-  double width = m.horizontalAdvance(text);
-  Qt::Alignment align = horizontal(field.textAlignment());
-  double x = area.left();
-  if (align & Qt::AlignHCenter) x = area.left() + (area.width() - width) / 2;
-  if (align & Qt::AlignRight) x = area.right() - width;
-  // While editing, text longer than the field shows its end, where the caret is.
-  if (editing && !empty && width > area.width()) x = area.right() - width - 3;
-  if (!editing && !empty && width > area.width()) text = m.elidedText(text, Qt::ElideRight, area.width());
-  return FieldText{area, x, width, text};
-}
-
-double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset) {
-  std::string before = field.text().substr(0, std::min(offset, field.text().size()));
-  QString shown = field.isSecureTextEntry() ? secure(before) : qstr(before);
-  return laid.x + qtMetrics(field.font()).horizontalAdvance(shown);
-}
-
-size_t fieldOffsetAt(const kit::TextField& field, double x) {
-  const FieldText laid = fieldText(field);
-  size_t best = 0, at = 0;
-  double bestDistance = std::abs(x - laid.x);
-  for (const auto& piece : kit::text::graphemes(field.text())) {
-    at += piece.size();
-    double d = std::abs(x - fieldOffsetX(field, laid, at));
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = at;
-    }
-  }
-  return best;
-}
-
 namespace {
+
+QColor selectionTint(const kit::View& view, double opacity) {
+  QColor tint = faded(view.tintColor(), opacity);
+  tint.setAlphaF(tint.alphaF() * 0.25f);
+  return tint;
+}
+
+// A one-line input's text with its selection, or its caret while editing.
+void lineInput(DrawContext& ctx, const FieldText& laid, const kit::View& view, const kit::Color& textColor,
+               Qt::Alignment align) {
+  QPainter& p = ctx.p;
+  const auto& input = dynamic_cast<const kit::TextEditing&>(view);
+  const std::string& text = input.text();
+  const QRectF& area = laid.area;
+  const bool editing = view.isFirstResponder();
+  double top = area.top() + (area.height() - laid.font.lineHeight()) / 2;
+  p.save();
+  p.setClipRect(area.adjusted(0, -2, 3, 2), Qt::IntersectClip);
+  kit::TextRange selection = input.selectedRange();
+  if (editing && selection.length > 0) {
+    double from = lineOffsetX(laid, text, selection.location);
+    double to = lineOffsetX(laid, text, selection.end());
+    p.fillRect(QRectF(from, top, to - from, laid.font.lineHeight()), selectionTint(view, ctx.opacity));
+  }
+  p.setPen(faded(textColor, ctx.opacity));
+  drawLines(p, {laid.shown}, laid.font, laid.x, std::max(laid.width, area.width()), top, Qt::AlignLeft);
+  if (editing && selection.length == 0) {
+    double cx = text.empty() ? (align & Qt::AlignHCenter ? area.center().x()
+                                                         : (align & Qt::AlignRight ? area.right() - 2 : area.left()))
+                             : lineOffsetX(laid, text, selection.location) + 1;
+    caret(p, cx, top + 1, laid.font.lineHeight() - 2, faded(view.tintColor(), ctx.opacity));
+  }
+  p.restore();
+}
 
 void textField(DrawContext& ctx, kit::TextField& field, const QRectF& bounds) {
   QPainter& p = ctx.p;
@@ -129,53 +114,48 @@ void textField(DrawContext& ctx, kit::TextField& field, const QRectF& bounds) {
       break;
     case kit::TextBorderStyle::none: break;
   }
-  const FieldText laid = fieldText(field);
-  const kit::Font& font = field.font();
-  const bool editing = field.isFirstResponder();
   const bool empty = field.text().empty();
-  QColor color = empty ? faded(field.placeholderColor(), ctx.opacity) : faded(field.textColor(), ctx.opacity);
-  const QRectF& area = laid.area;
-  double top = area.top() + (area.height() - font.lineHeight()) / 2;
-  p.save();
-  p.setClipRect(area.adjusted(0, -2, 3, 2), Qt::IntersectClip);
-  kit::TextRange selection = field.selectedRange();
-  if (editing && selection.length > 0) {
-    double from = fieldOffsetX(field, laid, selection.location);
-    double to = fieldOffsetX(field, laid, selection.end());
-    QColor tint = faded(field.tintColor(), ctx.opacity);
-    tint.setAlphaF(tint.alphaF() * 0.25f);
-    p.fillRect(QRectF(from, top, to - from, font.lineHeight()), tint);
-  }
-  p.setPen(color);
-  drawLines(p, {laid.shown}, font, laid.x, std::max(laid.width, area.width()), top, Qt::AlignLeft);
-  if (editing && selection.length == 0) {
-    Qt::Alignment align = horizontal(field.textAlignment());
-    double cx = empty ? (align & Qt::AlignHCenter ? area.center().x()
-                                                  : (align & Qt::AlignRight ? area.right() - 2 : area.left()))
-                      : fieldOffsetX(field, laid, selection.location) + 1;
-    caret(p, cx, top + 1, font.lineHeight() - 2, faded(field.tintColor(), ctx.opacity));
-  }
-  p.restore();
+  lineInput(ctx, fieldText(field), field, empty ? field.placeholderColor() : field.textColor(),
+            horizontal(field.textAlignment()));
 }
 
 void textView(DrawContext& ctx, kit::TextView& view, const QRectF& bounds) {
   QPainter& p = ctx.p;
-  const kit::EdgeInsets inset = view.textContainerInset();
-  const double pad = view.lineFragmentPadding();
-  const double x = inset.left + pad;
-  const double width = std::max(1.0, bounds.width() - inset.left - inset.right - 2 * pad);
-  const kit::Font& font = view.font();
-  QStringList lines = wrapLines(qstr(view.text()), font, width);
-  const double top = inset.top - view.contentOffset().y;
+  const ViewText laid = viewText(view);
+  const std::string& text = view.text();
+  const double lineHeight = laid.lineHeight();
+  // The layout is in the view's bounds; the painter's origin is the visible top left.
+  const double shift = -view.contentOffset().y;
+  const double first = std::max(0.0, std::floor((view.contentOffset().y - laid.top) / lineHeight));
+  const double last = first + std::ceil(bounds.height() / lineHeight) + 1;
+  const bool editing = view.isFirstResponder();
+  const kit::TextRange selection = view.selectedRange();
   p.save();
   p.setClipRect(bounds, Qt::IntersectClip);
   p.setPen(faded(view.textColor(), ctx.opacity));
-  if (!view.text().empty()) drawLines(p, lines, font, x, width, top, horizontal(view.textAlignment()));
-  if (view.isFirstResponder()) {
-    const QFontMetricsF& m = qtMetrics(font);
-    int last = std::max(0, int(lines.size()) - 1);
-    double cx = x + (lines.isEmpty() || view.text().empty() ? 0 : m.horizontalAdvance(lines[last]) + 1);
-    caret(p, cx, top + last * font.lineHeight() + 1, font.lineHeight() - 2, faded(view.tintColor(), ctx.opacity));
+  p.setFont(qtFont(laid.font));
+  const QFontMetricsF& m = qtMetrics(laid.font);
+  for (size_t i = size_t(first); i < laid.lines.size() && double(i) <= last; ++i) {
+    const ViewLine& line = laid.lines[i];
+    const double top = laid.top + double(i) * lineHeight + shift;
+    if (editing && selection.length > 0 && selection.location <= line.end && selection.end() > line.start) {
+      double from = viewOffsetX(laid, text, std::max(selection.location, line.start));
+      double to =
+          line.x + m.horizontalAdvance(qstr(text.substr(line.start, std::min(selection.end(), line.end) - line.start)));
+      // A selection that runs on past the line's end takes its break too.
+      if (selection.end() > line.end && i + 1 < laid.lines.size()) to += m.horizontalAdvance(QLatin1Char(' '));
+      if (to > from) p.fillRect(QRectF(from, top, to - from, lineHeight), selectionTint(view, ctx.opacity));
+    }
+    if (line.end > line.start) {
+      double baseline = top + (lineHeight - (m.ascent() + m.descent())) / 2 + m.ascent();
+      p.drawText(QPointF(line.x, baseline), qstr(text.substr(line.start, line.end - line.start)));
+    }
+  }
+  if (editing && selection.length == 0) {
+    size_t line = viewLineOf(laid, selection.location);
+    double cx = viewOffsetX(laid, text, selection.location) + (selection.location > 0 ? 1 : 0);
+    caret(p, cx, laid.top + double(line) * lineHeight + shift + 1, lineHeight - 2,
+          faded(view.tintColor(), ctx.opacity));
   }
   p.restore();
 }
@@ -189,22 +169,8 @@ void searchBar(DrawContext& ctx, kit::SearchBar& bar, const QRectF& bounds) {
   p.fillPath(box, QColor(118, 118, 128, int(30 * ctx.opacity)));
   drawImage(p, *kit::Image::named("search"), QRectF(field.left() + 6, field.center().y() - 9, 18, 18),
             kit::ContentMode::scaleAspectFit, QColor(142, 142, 147));
-  const kit::Font font = kit::Font::system(17);
-  const bool empty = bar.text().empty();
-  QString text = empty ? qstr(bar.placeholder()) : qstr(bar.text());
-  QRectF area = field.adjusted(30, 0, -8, 0);
-  double top = area.top() + (area.height() - font.lineHeight()) / 2;
-  const QFontMetricsF& m = qtMetrics(font);
-  double width = m.horizontalAdvance(text);
-  double x = area.left();
-  if (bar.isFirstResponder() && !empty && width > area.width()) x = area.right() - width - 3;
-  p.save();
-  p.setClipRect(area, Qt::IntersectClip);
-  p.setPen(empty ? QColor(142, 142, 147, int(255 * ctx.opacity)) : QColor(0, 0, 0, int(255 * ctx.opacity)));
-  drawLines(p, {text}, font, x, std::max(width, area.width()), top, Qt::AlignLeft);
-  if (bar.isFirstResponder())
-    caret(p, empty ? area.left() : x + width + 1, top + 1, font.lineHeight() - 2, faded(bar.tintColor(), ctx.opacity));
-  p.restore();
+  lineInput(ctx, searchText(bar), bar, bar.text().empty() ? kit::Color::rgb(142, 142, 147) : kit::Color::black(),
+            Qt::AlignLeft);
   if (auto cancel = searchCancelRect(bar)) {
     p.setPen(faded(bar.tintColor(), ctx.opacity));
     p.setFont(qtFont(kit::Font::system(17)));

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "ShellState.h"
+#include "TextLayout.h"
 #include "kit/foundation/Color.h"
 #include "kit/ui/Transition.h"
 #include "kit/ui/View.h"
@@ -117,19 +118,6 @@ bool pickers(DrawContext& ctx, kit::View& view, const QRectF& bounds);
 bool maps(DrawContext& ctx, kit::View& view, const QRectF& bounds);
 void tableOverlay(DrawContext& ctx, kit::TableView& table, const QRectF& bounds);
 
-// Where a text field's text is drawn, in its own coordinates: the text area, where the text
-// starts, its width and what is shown (bullets for secure text, the placeholder when empty).
-struct FieldText {
-  QRectF area;
-  double x;
-  double width;
-  QString shown;
-};
-FieldText fieldText(const kit::TextField& field);
-// The x at which byte `offset` of the field's text is drawn.
-double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset);
-// The caret position nearest to `x`.
-size_t fieldOffsetAt(const kit::TextField& field, double x);
 }  // namespace draw
 
 }  // namespace shell

@@ -20,6 +20,7 @@ bool SearchBar::canResignFirstResponder() {
 }
 
 void SearchBar::didBecomeFirstResponder() {
+  placeCaretAtEnd();
   if (auto d = delegate()) d->searchBarTextDidBeginEditing(*this);
 }
 
@@ -33,38 +34,24 @@ bool SearchBar::startEditingIfNeeded() {
   return becomeFirstResponder();
 }
 
-bool SearchBar::replaceText(TextRange range, const std::string& replacement) {
-  if (!startEditingIfNeeded()) return false;
-  if (auto d = delegate(); d && !d->searchBarShouldChangeText(*this, range, replacement)) return false;
-  if (!text::contains(text_, range)) return false;
-  std::string next = text::replacing(text_, range, replacement);
-  if (next == text_) return true;
-  text_ = std::move(next);
-  if (auto d = delegate()) d->searchBarTextDidChange(*this, text_);
+bool SearchBar::shouldChangeText(TextRange range, const std::string& replacement) {
+  auto d = delegate();
+  return !d || d->searchBarShouldChangeText(*this, range, replacement);
+}
+
+void SearchBar::textDidChange(const std::string& previous) {
+  if (previous == text()) return;
+  if (auto d = delegate()) d->searchBarTextDidChange(*this, text());
+}
+
+bool SearchBar::typeReturnKey() {
+  clickSearchButton();
   return true;
 }
 
-size_t SearchBar::typeText(const std::string& typed) {
-  size_t applied = 0;
-  for (const auto& character : text::graphemes(typed)) {
-    if (character == "\n") {
-      clickSearchButton();
-      continue;
-    }
-    if (replaceText(TextRange{text_.size(), 0}, character)) applied += character.size();
-  }
-  return applied;
-}
-
-bool SearchBar::deleteBackward() {
-  if (!startEditingIfNeeded()) return false;
-  auto last = text::lastGraphemeRange(text_);
-  return last && replaceText(*last, "");
-}
-
 bool SearchBar::clear() {
-  if (text_.empty()) return false;
-  return replaceText(TextRange{0, text_.size()}, "");
+  if (text().empty()) return false;
+  return replaceText(TextRange{0, text().size()}, "");
 }
 
 bool SearchBar::clickSearchButton() {

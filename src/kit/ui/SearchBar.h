@@ -30,14 +30,13 @@ class SearchBarDelegate {
   virtual void searchBarCancelButtonClicked(SearchBar&) {}
 };
 
-class SearchBar : public View, public KeyboardInputs {
+class SearchBar : public View, public KeyboardInputs, public TextEditing {
  public:
   SearchBar() : View(Rect{0, 0, 390, 56}) { setReturnKeyType(ReturnKeyType::search); }
   explicit SearchBar(Rect frame) : View(frame) { setReturnKeyType(ReturnKeyType::search); }
   const char* className() const override { return "SearchBar"; }
 
-  const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); }
+  void setText(std::string text) { assignText(std::move(text)); }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
 
@@ -51,10 +50,8 @@ class SearchBar : public View, public KeyboardInputs {
 
   bool isEditing() const { return isFirstResponder(); }
 
-  // Keyboard input, as for a text field: begins editing first when needed.
-  size_t typeText(const std::string& text);
-  bool deleteBackward();
-  bool replaceText(TextRange range, const std::string& replacement);
+  // Keyboard input (TextEditing), as for a text field: begins editing first when needed; a typed
+  // return is the Search key. A change that leaves the text as it was reports nothing.
   // The clear button inside the field: empties the text as one change.
   bool clear();
   // The keyboard's Search key.
@@ -69,11 +66,12 @@ class SearchBar : public View, public KeyboardInputs {
   bool canResignFirstResponder() override;
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
+  bool startEditingIfNeeded() override;
+  bool shouldChangeText(TextRange range, const std::string& replacement) override;
+  void textDidChange(const std::string& previous) override;
+  bool typeReturnKey() override;
 
  private:
-  bool startEditingIfNeeded();
-
-  std::string text_;
   std::string placeholder_;
   bool showsCancel_ = false;
   bool cancelAnimated_ = false;

@@ -1,19 +1,6 @@
 #include "kit/ui/TextField.h"
 
-#include <algorithm>
-
 namespace kit {
-
-void TextField::setText(std::string text) {
-  if (text == text_) return;
-  text_ = std::move(text);
-  selection_ = TextRange{text_.size(), 0};
-}
-
-void TextField::setSelectedRange(TextRange range) {
-  size_t start = std::min(range.location, text_.size());
-  selection_ = TextRange{start, std::min(range.length, text_.size() - start)};
-}
 
 // Side views
 
@@ -95,7 +82,7 @@ bool TextField::canResignFirstResponder() {
 }
 
 void TextField::didBecomeFirstResponder() {
-  selection_ = TextRange{text_.size(), 0};
+  placeCaretAtEnd();
   placeSideViews();
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActions(ControlEvent::editingDidBegin);
@@ -115,48 +102,16 @@ bool TextField::startEditingIfNeeded() {
   return becomeFirstResponder();
 }
 
-bool TextField::replaceText(TextRange range, const std::string& replacement) {
-  if (!startEditingIfNeeded()) return false;
-  if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement)) return false;
-  // The delegate may have ended editing or changed the text; apply only what still fits.
-  if (!text::contains(text_, range)) return false;
-  text_ = text::replacing(text_, range, replacement);
-  selection_ = TextRange{range.location + replacement.size(), 0};
-  sendActions(ControlEvent::editingChanged);
+bool TextField::shouldChangeText(TextRange range, const std::string& replacement) {
+  auto d = delegate();
+  return !d || d->textFieldShouldChangeCharacters(*this, range, replacement);
+}
+
+void TextField::textDidChange(const std::string&) { sendActions(ControlEvent::editingChanged); }
+
+bool TextField::typeReturnKey() {
+  pressReturn();
   return true;
-}
-
-size_t TextField::typeText(const std::string& typed) {
-  // Editing begins before the insertion point is read: a delegate may replace the text when
-  // editing begins (a placeholder cleared), and the first character must land after that.
-  if (!startEditingIfNeeded()) return 0;
-  size_t applied = 0;
-  for (const auto& character : text::graphemes(typed)) {
-    if (character == "\n") {
-      pressReturn();
-      continue;
-    }
-    if (replaceText(selection_, character)) applied += character.size();
-  }
-  return applied;
-}
-
-bool TextField::paste(const std::string& pasted) {
-  if (!startEditingIfNeeded()) return false;
-  return replaceText(selection_, pasted);
-}
-
-bool TextField::deleteBackward() {
-  if (!startEditingIfNeeded()) return false;
-  if (selection_.length > 0) return replaceText(selection_, "");
-  // The platform offers an empty change at the start of the field; delegates see it too.
-  return replaceText(text::graphemeBefore(text_, selection_.location).value_or(selection_), "");
-}
-
-bool TextField::deleteForward() {
-  if (!startEditingIfNeeded()) return false;
-  if (selection_.length > 0) return replaceText(selection_, "");
-  return replaceText(text::graphemeAfter(text_, selection_.location).value_or(selection_), "");
 }
 
 bool TextField::pressReturn() {

@@ -5,7 +5,7 @@
 // is offered to textFieldShouldChangeCharacters before it is applied, the return key asks
 // textFieldShouldReturn, and ending editing asks textFieldShouldEndEditing first (unless
 // forced) and then tells textFieldDidEndEditing. setText() in code asks nothing and sends
-// nothing. The shell and tests type with typeText / deleteBackward / pressReturn.
+// nothing. The shell and tests type with typeText / deleteBackward / pressReturn (TextEditing).
 
 #include <memory>
 #include <optional>
@@ -39,13 +39,12 @@ class TextFieldDelegate {
 enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 enum class TextBorderStyle { none, line, bezel, roundedRect };
 
-class TextField : public Control, public KeyboardInputs {
+class TextField : public Control, public KeyboardInputs, public TextEditing {
  public:
   using Control::Control;
   const char* className() const override { return "TextField"; }
 
-  const std::string& text() const { return text_; }
-  void setText(std::string text);
+  void setText(std::string text) { assignText(std::move(text)); }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
   // A placeholder in its own colour (the platform's attributed placeholder).
@@ -86,23 +85,8 @@ class TextField : public Control, public KeyboardInputs {
 
   bool isEditing() const { return isFirstResponder(); }
 
-  // The selection, in bytes of the text; empty: the caret. Editing begins with the caret at the
-  // end, new text puts it there, and each change leaves it after what was put in.
-  TextRange selectedRange() const { return selection_; }
-  // Clamped to the text.
-  void setSelectedRange(TextRange range);
-
-  // Keyboard input. Each first becomes first responder when the field is not; typing is refused
-  // when the field cannot (disabled, not interactive). typeText offers each character to the
-  // delegate in turn, the first in place of the selection; paste offers the whole text as one
-  // change in place of the selection. Returns how much was applied.
-  size_t typeText(const std::string& text);
-  bool paste(const std::string& text);
-  // The selection, else the character before (deleteBackward) or after (deleteForward) the caret.
-  bool deleteBackward();
-  bool deleteForward();
-  // Offers one change to the delegate and applies it when allowed and inside the text.
-  bool replaceText(TextRange range, const std::string& replacement);
+  // Typing, pasting and deleting (TextEditing) are refused when the field cannot become first
+  // responder (disabled, not interactive); a typed return is the return key.
   // The return key: asks textFieldShouldReturn, then sends editingDidEndOnExit... when allowed.
   bool pressReturn();
 
@@ -115,14 +99,15 @@ class TextField : public Control, public KeyboardInputs {
   bool canResignFirstResponder() override;
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
+  bool startEditingIfNeeded() override;
+  bool shouldChangeText(TextRange range, const std::string& replacement) override;
+  void textDidChange(const std::string& previous) override;
+  bool typeReturnKey() override;
 
  private:
   bool shows(const std::shared_ptr<View>& v, TextFieldViewMode mode) const;
-  bool startEditingIfNeeded();
   void placeSideViews();
 
-  std::string text_;
-  TextRange selection_;
   std::string placeholder_;
   std::optional<Color> placeholderColor_;
   Font font_ = Font::system(17);

@@ -3,7 +3,9 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace kit::text {
 namespace {
@@ -97,3 +99,59 @@ std::string replacing(const std::string& s, TextRange range, const std::string& 
 }
 
 }  // namespace kit::text
+
+namespace kit {
+
+void TextEditing::setSelectedRange(TextRange range) {
+  size_t start = std::min(range.location, text_.size());
+  selection_ = TextRange{start, std::min(range.length, text_.size() - start)};
+}
+
+bool TextEditing::assignText(std::string text) {
+  if (text == text_) return false;
+  text_ = std::move(text);
+  placeCaretAtEnd();
+  return true;
+}
+
+bool TextEditing::replaceText(TextRange range, const std::string& replacement) {
+  if (!startEditingIfNeeded()) return false;
+  if (!shouldChangeText(range, replacement)) return false;
+  // The delegate may have ended editing or changed the text; apply only what still fits.
+  if (!text::contains(text_, range)) return false;
+  std::string previous = std::exchange(text_, text::replacing(text_, range, replacement));
+  selection_ = TextRange{range.location + replacement.size(), 0};
+  textDidChange(previous);
+  return true;
+}
+
+size_t TextEditing::typeText(const std::string& typed) {
+  // Editing begins before the insertion point is read: a delegate may replace the text when
+  // editing begins (a placeholder cleared), and the first character must land after that.
+  if (!startEditingIfNeeded()) return 0;
+  size_t applied = 0;
+  for (const auto& character : text::graphemes(typed)) {
+    if (character == "\n" && typeReturnKey()) continue;
+    if (replaceText(selection_, character)) applied += character.size();
+  }
+  return applied;
+}
+
+bool TextEditing::paste(const std::string& pasted) {
+  if (!startEditingIfNeeded()) return false;
+  return replaceText(selection_, pasted);
+}
+
+bool TextEditing::deleteBackward() {
+  if (!startEditingIfNeeded()) return false;
+  if (selection_.length > 0) return replaceText(selection_, "");
+  return replaceText(text::graphemeBefore(text_, selection_.location).value_or(selection_), "");
+}
+
+bool TextEditing::deleteForward() {
+  if (!startEditingIfNeeded()) return false;
+  if (selection_.length > 0) return replaceText(selection_, "");
+  return replaceText(text::graphemeAfter(text_, selection_.location).value_or(selection_), "");
+}
+
+}  // namespace kit

@@ -5,9 +5,7 @@
 namespace kit {
 
 void TextView::setText(std::string text) {
-  if (text == text_) return;
-  text_ = std::move(text);
-  setNeedsLayout();
+  if (assignText(std::move(text))) setNeedsLayout();
 }
 
 void TextView::setFont(Font font) {
@@ -30,7 +28,8 @@ void TextView::setLineFragmentPadding(double padding) {
 
 double TextView::contentHeightForText() const {
   double width = frame().width() - inset_.left - inset_.right - 2 * padding_;
-  double textHeight = text_.empty() ? font_.lineHeight() : TextMeasurer::current().heightForWidth(text_, font_, width);
+  double textHeight =
+      text().empty() ? font_.lineHeight() : TextMeasurer::current().heightForWidth(text(), font_, width);
   return inset_.top + textHeight + inset_.bottom;
 }
 
@@ -52,6 +51,7 @@ bool TextView::canResignFirstResponder() {
 }
 
 void TextView::didBecomeFirstResponder() {
+  placeCaretAtEnd();
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
 }
 
@@ -67,34 +67,14 @@ bool TextView::startEditingIfNeeded() {
   return becomeFirstResponder();
 }
 
-bool TextView::replaceText(TextRange range, const std::string& replacement) {
-  if (!startEditingIfNeeded()) return false;
-  if (auto d = delegate(); d && !d->textViewShouldChangeText(*this, range, replacement)) return false;
-  if (!text::contains(text_, range)) return false;
-  setText(text::replacing(text_, range, replacement));
+bool TextView::shouldChangeText(TextRange range, const std::string& replacement) {
+  auto d = delegate();
+  return !d || d->textViewShouldChangeText(*this, range, replacement);
+}
+
+void TextView::textDidChange(const std::string&) {
+  setNeedsLayout();
   if (auto d = delegate()) d->textViewDidChange(*this);
-  return true;
-}
-
-size_t TextView::typeText(const std::string& typed) {
-  // Editing begins before the insertion point is read: a delegate may replace the text when
-  // editing begins (a placeholder cleared), and the first character must land after that.
-  if (!startEditingIfNeeded()) return 0;
-  size_t applied = 0;
-  for (const auto& character : text::graphemes(typed)) {
-    if (replaceText(TextRange{text_.size(), 0}, character)) applied += character.size();
-  }
-  return applied;
-}
-
-bool TextView::paste(const std::string& pasted) {
-  if (!startEditingIfNeeded()) return false;
-  return replaceText(TextRange{text_.size(), 0}, pasted);
-}
-
-bool TextView::deleteBackward() {
-  if (!startEditingIfNeeded()) return false;
-  return replaceText(text::lastGraphemeRange(text_).value_or(TextRange{0, 0}), "");
 }
 
 }  // namespace kit

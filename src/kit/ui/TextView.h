@@ -4,7 +4,8 @@
 // it: becoming first responder tells textViewDidBeginEditing, each typed character (a return
 // is "\n") is offered to textViewShouldChangeText and applied when allowed, after which
 // textViewDidChange runs; ending editing asks textViewShouldEndEditing (unless forced) and
-// tells textViewDidEndEditing. setText() in code asks nothing and tells nothing.
+// tells textViewDidEndEditing. setText() in code asks nothing and tells nothing, and puts the
+// caret at the end.
 
 #include <functional>
 #include <memory>
@@ -35,12 +36,11 @@ class TextViewDelegate {
   virtual void textViewDidChange(TextView&) {}
 };
 
-class TextView : public ScrollView, public KeyboardInputs {
+class TextView : public ScrollView, public KeyboardInputs, public TextEditing {
  public:
   using ScrollView::ScrollView;
   const char* className() const override { return "TextView"; }
 
-  const std::string& text() const { return text_; }
   void setText(std::string text);
   const Font& font() const { return font_; }
   void setFont(Font font);
@@ -68,12 +68,9 @@ class TextView : public ScrollView, public KeyboardInputs {
 
   bool isEditing() const { return isFirstResponder(); }
 
-  // Keyboard input; each first becomes first responder when the view is not editing (refused
-  // when hidden, not interactive or not editable). Returns how much was applied.
-  size_t typeText(const std::string& text);
-  bool paste(const std::string& text);
-  bool deleteBackward();
-  bool replaceText(TextRange range, const std::string& replacement);
+  // Typing, pasting and deleting (TextEditing) first make the view first responder when it is not
+  // editing, and are refused when it is hidden, not interactive or not editable. A typed return is
+  // a "\n" in the text.
 
   bool canBecomeFirstResponder() const override;
   const KeyboardInputs* keyboardInputs() const override { return this; }
@@ -83,11 +80,11 @@ class TextView : public ScrollView, public KeyboardInputs {
   bool canResignFirstResponder() override;
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
+  bool startEditingIfNeeded() override;
+  bool shouldChangeText(TextRange range, const std::string& replacement) override;
+  void textDidChange(const std::string& previous) override;
 
  private:
-  bool startEditingIfNeeded();
-
-  std::string text_;
   Font font_ = Font::system(12);
   Color textColor_ = Color::black();
   TextAlignment alignment_ = TextAlignment::natural;

@@ -1,0 +1,142 @@
+#include "TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Fonts.h"
+#include "ShellLayout.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextInput.h"
+#include "kit/ui/TextView.h"
+
+namespace shell::draw {
+namespace {
+
+// The byte offset nearest to `x` among the character boundaries of text[from, to), given where
+// each boundary is drawn.
+template <typename XOf>
+size_t nearestOffset(const std::string& text, size_t from, size_t to, double x, XOf xOf) {
+  size_t best = from, at = from;
+  double bestDistance = std::abs(x - xOf(from));
+  for (const auto& piece : kit::text::graphemes(text.substr(from, to - from))) {
+    at += piece.size();
+    double d = std::abs(x - xOf(at));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = at;
+    }
+  }
+  return best;
+}
+
+FieldText layOutLine(QRectF area, const kit::Font& font, QString shown, bool empty, bool editing, bool secureText,
+                     Qt::Alignment align) {
+  const QFontMetricsF& m = qtMetrics(font);
+  double width = m.horizontalAdvance(shown);
+  double x = area.left();
+  if (align & Qt::AlignHCenter) x = area.left() + (area.width() - width) / 2;
+  if (align & Qt::AlignRight) x = area.right() - width;
+  // While editing, text longer than the field shows its end, where the caret is.
+  if (editing && !empty && width > area.width()) x = area.right() - width - 3;
+  if (!editing && !empty && width > area.width()) shown = m.elidedText(shown, Qt::ElideRight, area.width());
+  return FieldText{area, x, width, shown, font, secureText};
+}
+
+}  // namespace
+
+Qt::Alignment horizontal(kit::TextAlignment a) {
+  switch (a) {
+    case kit::TextAlignment::center: return Qt::AlignHCenter;
+    case kit::TextAlignment::right: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+  }
+}
+
+QString secure(const std::string& text) { return QString(qsizetype(kit::text::graphemeCount(text)), QChar(0x2022)); }
+
+FieldText fieldText(const kit::TextField& field) {
+  QRectF area = qrect(field.textRect());
+  if (field.borderStyle() != kit::TextBorderStyle::none) area.adjust(7, 0, -7, 0);
+  const bool empty = field.text().empty();
+  QString shown =
+      empty ? qstr(field.placeholder()) : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
+  return layOutLine(area, field.font(), shown, empty, field.isFirstResponder(), field.isSecureTextEntry(),
+                    horizontal(field.textAlignment()));
+}
+
+FieldText searchText(const kit::SearchBar& bar) {
+  const bool empty = bar.text().empty();
+  return layOutLine(searchFieldRect(bar).adjusted(30, 0, -8, 0), kit::Font::system(17),
+                    empty ? qstr(bar.placeholder()) : qstr(bar.text()), empty, bar.isFirstResponder(), false,
+                    Qt::AlignLeft);
+}
+
+double lineOffsetX(const FieldText& laid, const std::string& text, size_t offset) {
+  std::string before = text.substr(0, std::min(offset, text.size()));
+  return laid.x + qtMetrics(laid.font).horizontalAdvance(laid.secure ? secure(before) : qstr(before));
+}
+
+size_t lineOffsetAt(const FieldText& laid, const std::string& text, double x) {
+  return nearestOffset(text, 0, text.size(), x, [&](size_t at) { return lineOffsetX(laid, text, at); });
+}
+
+double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset) {
+  return lineOffsetX(laid, field.text(), offset);
+}
+
+size_t fieldOffsetAt(const kit::TextField& field, double x) { return lineOffsetAt(fieldText(field), field.text(), x); }
+
+ViewText viewText(const kit::TextView& view) {
+  const kit::EdgeInsets inset = view.textContainerInset();
+  const double pad = view.lineFragmentPadding();
+  const double left = inset.left + pad;
+  const double width = std::max(1.0, view.bounds().width() - inset.left - inset.right - 2 * pad);
+  const Qt::Alignment align = horizontal(view.textAlignment());
+  const QFontMetricsF& m = qtMetrics(view.font());
+  const QString text = qstr(view.text());
+  ViewText laid{{}, inset.top, view.font()};
+  // Lines come in order, so each one's byte offset follows on from the last one's.
+  qsizetype counted = 0;
+  size_t bytes = 0;
+  for (const LineSpan& span : wrapSpans(text, view.font(), width)) {
+    bytes += size_t(QStringView(text).mid(counted, span.start - counted).toUtf8().size());
+    counted = span.start;
+    const QString shown = text.mid(span.start, span.length);
+    double lineWidth = m.horizontalAdvance(shown);
+    double x = left;
+    if (align & Qt::AlignHCenter) x = left + (width - lineWidth) / 2;
+    if (align & Qt::AlignRight) x = left + width - lineWidth;
+    laid.lines.push_back(ViewLine{bytes, bytes + size_t(shown.toUtf8().size()), x});
+  }
+  if (laid.lines.empty()) laid.lines.push_back(ViewLine{0, 0, left});
+  return laid;
+}
+
+size_t viewLineOf(const ViewText& laid, size_t offset) {
+  size_t line = 0;
+  while (line + 1 < laid.lines.size() && laid.lines[line + 1].start <= offset) ++line;
+  return line;
+}
+
+double viewOffsetX(const ViewText& laid, const std::string& text, size_t offset) {
+  const ViewLine& line = laid.lines[viewLineOf(laid, offset)];
+  size_t to = std::clamp(offset, line.start, line.end);
+  return line.x + qtMetrics(laid.font).horizontalAdvance(qstr(text.substr(line.start, to - line.start)));
+}
+
+size_t viewOffsetAt(const ViewText& laid, const std::string& text, size_t line, double x) {
+  const ViewLine& l = laid.lines[std::min(line, laid.lines.size() - 1)];
+  const QFontMetricsF& m = qtMetrics(laid.font);
+  return nearestOffset(text, l.start, std::min(l.end, text.size()), x,
+                       [&](size_t at) { return l.x + m.horizontalAdvance(qstr(text.substr(l.start, at - l.start))); });
+}
+
+size_t viewOffsetAt(const kit::TextView& view, QPointF point) {
+  const ViewText laid = viewText(view);
+  double row = std::floor((point.y() - laid.top) / laid.lineHeight());
+  size_t line = size_t(std::clamp(row, 0.0, double(laid.lines.size() - 1)));
+  return viewOffsetAt(laid, view.text(), line, point.x());
+}
+
+}  // namespace shell::draw

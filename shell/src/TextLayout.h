@@ -1,0 +1,67 @@
+#pragma once
+
+// Where the text inputs draw their text, so that drawing, a click placing the caret and the
+// caret keys agree: a text field's and a search bar's one line, and a text view's lines wrapped
+// as the renderer wraps them. Coordinates are the input's bounds; offsets are bytes of its UTF-8
+// text, as kit's selection counts them.
+
+#include <QRectF>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "kit/ui/Font.h"
+#include "kit/ui/Label.h"
+
+namespace kit {
+class SearchBar;
+class TextField;
+class TextView;
+}  // namespace kit
+
+namespace shell::draw {
+
+Qt::Alignment horizontal(kit::TextAlignment a);
+// A bullet per character, as secure text shows.
+QString secure(const std::string& text);
+
+// A one-line input's text: the text area, where the text starts, its width and what is shown
+// (bullets for secure text, the placeholder when empty).
+struct FieldText {
+  QRectF area;
+  double x;
+  double width;
+  QString shown;
+  kit::Font font;
+  bool secure = false;
+};
+FieldText fieldText(const kit::TextField& field);
+FieldText searchText(const kit::SearchBar& bar);
+// The x at which byte `offset` of `text` is drawn, and the caret position nearest to `x`.
+double lineOffsetX(const FieldText& laid, const std::string& text, size_t offset);
+size_t lineOffsetAt(const FieldText& laid, const std::string& text, double x);
+double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset);
+size_t fieldOffsetAt(const kit::TextField& field, double x);
+
+// A text view's lines: each one's first byte, the byte after the last one it shows (blanks at a
+// wrap and the "\n" are on no line) and where it starts across.
+struct ViewLine {
+  size_t start;
+  size_t end;
+  double x;
+};
+struct ViewText {
+  std::vector<ViewLine> lines;  // at least one
+  double top;                   // the first line's top
+  kit::Font font;
+  double lineHeight() const { return font.lineHeight(); }
+};
+ViewText viewText(const kit::TextView& view);
+// The line the caret at `offset` is drawn on (the last one starting at or before it).
+size_t viewLineOf(const ViewText& laid, size_t offset);
+double viewOffsetX(const ViewText& laid, const std::string& text, size_t offset);
+// The caret position on `line` nearest to `x`, and the one nearest to a point.
+size_t viewOffsetAt(const ViewText& laid, const std::string& text, size_t line, double x);
+size_t viewOffsetAt(const kit::TextView& view, QPointF point);
+
+}  // namespace shell::draw

@@ -1,0 +1,148 @@
+// The desktop's editing keys and the mouse in the multi-line and search inputs: the caret goes
+// where the person clicks, Up and Down follow the lines as drawn, and every change is offered to
+// the input's delegate.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "Renderer.h"
+#include "ShellHarness.h"
+#include "TextLayout.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextView.h"
+
+namespace shell::testing {
+namespace {
+
+struct NotesDelegate : kit::TextViewDelegate {
+  std::vector<std::pair<kit::TextRange, std::string>> offered;
+  bool textViewShouldChangeText(kit::TextView&, kit::TextRange range, const std::string& replacement) override {
+    offered.emplace_back(range, replacement);
+    return true;
+  }
+};
+
+struct TextViewScene : KitScene {
+  std::shared_ptr<kit::TextView> notes = std::make_shared<kit::TextView>(kit::Rect{20, 120, 240, 200});
+  std::shared_ptr<NotesDelegate> delegate = std::make_shared<NotesDelegate>();
+  TextViewScene() {
+    notes->setFont(kit::Font::system(17));
+    notes->setDelegate(delegate);
+    view()->addSubview(notes);
+  }
+  // Where byte `offset` of the notes is drawn, mid-line.
+  QPointF drawnOffset(size_t offset) {
+    const draw::ViewText laid = draw::viewText(*notes);
+    double x = draw::viewOffsetX(laid, notes->text(), offset);
+    double y = laid.top + (double(draw::viewLineOf(laid, offset)) + 0.5) * laid.lineHeight();
+    return drawnAt(*notes, {x, y});
+  }
+};
+
+TEST(TextInput, AClickInATextViewPlacesTheCaretAndTypingInsertsThere) {
+  TextViewScene scene;
+  scene.notes->setText("Gate code 41\nBack door");
+  scene.click(scene.drawnOffset(5));  // between "Gate " and "code"
+  ASSERT_TRUE(scene.notes->isFirstResponder());
+  EXPECT_EQ(scene.notes->selectedRange(), (kit::TextRange{5, 0}));
+  scene.type("new ");
+  EXPECT_EQ(scene.notes->text(), "Gate new code 41\nBack door");
+  EXPECT_EQ(scene.delegate->offered.front(), (std::pair<kit::TextRange, std::string>{{5, 0}, "n"}));
+
+  // On the second line, after "Back": Shift+Home selects back to the line's start, Delete clears it.
+  scene.click(scene.drawnOffset(21));
+  EXPECT_EQ(scene.notes->selectedRange(), (kit::TextRange{21, 0}));
+  scene.key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(scene.notes->selectedRange(), (kit::TextRange{17, 4}));
+  scene.screenshot("text-view-selection");
+  scene.key(Qt::Key_Delete);
+  EXPECT_EQ(scene.notes->text(), "Gate new code 41\n door");
+  EXPECT_EQ(scene.delegate->offered.back(), (std::pair<kit::TextRange, std::string>{{17, 4}, ""}));
+  scene.key(Qt::Key_End);
+  scene.type("s");
+  EXPECT_EQ(scene.notes->text(), "Gate new code 41\n doors");
+}
+
+TEST(TextInput, CtrlAThenBackspaceClearsATextViewWithOneKey) {
+  TextViewScene scene;
+  scene.notes->setText("Ring twice, dog in the yard");
+  scene.tap(*scene.notes);
+  scene.key(Qt::Key_A, Qt::ControlModifier);
+  scene.key(Qt::Key_C, Qt::ControlModifier);
+  scene.key(Qt::Key_Backspace);
+  EXPECT_EQ(scene.notes->text(), "");
+  ASSERT_EQ(scene.delegate->offered.size(), 1u);
+  EXPECT_EQ(scene.delegate->offered.front().first, (kit::TextRange{0, 27}));
+  scene.key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(scene.notes->text(), "Ring twice, dog in the yard");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ring twice, dog in the yard"));
+}
+
+TEST(TextInput, UpAndDownFollowTheWrappedLinesAsDrawn) {
+  TextViewScene scene;
+  scene.notes->setText("Leave the samples with the front desk nurse, never at the loading dock after six");
+  scene.tap(*scene.notes);
+  const std::string& text = scene.notes->text();
+  draw::ViewText laid = draw::viewText(*scene.notes);
+  ASSERT_GE(laid.lines.size(), 3u) << "the text wraps";
+  // From the end of the last line, Up goes to the line above at about the same x.
+  const double endX = draw::viewOffsetX(laid, text, text.size());
+  scene.key(Qt::Key_End);
+  scene.key(Qt::Key_Up);
+  size_t caret = scene.notes->selectedRange().location;
+  EXPECT_EQ(draw::viewLineOf(laid, caret), laid.lines.size() - 2);
+  scene.key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(draw::viewLineOf(laid, scene.notes->selectedRange().location), laid.lines.size() - 3);
+  EXPECT_EQ(scene.notes->selectedRange().end(), caret) << "Shift+Up selects from where the caret was";
+  scene.key(Qt::Key_Down);
+  scene.key(Qt::Key_Down);
+  EXPECT_EQ(scene.notes->selectedRange(), (kit::TextRange{text.size(), 0})) << "back on the last line, at its end";
+  EXPECT_NEAR(draw::viewOffsetX(laid, text, scene.notes->selectedRange().location), endX, 1);
+  // Home and End go to the ends of the line as drawn, not of the text.
+  scene.key(Qt::Key_Up);
+  scene.key(Qt::Key_Home);
+  const draw::ViewLine& line = laid.lines[laid.lines.size() - 2];
+  EXPECT_EQ(scene.notes->selectedRange().location, line.start);
+  scene.key(Qt::Key_End);
+  EXPECT_EQ(scene.notes->selectedRange().location, line.end);
+  // Down from the last line goes to the end, Up from the first to the start.
+  scene.key(Qt::Key_Down);
+  scene.key(Qt::Key_Down);
+  EXPECT_EQ(scene.notes->selectedRange().location, text.size());
+  for (size_t i = 0; i < laid.lines.size(); ++i) scene.key(Qt::Key_Up);
+  EXPECT_EQ(scene.notes->selectedRange().location, 0u);
+}
+
+struct Search : kit::SearchBarDelegate {
+  std::vector<std::string> texts;
+  void searchBarTextDidChange(kit::SearchBar&, const std::string& text) override { texts.push_back(text); }
+};
+
+TEST(TextInput, ASearchBarTakesTheClickAndTheEditingKeys) {
+  KitScene scene;
+  auto bar = std::make_shared<kit::SearchBar>(kit::Rect{0, 100, 390, 56});
+  auto search = std::make_shared<Search>();
+  bar->setDelegate(search);
+  scene.view()->addSubview(bar);
+  bar->setText("Hill Street");
+  const draw::FieldText laid = draw::searchText(*bar);
+  scene.click(scene.drawnAt(*bar, {draw::lineOffsetX(laid, bar->text(), 4), laid.area.center().y()}));
+  EXPECT_EQ(bar->selectedRange(), (kit::TextRange{4, 0}));
+  scene.type("s");
+  EXPECT_EQ(bar->text(), "Hills Street");
+  scene.key(Qt::Key_End);
+  scene.key(Qt::Key_Left, Qt::ShiftModifier);
+  scene.key(Qt::Key_Left, Qt::ShiftModifier);
+  scene.key(Qt::Key_Delete);
+  EXPECT_EQ(bar->text(), "Hills Stre");
+  scene.key(Qt::Key_A, Qt::ControlModifier);
+  scene.screenshot("search-bar-selection");
+  scene.key(Qt::Key_Backspace);
+  EXPECT_EQ(bar->text(), "");
+  EXPECT_EQ(search->texts, (std::vector<std::string>{"Hills Street", "Hills Stre", ""}));
+}
+
+}  // namespace
+}  // namespace shell::testing
