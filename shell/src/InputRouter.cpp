@@ -107,7 +107,7 @@ std::optional<InputRouter::Target> InputRouter::targetAt(QPointF point) const {
 
 bool InputRouter::ignoringTouches() const { return window_ && window_->isIgnoringTouches(); }
 
-void InputRouter::press(QPointF point) {
+void InputRouter::press(QPointF point, Qt::KeyboardModifiers modifiers) {
   // While a screen slides or a view animates the window takes no touch, as on the platform: a
   // second click of a double click does not reach the screen the first one opened.
   if (ignoringTouches()) {
@@ -116,6 +116,7 @@ void InputRouter::press(QPointF point) {
     return;
   }
   pressPoint_ = lastPoint_ = point;
+  pressModifiers_ = modifiers;
   pressTime_.start();
   drag_ = Drag::undecided;
   pressTarget_ = targetAt(point);
@@ -175,6 +176,7 @@ void InputRouter::beginDrag(QPointF point) {
   const bool horizontal = std::abs(d.x()) > std::abs(d.y());
   drag_ = Drag::flick;
   if (!pressTarget_) return;
+  if (beginSelecting()) return;
   auto hit = pressTarget_->hit;
   // A wheel turns with a vertical drag.
   if (!horizontal) {
@@ -228,6 +230,22 @@ void InputRouter::beginDrag(QPointF point) {
   }
 }
 
+// A drag that starts in the text input being edited selects from where it started.
+bool InputRouter::beginSelecting() {
+  QPointF local = pressTarget_->local;
+  for (auto v = pressTarget_->hit; v; v = v->superview()) {
+    if (v->isFirstResponder() && dynamic_cast<kit::TextEditing*>(v.get())) {
+      selecting_ = v;
+      selectingFrom_ = local;
+      placeCaret(*v, local, pressModifiers_ & Qt::ShiftModifier);
+      drag_ = Drag::select;
+      return true;
+    }
+    local = toSuperview(*v, local);
+  }
+  return false;
+}
+
 void InputRouter::updateDrag(QPointF point) {
   const QPointF d = point - pressPoint_;
   switch (drag_) {
@@ -253,6 +271,10 @@ void InputRouter::updateDrag(QPointF point) {
       break;
     case Drag::wheel:
       if (state_.wheel) state_.wheel->offset = d.y();
+      break;
+    case Drag::select:
+      if (auto input = selecting_.lock(); input && input->isFirstResponder())
+        placeCaret(*input, selectingFrom_ + d, true);
       break;
     case Drag::map:
       if (auto map = std::dynamic_pointer_cast<kit::MapView>(mapView_.lock())) {

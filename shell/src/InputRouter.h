@@ -9,9 +9,9 @@
 // recogniser, a table row, a collection item, a bar item, a picker row, a map marker. A drag
 // scrolls the scroll view under it (a table pulled down from its top refreshes), turns a picker
 // wheel, moves a map, or, sideways on a table row, uncovers the row's swipe actions; a sideways
-// flick elsewhere is a swipe for the swipe recognisers. Keys type into the first responder.
-// While the window ignores touches (a screen sliding, a view animating) presses, taps and the
-// wheel do nothing.
+// flick elsewhere is a swipe for the swipe recognisers; a drag in the text input being edited
+// selects text. Keys type into the first responder. While the window ignores touches (a screen
+// sliding, a view animating) presses, taps and the wheel do nothing.
 
 #include <QElapsedTimer>
 #include <QPointF>
@@ -40,7 +40,7 @@ class InputRouter {
  public:
   InputRouter(std::shared_ptr<kit::Window> window, ShellState& state);
 
-  void press(QPointF point);
+  void press(QPointF point, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void move(QPointF point);
   void release(QPointF point);
   // A mouse wheel or touchpad scroll of (dx, dy) points at `point`.
@@ -62,13 +62,17 @@ class InputRouter {
   std::optional<Target> targetAt(QPointF point) const;
 
  private:
-  enum class Drag { none, undecided, scroll, wheel, map, swipeRow, flick };
+  enum class Drag { none, undecided, scroll, wheel, map, swipeRow, flick, select };
 
   bool ignoringTouches() const;
   void tap(QPointF point);
   bool tapSwipeActions(QPointF point);
   bool tapCallout(QPointF point);
   bool tapView(const std::shared_ptr<kit::View>& view, QPointF local);
+  // The caret to `local` in the text input `view`; `extend`: the selection's far end instead, as
+  // Shift with an arrow moves it.
+  void placeCaret(kit::View& view, QPointF local, bool extend);
+  bool beginSelecting();
   void beginDrag(QPointF point);
   void updateDrag(QPointF point);
   void endDrag(QPointF point);
@@ -80,6 +84,7 @@ class InputRouter {
   QPointF pressPoint_;
   QPointF lastPoint_;
   QElapsedTimer pressTime_;
+  Qt::KeyboardModifiers pressModifiers_;
   std::optional<Target> pressTarget_;
   std::weak_ptr<kit::Control> highlighted_;
   std::weak_ptr<kit::ScrollView> scroller_;
@@ -88,6 +93,9 @@ class InputRouter {
   std::weak_ptr<kit::View> mapView_;
   QPointF mapLast_;
   CaretKeys caret_;
+  // The input a drag selects in, and where the press was in it.
+  std::weak_ptr<kit::View> selecting_;
+  QPointF selectingFrom_;
 };
 
 }  // namespace shell

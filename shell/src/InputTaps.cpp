@@ -144,6 +144,21 @@ void InputRouter::tap(QPointF point) {
   }
 }
 
+void InputRouter::placeCaret(kit::View& view, QPointF local, bool extend) {
+  auto* input = dynamic_cast<kit::TextEditing*>(&view);
+  auto offset = draw::caretOffsetAt(view, local);
+  if (!input || !offset) return;
+  const kit::TextRange now = input->selectedRange();
+  if (!extend) {
+    caret_.anchor = *offset;
+  } else if (now.length == 0 || (caret_.anchor != now.location && caret_.anchor != now.end())) {
+    caret_.anchor = now.location;
+  }
+  caret_.goalX.reset();
+  input->setSelectedRange(
+      {std::min(caret_.anchor, *offset), std::max(caret_.anchor, *offset) - std::min(caret_.anchor, *offset)});
+}
+
 bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local) {
   kit::Point at{local.x(), local.y()};
   if (auto* field = dynamic_cast<kit::TextField*>(view.get())) {
@@ -165,7 +180,7 @@ bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local)
     return true;
   }
   if (auto* text = dynamic_cast<kit::TextView*>(view.get()); text && text->isEditable()) {
-    if (text->becomeFirstResponder()) text->setSelectedRange({draw::viewOffsetAt(*text, local), 0});
+    if (text->becomeFirstResponder()) placeCaret(*text, local, pressModifiers_ & Qt::ShiftModifier);
     return true;
   }
   if (auto* search = dynamic_cast<kit::SearchBar*>(view.get())) {
@@ -173,7 +188,7 @@ bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local)
     if (cancel && cancel->contains(local)) {
       search->clickCancelButton();
     } else if (search->becomeFirstResponder()) {
-      search->setSelectedRange({draw::lineOffsetAt(draw::searchText(*search), search->text(), local.x()), 0});
+      placeCaret(*search, local, pressModifiers_ & Qt::ShiftModifier);
     }
     return true;
   }

@@ -135,7 +135,7 @@ void PhoneWidget::scheduleNextFrame() {
 void PhoneWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   returnToForeground();
-  input_.press(toPhone(event->position()));
+  input_.press(toPhone(event->position()), event->modifiers());
   update();
 }
 

@@ -139,4 +139,12 @@ size_t viewOffsetAt(const kit::TextView& view, QPointF point) {
   return viewOffsetAt(laid, view.text(), line, point.x());
 }
 
+std::optional<size_t> caretOffsetAt(const kit::View& view, QPointF local) {
+  if (auto* field = dynamic_cast<const kit::TextField*>(&view)) return fieldOffsetAt(*field, local.x());
+  if (auto* bar = dynamic_cast<const kit::SearchBar*>(&view))
+    return lineOffsetAt(searchText(*bar), bar->text(), local.x());
+  if (auto* text = dynamic_cast<const kit::TextView*>(&view)) return viewOffsetAt(*text, local);
+  return std::nullopt;
+}
+
 }  // namespace shell::draw

@@ -7,6 +7,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace kit {
 class SearchBar;
 class TextField;
 class TextView;
+class View;
 }  // namespace kit
 
 namespace shell::draw {
@@ -63,5 +65,9 @@ double viewOffsetX(const ViewText& laid, const std::string& text, size_t offset)
 // The caret position on `line` nearest to `x`, and the one nearest to a point.
 size_t viewOffsetAt(const ViewText& laid, const std::string& text, size_t line, double x);
 size_t viewOffsetAt(const kit::TextView& view, QPointF point);
+
+// The caret position nearest to `local` (bounds coordinates) in any of the text inputs; nothing
+// for another view.
+std::optional<size_t> caretOffsetAt(const kit::View& view, QPointF local);
 
 }  // namespace shell::draw

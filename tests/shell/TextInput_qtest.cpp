@@ -65,6 +65,19 @@ TEST(TextInput, AClickInATextViewPlacesTheCaretAndTypingInsertsThere) {
   EXPECT_EQ(scene.notes->text(), "Gate new code 41\n doors");
 }
 
+TEST(TextInput, ADragOrAShiftClickInTheEditedTextViewSelects) {
+  TextViewScene scene;
+  scene.notes->setText("Gate code 41\nBack door");
+  scene.tap(*scene.notes);
+  scene.drag(scene.drawnOffset(5), scene.drawnOffset(18));  // from "code" into the second line
+  EXPECT_EQ(scene.notes->selectedRange(), (kit::TextRange{5, 13}));
+  EXPECT_EQ(scene.notes->contentOffset(), (kit::Point{0, 0})) << "selecting, not scrolling";
+  scene.click(scene.drawnOffset(10), Qt::ShiftModifier);  // the far end comes back to "41"
+  EXPECT_EQ(scene.notes->selectedRange(), (kit::TextRange{5, 5}));
+  scene.type("no ");
+  EXPECT_EQ(scene.notes->text(), "Gate no 41\nBack door");
+}
+
 TEST(TextInput, CtrlAThenBackspaceClearsATextViewWithOneKey) {
   TextViewScene scene;
   scene.notes->setText("Ring twice, dog in the yard");

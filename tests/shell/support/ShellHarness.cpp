@@ -124,14 +124,13 @@ void ShellDriver::waitForStillness(int timeoutMs) {
   if (window()) waitUntil([&] { return !window()->isIgnoringTouches(); }, timeoutMs);
 }
 
-void ShellDriver::click(QPointF phone) {
+void ShellDriver::click(QPointF phone, Qt::KeyboardModifiers modifiers) {
   waitForStillness();
   QPointF at = widget().toWidget(phone);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
   QCoreApplication::sendEvent(&widget(), &press);
   QMouseEvent release(QEvent::MouseButtonRelease, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+                      modifiers);
   QCoreApplication::sendEvent(&widget(), &release);
   settle(10);
 }

@@ -44,7 +44,7 @@ class ShellDriver {
 
   // Clicks, presses and screenshots first wait until nothing moves that keeps touches away (a
   // screen sliding, a view animating), as a person waits for the screen to settle.
-  void click(QPointF phone);
+  void click(QPointF phone, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Two clicks in quick succession at one point, as Qt delivers a double click: only the first
   // waits.
   void doubleClick(QPointF phone);
