@@ -65,7 +65,7 @@ size_t caretStop(const kit::View& view, const std::string& text, size_t from, in
   const draw::ViewText laid = draw::viewText(*textView);
   const size_t line = draw::viewLineOf(laid, from);
   if (qtKey == Qt::Key_Home) return laid.lines[line].start;
-  if (qtKey == Qt::Key_End) return laid.lines[line].end;
+  if (qtKey == Qt::Key_End) return laid.lines[line].caretEnd;
   if (up && line == 0) return 0;
   if (down && line + 1 == laid.lines.size()) return text.size();
   if (!goalX) goalX = draw::viewOffsetX(laid, text, from);

@@ -138,12 +138,14 @@ void textView(DrawContext& ctx, kit::TextView& view, const QRectF& bounds) {
   for (size_t i = size_t(first); i < laid.lines.size() && double(i) <= last; ++i) {
     const ViewLine& line = laid.lines[i];
     const double top = laid.top + double(i) * lineHeight + shift;
-    if (editing && selection.length > 0 && selection.location <= line.end && selection.end() > line.start) {
-      double from = viewOffsetX(laid, text, std::max(selection.location, line.start));
-      double to =
-          line.x + m.horizontalAdvance(qstr(text.substr(line.start, std::min(selection.end(), line.end) - line.start)));
+    if (editing && selection.length > 0 && selection.location <= line.caretEnd && selection.end() > line.start) {
+      auto xAt = [&](size_t offset) {
+        return line.x + m.horizontalAdvance(qstr(text.substr(line.start, offset - line.start)));
+      };
+      double from = xAt(std::max(selection.location, line.start));
+      double to = xAt(std::min(selection.end(), line.caretEnd));
       // A selection that runs on past the line's end takes its break too.
-      if (selection.end() > line.end && i + 1 < laid.lines.size()) to += m.horizontalAdvance(QLatin1Char(' '));
+      if (selection.end() > line.caretEnd && i + 1 < laid.lines.size()) to += m.horizontalAdvance(QLatin1Char(' '));
       if (to > from) p.fillRect(QRectF(from, top, to - from, lineHeight), selectionTint(view, ctx.opacity));
     }
     if (line.end > line.start) {

@@ -97,19 +97,29 @@ ViewText viewText(const kit::TextView& view) {
   const QString text = qstr(view.text());
   ViewText laid{{}, inset.top, view.font()};
   // Lines come in order, so each one's byte offset follows on from the last one's.
+  const QList<LineSpan> spans = wrapSpans(text, view.font(), width);
   qsizetype counted = 0;
   size_t bytes = 0;
-  for (const LineSpan& span : wrapSpans(text, view.font(), width)) {
-    bytes += size_t(QStringView(text).mid(counted, span.start - counted).toUtf8().size());
-    counted = span.start;
+  auto bytesTo = [&](qsizetype at) {
+    bytes += size_t(QStringView(text).mid(counted, at - counted).toUtf8().size());
+    counted = at;
+    return bytes;
+  };
+  for (qsizetype i = 0; i < spans.size(); ++i) {
+    const LineSpan& span = spans[i];
     const QString shown = text.mid(span.start, span.length);
     double lineWidth = m.horizontalAdvance(shown);
     double x = left;
     if (align & Qt::AlignHCenter) x = left + (width - lineWidth) / 2;
     if (align & Qt::AlignRight) x = left + width - lineWidth;
-    laid.lines.push_back(ViewLine{bytes, bytes + size_t(shown.toUtf8().size()), x});
+    const size_t start = bytesTo(span.start);
+    const size_t end = bytesTo(span.start + span.length);
+    // A paragraph's last line ends at the "\n" before the next line, or at the end of the text.
+    const qsizetype next = i + 1 < spans.size() ? spans[i + 1].start : text.size() + 1;
+    const bool lastOfParagraph = next == text.size() + 1 || text[next - 1] == QLatin1Char('\n');
+    laid.lines.push_back(ViewLine{start, end, lastOfParagraph ? bytesTo(next - 1) : end, x});
   }
-  if (laid.lines.empty()) laid.lines.push_back(ViewLine{0, 0, left});
+  if (laid.lines.empty()) laid.lines.push_back(ViewLine{0, 0, 0, left});
   return laid;
 }
 
@@ -121,14 +131,14 @@ size_t viewLineOf(const ViewText& laid, size_t offset) {
 
 double viewOffsetX(const ViewText& laid, const std::string& text, size_t offset) {
   const ViewLine& line = laid.lines[viewLineOf(laid, offset)];
-  size_t to = std::clamp(offset, line.start, line.end);
+  size_t to = std::clamp(offset, line.start, line.caretEnd);
   return line.x + qtMetrics(laid.font).horizontalAdvance(qstr(text.substr(line.start, to - line.start)));
 }
 
 size_t viewOffsetAt(const ViewText& laid, const std::string& text, size_t line, double x) {
   const ViewLine& l = laid.lines[std::min(line, laid.lines.size() - 1)];
   const QFontMetricsF& m = qtMetrics(laid.font);
-  return nearestOffset(text, l.start, std::min(l.end, text.size()), x,
+  return nearestOffset(text, l.start, std::min(l.caretEnd, text.size()), x,
                        [&](size_t at) { return l.x + m.horizontalAdvance(qstr(text.substr(l.start, at - l.start))); });
 }
 

@@ -46,10 +46,12 @@ double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t o
 size_t fieldOffsetAt(const kit::TextField& field, double x);
 
 // A text view's lines: each one's first byte, the byte after the last one it shows (blanks at a
-// wrap and the "\n" are on no line) and where it starts across.
+// wrap and the "\n" are on no line), how far the caret goes on it (the last line of a paragraph
+// also takes the blanks typed at its end) and where it starts across.
 struct ViewLine {
   size_t start;
   size_t end;
+  size_t caretEnd;
   double x;
 };
 struct ViewText {

@@ -63,6 +63,10 @@ TEST(TextInput, AClickInATextViewPlacesTheCaretAndTypingInsertsThere) {
   scene.key(Qt::Key_End);
   scene.type("s");
   EXPECT_EQ(scene.notes->text(), "Gate new code 41\n doors");
+  // A blank typed at the end moves the caret on, though the line as drawn ends before it.
+  scene.type(" ");
+  const draw::ViewText laid = draw::viewText(*scene.notes);
+  EXPECT_GT(draw::viewOffsetX(laid, scene.notes->text(), 24), draw::viewOffsetX(laid, scene.notes->text(), 23));
 }
 
 TEST(TextInput, ADragOrAShiftClickInTheEditedTextViewSelects) {
@@ -120,6 +124,7 @@ TEST(TextInput, UpAndDownFollowTheWrappedLinesAsDrawn) {
   EXPECT_EQ(scene.notes->selectedRange().location, line.start);
   scene.key(Qt::Key_End);
   EXPECT_EQ(scene.notes->selectedRange().location, line.end);
+  EXPECT_EQ(line.caretEnd, line.end) << "a wrapped line";
   // Down from the last line goes to the end, Up from the first to the start.
   scene.key(Qt::Key_Down);
   scene.key(Qt::Key_Down);
