@@ -52,6 +52,7 @@ class SearchBar : public View, public KeyboardInputs, public TextEditing {
 
   // Keyboard input (TextEditing), as for a text field: begins editing first when needed; a typed
   // return is the Search key. A change that leaves the text as it was reports nothing.
+
   // The clear button inside the field: empties the text as one change.
   bool clear();
   // The keyboard's Search key.
