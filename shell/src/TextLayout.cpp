@@ -30,15 +30,24 @@ size_t nearestOffset(const std::string& text, size_t from, size_t to, double x, 
   return best;
 }
 
-FieldText layOutLine(QRectF area, const kit::Font& font, QString shown, bool empty, bool editing, bool secureText,
-                     Qt::Alignment align) {
+QString shownText(const std::string& text, bool secureText) { return secureText ? secure(text) : qstr(text); }
+
+FieldText layOutLine(QRectF area, const kit::Font& font, const kit::TextEditing& input, const std::string& placeholder,
+                     bool editing, bool secureText, Qt::Alignment align) {
   const QFontMetricsF& m = qtMetrics(font);
+  const std::string& text = input.text();
+  const bool empty = text.empty();
+  QString shown = empty ? qstr(placeholder) : shownText(text, secureText);
   double width = m.horizontalAdvance(shown);
   double x = area.left();
   if (align & Qt::AlignHCenter) x = area.left() + (area.width() - width) / 2;
   if (align & Qt::AlignRight) x = area.right() - width;
-  // While editing, text longer than the field shows its end, where the caret is.
-  if (editing && !empty && width > area.width()) x = area.right() - width - 3;
+  if (editing && !empty && width > area.width()) {
+    // While editing, text longer than the field shows its end, or as far as shows the caret.
+    x = area.right() - width - 3;
+    double caret = m.horizontalAdvance(shownText(text.substr(0, input.selectedRange().location), secureText));
+    if (x + caret < area.left()) x = area.left() - caret + 1;
+  }
   if (!editing && !empty && width > area.width()) shown = m.elidedText(shown, Qt::ElideRight, area.width());
   return FieldText{area, x, width, shown, font, secureText};
 }
@@ -58,23 +67,18 @@ QString secure(const std::string& text) { return QString(qsizetype(kit::text::gr
 FieldText fieldText(const kit::TextField& field) {
   QRectF area = qrect(field.textRect());
   if (field.borderStyle() != kit::TextBorderStyle::none) area.adjust(7, 0, -7, 0);
-  const bool empty = field.text().empty();
-  QString shown =
-      empty ? qstr(field.placeholder()) : (field.isSecureTextEntry() ? secure(field.text()) : qstr(field.text()));
-  return layOutLine(area, field.font(), shown, empty, field.isFirstResponder(), field.isSecureTextEntry(),
+  return layOutLine(area, field.font(), field, field.placeholder(), field.isFirstResponder(), field.isSecureTextEntry(),
                     horizontal(field.textAlignment()));
 }
 
 FieldText searchText(const kit::SearchBar& bar) {
-  const bool empty = bar.text().empty();
-  return layOutLine(searchFieldRect(bar).adjusted(30, 0, -8, 0), kit::Font::system(17),
-                    empty ? qstr(bar.placeholder()) : qstr(bar.text()), empty, bar.isFirstResponder(), false,
-                    Qt::AlignLeft);
+  return layOutLine(searchFieldRect(bar).adjusted(30, 0, -8, 0), kit::Font::system(17), bar, bar.placeholder(),
+                    bar.isFirstResponder(), false, Qt::AlignLeft);
 }
 
 double lineOffsetX(const FieldText& laid, const std::string& text, size_t offset) {
-  std::string before = text.substr(0, std::min(offset, text.size()));
-  return laid.x + qtMetrics(laid.font).horizontalAdvance(laid.secure ? secure(before) : qstr(before));
+  return laid.x +
+         qtMetrics(laid.font).horizontalAdvance(shownText(text.substr(0, std::min(offset, text.size())), laid.secure));
 }
 
 size_t lineOffsetAt(const FieldText& laid, const std::string& text, double x) {

@@ -160,6 +160,18 @@ TEST(TextInput, ASearchBarTakesTheClickAndTheEditingKeys) {
   scene.key(Qt::Key_Backspace);
   EXPECT_EQ(bar->text(), "");
   EXPECT_EQ(search->texts, (std::vector<std::string>{"Hills Street", "Hills Stre", ""}));
+
+  // Text longer than the field shows its end, and its start once the caret goes there.
+  scene.type("Northgate Family Clinic, 5120 North High Street");
+  auto caretShown = [&] {
+    const draw::FieldText now = draw::searchText(*bar);
+    double x = draw::lineOffsetX(now, bar->text(), bar->selectedRange().location);
+    return x >= now.area.left() && x <= now.area.right();
+  };
+  EXPECT_TRUE(caretShown());
+  scene.key(Qt::Key_Home);
+  EXPECT_TRUE(caretShown());
+  EXPECT_EQ(draw::lineOffsetX(draw::searchText(*bar), bar->text(), 0), draw::searchText(*bar).area.left() + 1);
 }
 
 }  // namespace
