@@ -126,6 +126,49 @@ bool editKeys(kit::View& view, kit::TextEditing& input, CaretKeys& caret, int qt
   return true;
 }
 
+// A key on the text input being edited; true when it was used.
+bool typeInto(kit::View& view, kit::TextEditing& input, CaretKeys& caret, int qtKey, bool shift, bool control,
+              const QString& text) {
+  if (editKeys(view, input, caret, qtKey, shift, control)) return true;
+  if (qtKey == Qt::Key_Backspace) {
+    input.deleteBackward();
+    return true;
+  }
+  // A text field takes it as its return key, a search bar as its Search key, a text view as text.
+  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
+    input.typeText("\n");
+    return true;
+  }
+  if (control && qtKey == Qt::Key_V) {
+    std::string pasted = QGuiApplication::clipboard()->text().toStdString();
+    if (!pasted.empty()) input.paste(pasted);
+    return true;
+  }
+  if (control || text.isEmpty()) return false;
+  // Printable text only: control characters (Delete and the like) type nothing.
+  for (QChar c : text) {
+    if (c.category() == QChar::Other_Control) return false;
+  }
+  input.typeText(text.toStdString());
+  return true;
+}
+
+// Scrolls a text view so that the caret's line shows, as typing and the caret keys move it.
+void revealCaret(kit::TextView& view, const CaretKeys& caret) {
+  const draw::ViewText laid = draw::viewText(view);
+  const kit::TextRange selection = view.selectedRange();
+  const size_t active = caret.anchor == selection.location ? selection.end() : selection.location;
+  const double top = laid.top + double(draw::viewLineOf(laid, active)) * laid.lineHeight();
+  const kit::EdgeInsets inset = view.textContainerInset();
+  kit::Point offset = view.contentOffset();
+  if (top + laid.lineHeight() + inset.bottom > offset.y + view.bounds().height()) {
+    offset.y = top + laid.lineHeight() + inset.bottom - view.bounds().height();
+  } else if (top - inset.top < offset.y) {
+    offset.y = std::max(0.0, top - inset.top);
+  }
+  if (offset != view.contentOffset()) view.setContentOffset(offset);
+}
+
 }  // namespace
 
 bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
@@ -148,28 +191,9 @@ bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString&
   if (inputs && inputs->inputView()) return false;
   if (!input) return false;
 
-  if (editKeys(*responder, *input, caret_, qtKey, shift, control)) return true;
-  if (qtKey == Qt::Key_Backspace) {
-    input->deleteBackward();
-    return true;
-  }
-  // A text field takes it as its return key, a search bar as its Search key, a text view as text.
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
-    input->typeText("\n");
-    return true;
-  }
-  if (control && qtKey == Qt::Key_V) {
-    std::string pasted = QGuiApplication::clipboard()->text().toStdString();
-    if (!pasted.empty()) input->paste(pasted);
-    return true;
-  }
-  if (control || text.isEmpty()) return false;
-  // Printable text only: control characters (Delete and the like) type nothing.
-  for (QChar c : text) {
-    if (c.category() == QChar::Other_Control) return false;
-  }
-  input->typeText(text.toStdString());
-  return true;
+  const bool used = typeInto(*responder, *input, caret_, qtKey, shift, control, text);
+  if (auto* view = dynamic_cast<kit::TextView*>(responder.get()); used && view) revealCaret(*view, caret_);
+  return used;
 }
 
 }  // namespace shell

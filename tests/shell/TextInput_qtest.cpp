@@ -133,6 +133,32 @@ TEST(TextInput, UpAndDownFollowTheWrappedLinesAsDrawn) {
   EXPECT_EQ(scene.notes->selectedRange().location, 0u);
 }
 
+TEST(TextInput, TypingAndTheCaretKeysKeepTheCaretsLineInSight) {
+  TextViewScene scene;
+  scene.notes->setFrame(kit::Rect{20, 120, 240, 80});  // room for three lines
+  scene.tap(*scene.notes);
+  for (const char* line : {"one", "two", "three", "four"}) {
+    scene.type(line);
+    scene.key(Qt::Key_Return);
+  }
+  scene.type("five");
+  auto caretLineShown = [&] {
+    const draw::ViewText laid = draw::viewText(*scene.notes);
+    double top = laid.top + double(draw::viewLineOf(laid, scene.notes->selectedRange().location)) * laid.lineHeight();
+    double y = scene.notes->contentOffset().y;
+    return top >= y && top + laid.lineHeight() <= y + scene.notes->bounds().height();
+  };
+  EXPECT_GT(scene.notes->contentOffset().y, 0);
+  EXPECT_TRUE(caretLineShown());
+  for (int i = 0; i < 4; ++i) scene.key(Qt::Key_Up);
+  EXPECT_EQ(scene.notes->contentOffset().y, 0);
+  EXPECT_TRUE(caretLineShown());
+  scene.key(Qt::Key_Down);
+  scene.key(Qt::Key_Down);
+  scene.key(Qt::Key_Down);
+  EXPECT_TRUE(caretLineShown());
+}
+
 struct Search : kit::SearchBarDelegate {
   std::vector<std::string> texts;
   void searchBarTextDidChange(kit::SearchBar&, const std::string& text) override { texts.push_back(text); }
