@@ -161,9 +161,14 @@ void InputRouter::placeCaret(kit::View& view, QPointF local, bool extend) {
 
 bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local) {
   kit::Point at{local.x(), local.y()};
+  // A click in a text input edits it with the caret there; Shift+click in the one being edited
+  // selects to there.
+  auto clickInput = [&](kit::View& input) {
+    const bool extend = input.isFirstResponder() && (pressModifiers_ & Qt::ShiftModifier);
+    if (input.becomeFirstResponder()) placeCaret(input, local, extend);
+  };
   if (auto* field = dynamic_cast<kit::TextField*>(view.get())) {
-    if (field->isEnabled() && field->becomeFirstResponder())
-      field->setSelectedRange({draw::fieldOffsetAt(*field, local.x()), 0});
+    if (field->isEnabled()) clickInput(*field);
     return true;
   }
   if (auto* date = dynamic_cast<kit::DatePicker*>(view.get())) {
@@ -180,15 +185,15 @@ bool InputRouter::tapView(const std::shared_ptr<kit::View>& view, QPointF local)
     return true;
   }
   if (auto* text = dynamic_cast<kit::TextView*>(view.get()); text && text->isEditable()) {
-    if (text->becomeFirstResponder()) placeCaret(*text, local, pressModifiers_ & Qt::ShiftModifier);
+    clickInput(*text);
     return true;
   }
   if (auto* search = dynamic_cast<kit::SearchBar*>(view.get())) {
     auto cancel = searchCancelRect(*search);
     if (cancel && cancel->contains(local)) {
       search->clickCancelButton();
-    } else if (search->becomeFirstResponder()) {
-      placeCaret(*search, local, pressModifiers_ & Qt::ShiftModifier);
+    } else {
+      clickInput(*search);
     }
     return true;
   }
