@@ -166,6 +166,9 @@ void revealCaret(kit::TextView& view, const CaretKeys& caret) {
   } else if (top - inset.top < offset.y) {
     offset.y = std::max(0.0, top - inset.top);
   }
+  // Nor scrolled past the text's end, once lines are deleted or the view has grown.
+  const double textBottom = laid.top + double(laid.lines.size()) * laid.lineHeight() + inset.bottom;
+  offset.y = std::min(offset.y, std::max(0.0, textBottom - view.bounds().height()));
   if (offset != view.contentOffset()) view.setContentOffset(offset);
 }
 
@@ -192,7 +195,11 @@ bool InputRouter::key(int qtKey, Qt::KeyboardModifiers modifiers, const QString&
   if (!input) return false;
 
   const bool used = typeInto(*responder, *input, caret_, qtKey, shift, control, text);
-  if (auto* view = dynamic_cast<kit::TextView*>(responder.get()); used && view) revealCaret(*view, caret_);
+  if (auto* view = dynamic_cast<kit::TextView*>(responder.get()); used && view) {
+    // A host that grows with its text (a chat's input bar) sizes the view before it is scrolled.
+    if (window_) window_->layoutIfNeeded();
+    revealCaret(*view, caret_);
+  }
   return used;
 }
 

@@ -10,6 +10,7 @@
 #include "Renderer.h"
 #include "ShellHarness.h"
 #include "TextLayout.h"
+#include "kit/ui/InputBar.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextView.h"
 
@@ -157,6 +158,34 @@ TEST(TextInput, TypingAndTheCaretKeysKeepTheCaretsLineInSight) {
   scene.key(Qt::Key_Down);
   scene.key(Qt::Key_Down);
   EXPECT_TRUE(caretLineShown());
+}
+
+// A chat's input bar grows with its text first; only past its greatest height does the text scroll.
+TEST(TextInput, AGrowingInputBarScrollsItsTextOnlyOnceItStopsGrowing) {
+  KitScene scene;
+  auto bar = std::make_shared<kit::InputBar>();
+  bar->setFrame(kit::Rect{0, 600, 390, kit::InputBar::defaultHeight});
+  scene.view()->addSubview(bar);
+  auto text = bar->textView();
+  scene.tap(*text);
+  for (int i = 0; i < 3; ++i) {
+    scene.type("line");
+    scene.key(Qt::Key_Return);
+  }
+  EXPECT_GT(bar->frame().height(), kit::InputBar::defaultHeight);
+  EXPECT_EQ(text->contentOffset().y, 0) << "grown, not scrolled";
+  for (int i = 0; i < 8; ++i) {
+    scene.type("more");
+    scene.key(Qt::Key_Return);
+  }
+  EXPECT_EQ(bar->frame().height(), kit::InputBar::maxHeight);
+  const draw::ViewText laid = draw::viewText(*text);
+  const double caretTop = laid.top + double(laid.lines.size() - 1) * laid.lineHeight();
+  EXPECT_GT(text->contentOffset().y, 0);
+  EXPECT_LE(caretTop + laid.lineHeight(), text->contentOffset().y + text->bounds().height());
+  // Deleting lines from the end scrolls back rather than leave a blank below the text.
+  for (int i = 0; i < 40; ++i) scene.key(Qt::Key_Backspace);  // the eight "more" lines
+  EXPECT_EQ(text->contentOffset().y, 0);
 }
 
 struct Search : kit::SearchBarDelegate {
