@@ -26,6 +26,21 @@ constexpr double kCollectedToastDuration = 0.8;
 constexpr double kRedirectDelay = 1.5;
 constexpr double kPhotoQuality = 0.2;
 
+// Both roads of a collection end with the same fields, after their own ids.
+template <class Values>
+FormFields withCollectedFields(FormFields ids, const Values& values) {
+  FormFields fields = std::move(ids);
+  fields.insert(fields.end(), {{"status", statusText(OrderStatus::collected)},
+                               {"statusnotes", values.notes},
+                               {"draw_locality", values.locality},
+                               {"other_data", values.others},
+                               {"drawdate", values.drawDate},
+                               {"orderids", values.orderIds},
+                               {"latitude", values.latitude},
+                               {"longitude", values.longitude}});
+  return fields;
+}
+
 }  // namespace
 
 void ChangeOrderPopUpVC::btnUpdateAction() { updateStatus(); }
@@ -65,16 +80,7 @@ void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t 
                                              const CollectedValues& values) {
   sendFormRequest(
       *this, "collectedstatus",
-      {{"tech_id", techId},
-       {"order_id", std::to_string(orderId)},
-       {"status", statusText(OrderStatus::collected)},
-       {"statusnotes", values.notes},
-       {"draw_locality", values.locality},
-       {"other_data", values.others},
-       {"drawdate", values.drawDate},
-       {"orderids", values.orderIds},
-       {"latitude", values.latitude},
-       {"longitude", values.longitude}},
+      withCollectedFields({{"tech_id", techId}, {"order_id", std::to_string(orderId)}}, values),
       [self = sharedAs<ChangeOrderPopUpVC>()](const ServerReply& reply) { self->handleCollectedStatusResponse(reply); },
       update_.track());
 }
@@ -122,17 +128,8 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, 
     }
   }
   upload.filesPlace = FilePartsPlace::beforeParameters;
-  upload.parameters = {{"tech_id", techId},
-                       {"client_id", std::to_string(clientId)},
-                       {"patient_id", patientID},
-                       {"status", statusText(OrderStatus::collected)},
-                       {"statusnotes", values.notes},
-                       {"draw_locality", values.locality},
-                       {"other_data", values.others},
-                       {"drawdate", values.drawDate},
-                       {"orderids", values.orderIds},
-                       {"latitude", values.latitude},
-                       {"longitude", values.longitude}};
+  upload.parameters = withCollectedFields(
+      {{"tech_id", techId}, {"client_id", std::to_string(clientId)}, {"patient_id", patientID}}, values);
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
   upload.onFinished = update_.begin();
