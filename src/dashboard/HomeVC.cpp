@@ -11,7 +11,7 @@
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/URL.h"
-#include "kit/net/JPEG.h"
+#include "kit/net/ImageDecoder.h"
 #include "kit/net/URLSession.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -406,7 +406,11 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
           kit::MainQueue::main().async([address] { finishPicture(address, true, nullptr); });
           return;
         }
-        auto image = kit::decodeJPEG(result->data);
+        // Whatever the server calls the picture, its bytes say whether it is a PNG or a JPEG. Bytes
+        // that are neither, or a damaged picture, end the wait all the same, with no picture, and
+        // are not fetched again for every appearance.
+        auto image = kit::decodeImage(result->data);
+        if (!image) kit::console("Image could not be decoded (" + std::to_string(result->data.size()) + " bytes)");
         kit::MainQueue::main().async([address, image] { finishPicture(address, false, image); });
       });
 }

@@ -16,6 +16,9 @@ inline constexpr const char* playerId = "Player_ID";                  // the pus
 inline constexpr const char* clientId = "Client_ID";                  // client of the row being acted on
 inline constexpr const char* selectedClientId = "selected_ClientID";  // client of the row last opened
 inline constexpr const char* tavuLaboratories = "Tavu_Laboratories";  // the side menu's user image
+// The link of the technician's picture from the last sign-in, so the dashboard a signed-in start
+// opens shows the picture as the one login pushes does.
+inline constexpr const char* techImage = "Tech_Image";
 
 // What "loggedin" holds while signed in, and after a logout.
 inline constexpr const char* loggedInYes = "YES";

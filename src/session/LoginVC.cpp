@@ -102,6 +102,7 @@ void LoginVC::handleLoginReply(const ServerReply& reply) {
   userDefaults().setString(SessionKey::deviceId, session->deviceId);
   userDefaults().setString(SessionKey::techUserId, session->techId);
   imageURL = session->techImage;
+  userDefaults().setString(SessionKey::techImage, session->techImage);
   userDefaults().setString(SessionKey::userName, session->userName);
   userDefaults().setString(SessionKey::techContact, session->techContact);
 }

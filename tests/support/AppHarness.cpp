@@ -11,6 +11,7 @@
 #include "app/ApplicationMain.h"
 #include "app/MainStoryboard.h"
 #include "kit/accessory/AccessoryManager.h"
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
@@ -207,6 +208,17 @@ AppHarness& AppHarness::launch() {
   delegate_ = launchApplication(window_);
   settle();
   return *this;
+}
+
+AppHarness& AppHarness::relaunch() {
+  settle();
+  delegate_.reset();
+  window_.reset();
+  processState_.restore();
+  processState_ = cleanProcessState();
+  registerMainStoryboard();
+  window_ = std::make_shared<kit::Window>();
+  return launch();
 }
 
 AppHarness& AppHarness::usePlaceholderFor(const std::string& identifier) {
@@ -440,6 +452,22 @@ void AppHarness::turnPicker(kit::PickerView& picker, int row, int component) {
 void AppHarness::pickDate(kit::DatePicker& picker, kit::Date date) {
   picker.userSelect(date);
   settle();
+}
+
+void AppHarness::turnTimeWheels(kit::DatePicker& picker, int hour, int minute, int second) {
+  kit::DateFormatter day;
+  day.setLocale("en_US_POSIX");
+  day.setDateFormat("yyyy-MM-dd");
+  kit::DateFormatter moment;
+  moment.setLocale("en_US_POSIX");
+  moment.setDateFormat("yyyy-MM-dd H:m:s");
+  auto target = moment.dateFromString(day.stringFromDate(picker.date()) + " " + std::to_string(hour) + ":" +
+                                      std::to_string(minute) + ":" + std::to_string(second));
+  if (!target) {
+    ADD_FAILURE() << "no such time of day on the wheel's day: " << hour << ":" << minute << ":" << second;
+    return;
+  }
+  pickDate(picker, *target);
 }
 
 void AppHarness::openWheel(kit::TextField& field) {

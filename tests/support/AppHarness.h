@@ -188,6 +188,10 @@ class AppHarness {
                              const std::string& contact = "555-0100");
   // With whatever the defaults hold now.
   AppHarness& launch();
+  // Quits the application and starts it again: screens, shared instances, the main queue and
+  // what was kept in memory go; the defaults, the fakes and the requests already seen stay.
+  // Stand-in screens (usePlaceholderFor) do not survive it.
+  AppHarness& relaunch();
   // Puts a StandInScreen in place of the screen registered under `identifier` (before
   // launching), so a test about another screen is not driven by that one's requests. Fails the
   // test when the storyboard "Main" has no such identifier.
@@ -258,6 +262,9 @@ class AppHarness {
   void tapItem(kit::CollectionView& collection, int item, int section = 0);
   void turnPicker(kit::PickerView& picker, int row, int component = 0);
   void pickDate(kit::DatePicker& picker, kit::Date date);
+  // Turns a time wheel's hour, minute and second to the given time of day on the day the wheel
+  // is on, in the device's time zone, as a person turns the wheels (they stop at the limits).
+  void turnTimeWheels(kit::DatePicker& picker, int hour, int minute, int second = 0);
   // Taps a field whose input is a wheel, so the wheel and its toolbar come up; fails the test
   // when the field cannot take the focus.
   void openWheel(kit::TextField& field);
