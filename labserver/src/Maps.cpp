@@ -69,6 +69,10 @@ std::optional<double> speedFor(const std::string& mode) {
   return std::nullopt;
 }
 
+// How far from a demo address a point may lie and still be geocoded to it: the whole demo area
+// and its suburbs, not another city.
+constexpr double kReverseGeocodeReachMetres = 50'000;
+
 Json invalidRequest(const std::string& message) {
   return Json{{"error_message", message}, {"routes", Json::array()}, {"status", "INVALID_REQUEST"}};
 }
@@ -233,7 +237,10 @@ Json geocodeReply(const std::vector<FormField>& query, const std::vector<Place>&
         best = d;
       }
     }
-    if (nearest < addressBook.size()) results.push_back(geocodeResult(addressBook[nearest], nearest));
+    // Like the real service, a point far from every address (the sea off 0,0) names no place.
+    if (nearest < addressBook.size() && best <= kReverseGeocodeReachMetres) {
+      results.push_back(geocodeResult(addressBook[nearest], nearest));
+    }
   } else if (address != nullptr && !trimmed(*address).empty()) {
     std::string needle = lowercase(trimmed(*address));
     for (size_t i = 0; i < addressBook.size() && results.size() < 10; ++i) {

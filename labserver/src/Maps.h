@@ -31,7 +31,8 @@ std::string durationText(double seconds);
 // destination is missing or not a coordinate.
 Json directionsReply(const std::vector<FormField>& query, const std::vector<Place>& addressBook);
 
-// The reply of /geocode/json: latlng=LAT,LNG gives the nearest place, address=TEXT every place
+// The reply of /geocode/json: latlng=LAT,LNG gives the nearest place within 50 km (none farther
+// away), address=TEXT every place
 // whose name or address contains the text (ignoring case); "ZERO_RESULTS" when nothing fits,
 // "INVALID_REQUEST" when neither is given or latlng is not a coordinate.
 Json geocodeReply(const std::vector<FormField>& query, const std::vector<Place>& addressBook);

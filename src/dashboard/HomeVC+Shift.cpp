@@ -53,12 +53,16 @@ void HomeVC::checkLocationAuthorization() {
 void HomeVC::showLocationSettingsAlert(const std::string& message) { presentLocationSettingsAlert(*this, message); }
 
 void HomeVC::updateCurrentAddress() {
-  currentLocation = locationManager->location().value_or(kit::Location{kit::Coordinate{0, 0}});
+  const auto known = locationManager->location();
+  currentLocation = known.value_or(kit::Location{kit::Coordinate{0, 0}});
   const kit::Coordinate coordinate = currentLocation.coordinate;
   lat = kit::decimalText(coordinate.latitude);
   long_ = kit::decimalText(coordinate.longitude);
   currentLat = coordinate.latitude;
   currentLong = coordinate.longitude;
+  // Before the first fix there is no address to look up: 0,0 would name whatever place lies
+  // nearest to it. The first position change fills the label in (see below).
+  if (!known) return;
   kit::Geocoder geocoder;
   geocoder.reverseGeocodeLocation(
       kit::Location{coordinate},

@@ -144,14 +144,27 @@ TEST(HomeVCShift, TheAddressLabelShowsTheGeocodedAddressOfTheKnownPosition) {
   EXPECT_TRUE(app.consoleContains("ZIP :- 10124"));
 }
 
-TEST(HomeVCShift, WithoutAKnownPositionTheAddressIsLookedUpAtZero) {
+// 0,0 is no position: looked up, it would name whatever place lies nearest to it (a client's).
+TEST(HomeVCShift, WithoutAKnownPositionNoAddressIsLookedUpUntilTheFirstFix) {
   AppHarness app;
+  app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
   auto& home = launchDashboard(app);
   EXPECT_EQ(home.lat, "0.0");
   EXPECT_EQ(home.long_, "0.0");
-  app.geocoder().completeAll({});  // nothing found: the label keeps what it shows
-  app.settle();
+  app.tap(*home.btnRefresh);
+  EXPECT_TRUE(app.geocoder().history().empty());
   EXPECT_EQ(home.lblLocation->text(), "");
+
+  moveTo(app, 39.9612, -82.9988);
+  ASSERT_FALSE(app.geocoder().history().empty());
+  for (const auto& asked : app.geocoder().history()) {
+    EXPECT_EQ(asked.location.coordinate, (kit::Coordinate{39.9612, -82.9988}));
+  }
+  EXPECT_EQ(home.lat, "39.9612");
+  app.geocoder().completeAll({placemark({{"Country", "United States"}, {"City", "Columbus"}})});
+  app.settle();
+  EXPECT_EQ(home.lblLocation->text(), "Columbus, United States");
+  app.allowPendingTasks();  // the position upload armed by the fix
 }
 
 TEST(HomeVCShift, TheRefreshButtonLooksTheAddressUpAgainWithoutReloading) {

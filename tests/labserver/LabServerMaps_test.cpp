@@ -113,6 +113,17 @@ TEST_F(Geocoding, ReverseGivesTheNearestDemoAddressWithItsComponents) {
   EXPECT_EQ(byType["point_of_interest"], "Riverside Manor Nursing Center");
 }
 
+TEST_F(Geocoding, ReverseNamesNoPlaceForAPointFarFromEveryDemoAddress) {
+  // 0,0 is what a phone without a fix reports; a neighbouring city is no demo address either.
+  for (const char* point : {"0,0", "0.0,0.0", "41.4993,-81.6944"}) {
+    json reply = parse(client_->Get(("/geocode/json?latlng=" + std::string(point)).c_str()));
+    EXPECT_EQ(reply["status"], "ZERO_RESULTS") << point;
+    EXPECT_TRUE(reply["results"].is_array() && reply["results"].empty()) << point;
+  }
+  // The edge of the demo area still has its nearest address.
+  EXPECT_EQ(parse(client_->Get("/geocode/json?latlng=40.2,-83.2"))["status"], "OK");
+}
+
 TEST_F(Geocoding, ForwardFindsEveryDemoAddressContainingTheText) {
   json reply = parse(client_->Get("/geocode/json?address=RIVERSIDE%20dr"));
   ASSERT_EQ(reply["status"], "OK") << reply.dump();
