@@ -55,3 +55,13 @@ std::string drawDateToSend(kit::Date chosenDate, kit::Date chosenTime) {
   time.setDateFormat("HH:mm:ss");
   return day.stringFromDate(chosenDate) + " " + time.stringFromDate(chosenTime);
 }
+
+std::optional<kit::Date> sameTimeOnDay(kit::Date day, kit::Date time) {
+  kit::DateFormatter moment;
+  moment.setLocale("en_US_POSIX");
+  moment.setDateFormat("yyyy-MM-dd HH:mm:ss");
+  auto composed = moment.dateFromString(drawDateToSend(day, time));
+  // A skipped hour reads back as another time of day: no such moment on that day.
+  if (!composed || moment.stringFromDate(*composed) != drawDateToSend(day, time)) return std::nullopt;
+  return composed;
+}

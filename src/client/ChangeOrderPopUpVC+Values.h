@@ -46,3 +46,7 @@ double othersRowHeight(const std::string& code);
 // `chosenTime`, "yyyy-MM-dd HH:mm:ss" in the device's time zone, Gregorian digits whatever the
 // device's language, so the server always reads one format.
 std::string drawDateToSend(kit::Date chosenDate, kit::Date chosenTime);
+
+// The moment on the day of `day` at the time of day of `time` (to the second), in the device's
+// time zone; nothing when that day has no such time (a clock change skipped it).
+std::optional<kit::Date> sameTimeOnDay(kit::Date day, kit::Date time);

@@ -50,11 +50,14 @@ void layOutChangeOrderPopUp(ChangeOrderPopUpVC& o, kit::View& root) {
   column.row(*o.txtIFieldDrawDate, kFieldHeight, kGap);
   column.row(*o.txtFieldDrawTime, kFieldHeight, kGap);
   column.row(*o.txtView, kNotesHeight, kGap);
-  const double photoY = column.y();
-  o.btnSelectImage->setFrame({kMargin, photoY, kPhotoWidth, kPhotoHeight});
-  o.btnCamera->setFrame(
-      {kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide, kCameraSide});
-  column.skip(kPhotoHeight + kGap);
+  // The photo row takes no room on the road that sends no photo.
+  if (!o.btnSelectImage->isHidden()) {
+    const double photoY = column.y();
+    o.btnSelectImage->setFrame({kMargin, photoY, kPhotoWidth, kPhotoHeight});
+    o.btnCamera->setFrame(
+        {kMargin + kPhotoWidth + 2 * kGap, photoY + (kPhotoHeight - kCameraSide) / 2, kCameraSide, kCameraSide});
+    column.skip(kPhotoHeight + kGap);
+  }
   const auto buttons = o.orderButtons();
   const auto labels = o.orderLabels();
   for (size_t i = 0; i < buttons.size(); ++i) {
@@ -196,7 +199,12 @@ void ChangeOrderPopUpVC::viewDidLoad() {
   addDashedBorder(*btnSelectImage, kit::Color::darkGray(), {2, 4}, 1, 0);
   wire(*btnSelectImage, *this, &ChangeOrderPopUpVC::btnSelectImageActionWithSender);
   wire(*btnCamera, *this, &ChangeOrderPopUpVC::btnCameraActionWithSender);
-  btnCamera->setHidden(!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
+  // One order from the order detail goes as a form request, which carries no photo: a photo
+  // taken there would be dropped without a word, so there is none to take.
+  const bool photoSent = origin_ != CollectOrigin::orderDetail;
+  btnSelectImage->setHidden(!photoSent);
+  btnCamera->setHidden(!photoSent ||
+                       !kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera));
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }
@@ -290,6 +298,16 @@ void ChangeOrderPopUpVC::localityCancelPicker() { txtFieldLocality->resignFirstR
 void ChangeOrderPopUpVC::dateDonePicker() {
   chosenDrawDate_ = pickerDrawDate->date();
   txtIFieldDrawDate->setText(formatted(chosenDrawDate_, "yyyy-MM-dd HH:mm:ss"));
+  // The time wheel turns on the chosen day, so its stop at the opening moment only holds on the
+  // opening day: a draw made yesterday afternoon can be entered this morning.
+  if (auto moved = sameTimeOnDay(chosenDrawDate_, pickerDrawTime->date())) pickerDrawTime->setDate(*moved);
+  // A time chosen for an earlier day would lie ahead on the opening day: it becomes the opening
+  // moment, as the wheel would have stopped there.
+  auto sent = sameTimeOnDay(chosenDrawDate_, chosenDrawTime_);
+  if (sent && *sent > setUpMoment_) {
+    chosenDrawTime_ = setUpMoment_;
+    txtFieldDrawTime->setText(mediumTime(chosenDrawTime_));
+  }
   txtIFieldDrawDate->resignFirstResponder();
 }
 

@@ -30,6 +30,9 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
         kit::AlertController::make("Alert", "Internet Connection not Available!", kit::AlertControllerStyle::alert);
     alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
     screen.presentViewController(alert, true);
+    // A caller may have started the overlay before handing over (the order collection does);
+    // nothing will be sent, so nothing would stop it.
+    stopOverlay();
     if (upload.onFinished) upload.onFinished();
     return;
   }

@@ -201,6 +201,27 @@ TEST_F(ChangeOrderUpdateTest, FromTheOrderDetailTheOneOrderIsSentAsAFormWithTheC
   }
 }
 
+// The time wheel stops at the opening moment on the opening day only: a draw made yesterday
+// afternoon is entered this morning as it was. Back on the opening day, that afternoon would lie
+// ahead, so the time stops at the opening.
+TEST_F(ChangeOrderUpdateTest, ADrawOnAnEarlierDayTakesAnyTimeOfThatDay) {
+  auto& popup = openFilled(Road::orderDetail);
+  useWheel(*popup.txtIFieldDrawDate, [&] { app.pickDate(*popup.pickerDrawDate, kit::Date(kOpening - 86400)); });
+  useWheel(*popup.txtFieldDrawTime, [&] { app.turnTimeWheels(*popup.pickerDrawTime, 15, 0); });
+  EXPECT_EQ(popup.txtFieldDrawTime->text(), "3:00:00\u202fPM");
+  app.tap(*popup.btnUpdate);
+  EXPECT_EQ(app.nextRequest("collectedstatus").field("drawdate"), "2025-12-31 15:00:00");
+  app.reply({{"status", "FAILED"}});
+
+  useWheel(*popup.txtIFieldDrawDate, [&] { app.pickDate(*popup.pickerDrawDate, kit::Date(kOpening)); });
+  EXPECT_EQ(popup.txtFieldDrawTime->text(), "9:41:07\u202fAM");
+  useWheel(*popup.txtFieldDrawTime, [&] { app.turnTimeWheels(*popup.pickerDrawTime, 15, 0); });
+  EXPECT_EQ(popup.txtFieldDrawTime->text(), "9:41:07\u202fAM");
+  app.tap(*popup.btnUpdate);
+  EXPECT_EQ(app.nextRequest("collectedstatus").field("drawdate"), "2026-01-01 09:41:07");
+  app.reply({{"status", "FAILED"}});
+}
+
 TEST_F(ChangeOrderUpdateTest, TheOthersTextIsSentEvenWhenItsRowIsHidden) {
   auto& popup = open(Road::orderDetail);
   useWheel(*popup.txtFieldLocality, [&] { app.turnPicker(*popup.pickerLocality, 4); });
@@ -429,15 +450,21 @@ TEST_F(ChangeOrderUpdateTest, OfflineBeforeTheUploadTheNoConnectionAlertShows) {
   EXPECT_TRUE(app.uploads().empty());
 }
 
-// The connection can drop between the first check and the second one, made once the overlay
-// shows: then the uploads' own alert shows and the overlay goes.
+// The connection can drop after the first check: at the second one, made once the overlay
+// shows, or at the upload's own, just after. Either way the uploads' alert shows and the
+// overlay goes.
 TEST_F(ChangeOrderUpdateTest, ConnectionLostAfterTheFirstCheckShowsTheUploadsAlert) {
-  auto& popup = openFilled(Road::clientScreen);
-  app.reachability().queueAnswers({true, false});
-  app.tap(*popup.btnUpdate);
-  EXPECT_EQ(app.alertSeen(), (AlertSeen{"Alert", "Internet Connection not Available!", {"OK"}}));
-  EXPECT_FALSE(app.overlayRunning());
-  EXPECT_TRUE(app.uploads().empty());
+  for (const std::vector<bool>& checks : {std::vector<bool>{true, false}, std::vector<bool>{true, true, false}}) {
+    SCOPED_TRACE(checks.size());
+    auto& popup = openFilled(Road::clientScreen);
+    app.reachability().queueAnswers(checks);
+    app.tap(*popup.btnUpdate);
+    EXPECT_EQ(app.alertSeen(), (AlertSeen{"Alert", "Internet Connection not Available!", {"OK"}}));
+    EXPECT_FALSE(app.overlayRunning());
+    EXPECT_TRUE(app.uploads().empty());
+    app.tapAlertAction("OK");
+    app.tap(*popup.btnCancel);
+  }
 }
 
 // An id its opener could not read names no order and no client: nothing is sent for it.

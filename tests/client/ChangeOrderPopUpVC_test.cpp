@@ -224,10 +224,23 @@ TEST_F(ChangeOrderPopUpTest, OrderRowsShowTheFirstSevenOrdersAndEveryIdIsSent) {
   }
 }
 
-TEST_F(ChangeOrderPopUpTest, FromTheOrderDetailThereAreNoOrderRows) {
-  auto& popup = open();
+// The order detail's road sends a form without a photo: there is no photo to take, and the card
+// keeps no room for one.
+TEST_F(ChangeOrderPopUpTest, FromTheOrderDetailThereAreNoOrderRowsAndNoPhotoButtons) {
+  kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, true);
+  auto& detail = open();
   EXPECT_TRUE(shownOrderLines().empty());
-  EXPECT_EQ(popup.ordersIDS, "");
+  EXPECT_EQ(detail.ordersIDS, "");
+  EXPECT_TRUE(detail.btnSelectImage->isHidden());
+  EXPECT_TRUE(detail.btnCamera->isHidden());
+  const double detailCard = detail.viewPopUps->frame().height();
+  app.tap(*detail.btnCancel);
+  app.advance(0.25);
+
+  auto& visit = open(nlohmann::json::array());
+  EXPECT_FALSE(visit.btnSelectImage->isHidden());
+  EXPECT_FALSE(visit.btnCamera->isHidden());
+  EXPECT_GT(visit.viewPopUps->frame().height(), detailCard);
 }
 
 // ---- Locality
@@ -359,9 +372,9 @@ TEST_F(ChangeOrderPopUpTest, APickWithoutAnImageOrACancelChangesNothing) {
 
 // A device without a camera offers no camera button; one with a camera opens it.
 TEST_F(ChangeOrderPopUpTest, TheCameraButtonShowsOnlyWhereThereIsACamera) {
-  EXPECT_TRUE(open().btnCamera->isHidden());
+  EXPECT_TRUE(open(nlohmann::json::array()).btnCamera->isHidden());
   kit::ImagePickerController::setSourceTypeAvailable(kit::ImagePickerSourceType::camera, true);
-  auto& popup = open();
+  auto& popup = open(nlohmann::json::array());
   ASSERT_FALSE(popup.btnCamera->isHidden());
   app.tap(*popup.btnCamera);
   auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented());
