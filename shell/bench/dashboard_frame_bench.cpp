@@ -169,6 +169,70 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// The application started in this process, in a window on Qt's offscreen platform, with the
+// desktop's services (and `session` for HTTP when given). Dropping it quits: the window and the
+// services go; resetProcessState() then forgets what the application kept in memory.
+struct Started {
+  kit::ServiceInstalls installs;
+  std::shared_ptr<kit::Window> window;
+  std::unique_ptr<shell::ShellSession> session;
+
+  Started(const std::string& folder, std::shared_ptr<kit::URLSession> http = nullptr) {
+    if (http) installs.add(kit::URLSession::install(std::move(http)));
+    std::string settingsPath = folder + "/none.json";
+    char a0[] = "corvane", a1[] = "--settings";
+    char* argv[] = {a0, a1, settingsPath.data(), nullptr};
+    AppSettings app = AppSettings::fromArguments(3, argv);
+    installs.add(shell::installServices(app, shell::ShellSettings::from(app)));
+    if (applicationMain(3, argv, installs) != 0) return;
+    window = kit::Window::keyWindow();
+    session = std::make_unique<shell::ShellSession>(window);
+    session->widget().resize(shell::PhoneWidget::sizeFor(1.0));
+    session->widget().show();
+    pump(50);
+  }
+  ~Started() {
+    session.reset();
+    window.reset();
+    resetProcessState();
+  }
+};
+
+// What a person does at the window: sees the top screen, taps a view, types, signs in.
+struct Person {
+  shell::PhoneWidget& widget;
+  std::shared_ptr<kit::Window> window;
+
+  std::shared_ptr<kit::ViewController> top() const {
+    auto shown = window->topViewController();
+    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(shown);
+    return nav ? nav->topViewController() : shown;
+  }
+  void tap(const kit::View& v) {
+    kit::Point c = v.convertPoint({v.bounds().midX(), v.bounds().midY()}, nullptr);
+    widget.renderFrame(0.1);
+    QPointF at = widget.toWidget(QPointF(c.x, c.y - widget.state().keyboardShift));
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QCoreApplication::sendEvent(&widget, &release);
+  }
+  void type(const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(&widget, &key);
+    }
+  }
+  // As the demo technician.
+  void signIn(LoginVC& login) {
+    tap(*login.txtFieldEmail);
+    type("dana.whitfield@corvane.test");
+    tap(*login.txtFieldPwsd);
+    type("DrawDay-2024");
+    tap(*login.btnLogin);
+  }
+};
+
 // --- start to first frame: the real program, started afresh each time.
 void BM_StartToFirstFrame(benchmark::State& state) {
   LabServer server;
@@ -218,54 +282,19 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
   const std::string& folder = temporary.path();
   useFolder(folder);
   pointAt(server);
-  kit::ServiceInstalls installs;
-  installs.add(kit::URLSession::install(std::make_shared<WideningSession>()));
-  std::string settingsPath = folder + "/none.json";
-  char a0[] = "corvane", a1[] = "--settings";
-  char* argv[] = {a0, a1, settingsPath.data(), nullptr};
-  AppSettings app = AppSettings::fromArguments(3, argv);
-  installs.add(shell::installServices(app, shell::ShellSettings::from(app)));
-  if (applicationMain(3, argv, installs) != 0) return state.SkipWithError("the application did not launch");
-  auto window = kit::Window::keyWindow();
-  shell::ShellSession session(window);
-  shell::PhoneWidget& widget = session.widget();
-  widget.resize(shell::PhoneWidget::sizeFor(1.0));
-  widget.show();
-  pump(50);
-
-  auto topOf = [&] {
-    auto top = window->topViewController();
-    auto nav = std::dynamic_pointer_cast<kit::NavigationController>(top);
-    return nav ? nav->topViewController() : top;
-  };
-  auto click = [&](const kit::View& v) {
-    kit::Point c = v.convertPoint({v.bounds().midX(), v.bounds().midY()}, nullptr);
-    widget.renderFrame(0.1);
-    QPointF at = widget.toWidget(QPointF(c.x, c.y - widget.state().keyboardShift));
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-    QCoreApplication::sendEvent(&widget, &release);
-  };
-  auto type = [&](const QString& text) {
-    for (QChar ch : text) {
-      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-      QCoreApplication::sendEvent(&widget, &key);
-    }
-  };
-  if (auto login = std::dynamic_pointer_cast<LoginVC>(topOf())) {
+  Started app(folder, std::make_shared<WideningSession>());
+  if (!app.session) return state.SkipWithError("the application did not launch");
+  Person person{app.session->widget(), app.window};
+  shell::PhoneWidget& widget = person.widget;
+  if (auto login = std::dynamic_pointer_cast<LoginVC>(person.top())) {
     pump(500);
     report(state, "idle_login", measureIdle(widget));
-    click(*login->txtFieldEmail);
-    type("dana.whitfield@corvane.test");
-    click(*login->txtFieldPwsd);
-    type("DrawDay-2024");
-    click(*login->btnLogin);
+    person.signIn(*login);
   }
   std::shared_ptr<HomeVC> home;
   bool ready = pumpUntil(
       [&] {
-        home = std::dynamic_pointer_cast<HomeVC>(topOf());
+        home = std::dynamic_pointer_cast<HomeVC>(person.top());
         // The wheel turns the list once the dashboard has slid in, as a person's would.
         return home && home->tblListOrders->numberOfRowsInSection(0) == kStops &&
                !kit::ProgressOverlay::shared().isVisible() && !widget.window()->isIgnoringTouches();
@@ -328,6 +357,50 @@ void BM_ScrollDashboardFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollDashboardFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// --- the dashboard idle after a relaunch: signed in, quit, started again; once its picture and
+// its address are in, nothing should move.
+void BM_IdleDashboardAfterRelaunch(benchmark::State& state) {
+  LabServer server;
+  if (server.port == 0) return state.SkipWithError("corvane-labserver did not start");
+  TempFolder temporary("corvane-bench-relaunch");
+  const std::string& folder = temporary.path();
+  useFolder(folder);
+  pointAt(server);
+  auto settled = [](const std::shared_ptr<HomeVC>& home) {
+    auto window = home ? home->view()->window() : nullptr;
+    return window && !window->isIgnoringTouches() && home->imgProfile->image() &&
+           home->imgProfile->subviews().empty() && !home->lblLocation->text().empty() &&
+           !kit::ProgressOverlay::shared().isVisible();
+  };
+  for (auto _ : state) {
+    {
+      Started first(folder);
+      if (!first.session) return state.SkipWithError("the application did not launch");
+      Person person{first.session->widget(), first.window};
+      auto login = std::dynamic_pointer_cast<LoginVC>(person.top());
+      if (!login) return state.SkipWithError("a fresh start showed no sign-in");
+      person.signIn(*login);
+      if (!pumpUntil([&] { return settled(std::dynamic_pointer_cast<HomeVC>(person.top())); }, 20000)) {
+        return state.SkipWithError("the dashboard after signing in did not settle");
+      }
+    }
+    Started second(folder);
+    if (!second.session) return state.SkipWithError("the application did not launch again");
+    Person person{second.session->widget(), second.window};
+    std::shared_ptr<HomeVC> home;
+    if (!pumpUntil([&] { return settled(home = std::dynamic_pointer_cast<HomeVC>(person.top())); }, 20000)) {
+      return state.SkipWithError("the dashboard after the relaunch did not settle (picture, address)");
+    }
+    std::fprintf(stderr, "after the relaunch: picture %dx%d, address \"%s\"\n", home->imgProfile->image()->width,
+                 home->imgProfile->image()->height, home->lblLocation->text().c_str());
+    pump(500);
+    Idle idle = measureIdle(person.widget);
+    report(state, "idle_relaunched_dashboard", idle);
+    state.SetIterationTime(idle.cpuMs / 1000.0);
+  }
+}
+BENCHMARK(BM_IdleDashboardAfterRelaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

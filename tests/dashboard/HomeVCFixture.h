@@ -13,6 +13,7 @@
 #include "dashboard/HomeCell.h"
 #include "dashboard/HomeVC.h"
 #include "kit/ui/TableView.h"
+#include "session/LoginVC.h"
 #include "support/AppHarness.h"
 
 namespace dashboardtest {
@@ -68,6 +69,26 @@ inline HomeVC& launchDashboard(AppHarness& app, const nlohmann::json& reply = da
   auto& home = app.top<HomeVC>();
   if (!reply.is_null()) app.nextRequest("dashboardorders").reply(reply);
   return home;
+}
+
+// Signs in on the login screen as technician "7", Dana Reyes, whose picture is at `picture`,
+// and waits the second until login pushes the dashboard.
+inline HomeVC& signInWithPicture(AppHarness& app, const std::string& picture) {
+  auto& login = app.top<LoginVC>();
+  app.type(*login.txtFieldEmail, "dana@lab.example");
+  app.type(*login.txtFieldPwsd, "secret");
+  app.tap(*login.btnLogin);
+  app.nextRequest("checklogin")
+      .reply({{"status", "OK"},
+              {"message", "Welcome"},
+              {"tech_details",
+               {{"id", "7"},
+                {"tech_first_name", "Dana"},
+                {"tech_last_name", "Reyes"},
+                {"tech_phone", "555-0100"},
+                {"tech_image", picture}}}});
+  app.advance(1.0);
+  return app.top<HomeVC>();
 }
 
 // The visible cell of a row.

@@ -10,7 +10,6 @@
 #include "kit/net/JPEG.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "model/SessionKeys.h"
-#include "session/LoginVC.h"
 
 using namespace dashboardtest;
 
@@ -59,20 +58,7 @@ void answerDashboardAndPicture(AppHarness& app, HomeVC& home, const kit::Data& p
 TEST(HomeVCRelaunch, AfterARelaunchTheDashboardShowsThePictureOfTheLastSignIn) {
   AppHarness app;
   app.launchSignedOut();
-  auto& login = app.top<LoginVC>();
-  app.type(*login.txtFieldEmail, "dana@lab.example");
-  app.type(*login.txtFieldPwsd, "secret");
-  app.tap(*login.btnLogin);
-  app.nextRequest("checklogin")
-      .reply({{"status", "OK"},
-              {"message", "Welcome"},
-              {"tech_details",
-               {{"id", "7"},
-                {"tech_first_name", "Dana"},
-                {"tech_last_name", "Reyes"},
-                {"tech_phone", "555-0100"},
-                {"tech_image", kPicture}}}});
-  app.advance(1.0);
+  signInWithPicture(app, kPicture);
   answerDashboardAndPicture(app, app.top<HomeVC>(), pngOf(4));
   ASSERT_TRUE(app.top<HomeVC>().imgProfile->image()) << "a PNG picture shows";
   EXPECT_EQ(app.top<HomeVC>().imgProfile->image()->width, 4);

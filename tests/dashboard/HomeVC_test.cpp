@@ -14,7 +14,6 @@
 #include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
-#include "session/LoginVC.h"
 
 using namespace dashboardtest;
 using testsupport::ToastSeen;
@@ -405,21 +404,7 @@ TEST(HomeVC, AFailedDownloadIsLoggedRemovesTheSpinnerAndIsTriedAgainNextTime) {
 TEST(HomeVC, TheDashboardLoginPushesShowsTheTechniciansPicture) {
   AppHarness app;
   app.launchSignedOut();
-  auto& login = app.top<LoginVC>();
-  app.type(*login.txtFieldEmail, "dana@lab.example");
-  app.type(*login.txtFieldPwsd, "secret");
-  app.tap(*login.btnLogin);
-  app.nextRequest("checklogin")
-      .reply({{"status", "OK"},
-              {"message", "Welcome"},
-              {"tech_details",
-               {{"id", "7"},
-                {"tech_first_name", "Dana"},
-                {"tech_last_name", "Reyes"},
-                {"tech_phone", "555-0100"},
-                {"tech_image", "https://lab.example.test/img/7.jpg"}}}});
-  app.advance(1.0);
-  auto& home = app.top<HomeVC>();
+  auto& home = signInWithPicture(app, "https://lab.example.test/img/7.jpg");
   EXPECT_EQ(home.lblContactName->text(), "Dana Reyes");
   app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array()));
 
