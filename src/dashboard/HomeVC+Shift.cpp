@@ -102,8 +102,12 @@ void HomeVC::locationManagerDidUpdateLocations(kit::LocationManager&, const std:
 }
 
 void HomeVC::locationManagerDidFailWithError(kit::LocationManager&, const kit::LocationError&) {
-  kit::MainQueue::main().asyncAfter(kLocationRecheckDelay,
-                                    [self = sharedAs<HomeVC>()] { self->checkLocationAuthorization(); });
+  if (locationRecheckDue_) return;
+  locationRecheckDue_ = true;
+  kit::MainQueue::main().asyncAfter(kLocationRecheckDelay, [self = sharedAs<HomeVC>()] {
+    self->locationRecheckDue_ = false;
+    self->checkLocationAuthorization();
+  });
 }
 
 void HomeVC::postTrackLocation() {

@@ -229,6 +229,9 @@ class HomeVC : public SideMenuViewController,
   // One transfer or service-hub marking at a time from the picker's submit.
   SubmitGate pickerSubmit_;
   bool signedOut_ = false;
+  // A look at the authorisation is already due: failures that arrive meanwhile (a refusal fails
+  // both the updates and the significant changes) share it, so the settings alert comes once.
+  bool locationRecheckDue_ = false;
 };
 
 // Loads the picture at `address` into `imageView`. Only http and https addresses are fetched;

@@ -2,6 +2,7 @@
 // address label, shift start, the shift-tracking value and the delayed position upload.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <functional>
 
@@ -97,9 +98,22 @@ TEST(HomeVCShift, ARefusedPermissionShowsTheSettingsAlert) {
     EXPECT_EQ(app.consoleContains("Denied."), c.logsDenied);
     app.tapAlertAction("cancel");
     EXPECT_TRUE(app.openedURLs().empty());
-    // The refusal reaches the manager once per start (updates, significant changes), and each
-    // failure looks again after 0.4 s.
+    // The refusal reaches the manager once per start (updates, significant changes); the two
+    // failures share one look 0.4 s later, so one settings alert comes and no second one is
+    // pushed at it.
+    auto refusedPresentations = [&] {
+      auto lines = app.consoleLines();
+      return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("already presenting") != std::string::npos;
+      });
+    };
+    const auto before = refusedPresentations();
     app.advance(0.4);
+    EXPECT_EQ(app.alertSeen(), (AlertSeen{"CORVANE", "Location services are not enabled", {"Settings", "cancel"}}));
+    EXPECT_EQ(refusedPresentations(), before);
+    app.tapAlertAction("cancel");
+    app.advance(2);
+    EXPECT_FALSE(app.alert());
   }
 }
 
