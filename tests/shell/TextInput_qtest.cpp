@@ -161,6 +161,21 @@ TEST(TextInput, TypingAndTheCaretKeysKeepTheCaretsLineInSight) {
 }
 
 // A chat's input bar grows with its text first; only past its greatest height does the text scroll.
+TEST(TextInput, TheWheelScrollsATextLongerThanItsViewAndStopsAtItsEnd) {
+  TextViewScene scene;
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += "Note line " + std::to_string(line) + "\n";
+  scene.notes->setText(text);
+  scene.screenshotNow("text-view-long");  // drawn, as the person sees it before turning the wheel
+  ASSERT_GT(scene.notes->contentSize().height, scene.notes->bounds().height());
+
+  scene.wheel(scene.drawnCentre(*scene.notes), 2);
+  EXPECT_GT(scene.notes->contentOffset().y, 0);
+  scene.wheel(scene.drawnCentre(*scene.notes), 100);
+  EXPECT_DOUBLE_EQ(scene.notes->contentOffset().y, scene.notes->contentSize().height - scene.notes->bounds().height());
+  EXPECT_FALSE(scene.notes->isFirstResponder());  // reading it is not editing it
+}
+
 TEST(TextInput, AGrowingInputBarScrollsItsTextOnlyOnceItStopsGrowing) {
   KitScene scene;
   auto bar = std::make_shared<kit::InputBar>();

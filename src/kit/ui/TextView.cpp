@@ -33,6 +33,11 @@ double TextView::contentHeightForText() const {
   return inset_.top + textHeight + inset_.bottom;
 }
 
+void TextView::layoutSubviews() {
+  ScrollView::layoutSubviews();
+  setContentSize(Size{bounds().width(), contentHeightForText()});
+}
+
 void TextView::boundsDidChange() {
   if (onBoundsChange_) onBoundsChange_(*this);
 }

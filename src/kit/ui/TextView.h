@@ -83,6 +83,8 @@ class TextView : public ScrollView, public KeyboardInputs, public TextEditing {
   bool startEditingIfNeeded() override;
   bool shouldChangeText(TextRange range, const std::string& replacement) override;
   void textDidChange(const std::string& previous) override;
+  // The content is as tall as the text, so a text longer than the view scrolls.
+  void layoutSubviews() override;
 
  private:
   Font font_ = Font::system(12);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 
@@ -132,6 +133,15 @@ void ShellDriver::click(QPointF phone, Qt::KeyboardModifiers modifiers) {
   QMouseEvent release(QEvent::MouseButtonRelease, at, widget().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                       modifiers);
   QCoreApplication::sendEvent(&widget(), &release);
+  settle(10);
+}
+
+void ShellDriver::wheel(QPointF phone, int notches) {
+  waitForStillness();
+  QPointF at = widget().toWidget(phone);
+  QWheelEvent event(at, widget().mapToGlobal(at), QPoint(0, -notches * 48), QPoint(0, -notches * 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&widget(), &event);
   settle(10);
 }
 

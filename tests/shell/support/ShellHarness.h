@@ -49,6 +49,8 @@ class ShellDriver {
   // waits.
   void doubleClick(QPointF phone);
   void drag(QPointF from, QPointF to, int steps = 12);
+  // Turns the mouse wheel over `phone`: positive notches scroll down the content.
+  void wheel(QPointF phone, int notches);
   // A drag in parts, to look at the window while the finger is still down.
   void press(QPointF phone);
   void moveTo(QPointF phone);
