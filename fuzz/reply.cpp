@@ -35,7 +35,8 @@ void walk(const JsonValue& value) {
 std::shared_ptr<kit::ManualClock> installClock() {
   kit::setConsoleSink([](std::string_view) {});
   auto clock = std::make_shared<kit::ManualClock>();
-  kit::Clock::install(clock);
+  // Installed for the whole run: the guard is never let go, so the clock stays.
+  static auto installed = kit::Clock::install(clock);
   return clock;
 }
 

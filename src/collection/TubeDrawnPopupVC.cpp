@@ -22,7 +22,6 @@ namespace {
 constexpr double kMargin = 20;
 constexpr double kTitleHeight = 50;
 constexpr int kSelectAllSection = 0;
-constexpr int kTubeSection = 1;
 
 // The card in the middle of the dim: a title, the list and the two buttons.
 void layOutTubePicker(TubeDrawnPopupVC& o, kit::View& root) {
