@@ -26,6 +26,7 @@
 #include <sstream>
 
 #include "Shell.h"
+#include "WindowBenchMain.h"
 #include "app/AppSettings.h"
 #include "app/ApplicationMain.h"
 #include "dashboard/HomeVC.h"
@@ -404,11 +405,4 @@ BENCHMARK(BM_IdleDashboardAfterRelaunch)->UseManualTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

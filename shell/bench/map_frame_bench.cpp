@@ -19,6 +19,7 @@
 
 #include "PhoneWidget.h"
 #include "Shell.h"
+#include "WindowBenchMain.h"
 #include "app/AppSettings.h"
 #include "app/MainStoryboard.h"
 #include "kit/foundation/Console.h"
@@ -127,11 +128,4 @@ BENCHMARK(BM_DragRouteMapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -1,0 +1,17 @@
+#pragma once
+
+// The entry point of a bench that drives the window: Qt's offscreen platform unless the
+// environment names another, then every benchmark the command line selects.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+inline int runWindowBenchmarks(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
