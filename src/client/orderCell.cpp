@@ -9,16 +9,6 @@
 #include "ui/Controls.h"
 #include "ui/Palette.h"
 
-namespace {
-
-std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
-  auto button = kit::View::make<kit::Button>(frame);
-  button->setImage(kit::Image::named(image), kit::ControlState::normal);
-  return button;
-}
-
-}  // namespace
-
 orderCell::orderCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle, reuseIdentifier) {
   const double width = kit::Screen::width;
   setFrame(kit::Rect{0, 0, width, height});

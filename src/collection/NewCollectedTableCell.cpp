@@ -7,18 +7,13 @@
 #include "kit/foundation/Image.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
+#include "ui/Controls.h"
 #include "ui/LayerProperties.h"
 #include "ui/ViewSetup.h"
 
 namespace {
 
 constexpr double kSmallButton = 30;
-
-std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
-  auto button = kit::View::make<kit::Button>(frame);
-  button->setImage(kit::Image::named(image), kit::ControlState::normal);
-  return button;
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "messaging/AttachmentFileName.h"
 #include "net/JsonValue.h"
 #include "ui/ToastAndOverlay.h"
+#include "ui/Wiring.h"
 
 namespace {
 
@@ -58,13 +59,13 @@ void MessageListVC::downloadAttachment(const std::string& link, const std::strin
   request.followsRedirects = true;
   // Only one of "finished" and "failed" reaches the technician.
   auto failed = std::make_shared<bool>(false);
-  auto self = std::static_pointer_cast<MessageListVC>(shared_from_this());
+  auto self = sharedAs<MessageListVC>();
   kit::DownloadDelegate delegate;
   delegate.didWriteData = [self](int64_t, int64_t written, int64_t expected) {
     self->showDownloadProgress(written, expected);
   };
   delegate.didFinishDownloadingTo = [self, failed](const std::string& location, const kit::HTTPURLResponse& response) {
-    if (response.statusCode < 200 || response.statusCode > 299) {
+    if (!response.isSuccess()) {
       kit::console("Download refused: HTTP " + std::to_string(response.statusCode) + " for " + response.url);
       *failed = true;
       kit::MainQueue::main().async([self] { self->showDownloadError(kDownloadFailed); });
@@ -84,12 +85,12 @@ void MessageListVC::showDownloadProgress(int64_t written, int64_t expected) {
   kit::console("Downloaded " + byteFormatter.stringFromByteCount(written) + " / " +
                byteFormatter.stringFromByteCount(expected));
   const double fraction = static_cast<double>(written) / static_cast<double>(expected);
-  auto self = std::static_pointer_cast<MessageListVC>(shared_from_this());
+  auto self = sharedAs<MessageListVC>();
   kit::MainQueue::main().async([self, fraction] { self->progressView->setProgress(fraction); });
 }
 
 void MessageListVC::shareDownloadedFile(const std::string& location) {
-  auto self = std::static_pointer_cast<MessageListVC>(shared_from_this());
+  auto self = sharedAs<MessageListVC>();
   if (!destinationFileUrl) return;
   const std::string destination = destinationFileUrl->path();
   auto& files = kit::FileManager::defaultManager();

@@ -96,8 +96,7 @@ void downloadLabelFile(kit::ViewController& screen, const kit::URL& link) {
 
 std::optional<kit::Data> labelFileOf(kit::Result<kit::DataResponse, kit::URLError> result) {
   if (!result.ok()) return std::nullopt;
-  const int status = result->response.statusCode;
-  if (status < 200 || status > 299 || result->data.empty()) return std::nullopt;
+  if (!result->response.isSuccess() || result->data.empty()) return std::nullopt;
   return std::move(result->data);
 }
 

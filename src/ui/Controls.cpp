@@ -11,13 +11,13 @@ namespace {
 constexpr double kHeaderY = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight + 4;
 constexpr double kHeaderHeight = 36;
 
+}  // namespace
+
 std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image) {
   auto button = kit::View::make<kit::Button>(frame);
   button->setImage(kit::Image::named(image), kit::ControlState::normal);
   return button;
 }
-
-}  // namespace
 
 std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color) {
   auto label = kit::View::make<kit::Label>(frame);

@@ -32,6 +32,9 @@ std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color bac
 // frame is left to the caller.
 std::shared_ptr<kit::TextField> makeTextField(const std::string& placeholder);
 
+// A button showing the named image, at `frame`.
+std::shared_ptr<kit::Button> makeImageButton(kit::Rect frame, const char* image);
+
 // The top row of a screen under the navigation bar (the order list, the order detail, the
 // messages): the back arrow at the left, the heading centred (bold 18), and an image button at
 // the right.

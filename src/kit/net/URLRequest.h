@@ -56,6 +56,8 @@ struct HTTPURLResponse {
   int statusCode = 0;
   HTTPHeaders headers;
   std::optional<std::string> value(std::string_view name) const { return headerValue(headers, name); }
+  // A 2xx status: the server answered with what was asked for.
+  bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
 };
 
 struct URLError {
