@@ -69,7 +69,7 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
     Utility::shared().showAlert("Alert", "Internet Connection not Available!", *this);
     return;
   }
-  if (preparingUpload_) return;  // this Update's photos are still being compressed
+  if (preparingUpload_.inFlight()) return;  // this Update's photos are still being compressed
 
   // The rows are read once, here: what changes while the upload runs does not reach it.
   std::vector<CollectionPhoto> photos = collectionPhotos(ten_patient_Array);
@@ -88,10 +88,9 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
 
   // Twelve-megapixel photos take a moment each to compress: the overlay shows meanwhile.
   progressOverlay::start();
-  preparingUpload_ = true;
-  compressPhotos(std::move(photos), [self = sharedAs<NewCollectedScreenVC>(),
-                                     upload = std::move(upload)](std::vector<UploadFilePart> parts) mutable {
-    self->preparingUpload_ = false;
+  compressPhotos(std::move(photos), [self = sharedAs<NewCollectedScreenVC>(), upload = std::move(upload),
+                                     compressed = preparingUpload_.begin()](std::vector<UploadFilePart> parts) mutable {
+    compressed();
     upload.files = std::move(parts);
     uploadMultipart(*self, std::move(upload), [self](const UploadReply& reply) { self->handleUploadReply(reply); });
   });

@@ -22,6 +22,7 @@
 
 #include "collection/PatientRowsScreen.h"
 #include "net/MultipartUpload.h"
+#include "net/SubmitGate.h"
 
 class NewCollectedScreenVC : public PatientRowsScreen {
  public:
@@ -47,5 +48,5 @@ class NewCollectedScreenVC : public PatientRowsScreen {
 
  private:
   // Photos are being compressed for an upload: a second Update waits for that one.
-  bool preparingUpload_ = false;
+  SubmitGate preparingUpload_;
 };
