@@ -53,7 +53,7 @@ void ChangeOrderPopUpVC::updateStatus() {
        {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(), &txtView->text()}) {
     if (text->empty()) return;
   }
-  const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
+  const std::string techId = storedTechId();
   // The target is an order id on the order-detail road and a client id on the other. An id the
   // opener could not read names nothing, so nothing is sent for it.
   if (!statusChangeTargetId) {

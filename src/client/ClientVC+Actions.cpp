@@ -261,7 +261,7 @@ void ClientVC::startPrint() {
     labelRoad::showPrinterNotConnectedAlert(*this);
     return;
   }
-  fetchLabelFile(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), selectedClientID, selectedPatientID);
+  fetchLabelFile(storedTechId(), selectedClientID, selectedPatientID);
 }
 
 void ClientVC::fetchLabelFile(const std::string& techId, const std::string& clientId, const std::string& patientId) {

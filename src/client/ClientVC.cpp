@@ -164,7 +164,7 @@ void ClientVC::viewWillAppear(bool) { reloadPatientList(); }
 
 void ClientVC::reloadPatientList() {
   if (selected_patient.empty()) return;
-  fetchPatientList(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), selected_patient);
+  fetchPatientList(storedTechId(), selected_patient);
 }
 
 void ClientVC::fetchPatientList(const std::string& techId, const std::string& clientId) {

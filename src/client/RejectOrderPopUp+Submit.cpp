@@ -34,7 +34,7 @@ void RejectOrderPopUp::fetchRejectReasons() {
 
 void RejectOrderPopUp::btnSubmitAction() {
   if (submit_.inFlight()) return;
-  const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
+  const std::string techId = storedTechId();
   const std::string notes = notes_->textToSend();
 
   if (origin_ == RejectOrigin::orderDetail) {

@@ -181,7 +181,7 @@ void BatchPopUpVC::btnSubmitAction() {
   if (txtFieldDrawTime->text().empty()) return fail("Please Enter Draw time");
   if (txtFieldPatient->text().empty()) return fail("Please Enter patient collected to the facility");
   // The day of the date wheel and the time of the time wheel, whatever the fields show.
-  batchCollect(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), clientID, orderID, LocalityString,
+  batchCollect(storedTechId(), clientID, orderID, LocalityString,
                dateText(drawDay_, kDayFormat) + " " + dateText(drawTime_, kTimeFormat), appDelegate().Lat,
                appDelegate().Long);
 }

@@ -64,8 +64,7 @@ void CollectedVC::viewDidLoad() {
 }
 
 void CollectedVC::requestCollectedOrders() {
-  sendFormRequest(*this, "Allcollectedorder",
-                  {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")}},
+  sendFormRequest(*this, "Allcollectedorder", {{"tech_id", storedTechId()}},
                   [self = sharedAs<CollectedVC>()](const ServerReply& reply) { self->applyCollectedOrders(reply); });
 }
 

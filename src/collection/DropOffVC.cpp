@@ -203,7 +203,7 @@ void DropOffVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void DropOffVC::deliverToLab() {
   sendFormRequest(*this, "delivertolab",
-                  {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
+                  {{"tech_id", storedTechId()},
                    {"orderids", ordersIDS},
                    {"laboratory_id", std::to_string(laboratory_id)},
                    {"drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text()},

@@ -78,8 +78,7 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
   upload.endpoint = "collectnewpatientsdata";
   upload.filesPlace = FilePartsPlace::beforeParameters;
   upload.parameters =
-      collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude,
-                                               userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
+      collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(),
                                                txtFieldDate->text() + " " + txtFieldTime->text()});
   upload.showProgress = true;
   upload.toastEncodingFailure = true;

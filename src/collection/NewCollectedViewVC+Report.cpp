@@ -58,14 +58,10 @@ void NewCollectedViewVC::btnUpdateAction() {
   if (report_.inFlight()) return;  // a double tap sends one report
   // The patients of the rows on the screen: a removed row's patient is not reported, however
   // recently it was chosen.
-  MissedDrawReport report{userDefaults().stringForKey(SessionKey::techUserId).value_or(""),
-                          clientID,
-                          orderID,
-                          missedDrawPatientIds(ten_patient_Array),
-                          technicianId,
-                          txtFieldDate->text() + " " + txtFieldTime->text(),
-                          appDelegate().Lat,
-                          appDelegate().Long};
+  MissedDrawReport report{storedTechId(),    clientID,
+                          orderID,           missedDrawPatientIds(ten_patient_Array),
+                          technicianId,      txtFieldDate->text() + " " + txtFieldTime->text(),
+                          appDelegate().Lat, appDelegate().Long};
   kit::MainQueue::main().async([self = sharedAs<NewCollectedViewVC>(), report = std::move(report),
                                 finished = report_.begin()] { self->requestMissedDrawOrders(report, finished); });
 }

@@ -132,8 +132,7 @@ void PatientRowsScreen::viewDidLoad() {
   navigationItem().setHidesBackButton(true);
   lblChangeOrderStatusNo->setText("Change the order status for #" + std::to_string(orderID));
   if (!clientID.empty()) {
-    loadPatientsData(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), clientID, vistorID_Value,
-                     orderIDs_Value);
+    loadPatientsData(storedTechId(), clientID, vistorID_Value, orderIDs_Value);
   }
   for (auto* button : {btnAddRow.get(), btnUpdate.get(), btnCancel.get()}) {
     setCornerRadius(*button, 10);

@@ -115,7 +115,7 @@ void HomeVC::postTrackLocation() {
   if (signedOut_) return;
   auto self = sharedAs<HomeVC>();
   sendFormRequest(*this, "track_location",
-                  {{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")},
+                  {{"tech_id", storedTechId()},
                    {"latitude", kit::decimalText(currentLatLong.latitude)},
                    {"longitude", kit::decimalText(currentLatLong.longitude)}},
                   [self](const ServerReply& reply) { self->handleTrackLocationReply(reply); },

@@ -59,8 +59,7 @@ void StartShiftMapPopUPVC::viewDidLoad() {
 }
 
 void StartShiftMapPopUPVC::btnSubmitAction() {
-  postAcceptAllRoute(userDefaults().stringForKey(SessionKey::techUserId).value_or(""), note_->textToSend(),
-                     appDelegate().Lat, appDelegate().Long);
+  postAcceptAllRoute(storedTechId(), note_->textToSend(), appDelegate().Lat, appDelegate().Long);
 }
 
 void StartShiftMapPopUPVC::btnCancelAction() { dismissPopUpAnimated(*this); }

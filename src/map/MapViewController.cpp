@@ -120,7 +120,7 @@ void MapViewController::viewDidLoad() {
 // ---- The route
 
 void MapViewController::fetchMapRoute() {
-  const std::string techId = userDefaults().stringForKey(SessionKey::techUserId).value_or("");
+  const std::string techId = storedTechId();
   sendFormRequest(
       *this, "maproute?tech_id=" + kit::percentEncode(techId, kit::UrlCharacters::unreserved), {},
       [self = sharedAs<MapViewController>()](const ServerReply& reply) { self->handleMapRouteReply(reply); });

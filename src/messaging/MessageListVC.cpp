@@ -30,7 +30,7 @@ constexpr double kHeaderHeight = 36;
 constexpr double kTableInset = 124;
 const kit::Font kMessageFont = kit::Font::system(12);
 
-std::optional<std::string> storedTechId() { return userDefaults().stringForKey(SessionKey::techUserId); }
+std::optional<std::string> storedTechIdIfAny() { return userDefaults().stringForKey(SessionKey::techUserId); }
 
 double tableHeight() { return screenHeight - kTableInset - kit::Screen::statusBarHeight; }
 
@@ -227,7 +227,7 @@ std::shared_ptr<kit::TableViewCell> MessageListVC::cellForRowAtIndexPath(kit::Ta
   const nlohmann::json& entry = recordAt(allMessagesArray, static_cast<size_t>(indexPath.row));
   JsonValue record(&entry);
   const MeasuredText body = measuredBody(record, family());
-  const bool sent = isOwnMessage(record, storedTechId());
+  const bool sent = isOwnMessage(record, storedTechIdIfAny());
   auto cell = std::static_pointer_cast<MessageBubbleCell>(table.dequeueReusableCell(
       sent ? SentMessageTableViewCell::reuseIdentifier : RecievedMessageTableViewCell::reuseIdentifier, indexPath));
   cell->applyLayout(bubbleLayout(sent ? BubbleSide::sent : BubbleSide::received, body.oneLineWidth, body.height,
@@ -254,7 +254,7 @@ std::optional<double> MessageListVC::heightForRowAtIndexPath(kit::TableView&, co
 
 void MessageListVC::fetchConversation() {
   auto self = sharedAs<MessageListVC>();
-  sendFormRequest(*this, fetchEndpoint(family()), fetchMessagesFields(family(), storedTechId().value_or(""), orderID),
+  sendFormRequest(*this, fetchEndpoint(family()), fetchMessagesFields(family(), storedTechId(), orderID),
                   [self](const ServerReply& reply) { self->handleConversationReply(reply); });
 }
 

@@ -16,8 +16,6 @@ constexpr double kAfterUploadDelay = 1.0;
 constexpr const char* kMessagePlaceholder = "Message";
 constexpr const char* kUploadMissingMessage = "Something wrong";
 
-std::string storedTechId() { return userDefaults().stringForKey(SessionKey::techUserId).value_or(""); }
-
 std::string describe(const FormFields& fields) {
   std::string text;
   for (const auto& field : fields) text += (text.empty() ? "" : ", ") + field.key + ": " + field.value;

@@ -32,8 +32,6 @@ kit::Storyboard& storyboardOf(const kit::ViewController& screen) {
   return screen.storyboard() ? *screen.storyboard() : kit::Storyboard::named("Main");
 }
 
-std::string storedTechId() { return userDefaults().stringForKey(SessionKey::techUserId).value_or(""); }
-
 }  // namespace
 
 // ---- Screen

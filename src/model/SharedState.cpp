@@ -1,6 +1,7 @@
 #include "model/SharedState.h"
 
 #include "kit/ui/Application.h"
+#include "model/SessionKeys.h"
 #include "model/SharedInstances.h"
 
 std::vector<std::shared_ptr<tubeDrawnModel>> selectedTubes;
@@ -27,6 +28,8 @@ std::string menuHomeFromCollected;
 std::string menuCollectedFromCollected;
 
 kit::UserDefaults& userDefaults() { return kit::UserDefaults::standard(); }
+
+std::string storedTechId() { return userDefaults().stringForKey(SessionKey::techUserId).value_or(""); }
 
 namespace {
 

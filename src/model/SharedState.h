@@ -26,6 +26,8 @@
 
 // The standard user defaults: the stored session (model/SessionKeys.h lists the keys).
 kit::UserDefaults& userDefaults();
+// The signed-in technician's id as the requests send it ("Tech_USER_ID"); empty when none is stored.
+std::string storedTechId();
 // The running application's delegate, which keeps `Lat` and `Long`. Before the application
 // has launched (a screen tested on its own), a stand-in delegate that nothing launched.
 LastKnownPosition& appDelegate();
