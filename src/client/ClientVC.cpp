@@ -52,8 +52,7 @@ void ClientVC::loadView() {
   setView(root);
 
   const double top = kit::Screen::statusBarHeight + kit::Screen::navigationBarHeight;
-  btnBack = kit::View::make<kit::Button>(kit::Rect{8, top + 4, 40, 40});
-  btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
+  btnBack = makeImageButton(kit::Rect{8, top + 4, 40, 40}, "back");
   lblPatientName = makeLabel({56, top + 8, width - 168, 32}, kit::Font::boldSystem(18), kit::Color::white());
   lblPatientName->setAdjustsFontSizeToFitWidth(true);
 
@@ -78,8 +77,7 @@ void ClientVC::loadView() {
   txtSearch->setTextColor(kit::Color::white());
   vwSearch->addSubview(txtSearch);
   btnSearch = kit::View::make<kit::Button>(kit::Rect{width - 104, barY, 36, 36});
-  btnFilter = kit::View::make<kit::Button>(kit::Rect{width - 56, barY, 36, 36});
-  btnFilter->setImage(kit::Image::named("filter"), kit::ControlState::normal);
+  btnFilter = makeImageButton(kit::Rect{width - 56, barY, 36, 36}, "filter");
 
   const double listY = barY + 46;
   tblClientList = kit::View::make<kit::TableView>(kit::Rect{0, listY, width, height - listY});

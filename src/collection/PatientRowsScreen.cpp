@@ -91,8 +91,7 @@ void PatientRowsScreen::loadView() {
   root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   root->setBackgroundColor(kit::Color::systemGroupedBackground());
 
-  btnBack = kit::View::make<kit::Button>();
-  btnBack->setImage(kit::Image::named("back"), kit::ControlState::normal);
+  btnBack = makeImageButton(kit::Rect{}, "back");
   lblTItleName = kit::View::make<kit::Label>();
   lblTItleName->setFont(kit::Font::boldSystem(18));
   lblTItleName->setTextAlignment(kit::TextAlignment::center);

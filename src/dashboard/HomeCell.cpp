@@ -76,8 +76,7 @@ HomeCell::HomeCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle,
     viewOrder->addSubview(view);
   }
 
-  btnContactAction = kit::View::make<kit::Button>(kit::Rect{12, height - 50, 36, 30});
-  btnContactAction->setImage(kit::Image::named("phone"), kit::ControlState::normal);
+  btnContactAction = makeImageButton(kit::Rect{12, height - 50, 36, 30}, "phone");
   btnClientTransfer = kit::View::make<kit::Button>(kit::Rect{56, height - 50, 120, 30});
   btnClientTransfer->setTitle("Transfer", kit::ControlState::normal);
   btnClientTransfer->setTitleColor(Palette::brandBlue(), kit::ControlState::normal);

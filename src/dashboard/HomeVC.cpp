@@ -67,8 +67,7 @@ void HomeVC::loadView() {
   viewCurrentLocatin->setBackgroundColor(kit::Color::white());
   lblLocation = makeLabel({10, 0, width - 90, 44}, kit::Font::system(12));
   lblLocation->setNumberOfLines(2);
-  btnRefresh = kit::View::make<kit::Button>(kit::Rect{width - 72, 7, 30, 30});
-  btnRefresh->setImage(kit::Image::named("refresh"), kit::ControlState::normal);
+  btnRefresh = makeImageButton(kit::Rect{width - 72, 7, 30, 30}, "refresh");
   viewCurrentLocatin->addSubview(lblLocation);
   viewCurrentLocatin->addSubview(btnRefresh);
 
