@@ -6,9 +6,11 @@
 //   shell_thread_frame_bench [--benchmark_...]
 
 #include <QApplication>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWheelEvent>
+#include "ProjectFonts.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,6 +115,7 @@ BENCHMARK(BM_ScrollThreadFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  useProjectFonts();
   QApplication app(argc, argv);
   kit::ConsoleCapture quiet;
   auto measurer = shell::QtTextMeasurer::install();

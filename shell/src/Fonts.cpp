@@ -17,14 +17,19 @@ std::string keyOf(const kit::Font& font) {
   return font.name + '\x1f' + std::to_string(std::lround(font.pointSize * 100)) + (font.bold ? "b" : "r");
 }
 
-QString familyFor(const std::string& name) {
-  if (name.rfind("Courier", 0) == 0) return QStringLiteral("DejaVu Sans Mono");
-  // The condensed face (fonts-dejavu-extra) comes closest to the width of a phone's system
-  // font; without it, the plain face. Measuring and drawing use the same choice either way.
+const QString& mainFamily() {
+  // The condensed face (fonts-dejavu-extra) comes closest to the width of a phone's system font,
+  // and the screens are laid out for it; without it, the wider plain face (missingFaces() says
+  // so at start). Measuring and drawing use the same choice either way.
   static const QString family = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))
                                     ? QStringLiteral("DejaVu Sans Condensed")
                                     : QStringLiteral("DejaVu Sans");
   return family;
+}
+
+QString familyFor(const std::string& name) {
+  if (name.rfind("Courier", 0) == 0) return QStringLiteral("DejaVu Sans Mono");
+  return mainFamily();
 }
 
 // Faces that draw what DejaVu has no glyph for (Chinese, Japanese, Korean, emoji), tried in
@@ -59,6 +64,27 @@ const Entry& entryFor(const kit::Font& font) {
 }
 
 }  // namespace
+
+std::vector<std::string> missingFaces() {
+  struct Face {
+    const char* family;
+    const char* package;
+    const char* without;
+  };
+  static const Face faces[] = {
+      {"DejaVu Sans Condensed", "fonts-dejavu-extra", "texts are laid out in the wider DejaVu Sans and some are cut"},
+      {"DejaVu Sans Mono", "fonts-dejavu-core", "fixed-width text is drawn in another face"},
+      {"Noto Sans CJK JP", "fonts-noto-cjk", "Chinese, Japanese and Korean text shows as boxes"},
+      {"Noto Color Emoji", "fonts-noto-color-emoji", "emoji show as boxes"},
+  };
+  std::vector<std::string> problems;
+  for (const Face& face : faces) {
+    if (QFontDatabase::hasFamily(QString::fromLatin1(face.family))) continue;
+    problems.push_back(std::string("The font ") + face.family + " is missing (scripts/setup installs " + face.package +
+                       "): " + face.without);
+  }
+  return problems;
+}
 
 const QFont& qtFont(const kit::Font& font) { return entryFor(font).font; }
 const QFontMetricsF& qtMetrics(const kit::Font& font) { return entryFor(font).metrics; }

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 #include "kit/ui/Font.h"
 #include "kit/ui/Label.h"
@@ -19,6 +21,9 @@ namespace shell {
 // face the machine has, then Noto's CJK and colour-emoji faces for the scripts it lacks; sizes are pixel sizes in
 // points of the phone screen.
 const QFont& qtFont(const kit::Font& font);
+// The faces above that this machine lacks, each in a line naming the package that brings it and
+// what a person sees without it. Needs a QGuiApplication.
+std::vector<std::string> missingFaces();
 const QFontMetricsF& qtMetrics(const kit::Font& font);
 
 inline QString qstr(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }

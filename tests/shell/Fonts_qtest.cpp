@@ -1,0 +1,70 @@
+// The faces the shell lays text out with: the tests see only the project's fonts, and a shell
+// started without the face its screens are laid out for says so instead of cutting texts silently.
+
+#include <gtest/gtest.h>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+
+#include "Fonts.h"
+#include "support/TempFolder.h"
+
+namespace shell::testing {
+namespace {
+
+TEST(ProjectFonts, TheTestsSeeOnlyTheFacesTheSetupInstalls) {
+  const QStringList allowed = {"DejaVu Sans",      "DejaVu Sans Condensed", "DejaVu Sans Mono",   "DejaVu Serif",
+                               "DejaVu Serif Condensed", "DejaVu Math TeX Gyre", "Noto Sans CJK JP", "Noto Color Emoji"};
+  const QStringList families = QFontDatabase::families();
+  EXPECT_TRUE(families.contains("DejaVu Sans Condensed")) << "the face the screens are laid out for";
+  for (const QString& family : families) {
+    // Noto's CJK files hold a face per language and style (Noto Sans CJK SC, Noto Serif CJK KR, ...).
+    if (family.startsWith("Noto Sans CJK") || family.startsWith("Noto Serif CJK")) continue;
+    EXPECT_TRUE(allowed.contains(family)) << family.toStdString() << " is not a face of the project's font packages";
+  }
+  EXPECT_TRUE(missingFaces().empty());
+}
+
+TEST(ProjectFonts, AShellWithoutTheCondensedFaceSaysSoAtStart) {
+  TempFolder folder("corvane-fonts");
+  ASSERT_FALSE(folder.path().empty());
+  // Only the plain face, found where the project's font folder links it.
+  const std::string plain =
+      std::filesystem::path(CORVANE_PROJECT_FONTCONFIG).parent_path().string() + "/files/DejaVuSans.ttf";
+  ASSERT_TRUE(std::filesystem::exists(plain)) << plain;
+  std::ofstream(folder / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
+                                       << std::filesystem::path(plain).parent_path().string()
+                                       << "</dir><cachedir>" << folder.path() << "/cache</cachedir>"
+                                       << "<selectfont><acceptfont><glob>" << plain
+                                       << "</glob></acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>"
+                                       << "</fontconfig>\n";
+
+  QProcess corvane;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("FONTCONFIG_FILE", QString::fromStdString(folder / "fonts.conf"));
+  env.insert("HOME", QString::fromStdString(folder.path()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder / "config"));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(folder / "data"));
+  env.insert("CORVANE_API_BASE_URL", "http://127.0.0.1:9/api/tavu/");
+  corvane.setProcessEnvironment(env);
+  corvane.setProcessChannelMode(QProcess::MergedChannels);
+  corvane.start(QStringLiteral(CORVANE_SHELL_PATH), {});
+  ASSERT_TRUE(corvane.waitForStarted(10000));
+  QByteArray said;
+  QDeadlineTimer deadline(60000);
+  while (!said.contains("First frame drawn") && !deadline.hasExpired() && corvane.state() == QProcess::Running) {
+    corvane.waitForReadyRead(200);
+    said += corvane.readAll();
+  }
+  corvane.kill();
+  corvane.waitForFinished(5000);
+  said += corvane.readAll();
+  EXPECT_TRUE(said.contains("The font DejaVu Sans Condensed is missing (scripts/setup installs fonts-dejavu-extra)"))
+      << said.toStdString();
+}
+
+}  // namespace
+}  // namespace shell::testing
