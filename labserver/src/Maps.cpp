@@ -144,12 +144,19 @@ std::string distanceText(double metres) {
 
 std::string durationText(double seconds) {
   long minutes = std::max(1L, std::lround(seconds / 60));
-  auto plural = [](long n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
+  auto plural = [](long n, const char* one, const char* many) {
+    std::string text = std::to_string(n);
+    text += n == 1 ? one : many;
+    return text;
+  };
   if (minutes < 60) return plural(minutes, " min", " mins");
   long hours = minutes / 60;
   long rest = minutes % 60;
   std::string text = plural(hours, " hour", " hours");
-  if (rest > 0) text += " " + plural(rest, " min", " mins");
+  if (rest > 0) {
+    text += ' ';
+    text += plural(rest, " min", " mins");
+  }
   return text;
 }
 

@@ -323,7 +323,10 @@ void ClientVC::configureCell(ClientCell& cell, int index) {
 
   cell.lblPatientName->setText(rowText(*row, "patient_name"));
   cell.lblRoomID->setText("Room:" + rowText(*row, "room"));
-  cell.lblTotalOrders->setText("(" + rowText(*row, "total_orders") + ") Total Orders");
+  std::string total = "(";
+  total += rowText(*row, "total_orders");
+  total += ") Total Orders";
+  cell.lblTotalOrders->setText(total);
   cell.lblDOB->setText(rowText(*row, "patient_dob"));
   cell.lblLabTest->setText(labTestNames(*row));
 

@@ -2,6 +2,7 @@
 
 #include "collection/CollectedClientInputs.h"
 #include "collection/collectedCell.h"
+#include "kit/foundation/CompilerWarnings.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/PercentEncoding.h"
 #include "kit/foundation/URL.h"
@@ -55,8 +56,10 @@ void CollectedVC::loadView() {
 
 void CollectedVC::viewDidLoad() {
   SideMenuViewController::viewDidLoad();
+  KIT_LITERAL_ASSIGNMENT_BEGIN
   menuHomeFromCollected = kMenuFlagRaised;
   menuCollectedFromCollected = kMenuFlagRaised;
+  KIT_LITERAL_ASSIGNMENT_END
   tblCollected->reloadData();
   tblCollected->setDataSource(sharedAs<kit::TableViewDataSource>());
   tblCollected->setDelegate(sharedAs<kit::TableViewDelegate>());

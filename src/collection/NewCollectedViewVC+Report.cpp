@@ -37,7 +37,10 @@ std::string missedDrawPatientIds(const RowList& rows) {
   }
   if (ids.empty()) return "0";
   std::string joined;
-  for (size_t i = 0; i < ids.size(); ++i) joined += (i > 0 ? "," : "") + std::to_string(ids[i]);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) joined += ',';
+    joined += std::to_string(ids[i]);
+  }
   return joined;
 }
 

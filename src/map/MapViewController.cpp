@@ -37,7 +37,12 @@ std::shared_ptr<kit::Button> makeBarButton(const std::string& title) {
 }
 
 std::string coordinateDescription(kit::Coordinate c) {
-  return "(" + kit::decimalText(c.latitude) + ", " + kit::decimalText(c.longitude) + ")";
+  std::string text = "(";
+  text += kit::decimalText(c.latitude);
+  text += ", ";
+  text += kit::decimalText(c.longitude);
+  text += ')';
+  return text;
 }
 
 }  // namespace
@@ -170,7 +175,9 @@ void MapViewController::placeStopMarkers() {
       continue;
     }
     const kit::Coordinate position{*stop.clientLatitude, *stop.clientLongitude};
-    kit::console("location: " + coordinateDescription(position));
+    std::string line = "location: ";
+    line += coordinateDescription(position);
+    kit::console(line);
     if (previous) {
       requestDirections(previous->latitude, previous->longitude, position.latitude, position.longitude,
                         &MapViewController::applyLegTotals);

@@ -42,7 +42,8 @@ std::string attachmentFileName(std::string_view filename, std::string_view link)
   if (!name.empty() && name != "." && name != "..") return name;
   std::string generated = "attachment";
   if (auto url = kit::URL::fromString(link); url && safeExtension(url->pathExtension())) {
-    generated += "." + url->pathExtension();
+    generated += '.';
+    generated += url->pathExtension();
   }
   return generated;
 }

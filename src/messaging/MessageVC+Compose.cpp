@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "kit/foundation/CompilerWarnings.h"
 #include "kit/ui/Font.h"
 #include "messaging/MessageVC.h"
 #include "ui/LayerProperties.h"
@@ -288,7 +289,9 @@ void MessageVC::resetComposeForm() {
   clearAttachment();
   if (family() == MessageFamily::general) {
     supplyImage->setImage(kit::Image::named("unchecked.png"));
+    KIT_LITERAL_ASSIGNMENT_BEGIN
     supplyChecked = "0";
+    KIT_LITERAL_ASSIGNMENT_END
     selectServiceTextField->setAlpha(0);
     placeFileLabel();
     restackBelowFileLabel();
@@ -327,7 +330,9 @@ void MessageVC::supplyAlertButtonAction() {
 
 void MessageVC::toggleSupplyAlert() {
   const bool tick = supplyChecked == "0";
+  KIT_LITERAL_ASSIGNMENT_BEGIN
   supplyChecked = tick ? "1" : "0";
+  KIT_LITERAL_ASSIGNMENT_END
   supplyImage->setImage(kit::Image::named(tick ? "checked.png" : "unchecked.png"));
 }
 

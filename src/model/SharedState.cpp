@@ -1,5 +1,6 @@
 #include "model/SharedState.h"
 
+#include "kit/foundation/CompilerWarnings.h"
 #include "kit/ui/Application.h"
 #include "model/SessionKeys.h"
 #include "model/SharedInstances.h"
@@ -88,7 +89,9 @@ std::string& popUpFlag(PopUpKind kind) {
 }
 
 void requestPopUpKind(PopUpKind kind) {
+  KIT_LITERAL_ASSIGNMENT_BEGIN
   for (PopUpKind k : kAllKinds) popUpFlag(k) = (k == kind) ? valueOf(k) : "";
+  KIT_LITERAL_ASSIGNMENT_END
 }
 
 std::optional<PopUpKind> requestedPopUpKind() {

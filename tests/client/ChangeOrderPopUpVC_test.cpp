@@ -188,7 +188,10 @@ struct OrdersCase {
 
 nlohmann::json nineOrders() {
   nlohmann::json list = nlohmann::json::array();
-  for (int i = 1; i <= 9; ++i) list.push_back(orderEntry(500 + i, "ORD-" + std::to_string(i), "T" + std::to_string(i)));
+  for (int i = 1; i <= 9; ++i) {
+    const std::string n = std::to_string(i);
+    list.push_back(orderEntry(500 + i, std::string("ORD-").append(n), std::string("T").append(n)));
+  }
   return list;
 }
 

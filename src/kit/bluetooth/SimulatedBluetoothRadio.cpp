@@ -8,7 +8,10 @@ namespace {
 std::string join(const std::vector<BluetoothUUID>& uuids) {
   if (uuids.empty()) return "any";
   std::string text;
-  for (const auto& u : uuids) text += (text.empty() ? "" : ",") + u.uuidString();
+  for (const auto& u : uuids) {
+    if (!text.empty()) text += ',';
+    text += u.uuidString();
+  }
   return text;
 }
 

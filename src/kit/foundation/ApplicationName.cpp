@@ -40,7 +40,9 @@ std::string applicationDataDirectory() {
   } else {
     base = ".";
   }
-  return base + "/" + applicationName();
+  base += '/';
+  base += applicationName();
+  return base;
 }
 
 }  // namespace kit

@@ -33,8 +33,13 @@ std::string grouped(double value, int decimals) {
     text.resize(dot);
     while (!fraction.empty() && (fraction.back() == '0' || fraction.back() == '.')) fraction.pop_back();
   }
-  for (int i = static_cast<int>(text.size()) - 3; i > 0; i -= 3) text.insert(static_cast<size_t>(i), ",");
-  return text + fraction;
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && (text.size() - i) % 3 == 0) result += ',';
+    result += text[i];
+  }
+  result += fraction;
+  return result;
 }
 
 double rounded(double value, int decimals) {

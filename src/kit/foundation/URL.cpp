@@ -157,16 +157,21 @@ URL URL::appendingPathComponent(std::string_view component) const {
   if (path.empty() || path.back() != '/') path += '/';
   path += percentEncode(component, UrlCharacters::path);
 
-  std::string text = scheme_ + ":";
+  // Appended piece by piece: a chain of temporaries here sets off a false -Wrestrict in GCC 12.
+  std::string text = scheme_;
+  text += ':';
   if (hasAuthority_) {
     text += "//";
-    if (userInfo_) text += *userInfo_ + "@";
-    text += host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
-    if (port_) text += ":" + std::to_string(*port_);
+    if (userInfo_) text.append(*userInfo_).append(1, '@');
+    const bool bracketed = host_.find(':') != std::string::npos;
+    if (bracketed) text += '[';
+    text += host_;
+    if (bracketed) text += ']';
+    if (port_) text.append(1, ':').append(std::to_string(*port_));
   }
   text += path;
-  if (query_) text += "?" + *query_;
-  if (fragment_) text += "#" + *fragment_;
+  if (query_) text.append(1, '?').append(*query_);
+  if (fragment_) text.append(1, '#').append(*fragment_);
   auto url = fromString(text);
   return url ? *url : *this;
 }
