@@ -219,7 +219,7 @@ TEST(DeskNotices, TheWindowSaysWhatWasHandedToTheDesktop) {
   };
 
   kit::Application::shared().openURL("tel://6145550187");
-  EXPECT_TRUE(noticeContains("Call handed to the desktop: tel://6145550187"));
+  EXPECT_TRUE(noticeContains("Call handed to the desktop: 6145550187"));
   // Drawn over the phone near its foot, white text on dark.
   QImage frame = scene.screenshot("desk-notice");
   EXPECT_LT(pixelAt(frame, {30, kit::Screen::height - 70}).lightness(), 80);
@@ -253,13 +253,9 @@ TEST(DeskNotices, XdgOpensExitStatusDecidesWhatTheWindowSays) {
   const std::string path = qEnvironmentVariable("PATH").toStdString();
   qputenv("PATH", QByteArray::fromStdString(bin + ":" + path));
   auto fakeXdgOpen = [&](int status) {
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh
-            echo 'xdg-open: no method available for opening ' "$1" >
-        &2 exit "
-            << status
-            << "
-               ";
-            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available for opening '\"$1\" >&2\nexit "
+                                     << status << "\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
   };
   auto links = LinkOpener::install("/nonexistent/settings.json");
   auto notice = [&] { return scene.widget().state().notice.value_or(""); };
