@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -117,50 +120,95 @@ int openBluetooth(const PrinterAddress& address, std::string& why) {
   return fd;
 }
 
+// What the labels' connections and the watcher share: the port, and who is using it.
+struct Port {
+  PrinterAddress address;
+  std::function<void(const std::string&)> say;
+  std::function<int(const PrinterAddress&, std::string&)> open;
+  // Held by a label from open to close and by a look while it opens and closes the port, so
+  // that they never compete for it.
+  std::mutex inUse;
+  // When a label last went out in full (steady clock, nanoseconds; 0: never).
+  std::atomic<int64_t> lastLabelSent{0};
+
+  static int64_t now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+};
+
+// Bytes the kernel still holds for the printer (a socket's send queue), 0 when it cannot tell.
+int unsent(int fd) {
+  int pending = 0;
+  return ::ioctl(fd, TIOCOUTQ, &pending) == 0 ? pending : 0;
+}
+
 // A label's connection: opened when the label starts, every byte written, closed after it.
 class RawPortConnection : public kit::PrinterConnection {
  public:
-  RawPortConnection(std::optional<std::string> serial, PrinterAddress address)
-      : PrinterConnection(std::move(serial)), address_(std::move(address)) {}
+  RawPortConnection(std::optional<std::string> serial, std::shared_ptr<Port> port)
+      : PrinterConnection(std::move(serial)), port_(std::move(port)) {}
   ~RawPortConnection() override { close(); }
 
   bool open() override {
     if (fd_ >= 0) return true;
+    held_ = std::unique_lock(port_->inUse);  // a look in progress ends within its connect time-out
     std::string why;
-    fd_ = openPrinterPort(address_, why);
-    if (fd_ < 0) kit::console("The printer " + address_.describe() + " cannot be reached: " + why);
-    return fd_ >= 0;
+    fd_ = port_->open(port_->address, why);
+    if (fd_ < 0) {
+      held_.unlock();
+      port_->say("Label not printed: the printer " + port_->address.describe() + " cannot be reached: " + why);
+      return false;
+    }
+    wrote_ = false;
+    failure_.clear();
+    return true;
   }
   void close() override {
     if (fd_ < 0) return;
+    // The printer gets what the kernel still holds before the port goes, for a while at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeToWaitBeforeClose());
+    while (unsent(fd_) > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ::close(fd_);
     fd_ = -1;
+    if (!failure_.empty()) {
+      port_->say("Label not printed in full: the printer " + port_->address.describe() +
+                 " stopped taking it: " + failure_);
+    } else if (wrote_) {
+      port_->lastLabelSent = Port::now();
+      port_->say("Label sent to the printer " + port_->address.describe());
+    }
+    if (held_.owns_lock()) held_.unlock();
   }
   bool isOpen() const override { return fd_ >= 0; }
 
  protected:
   long writeBytes(std::string_view bytes) override {
-    const ssize_t n = address_.kind == PrinterAddress::Kind::device
+    const ssize_t n = port_->address.kind == PrinterAddress::Kind::device
                           ? ::write(fd_, bytes.data(), bytes.size())
                           : ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      wrote_ = true;
+    } else {
+      failure_ = n < 0 ? std::strerror(errno) : "it took nothing";
+    }
     return static_cast<long>(n);
   }
   void waitMilliseconds(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
  private:
-  PrinterAddress address_;
+  std::shared_ptr<Port> port_;
+  std::unique_lock<std::mutex> held_;
   int fd_ = -1;
+  bool wrote_ = false;
+  std::string failure_;
 };
 
-// Looks at the printer every `interval` on a thread of its own and attaches or detaches the
-// accessory on the main queue when the answer changes.
+// Looks at the printer at once and then every `interval`, on a thread of its own, and attaches
+// or detaches the accessory on the main queue when the answer changes.
 class Watcher {
  public:
-  Watcher(PrinterAddress address, std::chrono::milliseconds interval)
-      : address_(std::move(address)), interval_(interval) {
-    if (answers()) attach();
-    thread_ = std::thread([this] { run(); });
-  }
+  Watcher(std::shared_ptr<Port> port, std::chrono::milliseconds interval)
+      : port_(std::move(port)), interval_(interval), thread_([this] { run(); }) {}
   ~Watcher() {
     {
       std::lock_guard lock(mutex_);
@@ -171,11 +219,16 @@ class Watcher {
   }
 
  private:
-  bool answers() {
+  // Whether the printer answers; `was` when a label holds the port (its outcome says more).
+  bool answers(bool was) {
+    std::unique_lock busy(port_->inUse, std::try_to_lock);
+    if (!busy.owns_lock()) return was;
+    const int64_t sent = port_->lastLabelSent;
+    if (sent != 0 && Port::now() - sent < std::chrono::nanoseconds(interval_).count()) return true;
     std::string why;
-    const int fd = openPrinterPort(address_, why);
+    const int fd = port_->open(port_->address, why);
     if (fd < 0) {
-      if (why != lastWhy_) kit::console("The printer " + address_.describe() + " is not connected: " + why);
+      if (why != lastWhy_) kit::console("The printer " + port_->address.describe() + " is not connected: " + why);
       lastWhy_ = why;
       return false;
     }
@@ -186,7 +239,7 @@ class Watcher {
 
   void attach() {
     kit::Accessory printer;
-    printer.name = "Label printer " + address_.describe();
+    printer.name = "Label printer " + port_->address.describe();
     printer.serialNumber = RawPortPrinter::kSerialNumber;
     printer.protocolStrings = {"com.zebra.rawport"};
     connectionID_ = kit::AccessoryManager::shared().accessoryConnected(printer)->connectionID;
@@ -194,10 +247,12 @@ class Watcher {
 
   void run() {
     std::unique_lock lock(mutex_);
-    bool attached = connectionID_ != 0;
-    while (!wake_.wait_for(lock, interval_, [this] { return stopping_; })) {
+    bool attached = false;
+    bool first = true;
+    while (first || !wake_.wait_for(lock, interval_, [this] { return stopping_; })) {
+      first = false;
       lock.unlock();
-      const bool now = answers();
+      const bool now = answers(attached);
       lock.lock();
       if (now == attached || stopping_) continue;
       attached = now;
@@ -213,16 +268,43 @@ class Watcher {
     }
   }
 
-  PrinterAddress address_;
+  std::shared_ptr<Port> port_;
   std::chrono::milliseconds interval_;
   std::string lastWhy_;
-  uint64_t connectionID_ = 0;  // main queue only (and the constructor)
+  uint64_t connectionID_ = 0;  // main queue only
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  std::thread thread_;
+  std::thread thread_;  // last: it starts once the rest is made
 };
+
+const char* kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISBLK(mode)) return "a block device";
+  return "no device";
+}
+
+int openDevice(const std::string& path, std::string& why) {
+  // Without O_NONBLOCK a FIFO with no reader, or a serial line waiting for its carrier, would
+  // hold the caller in open() for good.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  struct stat kind {};
+  if (::fstat(fd, &kind) != 0 || !S_ISCHR(kind.st_mode)) {
+    why = std::string("it is ") + kindOf(kind.st_mode) + ", not a printer's device file";
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // a label's write waits for the printer
+  return fd;
+}
 
 }  // namespace
 
@@ -267,22 +349,28 @@ int openPrinterPort(const PrinterAddress& address, std::string& why) {
   switch (address.kind) {
     case PrinterAddress::Kind::network: return openNetwork(address, why);
     case PrinterAddress::Kind::bluetooth: return openBluetooth(address, why);
-    case PrinterAddress::Kind::device: {
-      const int fd = ::open(address.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd < 0) why = std::strerror(errno);
-      return fd;
-    }
+    case PrinterAddress::Kind::device: return openDevice(address.path, why);
   }
   why = "unknown kind of printer";
   return -1;
 }
 
-kit::ServiceInstalls RawPortPrinter::install(const PrinterAddress& address, std::chrono::milliseconds interval) {
+std::optional<std::string> whyNoPrinter(const PrinterAddress& address) {
+  if (address.kind != PrinterAddress::Kind::device) return std::nullopt;
+  struct stat kind {};
+  if (::stat(address.path.c_str(), &kind) != 0 || S_ISCHR(kind.st_mode)) return std::nullopt;
+  return address.path + " is " + kindOf(kind.st_mode) + ", not a printer's device file";
+}
+
+kit::ServiceInstalls RawPortPrinter::install(const PrinterAddress& address, RawPortOptions options) {
+  auto port = std::make_shared<Port>();
+  port->address = address;
+  port->say = options.say ? std::move(options.say) : [](const std::string& line) { kit::console(line); };
+  port->open = options.open ? std::move(options.open) : openPrinterPort;
   kit::ServiceInstalls installs;
-  installs.add(kit::PrinterConnection::setFactory([address](const std::optional<std::string>& serial) {
-    return std::make_shared<RawPortConnection>(serial, address);
-  }));
-  auto watcher = std::make_shared<Watcher>(address, interval);
+  installs.add(kit::PrinterConnection::setFactory(
+      [port](const std::optional<std::string>& serial) { return std::make_shared<RawPortConnection>(serial, port); }));
+  auto watcher = std::make_shared<Watcher>(port, options.interval);
   installs.add(kit::ServiceInstall([watcher]() mutable {
     watcher.reset();
     kit::AccessoryManager::shared().reset();

@@ -284,7 +284,7 @@ void InputRouter::updateDrag(QPointF point) {
         QPointF centre(map->bounds().width() / 2, map->bounds().height() / 2);
         kit::CameraPosition camera = map->camera();
         camera.target = projection.coordinate(centre - step);
-        map->userMovedCamera(camera);
+        map->userIsMovingCamera(camera);
         mapLast_ = point;
       }
       break;
@@ -351,6 +351,9 @@ void InputRouter::endDrag(QPointF point) {
       kit::deliverSwipe(pressTarget_->hit, direction, {pressTarget_->local.x(), pressTarget_->local.y()});
       break;
     }
+    case Drag::map:
+      if (auto map = std::dynamic_pointer_cast<kit::MapView>(mapView_.lock())) map->userEndedCameraGesture();
+      break;
     default: break;
   }
   mapView_.reset();

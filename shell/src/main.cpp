@@ -1,6 +1,8 @@
 // corvane: the Corvane application in a desktop window, the mouse as the finger.
 //
 //   corvane [--settings FILE]
+//   corvane --printer-setting [--settings FILE]   prints the label printer the settings name
+//                                                 (empty when none) and opens no window
 //
 // Settings come from FILE (default ~/.config/corvane/settings.json) and CORVANE_* environment
 // variables; scripts/run starts the stand-in laboratory server and this window together.
@@ -11,8 +13,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "Fonts.h"
 #include "Shell.h"
@@ -46,6 +50,13 @@ void ensureRuntimeFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) != "--printer-setting") continue;
+    // Read as the window reads it, so scripts/run starts the simulator only when no printer is named.
+    const auto settings = shell::ShellSettings::from(AppSettings::fromArguments(argc, argv), argc, argv);
+    std::printf("%s\n", settings.printer.c_str());
+    return 0;
+  }
   QElapsedTimer sinceStart;
   sinceStart.start();
   ensureRuntimeFolder();

@@ -83,6 +83,8 @@ void downloadLabelFile(kit::ViewController& screen, const kit::URL& link) {
   request.method = "GET";
   request.timeoutInterval = kDownloadTimeout;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
+  // As the phone's loader does; every hop is held to http and https like the link itself.
+  request.followsRedirects = true;
   kit::URLSession::shared()->dataTask(
       std::move(request),
       [self = screen.shared_from_this()](kit::Result<kit::DataResponse, kit::URLError> result) mutable {

@@ -13,12 +13,10 @@
 namespace {
 
 // The printer's timing settings, in milliseconds, applied to every connection in this order.
+// A label connection never reads, so it has no read timings to set.
 void applyTimings(kit::PrinterConnection& connection) {
-  connection.setMaxTimeoutForRead(10000);
-  connection.setTimeToWaitAfterRead(100);
   connection.setTimeToWaitAfterWrite(600);
   connection.setTimeToWaitBeforeClose(5000);
-  connection.setTimeToWaitForMoreData(10000);
 }
 
 std::mutex& sharedMutex() {

@@ -256,6 +256,34 @@ TEST_F(MapFixture, DraggingTheMapClosesTheInfoWindowAndMovingItByCodeDoesNot) {
   EXPECT_EQ(screen.mapView->selectedMarker(), nullptr);
 }
 
+// A drag moves the camera at every step, but the map asks for the address at its target once,
+// when the finger lifts and the camera rests.
+TEST_F(MapFixture, ADragAsksTheGeocoderOnceWhenTheCameraSettles) {
+  auto& screen = openMap();
+  givePosition(45.5, -73.6);
+  app.nextRequest("maproute").reply(routeReply(kThreeStops, 3));
+  for (auto& leg : pendingLegs()) leg.reply(legReply("1 km", 1000, "1 min", 60));
+  app.advance(1.0);
+  app.geocoder().completeAll({});
+  app.geocoder().forgetHistory();
+  kit::CameraPosition camera = kit::CameraPosition::make({45.0, -73.0}, 12);
+  for (int step = 0; step < 12; ++step) {
+    camera.target.latitude += 0.01;
+    screen.mapView->userIsMovingCamera(camera);
+    app.settle();
+  }
+  EXPECT_TRUE(app.geocoder().history().empty()) << "nothing asked while the finger is down";
+  screen.mapView->userEndedCameraGesture();
+  app.settle();
+  auto asked = app.geocoder().history();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].location.coordinate, camera.target);
+  screen.mapView->userEndedCameraGesture();  // a lift with no move since asks nothing
+  app.settle();
+  EXPECT_EQ(app.geocoder().history().size(), 1u);
+  app.geocoder().completeAll({});
+}
+
 // The pop-up gets the position texts the map copied at its last position update.
 TEST(MapViewControllerStartShift, AcceptingTheRouteFromTheMapGoesBackToTheDashboard) {
   AppHarness app;

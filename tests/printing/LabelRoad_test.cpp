@@ -84,6 +84,7 @@ TEST_F(LabelRoadTest, DownloadedBytesReachThePrinterUnchanged) {
   EXPECT_EQ(download.body(), "");
   EXPECT_TRUE(download.headers().empty());
   EXPECT_EQ(download.timeout(), 60.0);
+  EXPECT_TRUE(download.followsRedirects()) << "a link that moved is followed (over http and https only)";
 
   kit::Data label("^XA\0\x01\xfe^XZ", 9);
   label += std::string(1500, 'z');
@@ -202,7 +203,7 @@ TEST(LabelRoad, FailedDownloadsSaySo) {
       {"transport error", [](AppHarness& app) { app.nextRequest(kLink).failTransport(kit::URLError::Kind::timedOut); }},
       {"server error page", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("<h1>500</h1>", 500); }},
       {"not found", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("^XA^XZ", 404); }},
-      {"redirect left unfollowed", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("moved", 302); }},
+      {"redirect with nowhere to go", [](AppHarness& app) { app.nextRequest(kLink).replyRaw("moved", 302); }},
       {"empty body", [](AppHarness& app) { app.nextRequest(kLink).replyRaw(""); }},
   };
   for (const auto& c : cases) {

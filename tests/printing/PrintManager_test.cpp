@@ -30,7 +30,7 @@ kit::Accessory printerAccessory(std::string serial, std::vector<std::string> pro
 
 kit::Accessory headset() { return printerAccessory("HS-1", {"com.example.headset"}); }
 
-const kit::PrinterTimings kPrinterTimings{10000, 100, 600, 5000, 10000};
+const kit::PrinterTimings kPrinterTimings{600, 5000};
 
 class RecordingDelegate : public EAAccessoryManagerConnectionStatusDelegate {
  public:

@@ -1,6 +1,7 @@
 // The Bluetooth LE radio over BlueZ's D-Bus API, against python-dbusmock's org.bluez on a
 // private bus with a label printer's GATT objects: kit's central finds the printer, connects,
-// discovers, reads Device Information, hears notifications and writes.
+// discovers once the services resolve, reads Device Information, hears notifications and writes
+// a label in pieces, one at a time, as BlueZ takes them.
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,11 @@ TEST(BlueZ, FindsConnectsReadsHearsAndWritesToThePrinter) {
   central->stopScan();
   central->connect(printer);
   ASSERT_TRUE(scene.waitUntil([&] { return recorder->connected; }, 5000));
+  // Asked before BlueZ has resolved the services: the answer waits for them.
   printer->discoverServices({kData, kDeviceInformation});
+  scene.settle(300);
+  EXPECT_EQ(recorder->discoveries, 0) << "no answer before the services resolve";
+  bluez.helper({"resolve"});
   ASSERT_TRUE(scene.waitUntil([&] { return recorder->discoveries == 1; }, 5000));
   ASSERT_EQ(printer->services().size(), 2u);
   for (const auto& service : printer->services()) printer->discoverCharacteristics({}, service);
@@ -162,16 +167,27 @@ TEST(BlueZ, FindsConnectsReadsHearsAndWritesToThePrinter) {
   ASSERT_TRUE(scene.waitUntil([&] { return recorder->values.size() == 4; }, 5000));
   EXPECT_EQ(recorder->values.back(), "38EB4A81-C570-11E3-9507-0002A5D5C51B=ready");
 
-  // The link's MTU of 23 leaves 20 bytes a write.
-  EXPECT_EQ(printer->maximumWriteValueLength(kit::WriteType::withResponse), 20u);
-  printer->writeValue("^XA^FDCorvane^FS^XZ", data->characteristic(kWrite), kit::WriteType::withResponse);
+  // The link's MTU of 23 leaves 20 bytes a write. A label of several pieces is written as the
+  // connection screen writes it, piece after piece without waiting; BlueZ refuses a write while
+  // another is pending, so each must go after the previous one's answer.
+  const size_t piece = printer->maximumWriteValueLength(kit::WriteType::withResponse);
+  EXPECT_EQ(piece, 20u);
+  const std::string label = "^XA^FO50,50^A0N,30,30^FDSPECIMEN 10001 Corvane^FS^XZ";
+  std::string expected;
+  for (size_t offset = 0; offset < label.size(); offset += piece) {
+    const std::string bytes = label.substr(offset, piece);
+    printer->writeValue(bytes, data->characteristic(kWrite), kit::WriteType::withResponse);
+    expected += QByteArray::fromStdString(bytes).toHex().toStdString() + " request\n";
+  }
   printer->writeValue("~HS", data->characteristic(kWrite), kit::WriteType::withoutResponse);
-  ASSERT_TRUE(scene.waitUntil([&] { return recorder->writesConfirmed == 1; }, 5000));
-  EXPECT_TRUE(recorder->writeErrors.empty());
+  expected += QByteArray("~HS").toHex().toStdString() + " command\n";
+  const int pieces = static_cast<int>((label.size() + piece - 1) / piece);
+  ASSERT_GT(pieces, 1);
+  ASSERT_TRUE(scene.waitUntil([&] { return recorder->writesConfirmed == pieces; }, 5000));
+  EXPECT_TRUE(recorder->writeErrors.empty()) << ::testing::PrintToString(recorder->writeErrors);
   scene.settle(200);
-  EXPECT_EQ(bluez.helper({"writes"}).toStdString(), QByteArray("^XA^FDCorvane^FS^XZ").toHex().toStdString() +
-                                                        " request\n" + QByteArray("~HS").toHex().toStdString() +
-                                                        " command\n");
+  EXPECT_EQ(bluez.helper({"refused"}).trimmed().toStdString(), "0");
+  EXPECT_EQ(bluez.helper({"writes"}).toStdString(), expected);
 
   central->cancelPeripheralConnection(printer);
   EXPECT_TRUE(scene.waitUntil([&] { return !recorder->connected; }, 5000));

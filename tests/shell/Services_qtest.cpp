@@ -219,7 +219,7 @@ TEST(DeskNotices, TheWindowSaysWhatWasHandedToTheDesktop) {
   };
 
   kit::Application::shared().openURL("tel://6145550187");
-  EXPECT_TRUE(noticeContains("Call handed to the desktop: tel://6145550187"));
+  EXPECT_TRUE(noticeContains("Call handed to the desktop: 6145550187"));
   // Drawn over the phone near its foot, white text on dark.
   QImage frame = scene.screenshot("desk-notice");
   EXPECT_LT(pixelAt(frame, {30, kit::Screen::height - 70}).lightness(), 80);
@@ -241,6 +241,65 @@ TEST(DeskNotices, TheWindowSaysWhatWasHandedToTheDesktop) {
   links.restore();
   kit::Application::shared().reset();
   std::filesystem::remove_all(folder);
+}
+
+// xdg-open's exit status decides what the window says: a desktop with no handler for the link
+// ("no method available") is told as such, and a phone number is said as a person reads it.
+TEST(DeskNotices, XdgOpensExitStatusDecidesWhatTheWindowSays) {
+  KitScene scene;
+  const std::string bin = std::string(CORVANE_BINARY_DIR) + "/shell-test-xdg-open";
+  std::filesystem::remove_all(bin);
+  std::filesystem::create_directories(bin);
+  const std::string path = qEnvironmentVariable("PATH").toStdString();
+  qputenv("PATH", QByteArray::fromStdString(bin + ":" + path));
+  auto fakeXdgOpen = [&](int status) {
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available for opening '\"$1\" >&2\nexit "
+                                     << status << "\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  };
+  auto links = LinkOpener::install("/nonexistent/settings.json");
+  auto notice = [&] { return scene.widget().state().notice.value_or(""); };
+  struct Case {
+    int status;
+    const char* notice;
+  };
+  const Case cases[] = {{3, "Nothing here could open (614) 555-0187"},
+                        {0, "Call handed to the desktop: (614) 555-0187"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    fakeXdgOpen(c.status);
+    scene.widget().showNotice("");
+    kit::Application::shared().openURL("tel://%28614%29%20555-0187");
+    EXPECT_TRUE(scene.waitUntil([&] { return notice() == c.notice; }, 3000)) << notice();
+  }
+  EXPECT_EQ(LinkOpener::readable("tel://1%0A2"), "1 2") << "decoded text stays one line";
+  links.restore();
+  kit::Application::shared().reset();
+  qputenv("PATH", QByteArray::fromStdString(path));
+  std::filesystem::remove_all(bin);
+}
+
+// Directions to one place (a hub) start from the device's position, or leave the start to the
+// web map when there is none yet.
+TEST(Links, DirectionsToOnePlaceStartWhereTheDeviceIs) {
+  kit::Placemark hub;
+  hub.location = kit::Location{{40.0021, -83.0712}, 0, 5};
+  kit::MapItem::OpenRequest request{{kit::MapItem(hub)}, kit::MapLaunchOptions{kit::DirectionsMode::driving}};
+  EXPECT_EQ(LinkOpener::mapsLink(request),
+            "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=%3B40.0021%2C-83.0712");
+  KitScene scene;
+  std::string problem;
+  auto position = kit::LocationProvider::install(DesktopLocationProvider::fromSetting("39.9612,-82.9988", problem));
+  auto manager = kit::LocationManager::make();
+  manager->requestAlwaysAuthorization();
+  manager->startUpdatingLocation();
+  ASSERT_TRUE(scene.waitUntil([] { return kit::LocationProvider::shared().lastKnownLocation().has_value(); }, 2000));
+  EXPECT_EQ(
+      LinkOpener::mapsLink(request),
+      "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=39.9612%2C-82.9988%3B40.0021%2C-83.0712");
+  request.options = {};
+  EXPECT_EQ(LinkOpener::mapsLink(request).rfind("https://www.openstreetmap.org/?mlat=40.0021", 0), 0u)
+      << "without a directions mode it is the place";
 }
 
 class PickerRecorder : public kit::ImagePickerControllerDelegate, public kit::DocumentPickerDelegate {
@@ -303,14 +362,27 @@ TEST(Media, PickersAskTheDesktopAndAnswerThroughKit) {
   present(again);
   EXPECT_TRUE(scene.waitUntil([&] { return recorder->cancels == 1; }, 2000));
 
+  // A file that is no picture: the window says so, and the picker is cancelled.
+  const std::string notPicture = std::string(CORVANE_BINARY_DIR) + "/shell-test-not-a-photo.jpg";
+  std::ofstream(notPicture) << "plain text, not a picture";
+  answer = notPicture;
+  auto third = std::make_shared<kit::ImagePickerController>();
+  third->setDelegate(recorder);
+  present(third);
+  EXPECT_TRUE(scene.waitUntil([&] { return recorder->cancels == 2; }, 2000));
+  EXPECT_TRUE(scene.waitUntil(
+      [&] { return scene.widget().state().notice == "Not a picture, so no photo was taken: " + notPicture; }, 2000))
+      << scene.widget().state().notice.value_or("(no notice)");
+  std::remove(notPicture.c_str());
+
   answer = "/tmp/report.pdf";
   auto documents = std::make_shared<kit::DocumentPickerViewController>(
       std::vector<std::string>{kit::kUTTypePDF, kit::kUTTypeText}, kit::DocumentPickerMode::importCopy);
   documents->setDelegate(recorder);
   present(documents);
   EXPECT_TRUE(scene.waitUntil([&] { return recorder->document == "/tmp/report.pdf"; }, 2000));
-  ASSERT_EQ(asked.size(), 3u);
-  EXPECT_TRUE(asked[2].contains("*.pdf")) << asked[2].toStdString();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_TRUE(asked[3].contains("*.pdf")) << asked[3].toStdString();
 
   // The share sheet opens the file, or its folder, on the desktop and says so over the phone.
   std::vector<std::string> launched;

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 #include "kit/foundation/Console.h"
@@ -155,9 +156,15 @@ class BlueZBridge : public QObject {
     return p.identifier() + "|" + service.uuidString() + "|" + c.uuidString();
   }
 
+  // BlueZ makes a device's GATT objects only once it has resolved its services; until then
+  // the discovery waits for ServicesResolved.
   void discoverServices(std::shared_ptr<kit::Peripheral> p, std::vector<kit::BluetoothUUID> wanted) {
-    std::vector<kit::BluetoothUUID> found;
     const QString device = QString::fromStdString(p->identifier());
+    if (!deviceProperties(device).value("ServicesResolved").toBool()) {
+      waitingForServices_[device].push_back({std::move(p), std::move(wanted)});
+      return;
+    }
+    std::vector<kit::BluetoothUUID> found;
     const auto objects = managedObjects();
     for (auto it = objects.begin(); it != objects.end(); ++it) {
       if (!it.value().contains(kGattService) || !it.key().path().startsWith(device + "/")) continue;
@@ -194,6 +201,49 @@ class BlueZBridge : public QObject {
     kit::BluetoothUUID characteristic;
   };
 
+  struct Write {
+    std::shared_ptr<kit::Peripheral> peripheral;
+    kit::BluetoothUUID service;
+    kit::BluetoothUUID characteristic;
+    QByteArray bytes;
+    bool confirmed = false;
+  };
+
+  // BlueZ refuses a write to a characteristic while the previous one is pending ("InProgress"),
+  // so a characteristic's writes go one at a time, each after the previous one's answer.
+  void write(const QString& path, Write w) {
+    auto& queue = writes_[path];
+    queue.push_back(std::move(w));
+    if (queue.size() == 1) sendNextWrite(path);
+  }
+
+  void sendNextWrite(const QString& path) {
+    auto& queue = writes_[path];
+    if (queue.empty()) return;
+    const Write& next = queue.front();
+    QVariantMap options{{"type", next.confirmed ? "request" : "command"}};
+    call(path, kGattCharacteristic, "WriteValue", {next.bytes, options}, [this, path](const QDBusMessage& reply) {
+      auto& pending = writes_[path];
+      if (pending.empty()) return;
+      std::optional<kit::BluetoothError> error;
+      if (reply.type() == QDBusMessage::ErrorMessage) {
+        error = errorOf(QDBusError(reply), kit::BluetoothError::Code::writeNotPermitted);
+      }
+      // After a failed piece the rest of what waits would reach the printer without it.
+      std::deque<Write> answered;
+      if (error) {
+        answered.swap(pending);
+      } else {
+        answered.push_back(std::move(pending.front()));
+        pending.pop_front();
+      }
+      for (const auto& w : answered) {
+        if (w.confirmed) radio_.reportWrite(w.peripheral, w.service, w.characteristic, error);
+      }
+      sendNextWrite(path);
+    });
+  }
+
   // Properties of devices (found, RSSI, connection) and characteristics (notified values).
  public Q_SLOTS:
   void propertiesChanged(const QDBusMessage& message) {
@@ -207,7 +257,13 @@ class BlueZBridge : public QObject {
         QVariantMap device = deviceProperties(path);
         advertise(path, device);
       }
+      if (changed.value("ServicesResolved").toBool()) {
+        auto waiting = std::move(waitingForServices_[path]);
+        waitingForServices_.erase(path);
+        for (auto& [p, wanted] : waiting) discoverServices(p, wanted);
+      }
       if (changed.contains("Connected") && !changed.value("Connected").toBool()) {
+        waitingForServices_.erase(path);
         if (auto p = known(path); p && p->state() != kit::PeripheralState::disconnected) {
           radio_.reportDisconnected(p, std::nullopt);
         }
@@ -256,6 +312,10 @@ class BlueZBridge : public QObject {
   std::map<std::string, QString> servicePaths_;
   std::map<std::string, QString> characteristicPaths_;
   std::map<QString, Owner> owners_;
+  // Qt thread only:
+  std::map<QString, std::vector<std::pair<std::shared_ptr<kit::Peripheral>, std::vector<kit::BluetoothUUID>>>>
+      waitingForServices_;
+  std::map<QString, std::deque<Write>> writes_;
 };
 
 BlueZRadio::BlueZRadio(QDBusConnection bus) : bridge_(std::make_unique<BlueZBridge>(*this, std::move(bus))) {}
@@ -333,17 +393,7 @@ void BlueZRadio::writeValue(kit::Peripheral& peripheral, kit::Characteristic& ch
   if (!service) return;
   bridge_->onQt([this, p, s = service->uuid(), c = characteristic.uuid(), data, type] {
     const QString path = bridge_->characteristicPaths_[bridge_->key(*p, s, c)];
-    const bool confirmed = type == kit::WriteType::withResponse;
-    QVariantMap options{{"type", confirmed ? "request" : "command"}};
-    bridge_->call(path, kGattCharacteristic, "WriteValue", {QByteArray::fromStdString(data), options},
-                  [this, p, s, c, confirmed](const QDBusMessage& reply) {
-                    if (!confirmed) return;
-                    std::optional<kit::BluetoothError> error;
-                    if (reply.type() == QDBusMessage::ErrorMessage) {
-                      error = errorOf(QDBusError(reply), kit::BluetoothError::Code::writeNotPermitted);
-                    }
-                    reportWrite(p, s, c, error);
-                  });
+    bridge_->write(path, {p, s, c, QByteArray::fromStdString(data), type == kit::WriteType::withResponse});
   });
 }
 

@@ -1,6 +1,8 @@
 #include "services/DeskNotice.h"
 
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "kit/foundation/Console.h"
 
@@ -9,6 +11,8 @@ namespace {
 
 std::mutex gMutex;
 std::function<void(const std::string&)> gListener;
+// Said while no window listened (at start, before the window opens): the next listener hears it.
+std::optional<std::string> gUnheard;
 
 }  // namespace
 
@@ -18,15 +22,19 @@ void deskNotice(const std::string& text) {
   {
     std::lock_guard lock(gMutex);
     listener = gListener;
+    if (!listener) gUnheard = text;
   }
   if (listener) listener(text);
 }
 
 kit::ServiceInstall listenToDeskNotices(std::function<void(const std::string&)> listener) {
+  std::optional<std::string> unheard;
   {
     std::lock_guard lock(gMutex);
-    gListener = std::move(listener);
+    gListener = listener;
+    unheard = std::exchange(gUnheard, std::nullopt);
   }
+  if (listener && unheard) listener(*unheard);
   return kit::ServiceInstall([] {
     std::lock_guard lock(gMutex);
     gListener = nullptr;

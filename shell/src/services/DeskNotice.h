@@ -16,6 +16,7 @@ namespace shell {
 void deskNotice(const std::string& text);
 
 // Who shows the lines (the window) until the guard goes; called on the thread that said them.
+// The last line said while nobody listened (a refused setting at start) is handed over at once.
 [[nodiscard]] kit::ServiceInstall listenToDeskNotices(std::function<void(const std::string&)> listener);
 
 }  // namespace shell

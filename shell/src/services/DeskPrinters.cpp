@@ -126,9 +126,22 @@ kit::ServiceInstalls DeskPrinters::install(const std::string& folder, const std:
   } else {
     installs.add(kit::BluetoothRadio::install(std::make_shared<DeskRadio>(folder)));
   }
-  if (auto address = PrinterAddress::parse(printerAddress)) {
+  if (!printerAddress.empty()) {
+    // A printer is named: labels go to it or nowhere, never quietly to the folder.
+    auto address = PrinterAddress::parse(printerAddress);
+    if (!address) {
+      deskNotice("No label printer: the printer setting \"" + printerAddress +
+                 "\" is none of tcp://HOST:PORT, /dev/... or bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]");
+      return installs;
+    }
+    if (auto why = whyNoPrinter(*address)) {
+      deskNotice("No label printer: the printer setting " + *why);
+      return installs;
+    }
     kit::console("Labels go to the printer " + address->describe());
-    installs.add(RawPortPrinter::install(*address));
+    RawPortOptions options;
+    options.say = deskNotice;
+    installs.add(RawPortPrinter::install(*address, std::move(options)));
     return installs;
   }
   installs.add(kit::PrinterConnection::setFactory([folder](const std::optional<std::string>& serial) {

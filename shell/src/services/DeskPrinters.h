@@ -19,8 +19,9 @@ class DeskPrinters {
 
   // Installs both printers writing into `folder` (made when missing), until the guards go. With
   // a `printer` named (RawPortPrinter's forms), labels for the accessory printer go to it
-  // instead, and it is attached while it answers. With `bluez`, Bluetooth LE is the machine's
-  // (BlueZ on the system bus) instead of the simulated printer.
+  // instead, and it is attached while it answers; a setting that names no printer (mistyped, a
+  // FIFO, a regular file) is refused with a notice and leaves the printer detached. With `bluez`,
+  // Bluetooth LE is the machine's (BlueZ on the system bus) instead of the simulated printer.
   [[nodiscard]] static kit::ServiceInstalls install(const std::string& folder, const std::string& printer = "",
                                                     bool bluez = false);
   // The file the next label goes to (for tests and the console line).

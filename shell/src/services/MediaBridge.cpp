@@ -14,6 +14,7 @@
 #include "kit/media/ActivityViewController.h"
 #include "kit/media/DocumentPickerViewController.h"
 #include "kit/media/ImagePickerController.h"
+#include "services/DeskNotice.h"
 #include "services/LinkOpener.h"
 
 namespace shell {
@@ -105,7 +106,7 @@ void MediaBridge::check(const kit::Window& window) {
       auto path = chooseFile_(QStringLiteral("Choose a photo"),
                               QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.webp)"));
       auto image = path ? loadPicture(*path) : nullptr;
-      if (path && !image) kit::console("Not a picture: " + *path);
+      if (path && !image) deskNotice("Not a picture, so no photo was taken: " + *path);
       if (image) {
         picker->pick(image);
       } else {

@@ -1,7 +1,5 @@
 #include "services/ShellSettings.h"
 
-#include "RawPortPrinter.h"
-
 #include <cstdlib>
 
 #include "kit/foundation/URL.h"
@@ -81,12 +79,6 @@ std::vector<std::string> ShellSettings::problems() const {
   if (!bluetooth.empty() && bluetooth != "bluez" && bluetooth != "simulated") {
     lines.push_back("bluetooth \"" + bluetooth +
                     "\" is neither bluez nor simulated: the simulated printer is in range");
-  }
-  if (!printer.empty() && !PrinterAddress::parse(printer)) {
-    lines.push_back(
-        "printer \"" + printer +
-        "\" is none of tcp://HOST:PORT, /dev/... or bluetooth://AA:BB:CC:DD:EE:FF[/CHANNEL]: labels go to the "
-        "label folder");
   }
   return lines;
 }

@@ -52,17 +52,13 @@ class PrinterConnection {
 
   const std::optional<std::string>& serialNumber() const { return serialNumber_; }
 
-  // Timing settings, in milliseconds.
-  int maxTimeoutForRead() const { return maxTimeoutForRead_; }
-  void setMaxTimeoutForRead(int ms) { maxTimeoutForRead_ = ms; }
-  int timeToWaitAfterRead() const { return timeToWaitAfterRead_; }
-  void setTimeToWaitAfterRead(int ms) { timeToWaitAfterRead_ = ms; }
+  // Timing settings, in milliseconds. A connection only writes, so only the waits around writing
+  // and closing have a meaning: after each piece, and before closing, for what the connection
+  // still holds to reach the printer (at most this long).
   int timeToWaitAfterWrite() const { return timeToWaitAfterWrite_; }
   void setTimeToWaitAfterWrite(int ms) { timeToWaitAfterWrite_ = ms; }
   int timeToWaitBeforeClose() const { return timeToWaitBeforeClose_; }
   void setTimeToWaitBeforeClose(int ms) { timeToWaitBeforeClose_ = ms; }
-  int timeToWaitForMoreData() const { return timeToWaitForMoreData_; }
-  void setTimeToWaitForMoreData(int ms) { timeToWaitForMoreData_ = ms; }
 
   virtual bool open() = 0;
   virtual void close() = 0;
@@ -77,11 +73,8 @@ class PrinterConnection {
 
  private:
   std::optional<std::string> serialNumber_;
-  int maxTimeoutForRead_ = 5000;
-  int timeToWaitAfterRead_ = 10;
   int timeToWaitAfterWrite_ = 50;
   int timeToWaitBeforeClose_ = 0;
-  int timeToWaitForMoreData_ = 500;
 };
 
 }  // namespace kit

@@ -60,6 +60,8 @@ void MapView::changeCamera(CameraPosition camera, CameraMove move) {
   animating_ = animated;
   if (animated) animationStart_ = start;
   const uint64_t generation = ++moveGeneration_;
+  restsWhenFingerLifts_ = move.fingerDown;
+  if (move.fingerDown) return;
   std::weak_ptr<View> weak = weak_from_this();
   auto rest = [weak, generation] {
     auto self = std::static_pointer_cast<MapView>(weak.lock());
@@ -81,6 +83,19 @@ void MapView::animateWithCameraUpdate(const CameraUpdate& update) {
   changeCamera(update.cameraFor(*this), {.animated = true});
 }
 void MapView::userMovedCamera(const CameraPosition& camera) { changeCamera(camera, {.gesture = true}); }
+void MapView::userIsMovingCamera(const CameraPosition& camera) {
+  changeCamera(camera, {.gesture = true, .fingerDown = true});
+}
+void MapView::userEndedCameraGesture() {
+  if (!restsWhenFingerLifts_) return;  // nothing moved, or something else moved it since
+  restsWhenFingerLifts_ = false;
+  const uint64_t generation = ++moveGeneration_;
+  MainQueue::main().async([weak = std::weak_ptr<View>(weak_from_this()), generation] {
+    auto self = std::static_pointer_cast<MapView>(weak.lock());
+    if (!self || self->moveGeneration_ != generation) return;
+    if (auto d = self->delegate()) d->mapViewIdleAtCameraPosition(*self, self->camera_);
+  });
+}
 
 void MapView::setMinZoom(double minZoom, double maxZoom) {
   if (minZoom > maxZoom) return;

@@ -51,6 +51,7 @@ struct MapUISettings {
 struct CameraMove {
   bool animated = false;
   bool gesture = false;
+  bool fingerDown = false;  // a gesture still going on: the camera rests when it ends
 };
 
 class MapView : public View {
@@ -103,6 +104,9 @@ class MapView : public View {
 
   // Input: the person (the shell, or a test) acting on the map.
   void userMovedCamera(const CameraPosition& camera);  // a drag or pinch that ends there
+  // A step of a drag still going on, then its end: the camera rests once, when the finger lifts.
+  void userIsMovingCamera(const CameraPosition& camera);
+  void userEndedCameraGesture();
   void tapMarker(const std::shared_ptr<Marker>& marker);
   void tapMyLocationButton();
   void tapMap();  // on no marker: closes the info window
@@ -121,6 +125,7 @@ class MapView : public View {
   bool animating_ = false;
   std::optional<CameraPosition> animationStart_;
   uint64_t moveGeneration_ = 0;
+  bool restsWhenFingerLifts_ = false;
   bool myLocationEnabled_ = false;
   MapUISettings settings_;
   std::vector<std::shared_ptr<Marker>> markers_;

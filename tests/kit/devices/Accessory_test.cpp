@@ -64,11 +64,8 @@ TEST_F(AccessoryTest, ConnectAndDisconnectArePostedOnceRegisteredWithTheAccessor
 }
 
 void applyLabelTimings(PrinterConnection& c) {
-  c.setMaxTimeoutForRead(10000);
-  c.setTimeToWaitAfterRead(100);
   c.setTimeToWaitAfterWrite(600);
   c.setTimeToWaitBeforeClose(5000);
-  c.setTimeToWaitForMoreData(10000);
 }
 
 TEST_F(AccessoryTest, PrinterConnectionWritesInPiecesInOrderWaitingAfterEach) {
@@ -89,7 +86,7 @@ TEST_F(AccessoryTest, PrinterConnectionWritesInPiecesInOrderWaitingAfterEach) {
                                              "wait 1 600", "write 1 452", "wait 1 600", "close 1"));
   const auto records = printer->connections();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].timingsAtOpen, (PrinterTimings{10000, 100, 600, 5000, 10000}));
+  EXPECT_EQ(records[0].timingsAtOpen, (PrinterTimings{600, 5000}));
   EXPECT_TRUE(records[0].closed);
 }
 

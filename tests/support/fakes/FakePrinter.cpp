@@ -13,8 +13,7 @@ class FakePrinter::Connection : public PrinterConnection {
     auto& p = *printer_;
     std::lock_guard lock(p.mutex_);
     auto& record = p.records_[index_];
-    record.timingsAtOpen = PrinterTimings{maxTimeoutForRead(), timeToWaitAfterRead(), timeToWaitAfterWrite(),
-                                          timeToWaitBeforeClose(), timeToWaitForMoreData()};
+    record.timingsAtOpen = PrinterTimings{timeToWaitAfterWrite(), timeToWaitBeforeClose()};
     const bool reachable = !p.serial_ || (serialNumber() && *serialNumber() == *p.serial_);
     open_ = reachable && !p.openFails_;
     record.opened = record.opened || open_;

@@ -21,11 +21,8 @@
 namespace kit {
 
 struct PrinterTimings {
-  int maxTimeoutForRead = 0;
-  int timeToWaitAfterRead = 0;
   int timeToWaitAfterWrite = 0;
   int timeToWaitBeforeClose = 0;
-  int timeToWaitForMoreData = 0;
   friend bool operator==(const PrinterTimings&, const PrinterTimings&) = default;
 };
 
