@@ -21,6 +21,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/Toolbar.h"
 
 namespace shell {
@@ -133,6 +134,11 @@ bool InputRouter::tapCallout(QPointF point) {
 }
 
 void InputRouter::tap(QPointF point) {
+  // A tap on the toast takes it away and goes on to what lies under it: the toast takes no touch.
+  if (auto toast = kit::Toast::current()) {
+    const kit::Rect at = toast->view()->frame();
+    if (at.contains({point.x(), point.y() + state_.keyboardShift})) toast->tap();
+  }
   if (tapSwipeActions(point)) return;
   if (tapCallout(point)) return;
   auto target = targetAt(point);

@@ -15,6 +15,7 @@
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/Toast.h"
 
 namespace shell {
 namespace {
@@ -312,6 +313,7 @@ void Renderer::drawFrame(QPainter& p, kit::Window& window, ShellState& state) {
 
   drawKeyboardArea(root, window);
   drawProgressOverlay(root);
+  drawToast(root);
   drawStatusBar(root);
   drawNotice(root);
 }
@@ -387,6 +389,15 @@ void Renderer::drawProgressOverlay(DrawContext& ctx) {
     case kit::ProgressOverlay::State::hidden: break;
   }
   p.restore();
+}
+
+void Renderer::drawToast(DrawContext& ctx) {
+  // Above everything the window shows, a pop-up's dim and the overlay included, and moved up
+  // with the screen when the keyboard pushes it.
+  auto toast = kit::Toast::current();
+  if (!toast) return;
+  const kit::Rect at = toast->view()->frame();
+  drawDetached(ctx, *toast->view(), QPointF(at.x(), at.y() - ctx.state.keyboardShift));
 }
 
 void Renderer::drawStatusBar(DrawContext& ctx) {

@@ -2,8 +2,8 @@
 
 // Draws kit's window as a phone screen: the view tree (frames, colours, alpha, transforms,
 // corners, borders, shadows, clipping, z order, and each kind's own content), then the keyboard
-// area with its input view, the progress overlay, the status bar and the desk's notice. Coordinates are phone
-// points; the caller scales the painter to the window.
+// area with its input view, the progress overlay, the toast, the status bar and the desk's notice. Coordinates are
+// phone points; the caller scales the painter to the window.
 //
 // Animations recorded by kit are drawn between their start and end state while they run, and
 // so are kit's screen transitions (a push slides the new screen in from the right, a pop slides
@@ -84,6 +84,7 @@ class Renderer {
   void drawBorderAndSublayers(DrawContext& ctx, const kit::View& view, const QRectF& bounds);
   void drawKeyboardArea(DrawContext& ctx, kit::Window& window);
   void drawProgressOverlay(DrawContext& ctx);
+  void drawToast(DrawContext& ctx);
   void drawStatusBar(DrawContext& ctx);
   void drawNotice(DrawContext& ctx);
   // The running transition drawn inside `container`, if it is that transition's container.

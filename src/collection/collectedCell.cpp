@@ -36,7 +36,8 @@ collectedCell::collectedCell() : kit::TableViewCell(kit::TableViewCellStyle::def
   lblAddress->setNumberOfLines(2);
   lblStatus = makeLabel({cardWidth - 122, 10, 110, 22}, kit::Font::system(13));
   lblStatus->setTextAlignment(kit::TextAlignment::right);
-  btnContact = makeImageButton(kit::Rect{12, height - 50, 36, 30}, "phone");
+  // Below the address's second line, inside the card.
+  btnContact = makeImageButton(kit::Rect{12, 92, 36, 24}, "phone");
   viewTotalCollected = makeBadge({cardWidth - 90, 60, 26, 26}, kit::Color::systemGreen(), lblTotalCollected);
   viewTotalOrder = makeBadge({cardWidth - 58, 60, 26, 26}, Palette::brandBlue(), lblTotalOrders);
   for (const std::shared_ptr<kit::View>& part :

@@ -10,6 +10,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Toast.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -55,6 +56,7 @@ TEST(HarnessTouch, ATapThatAFingerCouldNotMakeFailsSayingWhy) {
       {"under the bar",
        [](Scene& s) {
          s.button->setFrame({100, 60, 120, 20});
+         s.app.acceptLayoutFault("lies under the navigation bar", "the case puts the button there");
        },
        "under the navigation bar"},
       {"covered",
@@ -92,10 +94,49 @@ TEST(HarnessTouch, LabelsAndImagesLyingOverAButtonLetTheTapThrough) {
   s.screen->view()->addSubview(kit::View::make<kit::ImageView>(kit::Rect{100, 300, 120, 44}));
   s.app.tap(*s.button);
   EXPECT_EQ(s.taps, 1);
+  // A toast lies above everything and takes no touch: the field under it still takes the finger.
+  s.button->setFrame({135, 400, 120, 44});  // where a centred toast lies
+  kit::Toast::show(s.screen->view(), "please select technician", 0.8);
+  s.app.tap(*s.button);
+  EXPECT_EQ(s.taps, 2);
+  s.app.advance(1);
+}
+
+// Each screen is checked as it settles, without the test asking: once the push has ended, a
+// text cut on the pushed screen fails the test once, however often the screen is met; a test
+// that shows the cut on purpose says so and passes.
+TEST(HarnessLayout, EveryScreenIsCheckedWhenItSettles) {
+  auto pushCut = [](Scene& s) {
+    auto pushed = kit::ViewController::make();
+    auto cut = kit::View::make<kit::Label>(kit::Rect{10, 400, 40, 20});
+    cut->setText("Batch Collect");
+    pushed->view()->addSubview(cut);
+    s.app.navigation()->pushViewController(pushed, true);
+    s.app.settle();
+  };
+  EXPECT_NONFATAL_FAILURE(
+      {
+        Scene s;
+        pushCut(s);
+        s.app.advance(1);  // the push ends: the screen is checked
+        s.app.navigation()->popViewController(true);
+        s.app.advance(1);
+        pushCut(s);  // met again with the same fault: not told twice
+        s.app.advance(1);
+      },
+      "layout, on a screen as it settled: a Label \"Batch Collect\"");
+
+  Scene s;
+  s.app.acceptLayoutFault("\"Batch Collect\"", "a label too narrow for its text on purpose");
+  pushCut(s);
+  s.app.advance(1);
 }
 
 TEST(HarnessLayout, FindsCutTextOverlapsAndContentUnderTheBarOrOutsideTheWindow) {
   Scene s;
+  for (const char* what : {"\"Batch Collect\"", "overlap", "under the navigation bar", "outside the window"}) {
+    s.app.acceptLayoutFault(what, "the test makes each fault on purpose to see the check find it");
+  }
   auto faults = [&] { return testsupport::layoutFaults(s.app.window()); };
   EXPECT_TRUE(faults().empty());
 

@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "ShellHarness.h"
 #include "kit/foundation/Clock.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/TextMeasurer.h"
@@ -164,14 +165,33 @@ TEST(Drawing, OnlyWhatMovesIsDrawnAgain) {
   EXPECT_TRUE(widget.movingArea().isEmpty());
 }
 
-TEST(Drawing, AToastIsDrawnOverItsHostAndAClickTakesItAway) {
+TEST(Drawing, AToastIsDrawnAboveAPopUpsDimAndTheOverlayAndAClickGoesThroughIt) {
   KitScene scene;
-  auto toast = kit::Toast::show(scene.view(), "Please Enter Email", 3.0, kit::ToastPosition::centre);
+  auto toast = kit::Toast::show(scene.view(), "please select technician", 3.0, kit::ToastPosition::centre);
   ASSERT_TRUE(toast);
-  QImage frame = scene.screenshot("drawing-toast");
-  QPointF inside = scene.drawnAt(*toast->view(), {4, toast->view()->bounds().midY()});
-  EXPECT_LE(distance(pixelAt(frame, inside), QColor(239, 187, 60)), 3);
+  // A pop-up laid over the screen after the toast appeared: its dim, and a field under the toast.
+  auto dim = box(*scene.view(), {0, 0, 390, 844}, kit::Color{0, 0, 0, 0.6, {}});
+  auto field = kit::View::make<kit::Button>(kit::Rect{20, 380, 350, 84});
+  int taps = 0;
+  field->addAction(
+      "count", [&] { ++taps; }, kit::ControlEvent::touchUpInside);
+  dim->addSubview(field);
+  kit::ProgressOverlay::shared().start();
+
+  QImage frame = scene.screenshot("drawing-toast-over-pop-up");
+  const kit::Rect drawn = toast->view()->frame();
+  const Probe probes[] = {
+      {"beside the overlay", scene.drawnAt(*toast->view(), {4, drawn.height() / 2}), QColor(239, 187, 60)},
+      {"over the overlay's card", {195, drawn.minY() + 3}, QColor(239, 187, 60)},
+  };
+  for (const auto& probe : probes) {
+    EXPECT_LE(distance(pixelAt(frame, probe.at), probe.expected), 3) << probe.what;
+  }
+  kit::ProgressOverlay::shared().reset();
+
+  // The finger on the toast reaches the field under it; the toast goes.
   scene.click(scene.drawnCentre(*toast->view()));
+  EXPECT_EQ(taps, 1);
   EXPECT_FALSE(toast->isVisible());
 }
 

@@ -500,6 +500,7 @@ void AppHarness::settle() {
   sampleToast();
   // A transition that has ended lets go of the screen it drew leaving.
   if (window_) window_->transition();
+  checkLayoutWhenSettled();
 }
 
 void AppHarness::advance(double seconds) {

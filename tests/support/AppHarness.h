@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -276,8 +277,16 @@ class AppHarness {
 
   // ---- Checks of what is on screen
   // Fails the test for each fault of the layout a person would see on the screens shown now
-  // (see support/LayoutCheck.h).
-  void checkLayout() { testsupport::checkLayout(*window_); }
+  // (see support/LayoutCheck.h), but those the test accepted.
+  void checkLayout();
+  // Every screen is also checked by itself as it settles: once a push, pop, presentation or a
+  // pop-up's appearance has ended and the window takes touches again, the screens shown are
+  // checked as above, each fault told once. A test that shows a fault on purpose (a text cut as
+  // designed) says so where it does: faults whose description contains `what` are accepted from
+  // then on, for the reason `why`.
+  //
+  //   app.acceptLayoutFault("\"Riverside Manor East Wing", "the row cuts a long name as designed");
+  void acceptLayoutFault(const std::string& what, const std::string& why);
 
   // ---- Time
   // Moves the clock, running each task when it falls due.
@@ -358,6 +367,11 @@ class AppHarness {
   std::string endpointOf(const std::string& url) const;
   void checkNothingUnanswered();
   void checkNothingPending();
+  // The screens and pop-ups on view: the controllers shown (the navigation stack's top, what is
+  // presented, their children) and the views laid straight on the window.
+  std::vector<std::weak_ptr<void>> screensShown() const;
+  // Checks the layout once what is shown has changed and settled.
+  void checkLayoutWhenSettled();
 
   Network network_ = Network::recorded;
   std::string baseURL_;
@@ -391,6 +405,9 @@ class AppHarness {
   RequestSeen current_;
   std::shared_ptr<kit::Toast> lastToastObject_;
   std::vector<ToastSeen> toasts_;
+  std::vector<std::weak_ptr<void>> lastChecked_;
+  std::vector<std::string> acceptedFaults_;
+  std::set<std::string> faultsReported_;
 };
 
 }  // namespace testsupport

@@ -4,7 +4,6 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 
@@ -62,11 +61,13 @@ std::shared_ptr<Toast> Toast::show(const std::shared_ptr<View>& host, std::strin
 
 void Toast::build() {
   auto host = hostView();
-  Rect area = host->bounds();
+  // Where the host is on screen: the toast is drawn over it, above everything else.
+  Rect area = host->convertRect(host->bounds(), nullptr);
   double maxWidth = area.width() * 0.8;
   double textWidth = maxWidth - 2 * horizontalPadding;
 
   view_ = View::make<ToastView>();
+  view_->setUserInteractionEnabled(false);
   view_->setBackgroundColor(style_.backgroundColor);
   view_->layer().cornerRadius = 10;
   view_->layer().shadowOpacity = 0.8;
@@ -111,32 +112,21 @@ void Toast::build() {
   double top = position_ == ToastPosition::centre ? area.minY() + (area.height() - height) / 2
                                                   : area.maxY() - height - bottomMargin;
   view_->setFrame(Rect{area.minX() + (area.width() - width) / 2, top, width, height});
-
-  auto tapToHide = std::make_shared<TapGestureRecognizer>();
-  tapToHide->addTarget([weak = weak_from_this()] {
-    if (auto t = weak.lock()) t->hide();
-  });
-  view_->addGestureRecognizer(tapToHide);
-  host->addSubview(view_);
 }
 
 bool Toast::isVisible() const {
   if (hidden_) return false;
   auto host = hostView();
-  if (!host || view_->superview() != host) return false;
-  return rootOf(host) == hostRoot_.lock();
+  return host && rootOf(host) == hostRoot_.lock();
 }
 
 void Toast::tap() {
-  if (!isVisible()) return;
-  // Through the recogniser, as a finger would.
-  for (const auto& g : view_->gestureRecognizers()) g->recognize();
+  if (isVisible()) hide();
 }
 
 void Toast::hide() {
   if (hidden_) return;
   hidden_ = true;
-  if (view_->superview()) view_->removeFromSuperview();
   if (onScreen().get() == this) onScreen().reset();
 }
 

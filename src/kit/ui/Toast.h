@@ -6,8 +6,10 @@
 // taken out of the tree it was in when the toast appeared (a pop-up's view being removed).
 //
 // Look: amber background (RGB 239/187/60), white text, rounded corners; centred in the host or
-// near its bottom edge. The toast's own view is a subview of the host, so the shell draws it
-// with the host; Toast::current() is what tests and the harness read.
+// near its bottom edge. The toast is drawn above everything the window shows, a pop-up's dim
+// and the progress overlay included, and takes no touches: its own view lies in no view tree
+// (its frame is in window coordinates), so a touch on it reaches the view under it, and the
+// shell draws Toast::current() last. A tap where it is drawn also takes it away (tap()).
 
 #include <functional>
 #include <memory>
@@ -57,11 +59,11 @@ class Toast : public std::enable_shared_from_this<Toast> {
   std::shared_ptr<View> hostView() const { return host_.lock(); }
   // Clock time it appeared.
   double shownAt() const { return shownAt_; }
-  // The toast's own view (inside the host while shown).
+  // The toast's own view, in no tree; its frame is where it is drawn, in window coordinates.
   const std::shared_ptr<View>& view() const { return view_; }
 
   bool isVisible() const;
-  // A person's tap on the toast: it goes away.
+  // A person's tap where the toast is drawn: it goes away (the touch goes on to what is under it).
   void tap();
   void hide();
 

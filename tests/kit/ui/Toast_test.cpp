@@ -2,7 +2,6 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/Toast.h"
@@ -44,7 +43,7 @@ TEST_F(Toasts, ShowsOverItsHostWithTheAmberLookAndDefaults) {
   EXPECT_EQ(toast->duration(), 3.0);
   EXPECT_EQ(toast->position(), ToastPosition::centre);
   EXPECT_EQ(toast->hostView(), screen);
-  EXPECT_EQ(toast->view()->superview(), screen);
+  EXPECT_EQ(toast->view()->superview(), nullptr) << "drawn above the whole window, in no view's tree";
   EXPECT_EQ(toast->view()->backgroundColor(), Color::rgb(239, 187, 60));
   auto label = std::dynamic_pointer_cast<Label>(toast->view()->subviews().back());
   ASSERT_NE(label, nullptr);
@@ -60,12 +59,12 @@ TEST_F(Toasts, BottomToastsSitNearTheBottomEdge) {
 }
 
 TEST_F(Toasts, LastsItsDurationOnTheClock) {
-  Toast::show(screen, "hi", 0.6);
+  auto toast = Toast::show(screen, "hi", 0.6);
   clock->advance(0.59);
   EXPECT_NE(Toast::current(), nullptr);
   clock->advance(0.01);
   EXPECT_EQ(Toast::current(), nullptr);
-  EXPECT_TRUE(screen->subviews().empty()) << "its view is taken away";
+  EXPECT_FALSE(toast->isVisible());
 }
 
 TEST_F(Toasts, ANewToastReplacesTheOldAtOnceAndTheOldTimerDoesNotCutTheNewOneShort) {
@@ -74,7 +73,6 @@ TEST_F(Toasts, ANewToastReplacesTheOldAtOnceAndTheOldTimerDoesNotCutTheNewOneSho
   auto second = Toast::show(screen, "second", 0.8);
   EXPECT_EQ(Toast::current(), second);
   EXPECT_FALSE(first->isVisible());
-  EXPECT_EQ(screen->subviews().size(), 1u);
   clock->advance(0.3);  // the first toast's time is up
   EXPECT_EQ(Toast::current(), second);
   clock->advance(0.5);
@@ -83,10 +81,46 @@ TEST_F(Toasts, ANewToastReplacesTheOldAtOnceAndTheOldTimerDoesNotCutTheNewOneSho
 
 TEST_F(Toasts, ATapTakesItAway) {
   auto toast = Toast::show(screen, "tap me");
-  EXPECT_TRUE(deliverTap(toast->view()));
+  toast->tap();
   EXPECT_EQ(Toast::current(), nullptr);
   clock->advance(3);  // the pending timer finds nothing to do
   EXPECT_EQ(clock->pendingCount(), 0u);
+}
+
+// Over its host wherever the host lies on screen, and no touch stops at it: what lies under the
+// toast (a pop-up's field, under its dim) still takes the finger.
+TEST_F(Toasts, LiesOverItsHostOnScreenAndTakesNoTouches) {
+  struct Case {
+    const char* what;
+    Rect card;  // the host, inside the screen
+    ToastPosition position;
+    Point centre;  // where the toast is drawn, in window coordinates
+  };
+  const Case cases[] = {
+      {"a whole-screen host, centred", {0, 0, 390, 844}, ToastPosition::centre, {195, 422}},
+      {"a pop-up's card, centred", {30, 200, 330, 300}, ToastPosition::centre, {195, 350}},
+      {"a card moved down, at its bottom", {30, 300, 330, 300}, ToastPosition::bottom, {195, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dim = View::make(Rect{0, 0, 390, 844});
+    auto card = View::make(c.card);
+    auto field = View::make(Rect{0, 0, c.card.width(), c.card.height()});
+    screen->addSubview(dim);
+    dim->addSubview(card);
+    card->addSubview(field);
+    auto toast = Toast::show(card, "please select technician", 0.8, c.position);
+    Rect drawn = toast->view()->frame();
+    if (c.position == ToastPosition::centre) {
+      EXPECT_DOUBLE_EQ(drawn.midY(), c.centre.y);
+    } else {
+      EXPECT_DOUBLE_EQ(drawn.maxY(), c.card.maxY() - Toast::bottomMargin);
+    }
+    EXPECT_DOUBLE_EQ(drawn.midX(), c.centre.x);
+    EXPECT_EQ(window->hitTest(drawn.center()), field) << "the touch goes through the toast";
+    EXPECT_TRUE(toast->isVisible());
+    dim->removeFromSuperview();
+  }
 }
 
 TEST_F(Toasts, LeavesWithAPopUpViewRemovedFromTheScreen) {
@@ -96,7 +130,6 @@ TEST_F(Toasts, LeavesWithAPopUpViewRemovedFromTheScreen) {
   clock->advance(0.25);
   popUp->removeFromSuperview();
   EXPECT_EQ(Toast::current(), nullptr);
-  EXPECT_TRUE(popUp->subviews().empty());
 }
 
 TEST_F(Toasts, LeavesWhenItsHostDies) {
