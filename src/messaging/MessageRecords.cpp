@@ -65,7 +65,7 @@ std::optional<ConversationHeading> conversationHeading(JsonValue conversation, M
   if (!conversation.isList() || conversation.size() == 0) return std::nullopt;
   JsonValue first = conversation.at(0);
   const bool perOrder = family == MessageFamily::perOrder;
-  return ConversationHeading{idText(first[perOrder ? "conversation_id" : "message_id"]),
+  return ConversationHeading{textOf(first[perOrder ? "conversation_id" : "message_id"]),
                              textOf(first[perOrder ? "conversation_subject" : "subject"]),
                              textOf(first["receiver_name"]), datePart(textOf(first["datetime"]))};
 }

@@ -69,7 +69,7 @@ std::optional<size_t> matchingConversation(const ConversationList& list, JsonVal
 // What a list row shows of a conversation, from its first record. Each text is empty when the
 // record lacks the value as text.
 struct ConversationHeading {
-  std::string identifier;  // "message_id" / "conversation_id", as readId() reads it
+  std::string identifier;  // "message_id" / "conversation_id"
   std::string subject;     // "subject" / "conversation_subject"
   std::string receiverName;
   std::string date;  // "datetime" up to its first blank

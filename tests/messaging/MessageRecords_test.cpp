@@ -21,7 +21,7 @@ TEST(MessageRecords, TheHeadingOfAConversationIsItsFirstRecordReadByFamily) {
   const json perOrder =
       json::array({{{"conversation_id", 90}, {"conversation_subject", "Tube"}, {"datetime", "today"}}});
   EXPECT_EQ(conversationHeading(JsonValue(&perOrder), MessageFamily::perOrder),
-            (ConversationHeading{"90", "Tube", "", "today"}));
+            (ConversationHeading{"", "Tube", "", "today"}));
   for (const json& notAConversation : {json::array(), json("text"), json::object(), json()}) {
     EXPECT_FALSE(conversationHeading(JsonValue(&notAConversation), MessageFamily::general)) << notAConversation;
   }

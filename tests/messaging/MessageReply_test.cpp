@@ -198,6 +198,7 @@ TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension
   EXPECT_EQ(app.nextRequest("storemessage").field("image"), "");
   app.nextRequest("storemessage").reply({{"status", "OK"}, {"message", "Sent"}});
   app.nextRequest("fetchmessages").reply(messagesReply({{kOfficeStarted}}));
+  app.advance(1.6);  // the confirmation, then the reload's toast
 }
 
 TEST_F(MessageReplyTest, AnEmptyTextIsRefusedAndAFailedFormKeepsWhatWasTyped) {
@@ -277,6 +278,7 @@ TEST_F(MessageReplyTest, AfterASendTheBarShowsItsPlaceholderFromTheTopAgain) {
   for (int line = 0; line < 12; ++line) text += "Line " + std::to_string(line) + " of the cooler log. ";
   typeReply(thread, text);
   auto& textView = *thread.messageTextField->textView();
+  app.window().layoutPass();  // drawn, as the window draws each frame
   textView.userScrollTo({0, textView.contentSize().height});
   ASSERT_GT(textView.contentOffset().y, 0);
   app.tap(sendButton(thread));
