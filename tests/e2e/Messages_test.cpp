@@ -178,7 +178,7 @@ TEST_P(ReplyIdsEndToEnd, AReplyStaysInItsThreadWhenItReloads) {
   app().tap(*std::dynamic_pointer_cast<kit::Button>(thread.messageTextField->rightView()));
   LoggedRequest sent = waitForLogged("storemessage");
   EXPECT_EQ(sent.replyStatus(), "OK");
-  EXPECT_EQ(sent.field("message_id"), " " + threadId);
+  EXPECT_EQ(sent.field("message_id"), threadId);  // as the server reads it, without the blank
   EXPECT_EQ(sent.field("subject"), first["subject"].get<std::string>());
 
   ASSERT_TRUE(waitFor([&] { return thread.allMessagesArray.size() == before + 1; }, "the reloaded thread"));
@@ -189,7 +189,7 @@ TEST_P(ReplyIdsEndToEnd, AReplyStaysInItsThreadWhenItReloads) {
 
 INSTANTIATE_TEST_SUITE_P(Technicians, ReplyIdsEndToEnd,
                          ::testing::Values(IdsCase{"textIds", "101", false}, IdsCase{"numericIds", "102", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MessagesEndToEnd, AReplyWithAPhotoLandsAndTheReloadedThreadShowsIt) {
   auto& list = openMessages();
