@@ -263,6 +263,11 @@ void readMessages(const json& root, LabData& data) {
   };
   readThreads(root.at("threads"), "message_id", false);
   readThreads(root.at("order_conversations"), "conversation_id", true);
+  for (const json& techId : root.value("numeric_ids", json::array())) {
+    if (findTech(data, techId.get<std::string>()) == nullptr)
+      throw std::runtime_error("numeric_ids: unknown technician " + techId.dump());
+    data.numericMessageIds.insert(techId.get<std::string>());
+  }
 }
 
 // Ids must be unique for lookups to mean anything.

@@ -40,22 +40,30 @@ const std::vector<LabState::Endpoint>& LabState::messagingEndpoints() {
 
 namespace {
 
-Json recordJson(const Thread& thread, const MessageRecord& record, const std::string& fileLink) {
+// An id as text, or as a JSON number for a technician whose ids go out as numbers.
+Json idJson(const std::string& id, bool numeric) {
+  if (numeric) {
+    if (auto number = parseInteger(id)) return *number;
+  }
+  return id;
+}
+
+Json recordJson(const Thread& thread, const MessageRecord& record, const std::string& fileLink, bool numericIds) {
   Json json = Json::object();
   if (thread.orderId) {
-    json["conversation_id"] = thread.id;
+    json["conversation_id"] = idJson(thread.id, numericIds);
     json["conversation_subject"] = thread.subject;
     json["subject"] = thread.subject;
     json["order_id"] = *thread.orderId;
     json["conversation_message"] = record.body;
   } else {
-    json["message_id"] = thread.id;
+    json["message_id"] = idJson(thread.id, numericIds);
     json["subject"] = thread.subject;
     json["message"] = record.body;
   }
   json["sender_id"] = record.senderId;
   json["sender_name"] = record.senderName;
-  json["receiver_id"] = record.receiverId;
+  json["receiver_id"] = idJson(record.receiverId, numericIds);
   json["receiver_name"] = record.receiverName;
   json["datetime"] = record.datetime;
   json["filelink"] = fileLink;
@@ -67,12 +75,13 @@ Json recordJson(const Thread& thread, const MessageRecord& record, const std::st
 
 Json LabState::fetchmessages(const Args& args) {
   Technician& tech = technician(args);
+  const bool numericIds = data_.numericMessageIds.contains(tech.id);
   Json threads = Json::array();
   for (const Thread& thread : data_.threads) {
     if (thread.techId != tech.id || thread.orderId) continue;
     Json records = Json::array();
     for (const MessageRecord& record : thread.records) {
-      records.push_back(recordJson(thread, record, record.fileId.empty() ? "" : link(record.fileId)));
+      records.push_back(recordJson(thread, record, record.fileId.empty() ? "" : link(record.fileId), numericIds));
     }
     threads.push_back(std::move(records));
   }
@@ -84,12 +93,13 @@ Json LabState::fetchmessages(const Args& args) {
 Json LabState::fetchorderconversation(const Args& args) {
   Technician& tech = technician(args);
   OrderRef ref = orderOnRoute(tech, args.required("order_id"));
+  const bool numericIds = data_.numericMessageIds.contains(tech.id);
   Json threads = Json::array();
   for (const Thread& thread : data_.threads) {
     if (thread.techId != tech.id || thread.orderId != ref.order->id) continue;
     Json records = Json::array();
     for (const MessageRecord& record : thread.records) {
-      records.push_back(recordJson(thread, record, record.fileId.empty() ? "" : link(record.fileId)));
+      records.push_back(recordJson(thread, record, record.fileId.empty() ? "" : link(record.fileId), numericIds));
     }
     threads.push_back(std::move(records));
   }

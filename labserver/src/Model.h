@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,9 @@ struct LabData {
   std::vector<Tube> tubes;
   std::vector<RejectReason> rejectReasons;
   std::vector<Thread> threads;
+  // Technicians whose message records carry their ids (message_id, conversation_id,
+  // receiver_id) as JSON numbers instead of texts, as some office servers send them.
+  std::set<std::string> numericMessageIds;
   std::map<std::string, StoredFile> files;  // served at /files/<id>
 };
 

@@ -6,21 +6,34 @@
 #include "model/SharedState.h"
 #include "ui/ViewSetup.h"
 
+namespace {
+
+struct Widths {
+  double label;
+  double bubble;
+};
+
+Widths bubbleWidths(BubbleSide side, double w, double W) {
+  const bool sent = side == BubbleSide::sent;
+  if (w <= W / 3) return {W / 3, W / 3 + (sent ? 10 : 16)};
+  if (w <= (sent ? 3 * W / 4 : W / 2)) return {W / 2, W / 2 + (sent ? 16 : 10)};
+  return {sent ? 3 * W / 4 - 10 : W / 2, sent ? 3 * W / 4 : W / 2 + 16};
+}
+
+}  // namespace
+
+double bubbleLabelWidth(BubbleSide side, double oneLineWidth, double screenWide) {
+  return bubbleWidths(side, oneLineWidth, screenWide).label;
+}
+
 BubbleLayout bubbleLayout(BubbleSide side, double w, double t, kit::Size screen) {
   const double W = screen.width;
   const double H = screen.height;
   const bool sent = side == BubbleSide::sent;
   BubbleLayout l;
-  if (w <= W / 3) {
-    l.labelWidth = W / 3;
-    l.bubbleWidth = W / 3 + (sent ? 10 : 16);
-  } else if (w <= (sent ? 3 * W / 4 : W / 2)) {
-    l.labelWidth = W / 2;
-    l.bubbleWidth = W / 2 + (sent ? 16 : 10);
-  } else {
-    l.labelWidth = sent ? 3 * W / 4 - 10 : W / 2;
-    l.bubbleWidth = sent ? 3 * W / 4 : W / 2 + 16;
-  }
+  const Widths widths = bubbleWidths(side, w, W);
+  l.labelWidth = widths.label;
+  l.bubbleWidth = widths.bubble;
   const double senderHeight = H / 26;
   const double dateHeight = H / 30;
   const double s = H / 22;  // the download button's side

@@ -19,9 +19,9 @@
 enum class BubbleSide { sent, received };
 
 // Where the parts of one bubble go, for a text `oneLineWidth` wide on one line and
-// `textHeight` high wrapped at half the screen's width, on a screen `screen` in size. The
-// bubble is as wide as the text needs, in three steps (a third, a half, three quarters of the
-// screen), a sent one up to three quarters and a received one up to a half.
+// `textHeight` high wrapped at the label's width (bubbleLabelWidth()), on a screen `screen` in
+// size. The bubble is as wide as the text needs, in three steps (a third, a half, three quarters
+// of the screen), a sent one up to three quarters and a received one up to a half.
 struct BubbleLayout {
   double labelWidth = 0;
   double bubbleWidth = 0;
@@ -34,6 +34,10 @@ struct BubbleLayout {
 };
 
 BubbleLayout bubbleLayout(BubbleSide side, double oneLineWidth, double textHeight, kit::Size screen);
+
+// The width of the message label for a text `oneLineWidth` wide on one line, on a screen
+// `screenWide` points wide: the width its height is to be measured at.
+double bubbleLabelWidth(BubbleSide side, double oneLineWidth, double screenWide);
 
 // The height of `text` in a label `width` wide with as many lines as it needs.
 double messageTextHeight(const std::string& text, const kit::Font& font, double width);

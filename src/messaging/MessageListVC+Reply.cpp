@@ -19,17 +19,31 @@ constexpr double kFormToastDuration = 0.8;
 // After a successful upload the input clears and the thread reloads this much later.
 constexpr double kAfterUploadDelay = 1.0;
 
+// The thread's first record, which a reply is addressed from; nullptr when there is none.
+const nlohmann::json* firstRecord(const nlohmann::json& thread) {
+  if (!thread.is_array() || thread.empty() || !thread[0].is_object()) return nullptr;
+  return &thread[0];
+}
+
 ThreadReply replyOf(const MessageListVC& screen) {
   static const nlohmann::json empty = nlohmann::json::object();
-  const nlohmann::json& thread = screen.messageDataArray;
-  const nlohmann::json& first = thread.is_array() && !thread.empty() && thread[0].is_object() ? thread[0] : empty;
-  return threadReply(JsonValue(&first), screen.family(), userDefaults().stringForKey(SessionKey::techUserId),
-                     screen.messageTextField->text(), screen.orderID);
+  const nlohmann::json* first = firstRecord(screen.messageDataArray);
+  return threadReply(JsonValue(first ? first : &empty), screen.family(),
+                     userDefaults().stringForKey(SessionKey::techUserId), screen.messageTextField->text(),
+                     screen.orderID);
 }
 
 }  // namespace
 
+bool MessageListVC::hasThreadToAnswer() const { return firstRecord(messageDataArray) != nullptr; }
+
 void MessageListVC::sendMessageButtonAction() {
+  // With no record there is nobody to address and no thread to name: a reply would start a
+  // stray thread. What was typed and attached stays.
+  if (!hasThreadToAnswer()) {
+    showToast(*this, "There is no message to reply to");
+    return;
+  }
   if (messageTextField->text().empty()) {
     showToast(*this, "Enter message", kEmptyTextToastDuration);
     return;
@@ -112,7 +126,8 @@ void MessageListVC::storeMessageForm() {
 }
 
 void MessageListVC::handleStoreMessageReply(const ServerReply& reply) {
-  if (auto message = reply.message()) showToast(*this, *message, kFormToastDuration);
+  // The refresh that follows a success leaves this on screen until it has been read.
+  if (auto message = reply.message()) confirmation_ = showToast(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" keeps what was typed, to send again.
   if (!reply.isOK()) return;
@@ -124,6 +139,8 @@ void MessageListVC::handleStoreMessageReply(const ServerReply& reply) {
 void MessageListVC::clearInput() {
   auto& textView = *messageTextField->textView();
   textView.setText("");
+  // A long text may have been scrolled; the placeholder sits at the top of the emptied view.
+  textView.setContentOffset({0, 0});
   // The bar measures itself anew for the empty text.
   messageTextField->textViewDidChange(textView);
 }
@@ -140,7 +157,7 @@ void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
 
 void MessageListVC::handleReplyUploadReply(const UploadReply& reply) {
   // Only an "OK" comes here; the road has shown any other status's message and kept the input.
-  showToast(*this, reply.reply.message().value_or("Something wrong"));
+  confirmation_ = showToast(*this, reply.reply.message().value_or("Something wrong"));
   auto self = sharedAs<MessageListVC>();
   // Not cancelled when the screen is left: the delay keeps the screen until it has run.
   kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->resetAfterReply(); });

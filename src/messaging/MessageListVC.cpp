@@ -2,9 +2,12 @@
 
 #include "messaging/MessageListVC.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -41,18 +44,23 @@ const nlohmann::json& recordAt(const nlohmann::json& thread, size_t index) {
   return thread[index];
 }
 
-struct MeasuredText {
+// One row's bubble: its side, its text and where its parts go.
+struct RowBubble {
+  BubbleSide side = BubbleSide::received;
   std::string text;
-  double oneLineWidth = 0;
-  double height = 0;  // wrapped at half the screen's width
+  BubbleLayout layout;
 };
 
-MeasuredText measuredBody(JsonValue record, MessageFamily family) {
-  MeasuredText m;
-  m.text = messageBodyText(record, family).value_or("");
-  m.oneLineWidth = kit::TextMeasurer::current().lineSize(m.text, kMessageFont).width;
-  m.height = messageTextHeight(m.text, kMessageFont, screenWidth / 2);
-  return m;
+RowBubble rowBubble(JsonValue record, MessageFamily family) {
+  RowBubble row;
+  row.side = isOwnMessage(record, storedTechIdIfAny()) ? BubbleSide::sent : BubbleSide::received;
+  row.text = messageBodyText(record, family).value_or("");
+  const double oneLineWidth = kit::TextMeasurer::current().lineSize(row.text, kMessageFont).width;
+  // Measured at the width the label gets, so the bubble is as tall as the text drawn in it.
+  const double labelWidth = bubbleLabelWidth(row.side, oneLineWidth, screenWidth);
+  const double height = messageTextHeight(row.text, kMessageFont, labelWidth);
+  row.layout = bubbleLayout(row.side, oneLineWidth, height, {screenWidth, screenHeight});
+  return row;
 }
 
 // An icon inside a control: a quarter of the host's height in, half of it square.
@@ -226,13 +234,12 @@ std::shared_ptr<kit::TableViewCell> MessageListVC::cellForRowAtIndexPath(kit::Ta
                                                                          const kit::IndexPath& indexPath) {
   const nlohmann::json& entry = recordAt(allMessagesArray, static_cast<size_t>(indexPath.row));
   JsonValue record(&entry);
-  const MeasuredText body = measuredBody(record, family());
-  const bool sent = isOwnMessage(record, storedTechIdIfAny());
+  const RowBubble row = rowBubble(record, family());
+  const bool sent = row.side == BubbleSide::sent;
   auto cell = std::static_pointer_cast<MessageBubbleCell>(table.dequeueReusableCell(
       sent ? SentMessageTableViewCell::reuseIdentifier : RecievedMessageTableViewCell::reuseIdentifier, indexPath));
-  cell->applyLayout(bubbleLayout(sent ? BubbleSide::sent : BubbleSide::received, body.oneLineWidth, body.height,
-                                 {screenWidth, screenHeight}));
-  cell->messageLabel->setText(body.text);
+  cell->applyLayout(row.layout);
+  cell->messageLabel->setText(row.text);
   cell->dateTimeLabel->setText(record["datetime"].text().value_or(""));
   cell->senderLabel->setText(record["sender_name"].text().value_or(""));
   cell->cellView->setBackgroundColor(sent ? themeCyanColor() : kit::Color::white());
@@ -245,9 +252,8 @@ std::shared_ptr<kit::TableViewCell> MessageListVC::cellForRowAtIndexPath(kit::Ta
 }
 
 std::optional<double> MessageListVC::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
-  JsonValue record(&recordAt(allMessagesArray, static_cast<size_t>(indexPath.row)));
-  const MeasuredText body = measuredBody(record, family());
-  return bubbleLayout(BubbleSide::received, body.oneLineWidth, body.height, {screenWidth, screenHeight}).rowHeight;
+  return rowBubble(JsonValue(&recordAt(allMessagesArray, static_cast<size_t>(indexPath.row))), family())
+      .layout.rowHeight;
 }
 
 // ---- Refresh
@@ -259,14 +265,40 @@ void MessageListVC::fetchConversation() {
 }
 
 void MessageListVC::handleConversationReply(const ServerReply& reply) {
-  ReplyShapeOptions options{ReplyToast{kToastDuration, kit::ToastPosition::centre}};
-  handleMessageFirstReply(*this, reply, options, [this, &reply] {
-    const ConversationList conversations = ConversationList::of(reply);
-    if (auto found = matchingConversation(conversations, JsonValue(&recordAt(messageDataArray, 0)), family())) {
-      messageDataArray = conversations.conversation(*found);
-      allMessagesArray = messageDataArray;
-    }
-    messagesTableView->reloadData();
-    scrollToLastRow();
-  });
+  printServerReply(reply);
+  auto toast = [this, &reply] {
+    if (auto message = reply.message()) showAfterConfirmation(*message);
+  };
+  toast();
+  progressOverlay::stop();
+  const std::optional<std::string> status = reply.status();
+  if (!status) return;
+  if (*status != "OK") {
+    toast();
+    return;
+  }
+  const ConversationList conversations = ConversationList::of(reply);
+  // Without a match the thread stays: never another conversation in its place.
+  if (auto found = matchingConversation(conversations, JsonValue(&recordAt(messageDataArray, 0)), family())) {
+    messageDataArray = conversations.conversation(*found);
+    allMessagesArray = messageDataArray;
+  }
+  messagesTableView->reloadData();
+  scrollToLastRow();
+}
+
+void MessageListVC::showAfterConfirmation(std::string text) {
+  auto confirmation = confirmation_.lock();
+  const bool confirming = confirmation && confirmation == kit::Toast::current() && confirmation->isVisible();
+  if (!confirming) {
+    showToast(*this, std::move(text), kToastDuration);
+    return;
+  }
+  const double left = confirmation->shownAt() + confirmation->duration() - kit::Clock::current().now();
+  // Not shown once the screen has been left.
+  kit::MainQueue::main().asyncAfter(
+      std::max(0.0, left), [weak = std::weak_ptr<MessageListVC>(sharedAs<MessageListVC>()), text = std::move(text)] {
+        auto self = weak.lock();
+        if (self && self->view()->window()) showToast(*self, text, kToastDuration);
+      });
 }

@@ -8,7 +8,10 @@
 // The message screen opens it with its family (`screenType`), its order and the conversation's
 // records (`messageDataArray`). Opening makes no request: the thread shown is the one handed
 // over, and it is loaded again from the server only after a reply has been sent, found in the
-// family's conversations by the identifier of its first record.
+// family's conversations by the identifier of its first record (a text or a number); when none
+// matches, the thread stays as it was. A thread without a record has nobody to reply to: the
+// send says so and keeps what was typed. The refresh's toast waits until the send's
+// confirmation has been read.
 //
 // The input strip sits at the bottom of the screen and rides on the keyboard while the reply is
 // typed; return closes the keyboard instead of breaking the line. A pending attachment shows
@@ -37,6 +40,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewDataSource.h"
 #include "kit/ui/TableViewDelegate.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/ViewController.h"
 #include "messaging/MessageRecords.h"
 #include "net/MultipartUpload.h"
@@ -150,8 +154,13 @@ class MessageListVC : public kit::ViewController,
   void holdAttachment(MessageAttachment attachment, std::string chipTitle);
   // Empties the input bar, which then fits its height to no text.
   void clearInput();
+  // A toast of the refresh: at once, or once the send's confirmation has left the screen.
+  void showAfterConfirmation(std::string text);
+  // Whether the thread has a first record to address a reply from.
+  bool hasThreadToAnswer() const;
 
-  SubmitGate sending_;  // one reply on its way at a time
+  SubmitGate sending_;                      // one reply on its way at a time
+  std::weak_ptr<kit::Toast> confirmation_;  // the last send's toast
   // What goes out as the file part, beside the bytes the chip stands for.
   std::string attachmentFileName_;
   std::string attachmentMimeType_;

@@ -52,11 +52,11 @@ nlohmann::json ConversationList::conversation(size_t index) const {
 
 std::optional<size_t> matchingConversation(const ConversationList& list, JsonValue first, MessageFamily family) {
   const char* key = family == MessageFamily::perOrder ? "conversation_id" : "message_id";
-  const std::optional<std::string> wanted = first[key].text();
+  const std::optional<std::string> wanted = readId(first[key]);
   for (size_t i = 0; i < list.size(); ++i) {
     JsonValue conversation = list[i];
     if (!conversation.isList() || conversation.size() == 0) continue;
-    if (conversation.at(0)[key].text() == wanted) return i;
+    if (readId(conversation.at(0)[key]) == wanted) return i;
   }
   return std::nullopt;
 }
@@ -89,15 +89,19 @@ bool isOwnMessage(JsonValue record, const std::optional<std::string>& techId) {
   return record["sender_id"].numberText() == techId;
 }
 
-std::string idText(JsonValue value) { return value.text().value_or(value.numberText().value_or("")); }
+std::optional<std::string> readId(JsonValue value) {
+  if (auto text = value.text()) return text;
+  return value.numberText();
+}
+
+std::string idText(JsonValue value) { return readId(value).value_or(""); }
 
 PickEntry adminEntry(JsonValue row) {
   return PickEntry{textOf(row["admin_name"]), row["admin_id"].numberText().value_or("")};
 }
 
 PickEntry serviceHubEntry(JsonValue row) {
-  JsonValue id = row["servicehub_id"];
-  return PickEntry{textOf(row["servicehub_name"]), id.text().value_or(id.numberText().value_or(""))};
+  return PickEntry{textOf(row["servicehub_name"]), idText(row["servicehub_id"])};
 }
 
 // ---- Request bodies
@@ -146,7 +150,8 @@ ThreadReply threadReply(JsonValue first, MessageFamily family, const std::option
                         std::string message, std::string orderId) {
   const char* receiverKey = isOwnMessage(first, techId) ? "receiver_id" : "sender_id";
   const char* idKey = family == MessageFamily::perOrder ? "conversation_id" : "message_id";
-  return ThreadReply{techId.value_or(""), idText(first[receiverKey]), textOf(first["subject"]),
+  JsonValue subject = first["subject"].exists() ? first["subject"] : first["conversation_subject"];
+  return ThreadReply{techId.value_or(""), idText(first[receiverKey]), textOf(subject),
                      std::move(message),  idText(first[idKey]),       std::move(orderId)};
 }
 

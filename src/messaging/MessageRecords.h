@@ -60,9 +60,10 @@ class ConversationList {
 };
 
 // The conversation of `list` that is the thread whose first record is `first`: the first one
-// whose first record has the same identifier ("message_id" / "conversation_id", compared as
-// texts; two records without a text identifier match). Elements that are not lists, and empty
-// conversations, are passed over. Nothing when none matches.
+// whose first record has the same identifier ("message_id" / "conversation_id", read by
+// readId(), so a server that sends them as numbers is matched as one that sends texts; two
+// records without an identifier match). Elements that are not lists, and empty conversations,
+// are passed over. Nothing when none matches: the caller keeps the thread it shows.
 std::optional<size_t> matchingConversation(const ConversationList& list, JsonValue first, MessageFamily family);
 
 // What a list row shows of a conversation, from its first record. Each text is empty when the
@@ -94,7 +95,9 @@ bool hasAttachment(JsonValue record);
 // a record without one counts as the technician's too.
 bool isOwnMessage(JsonValue record, const std::optional<std::string>& techId);
 
-// An id as the thread screen sends it: a text as it is, a number in decimal; "" otherwise.
+// An id as the message screens read it: a text as it is, a number in decimal; nothing otherwise.
+std::optional<std::string> readId(JsonValue value);
+// readId(), or "" (what a reply sends for an id it lacks).
 std::string idText(JsonValue value);
 
 // One row of a pick list: the name shown and the id sent.
@@ -146,7 +149,9 @@ struct ThreadReply {
 };
 
 // The reply to the thread whose first record is `first`: to its receiver when the technician
-// started the thread, else to its sender.
+// started the thread, else to its sender. The subject is the record's "subject"; the records of
+// an order's conversation may carry it only as "conversation_subject", taken when "subject" is
+// missing.
 ThreadReply threadReply(JsonValue first, MessageFamily family, const std::optional<std::string>& techId,
                         std::string message, std::string orderId);
 

@@ -78,7 +78,10 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
         }
         stopOverlay();
         auto reply = ServerReply::parse(std::get<kit::Data>(result));
-        if (!reply) return;
+        if (!reply) {
+          kit::console("Json parse error: " + reply.error());
+          return;
+        }
         kit::console("result: " + reply->description());
         UploadReply answer{reply->status().value_or(""), reply->message().value_or(""), *reply};
         if (answer.status == "OK") {

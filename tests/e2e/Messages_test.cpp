@@ -1,7 +1,8 @@
 // Messages with the office over the real network: the technician opens "Messages" from the side
 // menu, writes to an admin with a document attached, and the server keeps the message and its
 // file; the reloaded list shows the new thread. In a thread, a reply with a photo lands with its
-// file and the reloaded thread shows it; an attachment sent earlier downloads from its thread byte
+// file and the reloaded thread shows it, and a reply stays in its thread whether the server
+// sends ids as texts or as numbers; an attachment sent earlier downloads from its thread byte
 // for byte.
 
 #include <gtest/gtest.h>
@@ -34,9 +35,10 @@ kit::Button& downloadButtonOf(MessageListVC& thread, int row) {
 
 class MessagesEndToEnd : public EndToEnd {
  protected:
-  // The demo technician's general threads, opened from the side menu, with both pick lists.
-  MessageVC& openMessages() {
-    auto& home = signInToDashboard(demoTechnicians().front());
+  // A technician's general threads (the demo technician's unless told), opened from the side
+  // menu, with both pick lists.
+  MessageVC& openMessages(const DemoTechnician& technician = demoTechnicians().front()) {
+    auto& home = signInToDashboard(technician);
     app().tap(*home.navigationItem().leftBarButtonItem());
     app().selectRow(*home.sidebarView->TableView, kMessagesItem);
     if (!waitFor([&] { return app().topIs<MessageVC>(); }, "the message screen")) throw std::runtime_error("no screen");
@@ -145,6 +147,49 @@ TEST_F(MessagesEndToEnd, ASupplyAlertWithoutAttachmentNamesTheChosenHub) {
   ASSERT_TRUE(body);
   EXPECT_NE(body->find("Supply alert"), std::string::npos) << *body;
 }
+
+// The server may send a thread's ids as texts or as numbers (Marcus's records carry numbers);
+// either way a reply in the second thread stays in that thread when it reloads.
+struct IdsCase {
+  const char* name;
+  const char* technicianId;
+  bool numericIds;
+};
+
+class ReplyIdsEndToEnd : public MessagesEndToEnd, public ::testing::WithParamInterface<IdsCase> {};
+
+TEST_P(ReplyIdsEndToEnd, AReplyStaysInItsThreadWhenItReloads) {
+  DemoTechnician technician;
+  for (const auto& t : demoTechnicians()) {
+    if (t.id == GetParam().technicianId) technician = t;
+  }
+  auto& list = openMessages(technician);
+  ASSERT_GE(list.dataArray.size(), 2u);
+  app().selectRow(*list.tblMessageList, 1);
+  ASSERT_TRUE(app().topIs<MessageListVC>());
+  auto& thread = app().top<MessageListVC>();
+  app().window().layoutPass();
+  const nlohmann::json first = thread.messageDataArray.at(0);
+  EXPECT_EQ(first["message_id"].is_number(), GetParam().numericIds);
+  const std::string threadId = idText(JsonValue(&first["message_id"]));
+  const size_t before = thread.allMessagesArray.size();
+
+  app().type(*thread.messageTextField->textView(), "On it");
+  app().tap(*std::dynamic_pointer_cast<kit::Button>(thread.messageTextField->rightView()));
+  LoggedRequest sent = waitForLogged("storemessage");
+  EXPECT_EQ(sent.replyStatus(), "OK");
+  EXPECT_EQ(sent.field("message_id"), threadId);  // as the server reads it, without the blank
+  EXPECT_EQ(sent.field("subject"), first["subject"].get<std::string>());
+
+  ASSERT_TRUE(waitFor([&] { return thread.allMessagesArray.size() == before + 1; }, "the reloaded thread"));
+  EXPECT_EQ(thread.messageDataArray.at(0), first) << "another conversation took the thread's place";
+  EXPECT_EQ(messageBodyText(JsonValue(&thread.allMessagesArray.back()), MessageFamily::general), "On it");
+  waitFor([&] { return !app().toastOnScreen() && !app().overlayRunning(); }, "the toasts and overlay to leave");
+}
+
+INSTANTIATE_TEST_SUITE_P(Technicians, ReplyIdsEndToEnd,
+                         ::testing::Values(IdsCase{"textIds", "101", false}, IdsCase{"numericIds", "102", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MessagesEndToEnd, AReplyWithAPhotoLandsAndTheReloadedThreadShowsIt) {
   auto& list = openMessages();

@@ -68,6 +68,33 @@ TEST_F(MessagesAndFiles, ARepliedFormMessageJoinsItsThreadAndANewOneStartsAThrea
       "FAIL");  // no such admin
 }
 
+TEST_F(MessagesAndFiles, MarcussIdsComeAsNumbersAndHisRepliesJoinTheirThreads) {
+  json list = post("fetchmessages", {{"tech_id", "102"}});
+  ASSERT_EQ(list["message_details"].size(), 2u) << list.dump();
+  for (const json& thread : list["message_details"]) {
+    EXPECT_TRUE(thread[0]["message_id"].is_number_integer()) << thread.dump();
+    EXPECT_TRUE(thread[0]["receiver_id"].is_number_integer()) << thread.dump();
+  }
+  const json second = list["message_details"][1][0];
+  EXPECT_EQ(second["message_id"], 504);
+  EXPECT_EQ(second["subject"], "Cooler for Thursday");
+
+  // The reply names its thread in decimal, as the application sends a number.
+  ASSERT_EQ(post("storemessage", {{"tech_id", "102"},
+                                  {"receiver_id", "1"},
+                                  {"subject", "Cooler for Thursday"},
+                                  {"message", "Will do"},
+                                  {"message_id", " 504"},
+                                  {"image", ""}})["status"],
+            "OK");
+  list = post("fetchmessages", {{"tech_id", "102"}});
+  const json thread = list["message_details"][1];
+  ASSERT_EQ(thread.size(), 2u) << list.dump();
+  EXPECT_EQ(thread[1]["message_id"], 504);
+  EXPECT_EQ(thread[1]["receiver_id"], 1);
+  EXPECT_EQ(thread[1]["sender_id"], 102);
+}
+
 TEST_F(MessagesAndFiles, AnUploadedAttachmentIsServedBackUnderAGeneratedName) {
   std::string bytes = std::string("%PDF-1.4\n") + std::string(3000, '\x7F') + "\x00\x01 end";
   httplib::MultipartFormDataItems items = {{"tech_id", "101", "", ""},

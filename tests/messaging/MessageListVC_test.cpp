@@ -26,6 +26,7 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
     const char* cell;
     std::string text;
     bool attachment;
+    double labelWidth;  // the text's height is measured at it, so the bubble fits the text drawn
   };
   struct Case {
     const char* name;
@@ -43,18 +44,18 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
                        {"message", kLongAnswer},
                        {"filelink", "https://lab.example.test/files/1"}}),
         generalRecord("12", "Supplies", {{"message", ""}, {"filelink", "null"}})},
-       {{"SentMessageTableViewCell", "Hello Dana", false},
-        {"RecievedMessageTableViewCell", kLongAnswerText, true},
-        {"SentMessageTableViewCell", "", false}}},
+       {{"SentMessageTableViewCell", "Hello Dana", false, W / 3},
+        {"RecievedMessageTableViewCell", kLongAnswerText, true, W / 2},
+        {"SentMessageTableViewCell", "", false, W / 3}}},
       {"order conversation",
        kFromOrderList,
        {orderRecord("90", "Tube"),
         orderRecord("90", "Tube",
                     {{"sender_id", 7}, {"sender_name", "Someone else"}, {"conversation_message", kLongAnswer}}),
         orderRecord("90", "Tube")},
-       {{"RecievedMessageTableViewCell", "About the order", false},
-        {"SentMessageTableViewCell", kLongAnswerText, false},
-        {"RecievedMessageTableViewCell", "About the order", true}}},
+       {{"RecievedMessageTableViewCell", "About the order", false, W / 3},
+        {"SentMessageTableViewCell", kLongAnswerText, false, 3 * W / 4 - 10},
+        {"RecievedMessageTableViewCell", "About the order", true, W / 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +73,8 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
       EXPECT_EQ(bubble.messageLabel->text(), expected.text);
       EXPECT_EQ(bubble.dateTimeLabel->text(), thread[size_t(row)]["datetime"]);
       EXPECT_EQ(bubble.senderLabel->text(), thread[size_t(row)]["sender_name"]);
-      const double t = textHeight(expected.text);
+      const double t = textHeight(expected.text, expected.labelWidth);
+      EXPECT_DOUBLE_EQ(bubble.messageLabel->frame().width(), expected.labelWidth);
       EXPECT_DOUBLE_EQ(bubble.messageLabel->frame().height(), t);
       const kit::Rect rowRect = screen.messagesTableView->rectForRow(kit::IndexPath::forRow(row, 0));
       EXPECT_DOUBLE_EQ(rowRect.height(), t + H / 26 + H / 30 + 22);
@@ -218,8 +220,8 @@ TEST_F(MessageListVCTest, AnOfficeThreadIsMatchedOnItsMessageIdAndTwoWithoutOneM
                             {generalRecord("12", "Supplies"), generalRecord("12", "Supplies", {{"message", "Ok"}})}}));
   EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 2);
 
-  // A thread whose first record has no text id matches the first conversation without one.
-  screen.messageDataArray = json::array({generalRecord("", "x", {{"message_id", 12}})});
+  // A thread whose first record has no id matches the first conversation without one.
+  screen.messageDataArray = json::array({generalRecord("", "x", {{"message_id", nullptr}})});
   screen.fetchConversation();
   EXPECT_EQ(app.requests("fetchmessages").back().body(), "tech_id=7");
   app.nextRequest("fetchmessages")
@@ -227,6 +229,51 @@ TEST_F(MessageListVCTest, AnOfficeThreadIsMatchedOnItsMessageIdAndTwoWithoutOneM
                             {generalRecord("", "First", {{"message_id", nullptr}})},
                             {json::object()}}));
   EXPECT_EQ(screen.messageDataArray.at(0)["subject"], "First");
+}
+
+TEST_F(MessageListVCTest, AfterAReplyTheThreadIsFoundAgainWhetherItsIdsComeAsTextsOrNumbers) {
+  const json newer = {{"message", "Newer"}, {"conversation_message", "Newer"}};
+  struct Case {
+    const char* name;
+    Opening opening;
+    json first;     // the thread's first record
+    json reloaded;  // the conversations of the refresh
+    int expected;   // the conversation shown after it; -1: the thread as it was
+  };
+  const json text12 = generalRecord("12", "Supplies");
+  const json number12 = generalRecord("", "Supplies", {{"message_id", 12}});
+  const json text13 = generalRecord("13", "Other");
+  const json number13 = generalRecord("", "Other", {{"message_id", 13}});
+  const json number90 = orderRecord("", "Tube", {{"conversation_id", 90}});
+  const json number91 = orderRecord("", "Other", {{"conversation_id", 91}});
+  const Case cases[] = {
+      {"texts", kSideMenu, text12, {{text13}, {text12, newer}}, 1},
+      {"numbers", kSideMenu, number12, {{number13}, {number12, newer}}, 1},
+      {"a text thread reloaded with numbers", kSideMenu, text12, {{number13}, {number12, newer}}, 1},
+      {"a number thread reloaded with texts", kSideMenu, number12, {{text13}, {text12, newer}}, 1},
+      {"an order conversation with numbers", kFromOrderList, number90, {{number91}, {number90, newer}}, 1},
+      {"no match among numbers", kSideMenu, number12, {{number13}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& screen = openThread(c.opening, json::array({json::array({c.first})}));
+    typeReply(screen, "On it");
+    app.tap(sendButton(screen));
+    const bool order = c.opening.screenType == "order";
+    app.nextRequest(order ? "storeorderconversation" : "storemessage")
+        .reply({{"status", "OK"}, {"message", "Message sent successfully"}});
+    app.nextRequest(order ? "fetchorderconversation" : "fetchmessages").reply(messagesReply(c.reloaded));
+    const json expected = c.expected < 0 ? json::array({c.first}) : c.reloaded[size_t(c.expected)];
+    EXPECT_EQ(screen.messageDataArray, expected);
+    EXPECT_EQ(screen.allMessagesArray, expected);
+    EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), int(expected.size()));
+    app.advance(2.0);  // the toasts leave
+
+    app.navigation()->popViewController(false);
+    app.settle();
+    app.nextRequest(order ? "fetchorderconversation" : "fetchmessages").reply(messagesReply(json::array()));
+    app.advance(1.0);
+  }
 }
 
 }  // namespace

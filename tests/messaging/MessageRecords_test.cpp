@@ -63,6 +63,36 @@ TEST(MessageRecords, AttachmentsAndOwnMessages) {
   EXPECT_FALSE(isOwnMessage(JsonValue(&none), "7"));
 }
 
+TEST(MessageRecords, AReplyIsAddressedFromTheFirstRecordWithItsSubjectAndIds) {
+  struct Case {
+    json first;
+    MessageFamily family;
+    ThreadReply expected;
+  };
+  const Case cases[] = {
+      {{{"message_id", "12"}, {"subject", "Supplies"}, {"sender_id", 7}, {"receiver_id", "3"}},
+       MessageFamily::general,
+       {"7", "3", "Supplies", "Hi", "12", "808"}},
+      {{{"message_id", 12}, {"subject", "Supplies"}, {"sender_id", 3}},
+       MessageFamily::general,
+       {"7", "3", "Supplies", "Hi", "12", "808"}},
+      // An order's conversation names its subject only as "conversation_subject".
+      {{{"conversation_id", 90}, {"conversation_subject", "Tube"}, {"sender_id", 7}, {"receiver_id", 3}},
+       MessageFamily::perOrder,
+       {"7", "3", "Tube", "Hi", "90", "808"}},
+      {{{"conversation_id", "90"}, {"subject", "Tube"}, {"conversation_subject", "Other"}, {"sender_id", 3}},
+       MessageFamily::perOrder,
+       {"7", "3", "Tube", "Hi", "90", "808"}},
+      {{{"conversation_id", nullptr}, {"sender_id", 3}}, MessageFamily::perOrder, {"7", "3", "", "Hi", "", "808"}},
+  };
+  for (const Case& c : cases) {
+    const ThreadReply reply = threadReply(JsonValue(&c.first), c.family, "7", "Hi", "808");
+    EXPECT_EQ(reply.receiverId, c.expected.receiverId) << c.first;
+    EXPECT_EQ(reply.subject, c.expected.subject) << c.first;
+    EXPECT_EQ(reply.threadId, c.expected.threadId) << c.first;
+  }
+}
+
 TEST(MessageRecords, PickListRowsNameAndId) {
   const json admin = {{"admin_id", 12}, {"admin_name", "Lab Desk"}};
   const json oddAdmin = {{"admin_id", "12"}, {"admin_name", 4}};

@@ -19,6 +19,18 @@ class MessageReplyTest : public ThreadTest {
     EXPECT_EQ(thread.messageTextField->text(), "");
     EXPECT_EQ(thread.messageTextField->frame().height(), 44);
     EXPECT_EQ(thread.scrollView->frame(), (kit::Rect{0, screenHeight - 44, screenWidth, 44}));
+    // The placeholder is back, inside what the text view shows.
+    auto& textView = *thread.messageTextField->textView();
+    EXPECT_FALSE(textView.placeholderLabel()->isHidden());
+    const kit::Rect shown = textView.bounds();
+    const kit::Rect placeholder = textView.placeholderLabel()->frame();
+    EXPECT_TRUE(shown.minY() <= placeholder.minY() && placeholder.maxY() <= shown.maxY()) << "scrolled away";
+  }
+
+  // Whether the toast on screen says `text`.
+  bool toastShows(const std::string& text) const {
+    auto toast = app.toastOnScreen();
+    return toast && toast->message == text;
   }
 };
 
@@ -36,7 +48,7 @@ TEST_F(MessageReplyTest, AReplyWithoutAttachmentIsAFormToTheThreadsOtherParty) {
       {"office thread the office started", kSideMenu, kOfficeStarted, "storemessage",
        "tech_id=7&receiver_id=3&subject=Supplies&message=On+my+way+%26+early&message_id=12&image="},
       {"order conversation", kFromOrderList, orderRecord("90", "Tube"), "storeorderconversation",
-       "tech_id=7&receiver_id=3&order_id=808&subject=&message=On+my+way+%26+early&message_id=90&image="},
+       "tech_id=7&receiver_id=3&order_id=808&subject=Tube&message=On+my+way+%26+early&message_id=90&image="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +73,12 @@ TEST_F(MessageReplyTest, AReplyWithoutAttachmentIsAFormToTheThreadsOtherParty) {
     ASSERT_EQ(thread.messagesTableView->numberOfRowsInSection(0), 2);
     EXPECT_EQ(bubbleAt(thread, 1).side(), BubbleSide::sent);
     EXPECT_EQ(bubbleAt(thread, 1).messageLabel->text(), "On my way & early");
+    // The reload's toast waits until the confirmation has been read.
+    app.advance(0.79);
+    EXPECT_TRUE(toastShows("Message sent successfully"));
+    app.advance(0.01);
+    EXPECT_EQ(app.toastOnScreen(), (ToastSeen{"Messages found", 0.8, kit::ToastPosition::centre}));
+    app.advance(0.8);
 
     app.navigation()->popViewController(false);
     app.settle();
@@ -76,6 +94,7 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
     const char* endpoint;
     std::vector<std::string> parts;
     const char* threadId;
+    const char* subject;
   };
   const Case cases[] = {
       {"office thread",
@@ -83,13 +102,15 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
        kOfficeStarted,
        "storemessage",
        {"tech_id", "receiver_id", "subject", "message", "message_id"},
-       "12"},
+       "12",
+       "Supplies"},
       {"order conversation with a numeric id",
        kFromOrderList,
        orderRecord("", "Tube", {{"conversation_id", 90}}),
        "storeorderconversation",
        {"tech_id", "receiver_id", "subject", "message", "message_id", "order_id"},
-       "90"},
+       "90",
+       "Tube"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +127,7 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
     EXPECT_EQ(partText(upload, "receiver_id"), "3");
     EXPECT_EQ(partText(upload, "message"), "Photo of the label");
     EXPECT_EQ(partText(upload, "message_id"), c.threadId);
+    EXPECT_EQ(partText(upload, "subject"), c.subject);
     if (c.opening.screenType == "order") {
       EXPECT_EQ(partText(upload, "order_id"), "808");
     }
@@ -127,7 +149,13 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
     EXPECT_FALSE(thread.documentPicked);
     EXPECT_FALSE(thread.selectedFileURL);
     const char* fetch = c.opening.screenType == "order" ? "fetchorderconversation" : "fetchmessages";
-    app.nextRequest(fetch).reply(messagesReply({{c.first}}));
+    app.nextRequest(fetch).reply(messagesReply({{c.first}}, "Loaded"));
+    // The confirmation stays its three seconds; the reload's toast follows it.
+    app.advance(1.99);
+    EXPECT_TRUE(toastShows("Message sent successfully"));
+    app.advance(0.01);
+    EXPECT_TRUE(toastShows("Loaded"));
+    app.advance(0.8);
 
     app.navigation()->popViewController(false);
     app.settle();
@@ -170,6 +198,7 @@ TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension
   EXPECT_EQ(app.nextRequest("storemessage").field("image"), "");
   app.nextRequest("storemessage").reply({{"status", "OK"}, {"message", "Sent"}});
   app.nextRequest("fetchmessages").reply(messagesReply({{kOfficeStarted}}));
+  app.advance(1.6);  // the confirmation, then the reload's toast
 }
 
 TEST_F(MessageReplyTest, AnEmptyTextIsRefusedAndAFailedFormKeepsWhatWasTyped) {
@@ -214,6 +243,50 @@ TEST_F(MessageReplyTest, TheCameraButtonWarnsWhenThereIsNoCamera) {
   app.tap(cameraButton(thread));
   EXPECT_NE(std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented()), nullptr);
   kit::ImagePickerController::resetSourceTypeAvailability();
+}
+
+TEST_F(MessageReplyTest, AnEmptyThreadSendsNothingAndSaysSoKeepingWhatWasTyped) {
+  struct Case {
+    const char* name;
+    json conversation;
+  };
+  const Case cases[] = {{"no records", "not a conversation"}, {"a first entry that is no record", {"odd"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& thread = openThread(kSideMenu, json::array({c.conversation}));
+    pickPhoto(attachButton(thread));
+    typeReply(thread, "Anyone there?");
+    app.tap(sendButton(thread));
+    EXPECT_EQ(app.lastToast(), (ToastSeen{"There is no message to reply to", 3.0, kit::ToastPosition::centre}));
+    EXPECT_EQ(app.unansweredRequestCount(), 0u);
+    EXPECT_TRUE(app.uploads().empty());
+    EXPECT_EQ(thread.messageTextField->text(), "Anyone there?");
+    EXPECT_TRUE(thread.documentPicked);
+    app.advance(3.0);
+
+    app.navigation()->popViewController(false);
+    app.settle();
+    app.nextRequest("fetchmessages").reply(messagesReply(json::array()));
+    app.advance(1.0);
+  }
+}
+
+TEST_F(MessageReplyTest, AfterASendTheBarShowsItsPlaceholderFromTheTopAgain) {
+  auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
+  // Longer than the bar's six lines: the person scrolls its text view to the end.
+  std::string text;
+  for (int line = 0; line < 12; ++line) text += "Line " + std::to_string(line) + " of the cooler log. ";
+  typeReply(thread, text);
+  auto& textView = *thread.messageTextField->textView();
+  app.window().layoutPass();  // drawn, as the window draws each frame
+  textView.userScrollTo({0, textView.contentSize().height});
+  ASSERT_GT(textView.contentOffset().y, 0);
+  app.tap(sendButton(thread));
+  app.nextRequest("storemessage").reply({{"status", "OK"}, {"message", "Message sent successfully"}});
+  expectCleared(thread);
+  EXPECT_EQ(textView.contentOffset().y, 0);
+  app.nextRequest("fetchmessages").reply(messagesReply({{kOfficeStarted}}));
+  app.advance(2.0);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ class ThreadTest : public MessageScreenTest {
     return *button;
   }
 
-  // A message text as the bubbles measure it: wrapped at half the screen's width.
-  static double textHeight(const std::string& text) {
-    return kit::TextMeasurer::current().heightForWidth(text, kit::Font::system(12), screenWidth / 2);
+  // The height of a message text wrapped at `width`.
+  static double textHeight(const std::string& text, double width) {
+    return kit::TextMeasurer::current().heightForWidth(text, kit::Font::system(12), width);
   }
 
  private:

@@ -153,6 +153,9 @@ TEST_F(MessagesTest, AThreadIsAnsweredWithATextThatWrapsAndWithAPhoto) {
   app.tap(*thread->messageTextField->rightView());
   ASSERT_TRUE(app.waitUntil([&] { return thread->allMessagesArray.size() == before + 1 && idle(); }, 15000));
   EXPECT_EQ(thread->messageTextField->text(), "");
+  // The emptied bar shows its placeholder again, from its top.
+  EXPECT_FALSE(thread->messageTextField->textView()->placeholderLabel()->isHidden());
+  EXPECT_EQ(thread->messageTextField->textView()->contentOffset().y, 0);
 
   // A photo from the library: the chip, then the reply lands with its file.
   const std::string photo = app.folder() + "/label.png";
