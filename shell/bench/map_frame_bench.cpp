@@ -121,6 +121,7 @@ void BM_DragRouteMapFrame(benchmark::State& state) {
   state.counters["lines"] = double(map->mapView->polylines().size());
   state.counters["median_ms"] = percentile(frames, 0.5);
   state.counters["p95_ms"] = percentile(frames, 0.95);
+  state.counters["p99_ms"] = percentile(frames, 0.99);
   state.counters["max_ms"] = percentile(frames, 1.0);
   window->setRootViewController(nullptr);
 }

@@ -134,15 +134,8 @@ void routeMap(DrawContext& ctx, kit::MapView& map, const QRectF& bounds) {
   p.save();
   p.setClipRect(bounds, Qt::IntersectClip);
   if (!cache) gridFrom(ctx, bounds, projection);
-  for (const auto& line : map.polylines()) {
-    QPolygonF points;
-    for (const auto& c : line->path().coordinates()) points << projection.point(c);
-    QColor color = qcolor(line->strokeColor());
-    color.setAlphaF(float(color.alphaF() * ctx.opacity));
-    p.setPen(QPen(color, std::max(1.0, line->strokeWidth()), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(points);
-  }
+  // Kept between frames: a drag moves the lines without stroking them again.
+  ctx.renderer.routeLayers().of(map).draw(p, map.polylines(), projection, bounds, ctx.opacity);
   if (map.isMyLocationEnabled()) {
     if (auto own = map.myLocation()) ownPosition(p, projection.point(own->coordinate), ctx.opacity);
   }

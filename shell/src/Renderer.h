@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "RouteLayer.h"
 #include "ShellState.h"
 #include "TextLayout.h"
 #include "kit/foundation/Color.h"
@@ -79,6 +80,9 @@ class Renderer {
   static double spinnerTurn(double now, int spokes) { return std::floor(now * spokes) / spokes; }
   static double spinnerStepIn(double now, int spokes) { return (std::floor(now * spokes) + 1) / spokes - now; }
 
+  // The route maps' lines, kept from frame to frame.
+  RouteLayers& routeLayers() { return routeLayers_; }
+
  private:
   void drawLayerBackground(DrawContext& ctx, kit::View& view, const QRectF& bounds, const kit::Color& background);
   void drawBorderAndSublayers(DrawContext& ctx, const kit::View& view, const QRectF& bounds);
@@ -101,6 +105,7 @@ class Renderer {
   QRectF movingArea_;
   QRectF dirtyArea_;
   double nextChangeIn_ = 0;
+  RouteLayers routeLayers_;
 };
 
 // The content of each kind of view, drawn after the background and before the subviews.

@@ -5,6 +5,7 @@
 
 #include "QtTextMeasurer.h"
 #include "kit/foundation/Console.h"
+#include "kit/foundation/MainQueue.h"
 #include "kit/location/Geocoder.h"
 #include "kit/location/LocationProvider.h"
 #include "kit/media/ImagePickerController.h"
@@ -29,7 +30,8 @@ kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings
     if (auto provider = DesktopLocationProvider::fromSetting(settings.position, problem)) {
       installs.add(kit::LocationProvider::install(provider));
     } else {
-      kit::console(problem);
+      // Said on the main queue, once the window listens, so the person at the desk sees it too.
+      kit::MainQueue::main().async([problem] { deskNotice(problem); });
     }
   }
   if (!settings.geocoderURL.empty()) {

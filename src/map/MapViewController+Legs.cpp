@@ -6,7 +6,6 @@
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/maps/MapServices.h"
-#include "kit/maps/Path.h"
 #include "kit/net/URLSession.h"
 #include "map/MapViewController.h"
 #include "map/MarkerInfoView.h"
@@ -60,7 +59,9 @@ void MapViewController::requestDirections(double originLatitude, double originLo
   request.timeoutInterval = kDirectionsTimeout;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
 
-  // A pending request keeps the screen alive until its reply has been handled.
+  // A pending request keeps the screen alive until its reply has been handled. The reply is
+  // read, decoded and printed here on the session's queue (a long route's reply runs to
+  // megabytes); the main queue only shows what it holds.
   kit::URLSession::shared()->dataTask(
       std::move(request),
       [self = sharedAs<MapViewController>(), handler](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
@@ -68,51 +69,48 @@ void MapViewController::requestDirections(double originLatitude, double originLo
           kit::MainQueue::main().async([] { progressOverlay::stop(); });
           return;
         }
-        auto reply = ServerReply::parse(result->data);
-        kit::MainQueue::main().async([self = std::move(self), handler, reply = std::move(reply)] {
-          if (!reply.ok()) {
-            kit::console("Directions reply error: " + reply.error());
+        auto directions = routelegs::readDirections(result->data);
+        if (directions.ok()) printServerReply(directions->reply);
+        kit::MainQueue::main().async([self = std::move(self), handler, directions = std::move(directions)] {
+          if (!directions.ok()) {
+            kit::console("Directions reply error: " + directions.error());
             progressOverlay::stop();
             return;
           }
-          ((*self).*handler)(*reply);
+          ((*self).*handler)(*directions);
         });
       });
 }
 
-void MapViewController::applyLegTotals(const ServerReply& reply) {
-  printServerReply(reply);
+void MapViewController::applyLegTotals(const routelegs::Directions& directions) {
   progressOverlay::stop();
-  switch (routelegs::routesShape(reply)) {
+  switch (directions.shape) {
     case routelegs::RoutesShape::missing: return;
     case routelegs::RoutesShape::empty: kit::console("Route Not Found"); return;
     case routelegs::RoutesShape::present: break;
   }
-  const auto leg = routelegs::readLeg(reply);
+  const auto& leg = directions.leg;
   totalDistance += leg->kilometres.value_or(0);
   totalTime += leg->minutes.value_or(0);
   lblTotalKm->setText(routelegs::distanceLabel(totalDistance));
   lblTotalHrs->setText(routelegs::durationLabel(totalTime));
 }
 
-void MapViewController::drawMarkerRoute(const ServerReply& reply) {
-  printServerReply(reply);
+void MapViewController::drawMarkerRoute(const routelegs::Directions& directions) {
   progressOverlay::stop();
-  const auto leg = routelegs::readLeg(reply);
+  const auto& leg = directions.leg;
   if (!leg) return;
   lblMarkerKM->setText(leg->kilometres ? routelegs::distanceLabel(*leg->kilometres) : std::string(" KM"));
   lblMarkerTime->setText(routelegs::durationLabel(leg->minutes.value_or(0)));
 
   oldPolyline->setMap(nullptr);
-  for (const auto& points : routelegs::overviewPolylines(reply)) {
-    if (!points) continue;
-    auto path = kit::Path::fromEncodedPath(*points);
-    if (!path) {
+  for (const auto& overview : directions.lines) {
+    if (overview.unreadable) {
       kit::console("Route line not drawn: its encoded path cannot be read");
       continue;
     }
-    if (path->empty()) continue;  // nothing to draw
-    auto line = kit::Polyline::make(std::move(*path));
+    if (!overview.path || overview.path->empty()) continue;  // nothing to draw
+    auto line = kit::Polyline::make(*overview.path);
     line->setStrokeWidth(kRouteLineWidth);
     line->setStrokeColor(kit::Color::rgb(0, 0, 255));
     line->setMap(mapView);

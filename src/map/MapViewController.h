@@ -28,6 +28,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/ViewController.h"
 #include "map/ClientDetail.h"
+#include "map/RouteLegs.h"
 #include "net/ServerReply.h"
 
 class MapViewController : public kit::ViewController, public kit::LocationManagerDelegate, public kit::MapViewDelegate {
@@ -71,11 +72,11 @@ class MapViewController : public kit::ViewController, public kit::LocationManage
   void placeStopMarkers();
 
   // ---- Legs and the tapped stop
-  using DirectionsHandler = void (MapViewController::*)(const ServerReply&);
+  using DirectionsHandler = void (MapViewController::*)(const routelegs::Directions&);
   void requestDirections(double originLatitude, double originLongitude, double destinationLatitude,
                          double destinationLongitude, DirectionsHandler handler);
-  void applyLegTotals(const ServerReply& reply);
-  void drawMarkerRoute(const ServerReply& reply);
+  void applyLegTotals(const routelegs::Directions& directions);
+  void drawMarkerRoute(const routelegs::Directions& directions);
   std::shared_ptr<kit::View> makeMarkerInfoView(const std::shared_ptr<kit::Marker>& marker);
 
   // ---- Actions

@@ -158,6 +158,25 @@ std::vector<std::optional<std::string>> overviewPolylines(const ServerReply& rep
   return lines;
 }
 
+kit::Result<Directions> readDirections(std::string_view bytes) {
+  if (bytes.size() > kMaxDirectionsReplyBytes) {
+    return kit::failure("the reply holds " + std::to_string(bytes.size()) + " bytes, more than the " +
+                        std::to_string(kMaxDirectionsReplyBytes / (1024 * 1024)) + " MB a route's directions may have");
+  }
+  auto reply = ServerReply::parse(bytes);
+  if (!reply.ok()) return kit::failure(reply.error());
+  Directions directions{*reply, routesShape(*reply), readLeg(*reply), {}};
+  for (auto& text : overviewPolylines(*reply)) {
+    OverviewLine line;
+    if (text) {
+      line.path = kit::Path::fromEncodedPath(*text);
+      line.unreadable = !line.path;
+    }
+    directions.lines.push_back(std::move(line));
+  }
+  return directions;
+}
+
 double twoDecimals(double x) { return std::round(x * 100) / 100; }
 
 std::string numberText(double x) { return kit::decimalText(x); }

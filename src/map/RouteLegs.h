@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/foundation/Result.h"
 #include "kit/location/Coordinate.h"
+#include "kit/maps/Path.h"
 #include "net/ServerReply.h"
 
 namespace routelegs {
@@ -58,6 +60,30 @@ std::optional<Leg> readLeg(const ServerReply& reply);
 
 // Every route's encoded overview line, in order; nothing for a route without one as text.
 std::vector<std::optional<std::string>> overviewPolylines(const ServerReply& reply);
+
+// The most a directions reply may hold. One leg's reply, steps and all, is tens of kilobytes and
+// a continent-long one about a megabyte; anything larger is refused unread.
+inline constexpr size_t kMaxDirectionsReplyBytes = 4 * 1024 * 1024;
+
+// One route's overview line as read: its points, or why it cannot be drawn.
+struct OverviewLine {
+  std::optional<kit::Path> path;  // nothing: the route has no line as text, or it cannot be read
+  bool unreadable = false;        // the encoded text is not a path
+};
+
+// All the route map takes from one directions reply, read from its bytes off the main thread
+// (the session's queue), so that the main thread only shows it: the reply (for the console),
+// what its routes hold, the first leg and every route's line decoded.
+struct Directions {
+  ServerReply reply;
+  RoutesShape shape = RoutesShape::missing;
+  std::optional<Leg> leg;
+  std::vector<OverviewLine> lines;
+};
+
+// The directions in `bytes`; why not when they are larger than kMaxDirectionsReplyBytes or not
+// a JSON object.
+kit::Result<Directions> readDirections(std::string_view bytes);
 
 // x to two decimals, halves away from zero.
 double twoDecimals(double x);

@@ -131,6 +131,13 @@ TEST_F(MapFixture, AFailedLegLeavesTheTotalsAsTheyWere) {
       {"transport failure", [](const RequestSeen& r) { r.failTransport(); }, "", "1.0 KM"},
       {"unreadable reply", [](const RequestSeen& r) { r.replyRaw("<html>502 Bad Gateway</html>", 502); },
        "Directions reply error", "1.0 KM"},
+      {"a reply larger than a route's directions may be",
+       [](const RequestSeen& r) {
+         nlohmann::json leg = legReply("1 km", 1000, "10 mins", 600);
+         leg["padding"] = std::string(routelegs::kMaxDirectionsReplyBytes, ' ');
+         r.replyRaw(leg.dump());
+       },
+       "more than the 4 MB a route's directions may have", "1.0 KM"},
       {"a route without legs",
        [](const RequestSeen& r) {
          r.reply({{"routes", {{{"legs", nlohmann::json::array()}}}}});

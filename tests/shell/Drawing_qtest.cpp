@@ -1,11 +1,18 @@
 // What the renderer draws for kit's plain view state: z order, alpha, corners, borders,
-// clipping, transforms, text as kit measured it, and animations between their two states.
+// clipping, transforms, text as kit measured it, and animations between their two states; and
+// the route map's lines, kept between frames, where and as the map has them now.
 
 #include <gtest/gtest.h>
 
+#include <QLineF>
+#include <algorithm>
+#include <functional>
+
 #include "Fonts.h"
+#include "MapLayout.h"
 #include "ShellHarness.h"
 #include "kit/foundation/Clock.h"
+#include "kit/maps/MapView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressOverlay.h"
@@ -193,6 +200,61 @@ TEST(Drawing, AToastIsDrawnAboveAPopUpsDimAndTheOverlayAndAClickGoesThroughIt) {
   scene.click(scene.drawnCentre(*toast->view()));
   EXPECT_EQ(taps, 1);
   EXPECT_FALSE(toast->isVisible());
+}
+
+TEST(Drawing, RouteLinesAreWhereAndAsTheMapHasThemAfterEveryChange) {
+  KitScene scene;
+  auto map = std::make_shared<kit::MapView>(kit::Rect{0, 100, 390, 600});
+  map->setCamera(kit::CameraPosition::make({39.96, -83.0}, 14));
+  scene.view()->addSubview(map);
+  const kit::Coordinate west{39.955, -83.01}, east{39.955, -82.99}, north{39.965, -83.0};
+  auto line = kit::Polyline::make(kit::Path({west, east}));
+  line->setStrokeWidth(6);
+  line->setStrokeColor(kit::Color::rgb(0, 0, 255));
+  line->setMap(map);
+  const QColor blue(0, 0, 255), red(255, 0, 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    kit::Coordinate from, to;  // the segment whose middle is looked at
+    QColor colour;
+    double scale;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, west, east, blue, 1},
+      {"dragged",
+       [&] {
+         scene.drag({195, 400}, {255, 330});
+       },
+       west, east, blue, 1},
+      {"drawn at twice the scale", [] {}, west, east, blue, 2},
+      {"another path",
+       [&] {
+         line->setPath(kit::Path({west, north}));
+       },
+       west, north, blue, 1},
+      {"another colour", [&] { line->setStrokeColor(kit::Color::rgb(255, 0, 0)); }, west, north, red, 1},
+      {"zoomed in", [&] { map->setCamera(kit::CameraPosition::make(map->camera().target, 15)); }, west, north, red, 1},
+  };
+  std::optional<QPointF> before;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    std::string name = std::string("route-line-") + step.what;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    QImage frame = scene.screenshot(name, step.scale);
+    const MapProjection projection = projectionFor(*map);
+    const QPointF middle = (projection.point(step.from) + projection.point(step.to)) / 2;
+    const QPointF at = scene.drawnAt(*map, {middle.x(), middle.y()});
+    EXPECT_LE(distance(pixelAt(frame, at, step.scale), step.colour), 40);
+    if (before && QLineF(*before, at).length() > 10) {
+      EXPECT_GT(distance(pixelAt(frame, *before, step.scale), step.colour), 100) << "nothing is left where it was";
+    }
+    before = at;
+  }
+  line->setMap(nullptr);
+  EXPECT_GT(distance(pixelAt(scene.screenshot("route-line-removed"), *before), red), 100);
 }
 
 }  // namespace

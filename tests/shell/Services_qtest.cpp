@@ -2,14 +2,18 @@
 // opening, the pickers, the desk printers and reachability.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QImage>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "ShellHarness.h"
 #include "kit/accessory/AccessoryManager.h"
 #include "kit/accessory/PrinterConnection.h"
+#include "kit/foundation/Console.h"
 #include "kit/location/LocationManager.h"
 #include "kit/media/ActivityViewController.h"
 #include "kit/media/DocumentPickerViewController.h"
@@ -22,6 +26,7 @@
 #include "services/DesktopLocationProvider.h"
 #include "services/HttpGeocodingService.h"
 #include "services/LinkOpener.h"
+#include "support/TempFolder.h"
 
 namespace shell::testing {
 namespace {
@@ -80,22 +85,83 @@ class PositionRecorder : public kit::LocationManagerDelegate {
   std::vector<kit::Coordinate> positions;
 };
 
+// A manager of the installed provider that asks for "always" and for positions, as the
+// application does; the recorder hears what it gets.
+struct PositionListener {
+  PositionListener() {
+    manager->setDelegate(recorder);
+    manager->requestAlwaysAuthorization();
+    manager->startUpdatingLocation();
+  }
+  std::shared_ptr<PositionRecorder> recorder = std::make_shared<PositionRecorder>();
+  std::shared_ptr<kit::LocationManager> manager = kit::LocationManager::make();
+};
+
 TEST(PositionSetting, AManagerIsAllowedAndHearsTheFixedPosition) {
   KitScene scene;  // turns the main queue
   std::string problem;
   auto provider = DesktopLocationProvider::fromSetting("39.9612,-82.9988", problem);
   ASSERT_TRUE(provider) << problem;
   auto installed = kit::LocationProvider::install(provider);
-  auto recorder = std::make_shared<PositionRecorder>();
-  auto manager = kit::LocationManager::make();
-  manager->setDelegate(recorder);
-  manager->requestAlwaysAuthorization();
-  manager->startUpdatingLocation();
+  PositionListener listener;
+  auto& recorder = listener.recorder;
   EXPECT_TRUE(scene.waitUntil([&] { return !recorder->positions.empty(); }, 2000));
   EXPECT_EQ(recorder->statuses.back(), kit::AuthorizationStatus::authorizedAlways);
   EXPECT_EQ(recorder->positions.front(), (kit::Coordinate{39.9612, -82.9988}));
   EXPECT_FALSE(DesktopLocationProvider::fromSetting("/no/such/track.gpx", problem));
   EXPECT_NE(problem.find("/no/such/track.gpx"), std::string::npos);
+}
+
+TEST(PositionSetting, OnlyARegularFileOfBoundedSizeIsTakenForATrack) {
+  TempFolder folder("corvane-position");
+  const std::string fifo = folder.path() + "/track.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open() would wait for ever
+  const std::string large = folder.path() + "/large.gpx";
+  std::ofstream(large) << "<gpx>";
+  std::filesystem::resize_file(large, DesktopLocationProvider::kMaxTrackBytes + 1);
+  struct Case {
+    std::string setting;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "is a character device, not a GPX file"},
+      {fifo, "is a FIFO, not a GPX file"},
+      {folder.path(), "is a folder, not a GPX file"},
+      {large, "more than the 16 MB a track may have"},
+      {"/no/such/track.gpx", "is neither \"lat,lng\" nor a readable GPX file"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(DesktopLocationProvider::fromSetting(c.setting, problem)) << c.setting;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.setting), std::string::npos) << problem;
+  }
+}
+
+TEST(PositionSetting, ATrackIsReadOffTheMainThreadAndFlowsOnceItIsIn) {
+  KitScene scene;  // turns the main queue
+  TempFolder folder("corvane-position");
+  const std::string day = folder.path() + "/day.gpx", blank = folder.path() + "/blank.gpx";
+  std::ofstream(day) << R"(<gpx><trk><trkseg><trkpt lat="39.96" lon="-83.00"/><trkpt lat="39.97" lon="-83.01"/>
+    </trkseg></trk></gpx>)";
+  std::ofstream(blank) << "not xml at all";
+  kit::ConsoleCapture console;
+  std::string problem;
+  auto provider = DesktopLocationProvider::fromSetting(day, problem);
+  ASSERT_TRUE(provider) << problem;
+  EXPECT_TRUE(provider->track().empty()) << "nothing is read before the setting returns";
+  auto installed = kit::LocationProvider::install(provider);
+  PositionListener listener;
+  auto& recorder = listener.recorder;
+  ASSERT_TRUE(scene.waitUntil([&] { return !recorder->positions.empty(); }, 5000));
+  EXPECT_EQ(recorder->positions.front(), (kit::Coordinate{39.96, -83.00}));
+  EXPECT_EQ(provider->track().size(), 2u);
+
+  // A file that turns out to hold no points: said on the desk, and the shell goes on.
+  auto empty = DesktopLocationProvider::fromSetting(blank, problem);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(scene.waitUntil([&] { return console.contains("position file " + blank + " holds no GPX points"); }));
+  EXPECT_TRUE(empty->track().empty());
 }
 
 TEST(Geocoding, RepliesBecomePlacemarksAndFailuresErrors) {

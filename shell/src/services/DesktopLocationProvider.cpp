@@ -1,13 +1,19 @@
 #include "services/DesktopLocationProvider.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
-#include <QFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
+#include "services/DeskNotice.h"
 
 namespace shell {
 namespace {
@@ -22,6 +28,69 @@ std::optional<double> number(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// An open file, closed when its last holder lets it go (the reading moves to another thread).
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() { ::close(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+};
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The track file, open for reading, when it is a regular file of at most the track's bound.
+// It is opened without blocking (a FIFO without a writer would hold open() for ever) and
+// judged by what it is before a byte is read: a device such as /dev/zero never ends.
+std::shared_ptr<OpenFile> openTrackFile(const std::string& path, std::string& problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    problem = "position \"" + path + "\" is neither \"lat,lng\" nor a readable GPX file";
+    return nullptr;
+  }
+  auto file = std::make_shared<OpenFile>(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    problem = "position file " + path + " cannot be read: no position";
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    problem = "position file " + path + " is " + kindOf(info.st_mode) + ", not a GPX file: no position";
+    return nullptr;
+  }
+  if (info.st_size > DesktopLocationProvider::kMaxTrackBytes) {
+    problem = "position file " + path + " holds " + std::to_string(info.st_size) + " bytes, more than the " +
+              std::to_string(DesktopLocationProvider::kMaxTrackBytes / (1024 * 1024)) +
+              " MB a track may have: no position";
+    return nullptr;
+  }
+  return file;
+}
+
+// The file's bytes, read to its end; nothing when it has grown beyond the bound since it was
+// judged, or cannot be read.
+std::optional<std::string> readBounded(const OpenFile& file) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (int64_t(bytes.size()) + n > DesktopLocationProvider::kMaxTrackBytes) return std::nullopt;
+    bytes.append(buffer, size_t(n));
+  }
 }
 
 }  // namespace
@@ -74,17 +143,38 @@ std::shared_ptr<DesktopLocationProvider> DesktopLocationProvider::fromSetting(co
   if (auto fixed = parseLatLng(setting)) {
     return std::make_shared<DesktopLocationProvider>(std::vector<TrackPoint>{{*fixed, std::nullopt}});
   }
-  QFile file(QString::fromStdString(setting));
-  if (!file.open(QIODevice::ReadOnly)) {
-    problem = "position \"" + setting + "\" is neither \"lat,lng\" nor a readable GPX file";
-    return nullptr;
-  }
-  auto track = parseGpx(file.readAll().toStdString());
-  if (track.empty()) {
-    problem = "position file " + setting + " holds no GPX points";
-    return nullptr;
-  }
-  return std::make_shared<DesktopLocationProvider>(std::move(track));
+  auto file = openTrackFile(setting, problem);
+  if (!file) return nullptr;
+  auto provider = std::make_shared<DesktopLocationProvider>(std::vector<TrackPoint>{});
+  std::weak_ptr<kit::LocationProvider> weak = provider;
+  // A long track takes seconds to parse: the window draws and answers meanwhile.
+  kit::DispatchQueue::global().async([file = std::move(file), weak, setting] {
+    std::vector<TrackPoint> track;
+    std::string why;
+    if (auto bytes = readBounded(*file)) {
+      track = parseGpx(*bytes);
+      if (track.empty()) why = "position file " + setting + " holds no GPX points: no position";
+    } else {
+      why = "position file " + setting + " could not be read whole (at most " +
+            std::to_string(kMaxTrackBytes / (1024 * 1024)) + " MB): no position";
+    }
+    kit::MainQueue::main().async([weak, track = std::move(track), why = std::move(why)]() mutable {
+      if (!why.empty()) {
+        deskNotice(why);
+        return;
+      }
+      if (auto self = std::static_pointer_cast<DesktopLocationProvider>(weak.lock()))
+        self->trackLoaded(std::move(track));
+    });
+  });
+  return provider;
+}
+
+void DesktopLocationProvider::trackLoaded(std::vector<TrackPoint> track) {
+  track_ = std::move(track);
+  index_ = 0;
+  setLastKnownLocation(kit::Location{track_.front().coordinate, kit::Clock::current().now(), 5});
+  demandChanged();  // whoever already waits hears the first point now
 }
 
 DesktopLocationProvider::DesktopLocationProvider(std::vector<TrackPoint> track) : track_(std::move(track)) {

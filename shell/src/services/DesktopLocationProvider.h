@@ -5,6 +5,11 @@
 // from the start again after the last). Positions flow only while some location manager wants
 // them. Location services are on; a permission prompt is answered "always" by the person at the
 // desk, on the next turn of the main queue.
+//
+// A track is a regular file of at most kMaxTrackBytes (a day's track at a point a second is
+// about 9 MB). Anything else named by the setting (a device such as /dev/zero, a FIFO, a
+// folder, a larger file) is refused at once, without reading or blocking on it; a track is
+// read and parsed off the main thread, and its points flow once they are in.
 
 #include <memory>
 #include <optional>
@@ -27,11 +32,17 @@ std::optional<kit::Coordinate> parseLatLng(const std::string& text);
 
 class DesktopLocationProvider : public kit::LocationProvider {
  public:
+  static constexpr int64_t kMaxTrackBytes = 16 * 1024 * 1024;
+
   // From the `position` setting: a "lat,lng" pair or the path of a GPX file. Nothing (and
-  // `problem` set) when the setting names neither.
+  // `problem` set) when the setting names neither, or names a file that is not a regular file
+  // of at most kMaxTrackBytes. A track file is read on the global queue; when it holds no
+  // points after all, the desk says so (console and the window's notice) and the provider
+  // stays without a position.
   static std::shared_ptr<DesktopLocationProvider> fromSetting(const std::string& setting, std::string& problem);
   explicit DesktopLocationProvider(std::vector<TrackPoint> track);
 
+  // Empty until a track being read is in.
   const std::vector<TrackPoint>& track() const { return track_; }
   // The seconds between point `i` and the next.
   double interval(size_t i) const;
@@ -41,6 +52,8 @@ class DesktopLocationProvider : public kit::LocationProvider {
   void demandChanged() override;
 
  private:
+  // The track read off the main thread arrives (on the main queue).
+  void trackLoaded(std::vector<TrackPoint> track);
   void deliverCurrent();
   void scheduleNext();
 
