@@ -83,13 +83,14 @@ struct Recorder : CentralManagerDelegate, PeripheralDelegate {
   }
   void peripheralDidDiscoverServices(Peripheral& p, const PeripheralDelegate::Error& e) override {
     std::string line = "services";
-    for (const auto& s : p.services()) line += " " + s->uuid().uuidString().substr(0, 8);
+    for (const auto& s : p.services()) line.append(1, ' ').append(s->uuid().uuidString().substr(0, 8));
     add(e ? "services error" : line);
   }
   void peripheralDidDiscoverCharacteristicsForService(Peripheral&, Service& s,
                                                       const PeripheralDelegate::Error& e) override {
-    std::string line = "characteristics of " + s.uuid().uuidString().substr(0, 8);
-    for (const auto& c : s.characteristics()) line += " " + c->uuid().uuidString().substr(0, 8);
+    std::string line = "characteristics of ";
+    line += s.uuid().uuidString().substr(0, 8);
+    for (const auto& c : s.characteristics()) line.append(1, ' ').append(c->uuid().uuidString().substr(0, 8));
     add(e ? "characteristics error" : line);
   }
   void peripheralDidUpdateValueForCharacteristic(Peripheral&, Characteristic& c,
