@@ -159,13 +159,17 @@ TEST_P(CollectedQuietReplyTest, ShowsNoToastAndTheLabelSaysWhetherAnyClientWasFo
   EXPECT_EQ(shown.tblCollected->numberOfRowsInSection(0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, CollectedQuietReplyTest, ::testing::ValuesIn(kQuietReplies), [](const auto& info) {
-  std::string name = info.param.name;
+// A test name of the case's words: "an empty body" becomes an_empty_body.
+std::string caseName(const QuietReplyCase& reply) {
+  std::string name = reply.name;
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
   return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CollectedQuietReplyTest, ::testing::ValuesIn(kQuietReplies),
+                         [](const auto& test) { return caseName(test.param); });
 
 TEST_F(CollectedTest, TheCallButtonStandsClearOfATwoLineAddress) {
   openFromMenu();
