@@ -16,6 +16,7 @@
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
 #include "net/Utility.h"
+#include "ui/DrawMoment.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"

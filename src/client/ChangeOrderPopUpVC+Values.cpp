@@ -1,6 +1,5 @@
 #include "client/ChangeOrderPopUpVC+Values.h"
 
-#include "kit/foundation/DateFormatter.h"
 #include "net/JsonValue.h"
 
 std::optional<std::string> orderIdText(const nlohmann::json& entry) {
@@ -45,23 +44,3 @@ bool removeFirstOrder(nlohmann::json& list, const std::string& orderId) {
 }
 
 double othersRowHeight(const std::string& code) { return code == kOtherDrawLocality ? kOthersRowHeight : 0; }
-
-std::string drawDateToSend(kit::Date chosenDate, kit::Date chosenTime) {
-  kit::DateFormatter day;
-  day.setLocale("en_US_POSIX");
-  day.setDateFormat("yyyy-MM-dd");
-  kit::DateFormatter time;
-  time.setLocale("en_US_POSIX");
-  time.setDateFormat("HH:mm:ss");
-  return day.stringFromDate(chosenDate) + " " + time.stringFromDate(chosenTime);
-}
-
-std::optional<kit::Date> sameTimeOnDay(kit::Date day, kit::Date time) {
-  kit::DateFormatter moment;
-  moment.setLocale("en_US_POSIX");
-  moment.setDateFormat("yyyy-MM-dd HH:mm:ss");
-  auto composed = moment.dateFromString(drawDateToSend(day, time));
-  // A skipped hour reads back as another time of day: no such moment on that day.
-  if (!composed || moment.stringFromDate(*composed) != drawDateToSend(day, time)) return std::nullopt;
-  return composed;
-}

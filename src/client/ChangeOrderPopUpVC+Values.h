@@ -1,7 +1,8 @@
 #pragma once
 
 // A patient's orders as the order pop-ups read them, and the values the collection pop-up
-// composes from what the technician entered. Plain functions, no views.
+// composes from what the technician entered (the draw moment is ui/DrawMoment.h). Plain
+// functions, no views.
 //
 // An order entry is one element of a patient row's "orderlist": an object with "orderid"
 // (number), "ordercode" (text) and "labtestcode" (text). An entry that is no object, or whose
@@ -15,7 +16,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "kit/foundation/Date.h"
 #include "model/DrawLocality.h"
 
 // The collection pop-up offers one rejection button per order, for the first seven orders.
@@ -41,12 +41,3 @@ inline constexpr const char* kOtherDrawLocality = "OTHER";
 // Height of the Others row for a chosen code: shown for "OTHER", hidden for any other.
 inline constexpr double kOthersRowHeight = 49;
 double othersRowHeight(const std::string& code);
-
-// The draw moment sent to the server: the day of `chosenDate` and the time of day of
-// `chosenTime`, "yyyy-MM-dd HH:mm:ss" in the device's time zone, Gregorian digits whatever the
-// device's language, so the server always reads one format.
-std::string drawDateToSend(kit::Date chosenDate, kit::Date chosenTime);
-
-// The moment on the day of `day` at the time of day of `time` (to the second), in the device's
-// time zone; nothing when that day has no such time (a clock change skipped it).
-std::optional<kit::Date> sameTimeOnDay(kit::Date day, kit::Date time);

@@ -15,6 +15,7 @@
 #include "kit/ui/Screen.h"
 #include "model/NotificationNames.h"
 #include "ui/Controls.h"
+#include "ui/DrawMoment.h"
 #include "ui/LayerProperties.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
@@ -75,13 +76,6 @@ void layOutChangeOrderPopUp(ChangeOrderPopUpVC& o, kit::View& root) {
 std::string formatted(kit::Date date, const char* pattern) {
   kit::DateFormatter formatter;
   formatter.setDateFormat(pattern);
-  return formatter.stringFromDate(date);
-}
-
-std::string mediumTime(kit::Date date) {
-  kit::DateFormatter formatter;
-  formatter.setDateStyle(kit::DateFormatter::Style::none);
-  formatter.setTimeStyle(kit::DateFormatter::Style::mediumStyle);
   return formatter.stringFromDate(date);
 }
 
@@ -298,15 +292,11 @@ void ChangeOrderPopUpVC::localityCancelPicker() { txtFieldLocality->resignFirstR
 void ChangeOrderPopUpVC::dateDonePicker() {
   chosenDrawDate_ = pickerDrawDate->date();
   txtIFieldDrawDate->setText(formatted(chosenDrawDate_, "yyyy-MM-dd HH:mm:ss"));
-  // The time wheel turns on the chosen day, so its stop at the opening moment only holds on the
-  // opening day: a draw made yesterday afternoon can be entered this morning.
-  if (auto moved = sameTimeOnDay(chosenDrawDate_, pickerDrawTime->date())) pickerDrawTime->setDate(*moved);
-  // A time chosen for an earlier day would lie ahead on the opening day: it becomes the opening
-  // moment, as the wheel would have stopped there.
-  auto sent = sameTimeOnDay(chosenDrawDate_, chosenDrawTime_);
-  if (sent && *sent > setUpMoment_) {
-    chosenDrawTime_ = setUpMoment_;
-    txtFieldDrawTime->setText(mediumTime(chosenDrawTime_));
+  // The time wheel turns on the chosen day: a draw made yesterday afternoon can be entered this
+  // morning, and a time chosen for an earlier day stops at the opening moment on the opening day.
+  if (auto capped = followChosenDay(*pickerDrawTime, chosenDrawDate_, chosenDrawTime_, setUpMoment_)) {
+    chosenDrawTime_ = *capped;
+    txtFieldDrawTime->setText(mediumTimeText(chosenDrawTime_));
   }
   txtIFieldDrawDate->resignFirstResponder();
 }
@@ -315,7 +305,7 @@ void ChangeOrderPopUpVC::dateCancelPicker() { txtIFieldDrawDate->resignFirstResp
 
 void ChangeOrderPopUpVC::TimeDonePicker() {
   chosenDrawTime_ = pickerDrawTime->date();
-  txtFieldDrawTime->setText(mediumTime(chosenDrawTime_));
+  txtFieldDrawTime->setText(mediumTimeText(chosenDrawTime_));
   txtFieldDrawTime->resignFirstResponder();
 }
 

@@ -15,11 +15,14 @@
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
+#include "ui/DrawMoment.h"
 #include "ui/LayerProperties.h"
+#include "ui/Notes.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/RejectReason.h"
+#include "ui/TextViewPlaceholder.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
 
@@ -108,11 +111,15 @@ void BatchPopUpVC::viewDidLoad() {
   pickerLocality->reloadAllComponents();
 
   setCornerRadius(*viewBatchCollected, 10);
+  openedAt_ = now;
   drawDay_ = now;
   drawTime_ = now;
   txtFieldDrawDate->setText(dateText(now, kDayFormat));
   txtFieldDrawTime->setText(dateText(now, kTimeFormat));
-  notes_ = NotesBehaviour::attach(*txtViewNotes, kNotesPlaceholder, kit::Color::lightGray());
+  // A placeholder that is no text: it shows whenever the notes are empty, and the notes hold
+  // as much as the technician writes.
+  addPlaceholder(*txtViewNotes, kNotesPlaceholder);
+  txtViewNotes->setTextColor(kit::Color::lightGray());
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }
@@ -123,6 +130,14 @@ void BatchPopUpVC::dateDonePicker() {
   if (auto wheel = datePickerOf(*txtFieldDrawDate)) {
     drawDay_ = wheel->date();
     txtFieldDrawDate->setText(dateText(drawDay_, "yyyy-MM-dd HH:mm:ss"));
+    // The time wheel turns on the chosen day, so a draw yesterday afternoon can be entered this
+    // morning; a time chosen for an earlier day stops at the opening moment on the opening day.
+    if (pickerDate) {
+      if (auto capped = followChosenDay(*pickerDate, drawDay_, drawTime_, openedAt_)) {
+        drawTime_ = *capped;
+        txtFieldDrawTime->setText(mediumTimeText(drawTime_));
+      }
+    }
   }
   txtFieldDrawDate->resignFirstResponder();
 }
@@ -132,10 +147,7 @@ void BatchPopUpVC::dateCancelPicker() { txtFieldDrawDate->resignFirstResponder()
 void BatchPopUpVC::TimeDonePicker() {
   if (pickerDate) {
     drawTime_ = pickerDate->date();
-    kit::DateFormatter formatter;
-    formatter.setDateStyle(kit::DateFormatter::Style::none);
-    formatter.setTimeStyle(kit::DateFormatter::Style::mediumStyle);
-    txtFieldDrawTime->setText(formatter.stringFromDate(drawTime_));
+    txtFieldDrawTime->setText(mediumTimeText(drawTime_));
   }
   txtFieldDrawTime->resignFirstResponder();
 }
@@ -180,10 +192,10 @@ void BatchPopUpVC::btnSubmitAction() {
   if (txtFieldDrawDate->text().empty()) return fail("Please Enter Draw date");
   if (txtFieldDrawTime->text().empty()) return fail("Please Enter Draw time");
   if (txtFieldPatient->text().empty()) return fail("Please Enter patient collected to the facility");
-  // The day of the date wheel and the time of the time wheel, whatever the fields show.
-  batchCollect(storedTechId(), clientID, orderID, LocalityString,
-               dateText(drawDay_, kDayFormat) + " " + dateText(drawTime_, kTimeFormat), appDelegate().Lat,
-               appDelegate().Long);
+  // The day of the date wheel and the time of the time wheel, whatever the fields show; the
+  // count the field shows, not a row the wheel was turned to before Cancel.
+  batchCollect(storedTechId(), clientID, orderID, txtFieldPatient->text(), drawDateToSend(drawDay_, drawTime_),
+               appDelegate().Lat, appDelegate().Long);
 }
 
 void BatchPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
@@ -200,7 +212,7 @@ void BatchPopUpVC::batchCollect(const std::string& techId, const std::string& cl
        {"drawdate", drawDate},
        {"latitude", latitude},
        {"longitude", longitude},
-       {"notes", notes_ ? notes_->textToSend() : ""}},
+       {"notes", txtViewNotes->text()}},
       [self = sharedAs<BatchPopUpVC>()](const ServerReply& reply) { self->handleBatchCollectReply(reply); });
 }
 

@@ -24,7 +24,6 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
-#include "ui/Notes.h"
 
 class BatchPopUpVC : public kit::ViewController,
                      public kit::TextFieldDelegate,
@@ -82,8 +81,9 @@ class BatchPopUpVC : public kit::ViewController,
                                        const std::string& replacement) override;
 
  private:
-  // The draw day and time as chosen; the fields may show them in other forms.
+  // The draw day and time as chosen; the fields may show them in other forms. Neither wheel goes
+  // past the moment the pop-up opened.
+  kit::Date openedAt_;
   kit::Date drawDay_;
   kit::Date drawTime_;
-  std::shared_ptr<NotesBehaviour> notes_;
 };

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double kToast = 0.8;
+constexpr const char* kNoClients = "No Clients Found";
 
 JsonValue rowOf(const nlohmann::json& rows, int index) {
   if (index < 0 || !rows.is_array() || static_cast<size_t>(index) >= rows.size()) return JsonValue();
@@ -67,14 +68,20 @@ void CollectedVC::viewDidLoad() {
 }
 
 void CollectedVC::requestCollectedOrders() {
-  sendFormRequest(*this, "Allcollectedorder", {{"tech_id", storedTechId()}},
-                  [self = sharedAs<CollectedVC>()](const ServerReply& reply) { self->applyCollectedOrders(reply); });
+  sendFormRequest(
+      *this, "Allcollectedorder", {{"tech_id", storedTechId()}},
+      [self = sharedAs<CollectedVC>()](const ServerReply& reply) { self->applyCollectedOrders(reply); },
+      {.onUnreadableReply = [self = sharedAs<CollectedVC>()] { self->lblNodataCollected->setText(kNoClients); }});
 }
 
 void CollectedVC::applyCollectedOrders(const ServerReply& reply) {
   progressOverlay::stop();
   const std::string message = reply.message().value_or("");
-  showToast(view(), message, kToast);
+  // A reply without a message has nothing to say: no empty toast.
+  auto tell = [this, &message] {
+    if (!message.empty()) showToast(view(), message, kToast);
+  };
+  tell();
   if (reply.isOK()) {
     lblNodataCollected->setText("");
     const nlohmann::json* rows = reply.list("Client_Details");
@@ -82,8 +89,8 @@ void CollectedVC::applyCollectedOrders(const ServerReply& reply) {
     tblCollected->reloadData();
     return;
   }
-  lblNodataCollected->setText("No Clients Found");
-  showToast(view(), message, kToast);
+  lblNodataCollected->setText(kNoClients);
+  tell();
 }
 
 // ---- The list

@@ -1,5 +1,7 @@
 #include "collection/CollectionRows.h"
 
+#include <algorithm>
+
 namespace {
 
 template <typename Part>
@@ -68,6 +70,19 @@ std::string tubeNamesText(const TubeList& tubes) {
     text += tubes[i]->tubeName.value_or("");
   }
   return text;
+}
+
+bool isTubeCountInput(const std::string& replacement) {
+  return std::all_of(replacement.begin(), replacement.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isTubeCount(const std::string& text) { return !text.empty() && isTubeCountInput(text); }
+
+std::shared_ptr<tubeDrawnModel> firstMalformedCount(const TubeList& tubes) {
+  for (const auto& tube : tubes) {
+    if (tube->isCheck && !isTubeCount(tube->tubeCount.value_or(""))) return tube;
+  }
+  return nullptr;
 }
 
 std::string collectionPhotoFileName(const std::string& patientId, size_t rowIndex) {

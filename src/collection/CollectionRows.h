@@ -54,6 +54,18 @@ std::string tubeDrawnValue(const std::string& patientId, const TubeList& tubes);
 // The tubes' names joined with ",", as the row's tube field shows them.
 std::string tubeNamesText(const TubeList& tubes);
 
+// ---- Tube counts
+
+// Whether `text` is a tube count: one or more ASCII digits. Anything else ("1,5@9_9" would put
+// more entries into the row's tubes than were chosen; "x2", "１２" or "" say no number the
+// upload can read) is refused.
+bool isTubeCount(const std::string& text);
+// Whether typing or pasting `replacement` into a count field keeps it digits only (an empty
+// replacement deletes, which is always allowed).
+bool isTubeCountInput(const std::string& replacement);
+// The first ticked tube, in list order, whose count is not a tube count; nothing when all are.
+std::shared_ptr<tubeDrawnModel> firstMalformedCount(const TubeList& tubes);
+
 // ---- The collection upload
 
 // The photo part of a row: "<patient id>_img<row index>.jpg".

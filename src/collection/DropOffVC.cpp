@@ -30,6 +30,8 @@ constexpr double kToast = 0.8;
 constexpr const char* kSentDayFormat = "yyyy-MM-dd";
 constexpr const char* kShownDayFormat = "dd-MM-yyyy";
 constexpr const char* kTimeFormat = "HH:mm:ss";
+// The laboratory wheel's alert is wider than its wheel, as the dashboard's is.
+constexpr double kLaboratoryAlertWidth = 320;
 
 void layOutDropOff(DropOffVC& o, kit::View& root) {
   if (!o.viewDropOff) return;
@@ -85,7 +87,9 @@ void DropOffVC::loadView() {
 
 void DropOffVC::viewDidLoad() {
   getLaboratories();
-  notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::lightGray());
+  // The notes take as much as the technician writes; emptied, they show "Notes" again.
+  notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::lightGray(),
+                                  {.characterLimit = std::nullopt, .typedTextColor = kit::Color::black()});
   for (kit::View* rounded : std::initializer_list<kit::View*>{viewDropOff.get(), txtView.get(),
                                                               viewChangeOrderStatus.get(), viewCancel.get()}) {
     setCornerRadius(*rounded, 10);
@@ -137,10 +141,12 @@ void DropOffVC::handleLaboratoriesReply(const ServerReply& reply) {
 
 void DropOffVC::btnSelectLaboratoryAction() {
   currentPickerType = PickerType::laboratory;
-  presentWheelAlert(*this, "Choose Laboratory", sharedAs<kit::PickerViewDataSource>(),
-                    sharedAs<kit::PickerViewDelegate>(), [weak = weakSelf(*this)](kit::PickerView& picker) {
-                      if (auto self = weak.lock()) self->applyLaboratoryChoice(picker);
-                    });
+  presentWheelAlert(
+      *this, "Choose Laboratory", sharedAs<kit::PickerViewDataSource>(), sharedAs<kit::PickerViewDelegate>(),
+      [weak = weakSelf(*this)](kit::PickerView& picker) {
+        if (auto self = weak.lock()) self->applyLaboratoryChoice(picker);
+      },
+      kLaboratoryAlertWidth);
 }
 
 void DropOffVC::applyLaboratoryChoice(kit::PickerView& picker) {

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kSmallButton = 30;
+// The chevron of the name field and the blank around it, at the field's right end.
+constexpr double kChevronRoom = 26;
 
 }  // namespace
 
@@ -46,7 +48,11 @@ NewCollectedTableCell::NewCollectedTableCell(const char* identifier, double rowH
   const double inner = cardWidth - 2 * kInset;
   const double nameWidth = inner - kFieldHeight - kGap - kSmallButton - kGap;
   txtFieldPatientName = makeShownField({kInset, kInset, nameWidth, kFieldHeight}, "Select Patient");
-  imgView = kit::View::make<kit::ImageView>(kit::Rect{kInset + nameWidth - 26, kInset + 9, 18, 18});
+  imgView = kit::View::make<kit::ImageView>(kit::Rect{kInset + nameWidth - kChevronRoom, kInset + 9, 18, 18});
+  // The chevron lies inside the name field: the name stops short of it, and one too long for the
+  // rest of the field is cut at its end on purpose (the row has no room for a second line).
+  txtFieldPatientName->setRightView(kit::View::make(kit::Rect{0, 0, kChevronRoom, kFieldHeight}));
+  txtFieldPatientName->setRightViewMode(kit::TextFieldViewMode::always);
   imgView->setImage(kit::Image::named("down"));
   btnPatient = makeCover(*txtFieldPatientName);
   btnPlus = makeImageButton({kInset + nameWidth + kGap, kInset, kFieldHeight, kFieldHeight}, "plus");
@@ -71,6 +77,8 @@ NewCollectedTableCell::NewCollectedTableCell(const char* identifier, double rowH
   photoRowHeight_ = photoHeight;
   btnSelectImage = makeImageButton({kInset, y, 90, photoHeight}, "gallery");
   btnSelectImage->setClipsToBounds(true);
+  // A photo shows whole inside its dashed box.
+  btnSelectImage->imageView()->setContentMode(kit::ContentMode::scaleAspectFit);
   btnDeleteImage =
       makeImageButton({kInset + 90 - 22, y - 6, 28, 28}, "close-cross-in-circular-outlined-interface-button");
   btnDeleteImage->setTitle("", kit::ControlState::normal);

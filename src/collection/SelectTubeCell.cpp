@@ -19,6 +19,7 @@ SelectTubeCell::SelectTubeCell(double width)
   txtCount = kit::View::make<kit::TextField>(kit::Rect{width - 70, 12, 60, 30});
   txtCount->setBorderStyle(kit::TextBorderStyle::roundedRect);
   txtCount->setTextAlignment(kit::TextAlignment::center);
+  txtCount->setKeyboardType(kit::KeyboardType::numberPad);
   lblSeprator = kit::View::make<kit::Label>(kit::Rect{10, height - 1, width - 20, 1});
   lblSeprator->setBackgroundColor(kit::Color::lightGray());
   for (const std::shared_ptr<kit::View>& part :

@@ -178,9 +178,22 @@ void TubeDrawnPopupVC::textFieldDidEndEditing(kit::TextField& field) {
   tubeList_Array[static_cast<size_t>(index)]->tubeCount = field.text().empty() ? "1" : field.text();
 }
 
+bool TubeDrawnPopupVC::textFieldShouldChangeCharacters(kit::TextField&, kit::TextRange,
+                                                       const std::string& replacement) {
+  // The count goes into the row's tubes between "_" and "@": a letter, a sign or a digit of
+  // another script would break the entry or say no number.
+  return isTubeCountInput(replacement);
+}
+
 // ---- Submit and Cancel
 
 void TubeDrawnPopupVC::btnSubmitAction() {
+  if (auto malformed = firstMalformedCount(tubeList_Array)) {
+    const std::string name = malformed->tubeName.value_or("");
+    showToast(view(), name.empty() ? std::string("Please enter the tube count in digits")
+                                   : "Please enter the count of " + name + " in digits");
+    return;
+  }
   if (!tubeList_Array.empty()) {
     kit::NotificationCenter::defaultCenter().post(NotificationName::selectedTube, TubeList(selectedTubes));
   }

@@ -4,7 +4,9 @@
 // the client's tube kinds ("getpatientsdata" with the client id alone), shows each with a tick
 // and a count, and a select-all row above them. Submit hands the ticked tubes, with their
 // counts, to the opener as the object (a TubeList) of "NotificationSelectedTube"; Cancel hands
-// nothing. The choice lives in selectedTubes while the pop-up is open: the same records as the
+// nothing. A count is digits only: a count field takes nothing else (typed or pasted), and Submit
+// names a ticked tube whose count is still no number (as the server may list one) and hands
+// nothing until it is put right. The choice lives in selectedTubes while the pop-up is open: the same records as the
 // pop-up's list, so a count typed after ticking travels too.
 //
 //   auto popup = storyboard.instantiate<TubeDrawnPopupVC>("TubeDrawnPopupVC");
@@ -57,6 +59,8 @@ class TubeDrawnPopupVC : public kit::ViewController,
   // ---- Actions
   void btnSelectMember(kit::Control& sender);
   void textFieldDidEndEditing(kit::TextField& field) override;
+  bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                       const std::string& replacement) override;
   void btnSubmitAction();
   void btnCancelAction();
 

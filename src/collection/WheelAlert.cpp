@@ -5,9 +5,9 @@
 std::shared_ptr<kit::PickerView> presentWheelAlert(kit::ViewController& screen, std::string message,
                                                    std::weak_ptr<kit::PickerViewDataSource> dataSource,
                                                    std::weak_ptr<kit::PickerViewDelegate> delegate,
-                                                   std::function<void(kit::PickerView&)> onDone) {
+                                                   std::function<void(kit::PickerView&)> onDone, double contentWidth) {
   auto content = kit::ViewController::make();
-  content->setPreferredContentSize(kit::Size{kWheelAlertSide, kWheelAlertSide});
+  content->setPreferredContentSize(kit::Size{contentWidth, kWheelAlertSide});
   auto wheel = kit::View::make<kit::PickerView>(kit::Rect{0, 0, kWheelAlertSide, kWheelAlertSide});
   wheel->setDataSource(std::move(dataSource));
   wheel->setDelegate(std::move(delegate));

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double kAddressHeight = 36;
+
 std::shared_ptr<kit::View> makeBadge(kit::Rect frame, kit::Color color, std::shared_ptr<kit::Label>& label) {
   auto badge = kit::View::make(frame);
   badge->setBackgroundColor(color);
@@ -32,12 +34,14 @@ collectedCell::collectedCell() : kit::TableViewCell(kit::TableViewCellStyle::def
 
   lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
-  lblAddress = makeLabel({12, 54, cardWidth - 140, 36}, kit::Font::system(13), kit::Color::darkGray());
+  // Two lines of address; a longer one is cut at the end of the second on purpose, and the call
+  // button stands below them, clear of the text.
+  lblAddress = makeLabel({12, 54, cardWidth - 140, kAddressHeight}, kit::Font::system(13), kit::Color::darkGray());
   lblAddress->setNumberOfLines(2);
+  lblAddress->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   lblStatus = makeLabel({cardWidth - 122, 10, 110, 22}, kit::Font::system(13));
   lblStatus->setTextAlignment(kit::TextAlignment::right);
-  // Below the address's second line, inside the card.
-  btnContact = makeImageButton(kit::Rect{12, 92, 36, 24}, "phone");
+  btnContact = makeImageButton(kit::Rect{12, 54 + kAddressHeight + 4, 36, 28}, "phone");
   viewTotalCollected = makeBadge({cardWidth - 90, 60, 26, 26}, kit::Color::systemGreen(), lblTotalCollected);
   viewTotalOrder = makeBadge({cardWidth - 58, 60, 26, 26}, Palette::brandBlue(), lblTotalOrders);
   for (const std::shared_ptr<kit::View>& part :

@@ -13,7 +13,7 @@
 class collectedCell : public kit::TableViewCell {
  public:
   static constexpr const char* reuseIdentifier = "collectedCell";
-  static constexpr double height = 130;
+  static constexpr double height = 140;
 
   collectedCell();
   const char* className() const override { return "collectedCell"; }

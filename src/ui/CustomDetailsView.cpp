@@ -89,6 +89,8 @@ kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
   owner.btnSelection->layer().cornerRadius = 6;
   owner.btnSelection->layer().borderWidth = 1;
   owner.btnSelection->layer().borderColor = kit::Color::lightGray();
+  // The title keeps clear of the border, as a text field's text does.
+  owner.btnSelection->setContentEdgeInsets(kit::EdgeInsets{0, 10, 0, 10});
 
   owner.txtNotes = kit::View::make<kit::TextView>();
   owner.txtNotes->layer().cornerRadius = 6;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "kit/ui/Toolbar.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
+#include "ui/DrawMoment.h"
 #include "ui/PopUpAppearance.h"
 
 namespace {
@@ -354,6 +356,31 @@ TEST_F(ChangeOrderPopUpTest, APickedPhotoShowsOnItsButtonAndAnotherReplacesIt) {
     EXPECT_EQ(app.presented(), nullptr) << "the picker is dismissed";
     EXPECT_EQ(popup.captureImage, photo);
     EXPECT_EQ(popup.btnSelectImage->image(kit::ControlState::normal), photo);
+  }
+}
+
+TEST_F(ChangeOrderPopUpTest, APickedPhotoIsFittedInsideItsButtonClearOfTheFieldsAround) {
+  auto& popup = open(nlohmann::json::array({orderEntry(501, "ORD-501", "CBC")}));
+  app.tap(*popup.btnSelectImage);
+  auto photo = kit::Image::pixels(600, 800, std::vector<uint8_t>(600 * 800 * 4, 200));
+  std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented())->pick(photo);
+  app.settle();
+  popup.view()->layoutIfNeeded();
+  auto inWindow = [](const kit::View& v) { return v.convertRect(v.bounds(), nullptr); };
+  const kit::Rect shown = inWindow(*popup.btnSelectImage->imageView());
+  const kit::Rect box = inWindow(*popup.btnSelectImage);
+  EXPECT_GE(shown.minX(), box.minX());
+  EXPECT_GE(shown.minY(), box.minY());
+  EXPECT_LE(shown.maxX(), box.maxX());
+  EXPECT_LE(shown.maxY(), box.maxY());
+  EXPECT_DOUBLE_EQ(shown.width() / shown.height(), 600.0 / 800.0) << "the whole photo, not stretched";
+  for (const kit::View* field :
+       std::initializer_list<const kit::View*>{popup.txtFieldLocality.get(), popup.txtIFieldDrawDate.get(),
+                                               popup.txtFieldDrawTime.get(), popup.txtView.get()}) {
+    const kit::Rect other = inWindow(*field);
+    const bool apart = shown.maxX() <= other.minX() || other.maxX() <= shown.minX() || shown.maxY() <= other.minY() ||
+                       other.maxY() <= shown.minY();
+    EXPECT_TRUE(apart) << field->className() << " lies under the photo";
   }
 }
 

@@ -8,6 +8,8 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/ui/DatePicker.h"
 #include "model/SharedState.h"
+#include "ui/DatePickerInput.h"
+#include "ui/TextViewPlaceholder.h"
 
 namespace {
 
@@ -102,6 +104,79 @@ TEST_F(BatchTest, TheCountStaysBetweenOneAndAHundredAndAnUntouchedFormSendsToday
   app.advance(0.25);
   EXPECT_TRUE(client->children().empty());
   app.allowUnansweredRequests();
+}
+
+TEST_F(BatchTest, TheNotesTakeAnyLengthAndTheirPlaceholderShowsWheneverTheyAreEmpty) {
+  auto& shown = openBatch();
+  choosePatients(0);
+  kit::TextView& notes = *shown.txtViewNotes;
+  auto placeholder = placeholderLabel(notes);
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(placeholder->text(), "Notes");
+  EXPECT_FALSE(placeholder->isHidden());
+  EXPECT_EQ(notes.text(), "") << "the placeholder is no text";
+  const std::string longNote(250, 'n');
+  app.type(notes, longNote);
+  EXPECT_EQ(notes.text(), longNote) << "no limit on the notes";
+  EXPECT_TRUE(placeholder->isHidden());
+  app.tap(*shown.btnUpdate);
+  auto sent = app.nextRequest("batchcollectdata");
+  EXPECT_EQ(sent.field("notes"), longNote);
+  sent.reply({{"status", "FAIL"}});
+
+  while (!notes.text().empty() && notes.deleteBackward()) {
+  }
+  app.settle();
+  EXPECT_FALSE(placeholder->isHidden()) << "emptied notes show the placeholder again";
+  app.tap(*shown.btnUpdate);
+  EXPECT_EQ(app.nextRequest("batchcollectdata").field("notes"), "");
+  app.allowUnansweredRequests();
+}
+
+TEST_F(BatchTest, TheCountSentIsTheCountShownWhenTheWheelWasTurnedAndCancelled) {
+  auto& shown = openBatch();
+  choosePatients(9);
+  ASSERT_EQ(shown.txtFieldPatient->text(), "10");
+  app.openWheel(*shown.txtFieldPatient);
+  app.turnPicker(*shown.pickerLocality, 49);
+  app.tapWheelCancel(*shown.txtFieldPatient);
+  EXPECT_EQ(shown.txtFieldPatient->text(), "10");
+  app.tap(*shown.btnUpdate);
+  EXPECT_EQ(app.nextRequest("batchcollectdata").field("totalpatients"), "10");
+  app.allowUnansweredRequests();
+}
+
+TEST_F(BatchTest, TheTimeWheelStopsAtTheOpeningMomentOnlyOnTheOpeningDay) {
+  auto& shown = openBatch();
+  choosePatients(0);
+  auto dayWheel = datePickerOf(*shown.txtFieldDrawDate);
+  auto chooseDay = [&](double moment) {
+    app.openWheel(*shown.txtFieldDrawDate);
+    app.pickDate(*dayWheel, kit::Date(moment));
+    app.tapWheelDone(*shown.txtFieldDrawDate);
+  };
+  auto chooseTime = [&](int hour) {
+    app.openWheel(*shown.txtFieldDrawTime);
+    app.turnTimeWheels(*shown.pickerDate, hour, 0);
+    app.tapWheelDone(*shown.txtFieldDrawTime);
+  };
+  auto sentDrawDate = [&] {
+    app.tap(*shown.btnUpdate);
+    auto sent = app.nextRequest("batchcollectdata");
+    sent.reply({{"status", "FAIL"}});
+    return sent.field("drawdate");
+  };
+
+  chooseTime(15);
+  EXPECT_EQ(shown.txtFieldDrawTime->text(), "2:30:00\u202fPM") << "today the wheel stops at the opening";
+  chooseDay(kPopUpMoment - 86400);
+  chooseTime(15);
+  EXPECT_EQ(shown.txtFieldDrawTime->text(), "3:00:00\u202fPM") << "yesterday afternoon can be entered";
+  EXPECT_EQ(sentDrawDate(), "2026-03-04 15:00:00");
+
+  chooseDay(kPopUpMoment);
+  EXPECT_EQ(shown.txtFieldDrawTime->text(), "2:30:00\u202fPM") << "back on today, 15:00 would lie ahead";
+  EXPECT_EQ(sentDrawDate(), "2026-03-05 14:30:00");
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "client/ClientVC.h"
 #include "collection/CollectedVC.h"
 #include "collection/collectedCell.h"
 #include "dashboard/HomeVC.h"
 #include "dashboard/HomeVCFixture.h"
+#include "kit/ui/ProgressOverlay.h"
 #include "model/SharedState.h"
 
 namespace {
@@ -124,6 +127,59 @@ TEST_F(CollectedTest, AFailedListSaysSoAndTheMenuGoesHomeOrStays) {
   auto dashboard = std::dynamic_pointer_cast<HomeVC>(app.topController());
   ASSERT_NE(dashboard, nullptr);
   EXPECT_NE(dashboard.get(), home) << "Home pushes a new dashboard";
+  app.allowUnansweredRequests();
+}
+
+// Replies with nothing to show as a toast: those the list cannot read say "No Clients Found"
+// (and the overlay stops), a good one without a message just shows its rows.
+struct QuietReplyCase {
+  const char* name;
+  std::string body;
+  int status;
+  const char* label;
+};
+const QuietReplyCase kQuietReplies[] = {
+    {"an HTML error page", "<html><body><h1>502 Bad Gateway</h1></body></html>", 502, "No Clients Found"},
+    {"an empty body", "", 200, "No Clients Found"},
+    {"a JSON list", R"([{"client_name":"Sunrise Care"}])", 200, "No Clients Found"},
+    {"a JSON text", R"("OK")", 200, "No Clients Found"},
+    {"a failure whose message is no text", R"({"status":"FAIL","message":404})", 200, "No Clients Found"},
+    {"a list without a message", R"({"status":"OK","Client_Details":[]})", 200, ""},
+};
+
+class CollectedQuietReplyTest : public CollectedTest, public ::testing::WithParamInterface<QuietReplyCase> {};
+
+TEST_P(CollectedQuietReplyTest, ShowsNoToastAndTheLabelSaysWhetherAnyClientWasFound) {
+  auto& shown = openFromMenu();
+  app.nextRequest("Allcollectedorder").replyRaw(GetParam().body, GetParam().status);
+  app.advance(2.0);
+  EXPECT_EQ(shown.lblNodataCollected->text(), GetParam().label);
+  EXPECT_EQ(app.overlay(), kit::ProgressOverlay::State::hidden);
+  EXPECT_TRUE(app.toasts().empty());
+  EXPECT_EQ(shown.tblCollected->numberOfRowsInSection(0), 0);
+}
+
+// A test name of the case's words: "an empty body" becomes an_empty_body.
+std::string caseName(const QuietReplyCase& reply) {
+  std::string name = reply.name;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CollectedQuietReplyTest, ::testing::ValuesIn(kQuietReplies),
+                         [](const auto& test) { return caseName(test.param); });
+
+TEST_F(CollectedTest, TheCallButtonStandsClearOfATwoLineAddress) {
+  openFromMenu();
+  auto reply = collected();
+  reply["Client_Details"][0]["address"] = "1200 North Riverside Industrial Parkway, Building C, Suite 4410, Columbus";
+  app.nextRequest("Allcollectedorder").reply(reply);
+  auto& row = cellAt(0);
+  EXPECT_GE(row.lblAddress->frame().height(), 2 * row.lblAddress->font().lineHeight());
+  EXPECT_LE(row.lblAddress->frame().maxY(), row.btnContact->frame().minY());
+  EXPECT_LE(row.btnContact->frame().maxY(), row.viewCollected->bounds().height());
   app.allowUnansweredRequests();
 }
 

@@ -143,11 +143,17 @@ class RowsTest : public ::testing::Test {
     return screen->children().empty() ? nullptr : std::dynamic_pointer_cast<T>(screen->children().back());
   }
 
-  // A person empties the field, types `text` and leaves it.
-  void retype(kit::TextField& field, const std::string& text) {
+  // A person empties the field and goes on editing it.
+  void empty(kit::TextField& field) {
     field.becomeFirstResponder();
     while (!field.text().empty() && field.deleteBackward()) {
     }
+    app.settle();
+  }
+
+  // A person empties the field, types `text` and leaves it.
+  void retype(kit::TextField& field, const std::string& text) {
+    empty(field);
     app.type(field, text);
     field.resignFirstResponder();
     app.settle();

@@ -165,6 +165,9 @@ TEST_F(DropOffTest, WithoutLaboratoriesTheWheelIsEmptyAndCancelLeavesWithoutSend
   auto& shown = fromDashboard();
   app.tap(*shown.btnSelectLaboratory);  // before the list has come
   EXPECT_EQ(wheel()->numberOfRowsInComponent(0), 0);
+  EXPECT_EQ(app.alert()->contentViewController()->preferredContentSize(), (kit::Size{320, 280}))
+      << "the laboratory wheel's alert is as wide as the dashboard's";
+  EXPECT_EQ(wheel()->frame(), (kit::Rect{0, 0, 280, 280}));
   app.nextRequest("laboratorieslist").reply(laboratories());
   app.tapAlertAction("Done");
   EXPECT_EQ(shown.txtFieldSelectLaboratory->text(), "") << "the wheel was drawn empty";
@@ -175,6 +178,35 @@ TEST_F(DropOffTest, WithoutLaboratoriesTheWheelIsEmptyAndCancelLeavesWithoutSend
   EXPECT_TRUE(home->children().empty());
   EXPECT_TRUE(app.requests("delivertolab").empty());
   EXPECT_TRUE(app.requests("dashboardorders").size() == 1) << "nothing asks the dashboard to reload";
+}
+
+TEST_F(DropOffTest, TheNotesTakeAnyLengthAndShowNotesAgainOnceEmptied) {
+  auto& shown = fromDashboard();
+  app.nextRequest("laboratorieslist").reply(laboratories());
+  chooseLaboratory(0);
+  kit::TextView& notes = *shown.txtView;
+  EXPECT_EQ(notes.text(), "Notes");
+  EXPECT_EQ(notes.textColor(), kit::Color::lightGray());
+  const std::string longNote(250, 'n');
+  app.type(notes, longNote);
+  EXPECT_EQ(notes.text(), longNote) << "no limit on the notes";
+  EXPECT_EQ(notes.textColor(), kit::Color::black());
+  app.tap(*shown.viewChangeOrderStatus);
+  auto sent = app.nextRequest("delivertolab");
+  EXPECT_EQ(sent.field("notes"), longNote);
+  sent.reply({{"status", "FAIL"}});
+
+  while (!notes.text().empty() && notes.deleteBackward()) {
+  }
+  notes.resignFirstResponder();
+  app.settle();
+  EXPECT_EQ(notes.text(), "Notes") << "the placeholder is back";
+  EXPECT_EQ(notes.textColor(), kit::Color::lightGray());
+  app.tap(*shown.viewChangeOrderStatus);
+  EXPECT_EQ(app.nextRequest("delivertolab").field("notes"), "") << "a placeholder is no note";
+  app.type(notes, "Cold");
+  EXPECT_EQ(notes.text(), "Cold") << "editing clears the placeholder again";
+  app.allowUnansweredRequests();
 }
 
 TEST_F(DropOffTest, AListFailureSaysSoAndOfflineNothingIsSent) {

@@ -240,6 +240,32 @@ TEST(CollectionRows, RowValuesAndFileNames) {
   EXPECT_EQ(model->patientName, std::nullopt);
 }
 
+TEST_F(CollectionTest, APickedPhotoShowsWholeInItsBoxAndALongNameStopsShortOfTheChevron) {
+  open();
+  pickPhoto(0, photo(256, 512));
+  auto& box = *cell(0)->btnSelectImage;
+  box.layoutIfNeeded();
+  const kit::Rect shown = box.imageView()->frame();
+  EXPECT_GE(shown.minX(), 0);
+  EXPECT_GE(shown.minY(), 0);
+  EXPECT_LE(shown.maxX(), box.bounds().width());
+  EXPECT_LE(shown.maxY(), box.bounds().height());
+  EXPECT_DOUBLE_EQ(shown.width() / shown.height(), 0.5) << "no centre crop: the whole photo";
+  EXPECT_EQ(box.imageView()->contentMode(), kit::ContentMode::scaleAspectFit);
+
+  // A patient added on the spot with a long name: the name is cut before the chevron.
+  const std::string longName = "\u674E\u5C0F\u9F8D O'Brien-\u017B\u00F3\u0142kiewska de la Cruz";
+  addPatient(0, "\u674E\u5C0F\u9F8D", "O'Brien-\u017B\u00F3\u0142kiewska de la Cruz", kit::Date(1'741'132'800.0), 0)
+      .reply(
+          {{"status", "OK"},
+           {"patientdatadetails", {{{"patient_id", 901}, {"patient_name", longName}, {"patient_dob", "03/05/2025"}}}}});
+  app.advance(0.25);
+  auto& name = *cell(0)->txtFieldPatientName;
+  ASSERT_EQ(name.text(), longName);
+  const kit::Rect chevron = cell(0)->imgView->frame();
+  EXPECT_LE(name.frame().minX() + name.textRect().maxX(), chevron.minX());
+}
+
 TEST_F(CollectionTest, ARowMovedDownByANewRowStillShowsItsLocalityTubesAndPhoto) {
   open();
   choosePatient(0, 0);

@@ -58,13 +58,13 @@ TEST_F(TubePickerTest, ListsSelectAllAndTheKindsAndSubmitsTheTickedOnesWithTheir
   app.tap(*row(2)->btnCheck);
   retype(*row(0)->txtCount, "");  // emptied and left: "1"
   app.tap(*row(0)->btnCheck);
-  retype(*row(0)->txtCount, "x2");  // typed after ticking: travels with the same record
+  retype(*row(0)->txtCount, "02");  // typed after ticking: travels with the same record
   EXPECT_EQ(chosenIds(), (std::vector<std::optional<int64_t>>{8, 3}));
   EXPECT_TRUE(ticked(2));
   EXPECT_FALSE(ticked(1));
 
   app.tap(*shown.btnSubmit);
-  EXPECT_EQ(screen->ten_patient_Array[0]->tubeDrawnStr, "12_8_250@12_3_x2");
+  EXPECT_EQ(screen->ten_patient_Array[0]->tubeDrawnStr, "12_8_250@12_3_02");
   EXPECT_EQ(cell(0)->txtFieldTubeDrawn->text(), "Blue,Lavender");
   EXPECT_EQ(screen->select_Tube_List_Array.size(), 2u);
 
@@ -125,6 +125,70 @@ TEST_F(TubePickerTest, NothingTickedClearsTheRowAndCancelKeepsItsTubes) {
   app.advance(0.25);
   EXPECT_EQ(screen->ten_patient_Array[0]->tubeDrawnStr, "");
   EXPECT_EQ(cell(0)->txtFieldTubeDrawn->text(), "");
+}
+
+// A count goes between "_" and "@" of the row's tubes, so it is digits only, however it comes.
+struct CountCase {
+  const char* name;
+  bool pasted;
+  std::string input;
+  std::string shown;
+};
+const CountCase kCounts[] = {
+    {"digits", false, "250", "250"},
+    {"a zero", false, "0", "0"},
+    {"the signs of the tube entries", false, "1,5@9_9", "1599"},
+    {"a letter", false, "x2", "2"},
+    {"an emoji", false, "\U0001F9EA3", "3"},
+    {"full-width digits", false, "\uFF11\uFF12", ""},
+    {"Arabic-Indic digits", false, "\u0663", ""},
+    {"a blank and a minus", false, " -4", "4"},
+    {"pasted digits", true, "12", "12"},
+    {"pasted signs", true, "1,5", ""},
+    {"pasted full-width digits", true, "\uFF11\uFF12", ""},
+    {"a pasted line", true, "7\n", ""},
+};
+
+TEST_F(TubePickerTest, ACountFieldTakesDigitsOnlyAndTheRowGetsOneEntryPerTube) {
+  openPicker();
+  for (const auto& count : kCounts) {
+    SCOPED_TRACE(count.name);
+    kit::TextField& field = *row(1)->txtCount;
+    empty(field);
+    if (count.pasted) {
+      app.paste(field, count.input);
+    } else {
+      app.type(field, count.input);
+    }
+    EXPECT_EQ(field.text(), count.shown);
+    field.resignFirstResponder();
+    app.settle();
+  }
+  retype(*row(1)->txtCount, "1,5@9_9");
+  app.tap(*row(1)->btnCheck);
+  app.tap(*picker->btnSubmit);
+  EXPECT_EQ(screen->ten_patient_Array[0]->tubeDrawnStr, "12_5_1599");
+}
+
+TEST_F(TubePickerTest, SubmitNamesATickedCountThatIsNoNumberAndHandsNothingUntilItIsPutRight) {
+  auto reply = patientsData();
+  reply["patientdatadetails"]["testtubedata"][1]["tubeCount"] = "1,5";
+  openPicker(reply);
+  size_t posts = 0;
+  auto token = kit::NotificationCenter::defaultCenter().addObserver(NotificationName::selectedTube,
+                                                                    [&](const kit::Notification&) { ++posts; });
+  app.tap(*row(0)->btnCheck);
+  app.tap(*row(1)->btnCheck);
+  app.tap(*picker->btnSubmit);
+  EXPECT_EQ(app.lastToast(), (testsupport::ToastSeen{"Please enter the count of Gold in digits", 3.0}));
+  EXPECT_EQ(posts, 0u);
+  EXPECT_EQ(screen->children().back(), picker) << "the pop-up stays to be put right";
+
+  // Deleting is always allowed: the wrong count can be taken out and a number typed.
+  retype(*row(1)->txtCount, "2");
+  app.tap(*picker->btnSubmit);
+  EXPECT_EQ(posts, 1u);
+  EXPECT_EQ(screen->ten_patient_Array[0]->tubeDrawnStr, "12_3_1@12_5_2");
 }
 
 TEST_F(TubePickerTest, AnEmptyOrFailedListSubmitsNothing) {

@@ -91,6 +91,19 @@ TEST_F(CustomDetailsViewTest, EachModeSetsItsTextsAndHeightsWhateverWasShownBefo
   }
 }
 
+TEST_F(CustomDetailsViewTest, TheChoiceButtonsTitleKeepsClearOfItsBorder) {
+  auto& picker = launchedPicker();
+  for (bool serviceHub : {false, true}) {
+    picker.showDetailsPopup(serviceHub);
+    auto& button = *picker.btnSelection;
+    button.layoutIfNeeded();
+    const kit::Rect title = button.titleLabel()->frame();
+    SCOPED_TRACE(button.currentTitle());
+    EXPECT_GE(title.minX(), 8) << "the title does not touch the left border";
+    EXPECT_LE(title.maxX(), button.bounds().width() - 8);
+  }
+}
+
 TEST_F(CustomDetailsViewTest, ShowingPutsTheDimOnTopOfTheKeyWindowAtOnceAndLeavesTheFillingAlone) {
   auto& picker = launchedPicker();
   picker.headerTitle = "Please confirm";

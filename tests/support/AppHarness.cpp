@@ -336,6 +336,11 @@ void AppHarness::type(kit::SearchBar& bar, const std::string& text) {
   settle();
 }
 
+void AppHarness::paste(kit::TextField& field, const std::string& text) {
+  field.paste(text);
+  settle();
+}
+
 void AppHarness::pressReturn(kit::TextField& field) {
   field.pressReturn();
   settle();

@@ -243,6 +243,8 @@ class AppHarness {
   void type(kit::TextView& view, const std::string& text);
   void type(kit::SearchBar& bar, const std::string& text);
   void pressReturn(kit::TextField& field);
+  // Pastes `text` from the clipboard at the field's selection, as one change the field may refuse.
+  void paste(kit::TextField& field, const std::string& text);
   // Taps go where a finger goes: a touch at the visible centre of the target, hit-tested
   // through the window. A tap fails the test, saying what is in the way, when the target is
   // hidden, transparent, inside a view that takes no touches, has no size, lies outside the

@@ -129,6 +129,19 @@ Size Button::sizeThatFits(Size) const {
           contentInsets_.top + std::max(image.height, title.height) + contentInsets_.bottom};
 }
 
+namespace {
+
+// An image larger than the content shrinks, keeping its proportions, until it fits; a smaller
+// one keeps its own size. So a photo set as a button's image stays inside the button.
+Size fittedImageSize(Size image, Size content) {
+  if (image.width <= 0 || image.height <= 0) return Size{};
+  const double scale =
+      std::min({1.0, std::max(0.0, content.width) / image.width, std::max(0.0, content.height) / image.height});
+  return Size{image.width * scale, image.height * scale};
+}
+
+}  // namespace
+
 void Button::layoutSubviews() {
   ensureChildren();
   Rect b = bounds();
@@ -136,7 +149,7 @@ void Button::layoutSubviews() {
                b.width() - contentInsets_.left - contentInsets_.right,
                b.height() - contentInsets_.top - contentInsets_.bottom};
   Size title = titleLabel_->text().empty() ? Size{} : titleLabel_->sizeThatFits({});
-  Size image = imageView_->image() ? imageView_->image()->size() : Size{};
+  Size image = imageView_->image() ? fittedImageSize(imageView_->image()->size(), content.size) : Size{};
   // Without an image, a filled title takes the content width (a left-aligned long title is
   // cut at the right edge instead of overflowing).
   auto align = contentHorizontalAlignment();

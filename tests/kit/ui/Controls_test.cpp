@@ -182,6 +182,36 @@ TEST(ButtonLook, TitleAndImageAreSubviewsLaidOutByAlignmentAndInsets) {
   EXPECT_EQ(button->titleLabel()->frame().x(), 32);
 }
 
+// A button's image keeps its own size while it fits the content, and shrinks with its
+// proportions kept until it does: a photo never spreads over what lies around the button.
+struct FitCase {
+  const char* name;
+  Size image;
+  Rect button;
+  EdgeInsets content;
+  Rect imageFrame;
+};
+const FitCase kFits[] = {
+    {"a small icon keeps its size", {24, 24}, {0, 0, 90, 80}, {}, {33, 28, 24, 24}},
+    {"a tall photo fits the height", {1024, 2048}, {0, 0, 90, 64}, {}, {29, 0, 32, 64}},
+    {"a wide photo fits the width", {1600, 800}, {0, 0, 100, 80}, {}, {0, 15, 100, 50}},
+    {"the content insets count", {512, 512}, {0, 0, 100, 52}, {10, 20, 10, 20}, {34, 10, 32, 32}},
+    {"no room shows nothing", {400, 300}, {0, 0, 0, 0}, {}, {0, 0, 0, 0}},
+};
+
+TEST(ButtonLook, AnImageLargerThanTheButtonIsFittedInsideIt) {
+  for (const auto& fit : kFits) {
+    SCOPED_TRACE(fit.name);
+    auto button = View::make<Button>(fit.button);
+    button->setContentEdgeInsets(fit.content);
+    auto image = Image::pixels(static_cast<int>(fit.image.width), static_cast<int>(fit.image.height),
+                               std::vector<uint8_t>(size_t(fit.image.width * fit.image.height * 4), 200));
+    button->setImage(image, ControlState::normal);
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), fit.imageFrame);
+  }
+}
+
 TEST(ButtonLook, BackgroundImageAndTypes) {
   auto button = View::make<Button>();
   button->setBackgroundImage(Image::named("location"), ControlState::normal);
