@@ -41,7 +41,6 @@
 #include "messaging/MessageRecords.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
-#include "net/SubmitGate.h"
 
 class MessageListVC : public kit::ViewController,
                       public kit::TableViewDataSource,
@@ -151,7 +150,6 @@ class MessageListVC : public kit::ViewController,
   // Empties the input bar, which then fits its height to no text.
   void clearInput();
 
-  SubmitGate sending_;  // one reply on its way at a time
   // What goes out as the file part, beside the bytes the chip stands for.
   std::string attachmentFileName_;
   std::string attachmentMimeType_;
