@@ -149,8 +149,7 @@ class RowsTest : public ::testing::Test {
     while (!field.text().empty() && field.deleteBackward()) {
     }
     app.type(field, text);
-    field.resignFirstResponder();
-    app.settle();
+    app.dismissKeyboard();
   }
 
   // Opens the tube picker of `row`, loads the three kinds, ticks entries with counts, submits.
