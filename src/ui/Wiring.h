@@ -25,8 +25,10 @@
 #include <string>
 #include <utility>
 
+#include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 
@@ -71,12 +73,23 @@ std::string methodKey(Method method) {
   return key;
 }
 
+// Whether `view` lies in a list row. A row's buttons find their row by where they are, so a tap
+// on one must not move the rows first (as the keyboard going away would).
+inline bool insideListRow(const kit::View& view) {
+  for (auto v = view.superview(); v; v = v->superview()) {
+    if (dynamic_cast<kit::TableViewCell*>(v.get()) || dynamic_cast<kit::CollectionViewCell*>(v.get())) return true;
+  }
+  return false;
+}
+
 // Ends the editing inside what owns a button before the button's action runs, so an action
 // reads what the fields show: a count typed and Submit tapped at once sends that count. A
 // screen's editing ends in its whole view, a view's inside itself. Forced, as the platform's
-// endEditing(true): no field can keep the keyboard and its old value past a tap.
+// endEditing(true): no field can keep the keyboard and its old value past a tap. A button in a
+// list row leaves the editing alone.
 template <typename Owner>
-void endEditingBeforeTap(Owner& owner) {
+void endEditingBeforeTap(Owner& owner, const kit::View& button) {
+  if (insideListRow(button)) return;
   if constexpr (std::derived_from<Owner, kit::ViewController>) {
     if (auto root = owner.viewIfLoaded()) root->endEditing(true);
   } else if constexpr (std::derived_from<Owner, kit::View>) {
@@ -96,10 +109,10 @@ void wire(kit::Control& control, Owner& owner, void (Base::*action)(Args...),
   Base& target = owner;
   auto run = targetAction(target, action);
   if (event == kit::ControlEvent::touchUpInside) {
-    run = [weak = weakSelf(owner), run = std::move(run)](Args... args) {
+    run = [weak = weakSelf(owner), button = control.weak_from_this(), run = std::move(run)](Args... args) {
       auto self = weak.lock();
       if (!self) return;
-      wiring_detail::endEditingBeforeTap(*self);
+      if (auto tapped = button.lock()) wiring_detail::endEditingBeforeTap(*self, *tapped);
       run(std::forward<Args>(args)...);
     };
   }

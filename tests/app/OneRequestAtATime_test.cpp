@@ -44,12 +44,12 @@ struct Messages : Reach<messagetest::ThreadTest> {
 };
 
 struct Rows : Reach<collectiontest::CollectionTest> {
-  using CollectionTest::cell;
-  using CollectionTest::choosePatient;
-  using CollectionTest::open;
-  using CollectionTest::pickDateOfBirth;
-  using CollectionTest::popUp;
-  using CollectionTest::turnAndTapDone;
+  using collectiontest::CollectionTest::cell;
+  using collectiontest::CollectionTest::choosePatient;
+  using collectiontest::CollectionTest::open;
+  using collectiontest::CollectionTest::pickDateOfBirth;
+  using collectiontest::CollectionTest::popUp;
+  using collectiontest::CollectionTest::turnAndTapDone;
   Rows() { SetUp(); }
   ~Rows() override { TearDown(); }
 };
@@ -142,7 +142,7 @@ TEST(OneRequestAtATime, EverySendThatChangesTheServerGoesOnceOnADoubleTapAndAgai
       app.tap(control);
       ASSERT_EQ(count(), before + 2) << "after a failure a tap sends again";
       send.upload ? app.nextUpload(send.endpoint).reply({{"status", "OK"}, {"message", "Done"}})
-                  : app.nextRequest(send.endpoint).reply({{"status", "OK"}, {"message", "Done"}}));
+                  : app.nextRequest(send.endpoint).reply({{"status", "OK"}, {"message", "Done"}});
     });
     EXPECT_TRUE(checked) << "the send was not reached";
   }

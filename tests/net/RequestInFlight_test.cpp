@@ -133,8 +133,7 @@ TEST(RequestInFlight, OnlyTheSameStateChangeFromTheSameScreenIsHeldBack) {
     send(app, *one, Road::form, c.first, sent);
     send(app, c.otherScreen ? *other : *one, Road::form, c.second, sent);
     EXPECT_EQ(app.requests().size(), c.sent);
-    while (app.unansweredRequestCount() > 0)
-      app.nextRequest(app.requests().back().endpoint()).reply({{"status", "OK"}});
+    app.allowUnansweredRequests();
   }
 }
 
