@@ -49,7 +49,6 @@ void ChangeOrderPopUpVC::btnUpdateAction() { updateStatus(); }
 void ChangeOrderPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 void ChangeOrderPopUpVC::updateStatus() {
-  if (update_.inFlight()) return;
   for (const std::string* text :
        {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(), &txtView->text()}) {
     if (text->empty()) return;
@@ -79,11 +78,11 @@ void ChangeOrderPopUpVC::updateStatus() {
 
 void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t orderId,
                                              const CollectedValues& values) {
-  sendFormRequest(
-      *this, "collectedstatus",
-      withCollectedFields({{"tech_id", techId}, {"order_id", std::to_string(orderId)}}, values),
-      [self = sharedAs<ChangeOrderPopUpVC>()](const ServerReply& reply) { self->handleCollectedStatusResponse(reply); },
-      update_.track());
+  sendFormRequest(*this, "collectedstatus",
+                  withCollectedFields({{"tech_id", techId}, {"order_id", std::to_string(orderId)}}, values),
+                  [self = sharedAs<ChangeOrderPopUpVC>()](const ServerReply& reply) {
+                    self->handleCollectedStatusResponse(reply);
+                  });
 }
 
 void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply) {
@@ -133,7 +132,6 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, 
       {{"tech_id", techId}, {"client_id", std::to_string(clientId)}, {"patient_id", patientID}}, values);
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
-  upload.onFinished = update_.begin();
   uploadMultipart(*this, std::move(upload), [self = sharedAs<ChangeOrderPopUpVC>()](const UploadReply& reply) {
     self->handlePatientOrderCollectedResponse(reply);
   });

@@ -47,7 +47,6 @@
 #include "model/SharedState.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
-#include "net/SubmitGate.h"
 #include "ui/Notes.h"
 
 class ChangeOrderPopUpVC : public kit::ViewController,
@@ -177,5 +176,4 @@ class ChangeOrderPopUpVC : public kit::ViewController,
   kit::Date chosenDrawDate_;
   kit::Date chosenDrawTime_;
   std::shared_ptr<NotesBehaviour> notes_;  // the notes' placeholder and limit
-  SubmitGate update_;                      // one collection at a time
 };

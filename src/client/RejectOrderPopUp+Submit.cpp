@@ -33,7 +33,6 @@ void RejectOrderPopUp::fetchRejectReasons() {
 }
 
 void RejectOrderPopUp::btnSubmitAction() {
-  if (submit_.inFlight()) return;
   const std::string techId = storedTechId();
   const std::string notes = notes_->textToSend();
 
@@ -63,8 +62,7 @@ void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orde
        {"order_id", std::to_string(orderId)},
        {"status", statusText(OrderStatus::rejected)},
        {"statusnotes", notes}},
-      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, true); },
-      submit_.track());
+      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, true); });
 }
 
 void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const std::string& clientId,
@@ -82,8 +80,7 @@ void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const
   fields.push_back({"longitude", longitude});
   sendFormRequest(
       *this, "patientorderrejected", std::move(fields),
-      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, false); },
-      submit_.track());
+      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, false); });
 }
 
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {

@@ -29,7 +29,6 @@
 #include "model/SharedState.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
-#include "net/SubmitGate.h"
 #include "ui/Notes.h"
 
 class RejectOrderPopUp : public kit::ViewController,
@@ -97,5 +96,4 @@ class RejectOrderPopUp : public kit::ViewController,
   RejectOrigin origin_ = RejectOrigin::patientOrders;
   RejectScope scope_ = RejectScope::allPatientOrders;
   std::shared_ptr<NotesBehaviour> notes_;  // the explanation's placeholder and limit
-  SubmitGate submit_;                      // one rejection at a time
 };

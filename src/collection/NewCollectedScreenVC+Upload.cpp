@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* kCollectionEndpoint = "collectnewpatientsdata";
+
 // The photos of one upload, compressed side by side on the background queue; the last one done
 // hands them all back on the main queue, in row order.
 struct PhotoBatch {
@@ -69,13 +71,17 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
     Utility::shared().showAlert("Alert", "Internet Connection not Available!", *this);
     return;
   }
-  if (preparingUpload_.inFlight()) return;  // this Update's photos are still being compressed
+  // The upload counts as on its way from this tap: a second Update while the photos are being
+  // compressed, or while the upload runs, sends nothing.
+  auto claim = RequestClaim::take(*this, kCollectionEndpoint);
+  if (claim->refused()) return;
 
   // The rows are read once, here: what changes while the upload runs does not reach it.
   std::vector<CollectionPhoto> photos = collectionPhotos(ten_patient_Array);
   for (const auto& photo : photos) kit::console(describePhoto(photo));
   MultipartUpload upload;
-  upload.endpoint = "collectnewpatientsdata";
+  upload.endpoint = kCollectionEndpoint;
+  upload.claim = std::move(claim);
   upload.filesPlace = FilePartsPlace::beforeParameters;
   upload.parameters =
       collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(),
@@ -87,9 +93,8 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
 
   // Twelve-megapixel photos take a moment each to compress: the overlay shows meanwhile.
   progressOverlay::start();
-  compressPhotos(std::move(photos), [self = sharedAs<NewCollectedScreenVC>(), upload = std::move(upload),
-                                     compressed = preparingUpload_.begin()](std::vector<UploadFilePart> parts) mutable {
-    compressed();
+  compressPhotos(std::move(photos), [self = sharedAs<NewCollectedScreenVC>(),
+                                     upload = std::move(upload)](std::vector<UploadFilePart> parts) mutable {
     upload.files = std::move(parts);
     uploadMultipart(*self, std::move(upload), [self](const UploadReply& reply) { self->handleUploadReply(reply); });
   });

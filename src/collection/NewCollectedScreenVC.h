@@ -22,7 +22,6 @@
 
 #include "collection/PatientRowsScreen.h"
 #include "net/MultipartUpload.h"
-#include "net/SubmitGate.h"
 
 class NewCollectedScreenVC : public PatientRowsScreen {
  public:
@@ -45,8 +44,4 @@ class NewCollectedScreenVC : public PatientRowsScreen {
   void configureRowCell(NewCollectedTableCell& cell, int row) override;
   void showRowPhoto(NewCollectedTableCell& cell, const std::shared_ptr<kit::Image>& image) override;
   void rowsAreFull() override;
-
- private:
-  // Photos are being compressed for an upload: a second Update waits for that one.
-  SubmitGate preparingUpload_;
 };

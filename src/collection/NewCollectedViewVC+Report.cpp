@@ -58,22 +58,20 @@ FormFields missedDrawFields(const MissedDrawReport& report) {
 
 void NewCollectedViewVC::btnUpdateAction() {
   if (ten_patient_Array.empty() || textOf(ten_patient_Array.front()->patientId).empty()) return;
-  if (report_.inFlight()) return;  // a double tap sends one report
   // The patients of the rows on the screen: a removed row's patient is not reported, however
   // recently it was chosen.
   MissedDrawReport report{storedTechId(),    clientID,
                           orderID,           missedDrawPatientIds(ten_patient_Array),
                           technicianId,      txtFieldDate->text() + " " + txtFieldTime->text(),
                           appDelegate().Lat, appDelegate().Long};
-  kit::MainQueue::main().async([self = sharedAs<NewCollectedViewVC>(), report = std::move(report),
-                                finished = report_.begin()] { self->requestMissedDrawOrders(report, finished); });
+  kit::MainQueue::main().async(
+      [self = sharedAs<NewCollectedViewVC>(), report = std::move(report)] { self->requestMissedDrawOrders(report); });
 }
 
-void NewCollectedViewVC::requestMissedDrawOrders(const MissedDrawReport& report, std::function<void()> finished) {
+void NewCollectedViewVC::requestMissedDrawOrders(const MissedDrawReport& report) {
   sendFormRequest(
       *this, "misseddraworders?", missedDrawFields(report),
-      [self = sharedAs<NewCollectedViewVC>()](const ServerReply& reply) { self->showMissedDrawOrdersResult(reply); },
-      {.onFinished = std::move(finished)});
+      [self = sharedAs<NewCollectedViewVC>()](const ServerReply& reply) { self->showMissedDrawOrdersResult(reply); });
 }
 
 void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply) {

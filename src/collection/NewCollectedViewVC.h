@@ -28,7 +28,6 @@
 #include "collection/NewCollectedViewTableCell.h"
 #include "collection/PatientRowsScreen.h"
 #include "net/ServerRequest.h"
-#include "net/SubmitGate.h"
 #include "net/TechModel.h"
 
 // The report's body, in the order it is sent.
@@ -81,7 +80,7 @@ class NewCollectedViewVC : public PatientRowsScreen {
   // ---- The report (NewCollectedViewVC+Report.cpp)
   void btnUpdateAction() override;
   // `finished` runs once the request has ended, however it ended.
-  void requestMissedDrawOrders(const MissedDrawReport& report, std::function<void()> finished = {});
+  void requestMissedDrawOrders(const MissedDrawReport& report);
   void showMissedDrawOrdersResult(const ServerReply& reply);
 
  protected:
@@ -93,5 +92,4 @@ class NewCollectedViewVC : public PatientRowsScreen {
   void showRowPhoto(NewCollectedTableCell& cell, const std::shared_ptr<kit::Image>& image) override;
 
  private:
-  SubmitGate report_;  // one report at a time
 };

@@ -193,7 +193,6 @@ void HomeVC::applyListPickerChoice(kit::PickerView& wheel) {
 // ---- Submit and the result
 
 void HomeVC::submitDetails(const std::string& notes) {
-  if (pickerSubmit_.inFlight()) return;
   const bool serviceHub = picker().isServiceHub;
   if (technicianName.empty() || technicianName == CustomDetailsView::technicianButtonTitle ||
       technicianName == CustomDetailsView::serviceHubButtonTitle) {
@@ -202,8 +201,6 @@ void HomeVC::submitDetails(const std::string& notes) {
     return;
   }
   dataSource.reset();
-  // The request goes out on the next turn; a tap in between is refused already.
-  pickerSubmit_.begin();
   kit::MainQueue::main().async([self = sharedAs<HomeVC>(), serviceHub, notes] {
     if (serviceHub) {
       self->postAtServiceHubUpdate(self->techID, self->selectedClientId);
@@ -215,28 +212,26 @@ void HomeVC::submitDetails(const std::string& notes) {
 
 void HomeVC::postAtServiceHubUpdate(const std::string& technicianId, const std::string& clientId) {
   if (signedOut_) return;
-  sendFormRequest(
-      *this, "atservicehubupdate?",
-      {{"tech_id", technicianId},
-       {"client_id", clientId},
-       {"servicehub_id", std::to_string(techIdSelected)},
-       {"latitude", lat},
-       {"longitude", long_}},
-      [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->showPickerResult(reply); }, pickerSubmit_.track());
+  sendFormRequest(*this, "atservicehubupdate?",
+                  {{"tech_id", technicianId},
+                   {"client_id", clientId},
+                   {"servicehub_id", std::to_string(techIdSelected)},
+                   {"latitude", lat},
+                   {"longitude", long_}},
+                  [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->showPickerResult(reply); });
 }
 
 void HomeVC::postTransferClient(const std::string& technicianId, const std::string& newTechnicianId,
                                 const std::string& clientId, const std::string& notes) {
   if (signedOut_) return;
-  sendFormRequest(
-      *this, "transferclients?",
-      {{"tech_id", technicianId},
-       {"newtechnicianid", newTechnicianId},
-       {"client_id", clientId},
-       {"notes", notes},
-       {"latitude", lat},
-       {"longitude", long_}},
-      [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->showPickerResult(reply); }, pickerSubmit_.track());
+  sendFormRequest(*this, "transferclients?",
+                  {{"tech_id", technicianId},
+                   {"newtechnicianid", newTechnicianId},
+                   {"client_id", clientId},
+                   {"notes", notes},
+                   {"latitude", lat},
+                   {"longitude", long_}},
+                  [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->showPickerResult(reply); });
 }
 
 void HomeVC::showPickerResult(const ServerReply& reply) {

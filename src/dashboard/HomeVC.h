@@ -52,7 +52,6 @@
 #include "net/JsonValue.h"
 #include "net/ServerReply.h"
 #include "net/ServiceHubModel.h"
-#include "net/SubmitGate.h"
 #include "net/TechModel.h"
 #include "ui/CustomDetailsView.h"
 #include "ui/SideMenuViewController.h"
@@ -226,8 +225,6 @@ class HomeVC : public SideMenuViewController,
   std::optional<ServerReply> dataReply_;
   uint64_t pickerRoad_ = 0;
   bool pickerRoadOpen_ = false;
-  // One transfer or service-hub marking at a time from the picker's submit.
-  SubmitGate pickerSubmit_;
   bool signedOut_ = false;
   // A look at the authorisation is already due: failures that arrive meanwhile (a refusal fails
   // both the updates and the significant changes) share it, so the settings alert comes once.

@@ -116,8 +116,7 @@ void PopUpVC::showReasonRow(bool shown) {
 }
 
 void PopUpVC::btnSubmitAction() {
-  // One submit at a time: a second tap while the first is on its way sends nothing.
-  if (!kind_ || confirmed_ || submit_.inFlight()) return;
+  if (!kind_ || confirmed_) return;
   const auto kind = *kind_;
   const std::string techId = storedText(SessionKey::techUserId);
   const std::string notes = explanation_->textToSend();
@@ -209,8 +208,7 @@ void PopUpVC::postEndShift(const std::string& techId, const std::string& notes, 
 void PopUpVC::sendStatusRequest(PopUpKind kind, FormFields fields) {
   sendFormRequest(
       *this, detailsOf(kind).endpoint, std::move(fields),
-      [self = sharedAs<PopUpVC>(), kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); },
-      submit_.track());
+      [self = sharedAs<PopUpVC>(), kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); });
 }
 
 void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply) {

@@ -35,7 +35,6 @@
 #include "model/StatusPalette.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
-#include "net/SubmitGate.h"
 #include "ui/Notes.h"
 
 class PopUpVC : public kit::ViewController,
@@ -114,5 +113,4 @@ class PopUpVC : public kit::ViewController,
   std::optional<PopUpKind> kind_;
   std::shared_ptr<NotesBehaviour> explanation_;  // the explanation's placeholder and limit
   bool confirmed_ = false;                       // the server said "OK"
-  SubmitGate submit_;                            // one status request at a time
 };

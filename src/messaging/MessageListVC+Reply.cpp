@@ -48,8 +48,6 @@ void MessageListVC::sendMessageButtonAction() {
     showToast(*this, "Enter message", kEmptyTextToastDuration);
     return;
   }
-  // A second tap while the reply is on its way would send it twice.
-  if (sending_.inFlight()) return;
   messageTextField->textView()->resignFirstResponder();
   if (documentPicked && selectedFileURL) {
     storeMessageMultipart(*selectedFileURL);
@@ -120,9 +118,8 @@ void MessageListVC::filenameButtonAction() {
 
 void MessageListVC::storeMessageForm() {
   auto self = sharedAs<MessageListVC>();
-  sendFormRequest(
-      *this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
-      [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); }, sending_.track());
+  sendFormRequest(*this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
+                  [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); });
 }
 
 void MessageListVC::handleStoreMessageReply(const ServerReply& reply) {
@@ -150,7 +147,6 @@ void MessageListVC::clearInput() {
 void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
   MultipartUpload upload = messageUpload(family(), threadReplyUploadFields(family(), replyOf(*this)),
                                          MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
-  upload.onFinished = sending_.begin();
   auto self = sharedAs<MessageListVC>();
   uploadMultipart(*this, std::move(upload), [self](const UploadReply& reply) { self->handleReplyUploadReply(reply); });
 }
@@ -158,14 +154,15 @@ void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
 void MessageListVC::handleReplyUploadReply(const UploadReply& reply) {
   // Only an "OK" comes here; the road has shown any other status's message and kept the input.
   confirmation_ = showToast(*this, reply.reply.message().value_or("Something wrong"));
+  // What was sent leaves the input at once: a tap before the reset below sends nothing again.
+  clearInput();
+  filenameButtonAction();
   auto self = sharedAs<MessageListVC>();
   // Not cancelled when the screen is left: the delay keeps the screen until it has run.
   kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->resetAfterReply(); });
 }
 
 void MessageListVC::resetAfterReply() {
-  clearInput();
   layoutInputBarAtBottom();
-  filenameButtonAction();
   fetchConversation();
 }

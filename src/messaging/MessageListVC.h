@@ -45,7 +45,6 @@
 #include "messaging/MessageRecords.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
-#include "net/SubmitGate.h"
 
 class MessageListVC : public kit::ViewController,
                       public kit::TableViewDataSource,
@@ -159,7 +158,6 @@ class MessageListVC : public kit::ViewController,
   // Whether the thread has a first record to address a reply from.
   bool hasThreadToAnswer() const;
 
-  SubmitGate sending_;                      // one reply on its way at a time
   std::weak_ptr<kit::Toast> confirmation_;  // the last send's toast
   // What goes out as the file part, beside the bytes the chip stands for.
   std::string attachmentFileName_;

@@ -280,13 +280,11 @@ void MessageVC::resetComposeForm() {
   hidePopupButton->setAlpha(0);
   popupView->setAlpha(0);
   subjectTextField->setText("");
-  messageTextView->setText(kMessagePlaceholder);
-  messageTextView->setTextColor(kit::Color::lightGray());
   selectRecTextField->setText("");
   selectedID = "";
   subjectTextField->resignFirstResponder();
   messageTextView->resignFirstResponder();
-  clearAttachment();
+  forgetSentMessage();
   if (family() == MessageFamily::general) {
     supplyImage->setImage(kit::Image::named("unchecked.png"));
     KIT_LITERAL_ASSIGNMENT_BEGIN
@@ -298,6 +296,12 @@ void MessageVC::resetComposeForm() {
     selectServiceTextField->setText("");
     selectedHubId = "";
   }
+}
+
+void MessageVC::forgetSentMessage() {
+  messageTextView->setText(kMessagePlaceholder);
+  messageTextView->setTextColor(kit::Color::lightGray());
+  clearAttachment();
 }
 
 // ---- Pick list

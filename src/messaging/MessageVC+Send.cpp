@@ -97,6 +97,8 @@ void MessageVC::handleMessageUploadReply(const UploadReply& reply) {
   // Only a reply whose status is "OK" comes here; the road's own handling has shown any other
   // status's message (or "Something wrong") and left the pop-up as it was.
   showToast(*this, reply.reply.message().value_or(kUploadMissingMessage));
+  // What was sent leaves the pop-up at once: "Add Message" before it closes sends nothing again.
+  forgetSentMessage();
   auto self = sharedAs<MessageVC>();
   // Not cancelled when the screen is left: the delay keeps the screen until it has run.
   kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] {

@@ -150,6 +150,8 @@ class MessageVC : public kit::ViewController,
   void hidePopupButtonAction();
   void closeComposePopup();
   void resetComposeForm();
+  // The text and the attachment just sent: the placeholder and no attachment again.
+  void forgetSentMessage();
 
   void textViewDidBeginEditing(kit::TextView& textView) override;
   void textViewDidEndEditing(kit::TextView& textView) override;

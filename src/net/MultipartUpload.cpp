@@ -10,6 +10,7 @@
 #include "kit/ui/ViewController.h"
 #include "net/Reachability.h"
 #include "net/ReplyShapes.h"
+#include "net/RequestInFlight.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ void appendFiles(kit::MultipartFormData& form, std::vector<UploadFilePart>& file
 
 void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
                      std::function<void(const UploadReply&)> onSuccess) {
+  auto claim = upload.claim ? std::move(upload.claim) : RequestClaim::take(screen, upload.endpoint);
+  if (claim->refused()) return;
   if (!isConnectedToNetwork()) {
+    claim->release();
     auto alert =
         kit::AlertController::make("Alert", "Internet Connection not Available!", kit::AlertControllerStyle::alert);
     alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
@@ -55,9 +59,10 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
   auto keep = screen.weak_from_this().lock();
   kit::Uploader::shared()->upload(
       std::move(request), std::move(progress),
-      [keep, onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
+      [keep, claim, onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
        missingMessageText = std::move(upload.missingMessageText),
        onFinished = std::move(upload.onFinished)](kit::UploadResult result) {
+        claim->release();
         // However this ends, the caller hears it once the reply's own handling is over.
         struct Finally {
           const std::function<void()>& run;

@@ -17,14 +17,18 @@
 //  - a reply: the overlay stops; a body that is not a JSON object ends it there; otherwise
 //    "result:" and the reply are printed, and "status" "OK" runs onSuccess while any other
 //    status (a missing one included) shows "message" as a toast (3 seconds, centre).
-// The pending upload keeps its screen alive until its reply has been handled.
+// The pending upload keeps its screen alive until its reply has been handled. While it is on
+// its way the same upload (the same endpoint) from the same screen is refused and does nothing
+// (RequestInFlight.h).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/Data.h"
+#include "net/RequestInFlight.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
 
@@ -56,6 +60,9 @@ struct MultipartUpload {
   // Runs once on the main queue however the upload ended: after onSuccess or the failure's
   // message, after a transport or encoding failure, or at once when the offline check refused.
   std::function<void()> onFinished = {};
+  // The claim a send that prepared its parts first took at the tap (RequestInFlight.h); when
+  // empty, the road takes it.
+  std::shared_ptr<RequestClaim> claim = {};
 };
 
 // What a readable upload reply holds: "status" and "message" as texts (empty when missing or

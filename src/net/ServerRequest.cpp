@@ -9,6 +9,7 @@
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/ViewController.h"
 #include "net/Reachability.h"
+#include "net/RequestInFlight.h"
 #include "net/Utility.h"
 
 namespace {
@@ -19,6 +20,8 @@ constexpr double kRequestTimeout = 60.0;
 // so a pending request keeps it alive until the handler has run.
 struct PendingReply {
   std::shared_ptr<kit::ViewController> screen;
+  // Let go as the reply comes back (or, should the session drop the completion, with it).
+  std::shared_ptr<RequestClaim> claim;
   std::function<void(const ServerReply&)> onReply;
   std::function<void()> onUnreadableReply;
   std::function<void()> onFinished;
@@ -57,7 +60,10 @@ std::string formRequestBody(const FormFields& fields) {
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
+  auto claim = RequestClaim::take(screen, endpoint);
+  if (claim->refused()) return;
   if (options.checkConnectivity && !isConnectedToNetwork()) {
+    claim->release();
     showNoInternetAlert(screen);
     if (options.onFinished) options.onFinished();
     return;
@@ -72,7 +78,7 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.body = formRequestBody(fields);
 
   auto pending =
-      std::make_shared<PendingReply>(PendingReply{screen.weak_from_this().lock(), std::move(onReply),
+      std::make_shared<PendingReply>(PendingReply{screen.weak_from_this().lock(), std::move(claim), std::move(onReply),
                                                   std::move(options.onUnreadableReply), std::move(options.onFinished)});
 
   kit::URLSession::shared()->dataTask(
@@ -80,6 +86,7 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
         // On the session's queue: only the parsing happens here.
         if (!result.ok()) {
           kit::MainQueue::main().async([pending = std::move(pending)] {
+            pending->claim->release();
             kit::ProgressOverlay::shared().stop();
             pending->finished();
           });
@@ -87,6 +94,7 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
         }
         auto reply = ServerReply::parse(result->data);
         kit::MainQueue::main().async([pending = std::move(pending), reply = std::move(reply)] {
+          pending->claim->release();
           if (!reply.ok()) {
             kit::console("Json parse error: " + reply.error());
             kit::ProgressOverlay::shared().stop();

@@ -331,7 +331,7 @@ TEST_F(ChangeOrderPopUpTest, OnlyTheOthersFieldTakesTypingAndReturnClosesTheKeyb
     const std::string before = field->text();
     app.type(*field, "typed");
     EXPECT_EQ(field->text(), before) << "a wheel fills this field";
-    field->resignFirstResponder();
+    app.dismissKeyboard();
   }
   app.type(*popup.txtFieldOthers, "Wrist");
   EXPECT_TRUE(popup.txtFieldOthers->isFirstResponder());

@@ -331,8 +331,7 @@ TEST_F(ClientVCTest, ClosingTheSearchKeepsTheFoundRows) {
   openWith({patientRow({{"patient_name", "Ana Lopez"}}), patientRow({{"patient_name", "Ben Ode"}})});
   app.tap(*client->btnSearch);
   app.type(*client->txtSearch, "ana");
-  client->txtSearch->resignFirstResponder();  // the field is asked whether it may end editing
-  app.settle();
+  app.dismissKeyboard();  // the field is asked whether it may end editing
   EXPECT_EQ(client->btnSearch->tag(), ClientVC::kSearchClosedTag);
   EXPECT_EQ(client->vwSearch->alpha(), 0);
   EXPECT_EQ(client->txtSearch->text(), "ana");

@@ -317,8 +317,7 @@ TEST_F(RejectOrderPopUpTest, TheUntouchedPromptIsSentEmpty) {
       EXPECT_EQ(popup.txtView->textColor(), kit::Color::lightGray());
     }
     if (*c.typed) app.type(*popup.txtView, c.typed);
-    popup.txtView->resignFirstResponder();
-    app.tap(*popup.btnSubmit);
+    app.tap(*popup.btnSubmit);  // ends the editing first, as a finger does
     EXPECT_EQ(app.nextRequest("orderrejected").field("statusnotes"), c.sent);
     app.reply({{"status", "FAILED"}});
     app.tap(*popup.btnCancel);

@@ -155,8 +155,7 @@ class RowsTest : public ::testing::Test {
   void retype(kit::TextField& field, const std::string& text) {
     empty(field);
     app.type(field, text);
-    field.resignFirstResponder();
-    app.settle();
+    app.dismissKeyboard();
   }
 
   // Opens the tube picker of `row`, loads the three kinds, ticks entries with counts, submits.

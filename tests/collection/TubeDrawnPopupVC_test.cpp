@@ -76,6 +76,21 @@ TEST_F(TubePickerTest, ListsSelectAllAndTheKindsAndSubmitsTheTickedOnesWithTheir
   EXPECT_TRUE(gone.expired());
 }
 
+// No Return, no tap elsewhere: the count still being edited is the count Submit hands over.
+TEST_F(TubePickerTest, ACountTypedIntoATickedTubeAndSubmittedAtOnceIsTheCountSent) {
+  auto& shown = openPicker();
+  app.tap(*row(0)->btnCheck);
+  auto& count = *row(0)->txtCount;
+  count.becomeFirstResponder();
+  count.deleteBackward();
+  app.type(count, "4");
+  ASSERT_TRUE(count.isFirstResponder());
+  app.tap(*shown.btnSubmit);
+  EXPECT_FALSE(count.isFirstResponder());
+  EXPECT_EQ(screen->ten_patient_Array[0]->tubeDrawnStr, "12_3_4");
+  app.advance(0.25);
+}
+
 TEST_F(TubePickerTest, SelectAllFlipsEveryTubeAndFollowsTheSingleTicks) {
   openPicker();
   app.tap(*row(1)->btnCheck);

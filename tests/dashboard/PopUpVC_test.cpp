@@ -304,7 +304,7 @@ TEST_F(PopUpVCTest, TappingIntoTheExplanationClearsThePlaceholderOnly) {
   auto& pop = open(PopUpKind::rejectRoute);
   pop.txtView->becomeFirstResponder();
   EXPECT_EQ(pop.txtView->text(), "");
-  pop.txtView->resignFirstResponder();
+  app.dismissKeyboard();
   app.tap(*pop.btnSubmit);
   EXPECT_EQ(app.nextRequest("dashboardrejectedallroute").field("statusnotes"), "");
   app.reply({{"status", "OK"}, {"message", "Route rejected"}});
@@ -433,7 +433,7 @@ TEST_F(PopUpVCTest, AnOpenWheelIsNotRefreshedWhenTheReasonsArrive) {
   EXPECT_EQ(firstWheel->numberOfRowsInComponent(0), 0);
   answerReasons();
   EXPECT_EQ(firstWheel->numberOfRowsInComponent(0), 0);
-  pop.txtFieldSelectReason->resignFirstResponder();
+  app.tapWheelCancel(*pop.txtFieldSelectReason);
   ASSERT_TRUE(pop.txtFieldSelectReason->becomeFirstResponder());
   EXPECT_NE(pop.pickerReason, firstWheel);
   EXPECT_EQ(pop.pickerReason->numberOfRowsInComponent(0), 2);

@@ -219,7 +219,7 @@ TEST_F(ClientVisitEndToEnd, CollectingForThreePatientsWithANewOneTubesAndPhotosL
       tube->txtCount->becomeFirstResponder();
       tube->txtCount->deleteBackward();
       app().type(*tube->txtCount, count);
-      tube->txtCount->resignFirstResponder();
+      app().dismissKeyboard();
       app().tap(*tube->btnCheck);
     }
     app().tap(*picker->btnSubmit);

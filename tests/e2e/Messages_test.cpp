@@ -58,7 +58,7 @@ class MessagesEndToEnd : public EndToEnd {
     app().tap(*screen.btnAddMessage);
     app().type(*screen.subjectTextField, subject);
     app().type(*screen.messageTextView, text);
-    screen.messageTextView->resignFirstResponder();
+    app().dismissKeyboard();
     app().tap(*screen.selectRecButton);
     app().selectRow(*screen.adminListTableView, 0);
   }

@@ -87,7 +87,7 @@ TEST_F(MessageComposeTest, TheMessagePlaceholderComesBackWhenTheTextIsEmptyOrThe
     EXPECT_EQ(screen.messageTextView->text(), "");
     EXPECT_EQ(screen.messageTextView->textColor(), kit::Color::black());
     app.type(*screen.messageTextView, typed);
-    screen.messageTextView->resignFirstResponder();
+    app.dismissKeyboard();
     EXPECT_EQ(screen.messageTextView->text(), shown) << typed;
     EXPECT_EQ(screen.messageTextView->textColor(), color) << typed;
     screen.messageTextView->setText("");

@@ -163,7 +163,7 @@ class MessageScreenTest : public ::testing::Test {
     if (!subject.empty()) app.type(*screen.subjectTextField, subject);
     if (!text.empty()) {
       app.type(*screen.messageTextView, text);
-      screen.messageTextView->resignFirstResponder();
+      app.dismissKeyboard();
     }
     pickFromList(screen, *screen.selectRecButton, 0);
   }

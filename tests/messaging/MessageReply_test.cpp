@@ -86,7 +86,7 @@ TEST_F(MessageReplyTest, AReplyWithoutAttachmentIsAFormToTheThreadsOtherParty) {
   }
 }
 
-TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsToast) {
+TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedClearedAtOnceAndTheThreadReloadsOneSecondLater) {
   struct Case {
     const char* name;
     Opening opening;
@@ -139,16 +139,17 @@ TEST_F(MessageReplyTest, AReplyWithAPhotoIsUploadedAndClearedOneSecondAfterItsTo
 
     upload.reply({{"status", "OK"}, {"message", "Message sent successfully"}});
     EXPECT_EQ(app.lastToast(), (ToastSeen{"Message sent successfully", 3.0, kit::ToastPosition::centre}));
-    app.advance(0.99);
-    EXPECT_EQ(thread.messageTextField->text(), "Photo of the label");
-    EXPECT_TRUE(thread.documentPicked);
-    app.advance(0.01);
+    // What was sent leaves the input as the success arrives; the thread reloads a second later.
     expectCleared(thread);
     EXPECT_EQ(thread.filenameButton->alpha(), 0);
     EXPECT_EQ(thread.filenameButton->currentTitle(), "");
     EXPECT_FALSE(thread.documentPicked);
     EXPECT_FALSE(thread.selectedFileURL);
     const char* fetch = c.opening.screenType == "order" ? "fetchorderconversation" : "fetchmessages";
+    const size_t fetches = app.requests(fetch).size();
+    app.advance(0.99);
+    EXPECT_EQ(app.requests(fetch).size(), fetches);
+    app.advance(0.01);
     app.nextRequest(fetch).reply(messagesReply({{c.first}}, "Loaded"));
     // The confirmation stays its three seconds; the reload's toast follows it.
     app.advance(1.99);

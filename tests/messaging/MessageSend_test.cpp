@@ -44,7 +44,7 @@ TEST_F(MessageSendTest, EachCheckShowsItsToastAndSendsNothing) {
     app.type(*screen.subjectTextField, c.subject);
     if (*c.text) {
       app.type(*screen.messageTextView, c.text);
-      screen.messageTextView->resignFirstResponder();
+      app.dismissKeyboard();
     }
     if (c.receiver) pickFromList(screen, *screen.selectRecButton, 0);
     if (c.supply) app.tap(*screen.supplyAlertButton);

@@ -284,16 +284,14 @@ TEST(LoginVC, TheRealDashboardReceivesTheProfileImageAndStartsLoadingForTheNewTe
   app.allowUnansweredRequests();  // the dashboard's own loading is its tests' business
 }
 
-TEST(LoginVC, TwoAcceptedLoginsInQuickSuccessionPushTwoDashboards) {
+TEST(LoginVC, ASecondTapWhileTheSignInIsOnItsWaySendsNothingAndOneDashboardIsPushed) {
   AppHarness app;
   app.usePlaceholderFor("HomeVC");
   app.launchSignedOut();
   signIn(app, "dana@lab.example", "secret");
   app.tap(*app.top<LoginVC>().btnLogin);
-  auto requests = app.requests("checklogin");
-  ASSERT_EQ(requests.size(), 2u);
-  requests[0].reply(loginAccepted());
-  requests[1].reply(loginAccepted());
+  ASSERT_EQ(app.requests("checklogin").size(), 1u);
+  app.nextRequest("checklogin").reply(loginAccepted());
   app.advance(1.0);
-  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC", "HomeVC", "HomeVC"}));
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC", "HomeVC"}));
 }

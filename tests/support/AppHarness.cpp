@@ -346,6 +346,16 @@ void AppHarness::pressReturn(kit::TextField& field) {
   settle();
 }
 
+void AppHarness::dismissKeyboard() {
+  auto editing = kit::Responder::current();
+  if (!editing) {
+    ADD_FAILURE() << "no keyboard to put away: nothing is being edited";
+    return;
+  }
+  editing->resignFirstResponder();
+  settle();
+}
+
 namespace {
 
 std::string describeControl(const kit::Control& control) {

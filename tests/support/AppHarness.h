@@ -245,6 +245,10 @@ class AppHarness {
   void pressReturn(kit::TextField& field);
   // Pastes `text` from the clipboard at the field's selection, as one change the field may refuse.
   void paste(kit::TextField& field, const std::string& text);
+  // Puts the keyboard away, as the window's Esc does: the field or text view being edited is
+  // asked to end editing, as on the phone. Fails the test when nothing is being edited. (A tap
+  // on a button ends editing too: a screen's buttons end its editing before their action.)
+  void dismissKeyboard();
   // Taps go where a finger goes: a touch at the visible centre of the target, hit-tested
   // through the window. A tap fails the test, saying what is in the way, when the target is
   // hidden, transparent, inside a view that takes no touches, has no size, lies outside the
