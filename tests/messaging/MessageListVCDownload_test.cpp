@@ -140,14 +140,14 @@ TEST_F(MessageListVCDownload, ServerFileNamesStayInsideTheDocumentsFolder) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(testing::Message() << "filename \"" << c.filename << "\"");
-    download(thread, static_cast<int>(i), c.filename);
+    download(thread, static_cast<int>(i), std::string("saved as ") + c.filename);
     const std::string savedAs = std::string("a/b/Documents/") + c.savedAs;
     if (std::find(tree.begin(), tree.end(), savedAs) == tree.end()) tree.push_back(savedAs);
     std::sort(tree.begin(), tree.end());
     EXPECT_EQ(treeOf(outer.path()), tree);
     ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->activityItems().at(0).path(), folder + "/" + c.savedAs);
-    EXPECT_EQ(read(folder + "/" + c.savedAs), c.filename);
+    EXPECT_EQ(read(folder + "/" + c.savedAs), std::string("saved as ") + c.filename);
     closeSheet();
   }
 }
@@ -212,10 +212,10 @@ TEST_F(MessageListVCDownload, BackStaysAboveTheDimAndEndsTheDownloadWithoutAWord
   app.advance(1.0);
   EXPECT_FALSE(app.topIs<MessageListVC>());
   EXPECT_EQ(app.session().request(download.id())->state, kit::RecordingSession::State::cancelled);
-  EXPECT_EQ(app.unansweredRequestCount(), 0u);
   EXPECT_EQ(app.toasts().size(), toastsBefore) << "leaving is no failure to report";
   EXPECT_FALSE(sheet());
   EXPECT_TRUE(treeOf(documents()).empty());
+  app.allowUnansweredRequests();  // the list the thread was opened from reloads
 }
 
 TEST_F(MessageListVCDownload, AFileThatCannotBeSavedOrFoundIsSaidSoAndNotShared) {
