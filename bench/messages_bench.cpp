@@ -67,7 +67,7 @@ const std::string& replyBytes() {
 class UnansweredSession : public kit::URLSession {
  public:
   void dataTask(kit::URLRequest, DataCompletion) override {}
-  void downloadTask(kit::URLRequest, kit::DownloadDelegate) override {}
+  std::shared_ptr<kit::URLSessionTask> downloadTask(kit::URLRequest, kit::DownloadDelegate) override { return nullptr; }
 };
 
 class Online : public kit::Reachability {

@@ -75,8 +75,8 @@ class CountingSession : public kit::URLSession {
                       kit::MainQueue::main().async([this] { ++handled; });  // runs after it
                     });
   }
-  void downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {
-    real_->downloadTask(std::move(request), std::move(delegate));
+  std::shared_ptr<kit::URLSessionTask> downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {
+    return real_->downloadTask(std::move(request), std::move(delegate));
   }
   int handled = 0;
 

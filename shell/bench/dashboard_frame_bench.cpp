@@ -93,8 +93,8 @@ class WideningSession : public kit::URLSession {
       completion(std::move(result));
     });
   }
-  void downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {
-    real_->downloadTask(std::move(request), std::move(delegate));
+  std::shared_ptr<kit::URLSessionTask> downloadTask(kit::URLRequest request, kit::DownloadDelegate delegate) override {
+    return real_->downloadTask(std::move(request), std::move(delegate));
   }
 
  private:

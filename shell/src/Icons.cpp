@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <cmath>
 #include <functional>
@@ -427,21 +428,44 @@ std::vector<std::string> iconNames() {
   return names;
 }
 
-QImage pixelImage(const kit::Image& image) {
+QImage pixelImage(const kit::Image& image, QSize wanted) {
+  // Keyed by the image and its pixels' address (a new photo in the same Image is new pixels).
+  // What is kept is at most what a view draws: a 12-megapixel photo in a small button is held
+  // here at the button's size, not as a second 48 MB copy.
   struct Cached {
     const uint8_t* data;
     QImage qimage;
   };
+  constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;
   static std::unordered_map<const kit::Image*, Cached> cache;
-  auto it = cache.find(&image);
-  if (it != cache.end() && it->second.data == image.rgba.data()) return it->second.qimage;
+  static qsizetype cachedBytes = 0;
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) {
     return {};
   }
-  // A deep copy: the kit image may go away while Qt still holds the picture.
-  QImage q = QImage(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888).copy();
-  if (cache.size() > 256) cache.clear();
+  const QSize full(image.width, image.height);
+  // Scaled to cover `wanted`, never up.
+  QSize size = full;
+  if (wanted.isValid() && wanted.width() < full.width() && wanted.height() < full.height()) {
+    size = full.scaled(wanted, Qt::KeepAspectRatioByExpanding).boundedTo(full);
+  }
+  auto it = cache.find(&image);
+  if (it != cache.end() && it->second.data == image.rgba.data() && it->second.qimage.width() >= size.width() &&
+      it->second.qimage.height() >= size.height()) {
+    return it->second.qimage;
+  }
+  if (it != cache.end()) {
+    cachedBytes -= it->second.qimage.sizeInBytes();
+    cache.erase(it);
+  }
+  const QImage view(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+  // A deep copy either way: the kit image may go away while Qt still holds the picture.
+  QImage q = size == full ? view.copy() : view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (cachedBytes + q.sizeInBytes() > kCacheBytes) {
+    cache.clear();
+    cachedBytes = 0;
+  }
   cache[&image] = Cached{image.rgba.data(), q};
+  cachedBytes += q.sizeInBytes();
   return q;
 }
 
@@ -461,9 +485,12 @@ void drawImage(QPainter& p, const kit::Image& image, const QRectF& target, kit::
       it->second.draw(p, image.templateRendering ? tint : it->second.own);
     }
   } else {
-    QImage q = pixelImage(image);
+    const QRectF box = placed(QSizeF(image.width, image.height), target, mode);
+    const QRectF onDevice = p.transform().mapRect(box);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QImage q =
+        pixelImage(image, QSize(int(std::ceil(onDevice.width() * ratio)), int(std::ceil(onDevice.height() * ratio))));
     if (!q.isNull()) {
-      QRectF box = placed(QSizeF(q.width(), q.height()), target, mode);
       p.setRenderHint(QPainter::SmoothPixmapTransform);
       if (image.templateRendering) {
         QImage tinted = q.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -30,7 +30,8 @@ bool hasIcon(const std::string& name);
 // Every name the shell draws.
 std::vector<std::string> iconNames();
 
-// The pixels of a pixel image as a Qt image (shared, cached while the kit image lives).
-QImage pixelImage(const kit::Image& image);
+// The pixels of a kit image as a Qt image, scaled down to cover `wanted` device pixels when
+// smaller (kept between frames while the image's pixels stay the same).
+QImage pixelImage(const kit::Image& image, QSize wanted = {});
 
 }  // namespace shell

@@ -1,5 +1,7 @@
 #include "dashboard/HomeVC.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,8 +400,11 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
   picture.address = address;
   waitForPicture(picture, imageView);
 
+  // The picture only ever fills this small circle: a large photo is decoded reduced to it.
+  const kit::Rect frame = imageView.frame();
+  const int shownSide = int(std::ceil(std::max(frame.width(), frame.height()) * kit::Screen::scale));
   kit::URLSession::shared()->dataTask(
-      kit::URLRequest(url->string()), [address](kit::Result<kit::DataResponse, kit::URLError> result) {
+      kit::URLRequest(url->string()), [address, shownSide](kit::Result<kit::DataResponse, kit::URLError> result) {
         if (!result.ok()) {
           kit::console("Image download error: " + result.error().description);
           kit::MainQueue::main().async([address] { finishPicture(address, true, nullptr); });
@@ -408,7 +413,7 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
         // Whatever the server calls the picture, its bytes say whether it is a PNG or a JPEG. Bytes
         // that are neither, or a damaged picture, end the wait all the same, with no picture, and
         // are not fetched again for every appearance.
-        auto image = kit::decodeImage(result->data);
+        auto image = kit::decodeImage(result->data, shownSide);
         if (!image) kit::console("Image could not be decoded (" + std::to_string(result->data.size()) + " bytes)");
         kit::MainQueue::main().async([address, image] { finishPicture(address, false, image); });
       });

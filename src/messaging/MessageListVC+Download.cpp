@@ -1,16 +1,20 @@
 // A message's attachment: downloaded into the documents folder, then offered to share.
 //
-// The download's callbacks arrive on the session's own queue; the copy into the documents folder
-// and the listing happen there too, and everything the technician sees is set on the main
+// The download's callbacks arrive on the session's own queue; the move into the documents
+// folder and the listing happen there too, and everything the technician sees is set on the main
 // queue. The file name comes from the server and is made safe first (AttachmentFileName.h); a
 // new download of a name already saved replaces the old file, so the file shared is always the
-// one just fetched. A download that cannot be made or fails hides the dim again and says so in a
-// toast; what was typed in the input bar stays.
+// one just fetched. A download that cannot be made or fails (a reply that is not 2xx, an empty
+// body, a body cut off before its declared length, one beyond kMaxAttachmentBytes, a transfer
+// that stalls) hides the dim again and says so in a toast; nothing is saved or shared and what
+// was typed in the input bar stays. Back, which stays above the dim, ends a running download.
 
 #include "messaging/MessageListVC.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/foundation/Console.h"
@@ -26,6 +30,11 @@
 namespace {
 
 constexpr double kOverlayFade = 0.4;
+// What the office attaches is a photo or a document: 50 MB is far beyond either, and bounds
+// what a broken or hostile server can put on the phone's disk.
+constexpr int64_t kMaxAttachmentBytes = 50 * 1024 * 1024;
+// A download that moves less than a kilobyte a second over this long has stalled and fails.
+constexpr double kStallSeconds = 30;
 
 // Texts of the road's failures, which the technician reads in a toast.
 constexpr const char* kInvalidLink = "This attachment has no valid link";
@@ -57,6 +66,8 @@ void MessageListVC::downloadAttachment(const std::string& link, const std::strin
   }
   kit::URLRequest request(url->string());
   request.followsRedirects = true;
+  request.maximumBodyLength = kMaxAttachmentBytes;
+  request.timeoutInterval = kStallSeconds;
   // Only one of "finished" and "failed" reaches the technician.
   auto failed = std::make_shared<bool>(false);
   auto self = sharedAs<MessageListVC>();
@@ -65,8 +76,11 @@ void MessageListVC::downloadAttachment(const std::string& link, const std::strin
     self->showDownloadProgress(written, expected);
   };
   delegate.didFinishDownloadingTo = [self, failed](const std::string& location, const kit::HTTPURLResponse& response) {
-    if (!response.isSuccess()) {
-      kit::console("Download refused: HTTP " + std::to_string(response.statusCode) + " for " + response.url);
+    std::error_code ec;
+    const bool empty = std::filesystem::file_size(location, ec) == 0 || ec;
+    if (!response.isSuccess() || empty) {
+      kit::console(empty ? "Download refused: an empty body from " + response.url
+                         : "Download refused: HTTP " + std::to_string(response.statusCode) + " for " + response.url);
       *failed = true;
       kit::MainQueue::main().async([self] { self->showDownloadError(kDownloadFailed); });
       return;
@@ -74,11 +88,18 @@ void MessageListVC::downloadAttachment(const std::string& link, const std::strin
     self->shareDownloadedFile(location);
   };
   delegate.didCompleteWithError = [self, failed](std::optional<kit::URLError> error) {
-    if (!error || *failed) return;
+    kit::MainQueue::main().async([self] { self->download_.reset(); });
+    // A cancelled download was ended by the technician leaving: nothing to say.
+    if (!error || *failed || error->kind == kit::URLError::Kind::cancelled) return;
     kit::console("Download failed: " + error->description);
     kit::MainQueue::main().async([self] { self->showDownloadError(kDownloadFailed); });
   };
-  kit::URLSession::shared()->downloadTask(std::move(request), std::move(delegate));
+  download_ = kit::URLSession::shared()->downloadTask(std::move(request), std::move(delegate));
+}
+
+void MessageListVC::cancelDownload() {
+  if (auto running = std::exchange(download_, nullptr)) running->cancel();
+  progessBackView->setAlpha(0);
 }
 
 void MessageListVC::showDownloadProgress(int64_t written, int64_t expected) {
@@ -94,7 +115,7 @@ void MessageListVC::shareDownloadedFile(const std::string& location) {
   if (!destinationFileUrl) return;
   const std::string destination = destinationFileUrl->path();
   auto& files = kit::FileManager::defaultManager();
-  if (auto saved = files.replaceItem(location, destination); !saved.ok()) {
+  if (auto saved = files.moveItemReplacing(location, destination); !saved.ok()) {
     kit::console("error: " + saved.error());
     kit::MainQueue::main().async([self] { self->showDownloadError(kNotSaved); });
     return;

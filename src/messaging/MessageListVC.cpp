@@ -131,6 +131,8 @@ void MessageListVC::viewDidLoad() {
   progressView->setTrackTintColor(kit::Color::lightGray());
   progressView->setProgressTintColor(themeCyanColor());
   progessBackView->addSubview(progressView);
+  // Back stays above the dim: leaving is how a slow download is ended.
+  view()->bringSubviewToFront(*btnBack);
 
   scrollView =
       kit::View::make<kit::ScrollView>(kit::Rect{0, H - kit::InputBar::defaultHeight, W, kit::InputBar::defaultHeight});
@@ -202,6 +204,7 @@ void MessageListVC::viewWillLayoutSubviews() {
 }
 
 void MessageListVC::backButtonAction() {
+  cancelDownload();
   if (auto navigation = navigationController()) navigation->popViewController(true);
 }
 

@@ -33,6 +33,7 @@
 #include "kit/foundation/URL.h"
 #include "kit/media/DocumentPickerViewController.h"
 #include "kit/media/ImagePickerController.h"
+#include "kit/net/URLSession.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/InputBar.h"
 #include "kit/ui/ProgressView.h"
@@ -138,6 +139,8 @@ class MessageListVC : public kit::ViewController,
   // `location`: the finished download's temporary file (deleted when this returns).
   void shareDownloadedFile(const std::string& location);
   void showDownloadError(const std::string& error);
+  // Ends the running download, if any, without a word, and hides the dim.
+  void cancelDownload();
 
   MessageFamily family() const { return messageFamily(screenType); }
 
@@ -158,7 +161,8 @@ class MessageListVC : public kit::ViewController,
   // Whether the thread has a first record to address a reply from.
   bool hasThreadToAnswer() const;
 
-  std::weak_ptr<kit::Toast> confirmation_;  // the last send's toast
+  std::weak_ptr<kit::Toast> confirmation_;         // the last send's toast
+  std::shared_ptr<kit::URLSessionTask> download_;  // the running download, until it ends
   // What goes out as the file part, beside the bytes the chip stands for.
   std::string attachmentFileName_;
   std::string attachmentMimeType_;

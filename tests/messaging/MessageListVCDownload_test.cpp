@@ -78,6 +78,8 @@ TEST_F(MessageListVCDownload, DownloadsWithProgressOverTheDimmedThreadThenShares
   auto request = app.nextDownload();
   EXPECT_EQ(request.url(), kLink);
   EXPECT_EQ(request.method(), "GET");
+  EXPECT_EQ(request.maximumBodyLength(), 50 * 1024 * 1024);
+  EXPECT_EQ(request.timeout(), 30) << "less than a kilobyte a second for this long is a stalled download";
 
   const std::string body = std::string("%PDF-1.4\n") + std::string(149991, '\x7F');
   request.replyDownload(body, {60000, true});
@@ -138,24 +140,27 @@ TEST_F(MessageListVCDownload, ServerFileNamesStayInsideTheDocumentsFolder) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(testing::Message() << "filename \"" << c.filename << "\"");
-    download(thread, static_cast<int>(i), c.filename);
+    download(thread, static_cast<int>(i), std::string("saved as ") + c.filename);
     const std::string savedAs = std::string("a/b/Documents/") + c.savedAs;
     if (std::find(tree.begin(), tree.end(), savedAs) == tree.end()) tree.push_back(savedAs);
     std::sort(tree.begin(), tree.end());
     EXPECT_EQ(treeOf(outer.path()), tree);
     ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->activityItems().at(0).path(), folder + "/" + c.savedAs);
-    EXPECT_EQ(read(folder + "/" + c.savedAs), c.filename);
+    EXPECT_EQ(read(folder + "/" + c.savedAs), std::string("saved as ") + c.filename);
     closeSheet();
   }
 }
 
 TEST_F(MessageListVCDownload, AFailedDownloadHidesTheDimSaysSoAndKeepsTheReplyBeingTyped) {
+  using Kind = kit::URLError::Kind;
   struct Case {
     const char* name;
     std::string link;  // empty: no "filelink" at all
     int status;        // the answer to the download; 0: a transport failure, -1: nothing is fetched
     std::string toast;
+    std::string body = "<html>error</html>";
+    Kind kind = Kind::cannotConnect;  // of a transport failure
   };
   const std::string failed = "The attachment could not be downloaded";
   const std::string invalid = "This attachment has no valid link";
@@ -163,6 +168,10 @@ TEST_F(MessageListVCDownload, AFailedDownloadHidesTheDimSaysSoAndKeepsTheReplyBe
       {"transport", kLink, 0, failed},
       {"not found", kLink, 404, failed},
       {"server error", kLink, 500, failed},
+      {"an empty body", kLink, 200, failed, ""},
+      {"a body beyond the limit", kLink, 0, failed, "", Kind::dataLengthExceedsMaximum},
+      {"a stalled transfer", kLink, 0, failed, "", Kind::timedOut},
+      {"a body cut off before its length", kLink, 0, failed, "", Kind::other},
       {"file scheme", "file:///etc/passwd", -1, invalid},
       {"ftp", "ftp://lab.example.test/a.pdf", -1, invalid},
       {"not a link", "see the office", -1, invalid},
@@ -181,8 +190,8 @@ TEST_F(MessageListVCDownload, AFailedDownloadHidesTheDimSaysSoAndKeepsTheReplyBe
     SCOPED_TRACE(c.name);
     app.advance(3.0);  // the last toast has gone
     app.tap(downloadButton(thread, static_cast<int>(i)));
-    if (c.status == 0) app.nextDownload().failTransport();
-    if (c.status > 0) app.nextDownload().replyDownload("<html>error</html>", {}, c.status);
+    if (c.status == 0) app.nextDownload().failTransport(c.kind);
+    if (c.status > 0) app.nextDownload().replyDownload(c.body, {}, c.status);
     EXPECT_EQ(app.lastToast(), (ToastSeen{c.toast, 3.0, kit::ToastPosition::centre}));
     EXPECT_EQ(thread.progessBackView->alpha(), 0);
     EXPECT_FALSE(sheet());
@@ -190,6 +199,23 @@ TEST_F(MessageListVCDownload, AFailedDownloadHidesTheDimSaysSoAndKeepsTheReplyBe
     EXPECT_EQ(thread.messageTextField->text(), "Half a reply");
   }
   app.advance(3.0);
+}
+
+TEST_F(MessageListVCDownload, BackStaysAboveTheDimAndEndsTheDownloadWithoutAWord) {
+  auto& thread = open(json::array({withFile(kLink, "slow.pdf")}));
+  app.tap(downloadButton(thread, 0));
+  app.advance(0.5);
+  EXPECT_EQ(thread.progessBackView->alpha(), 1);
+  auto download = app.nextDownload();
+  const size_t toastsBefore = app.toasts().size();
+  ASSERT_TRUE(app.tryTap(*thread.btnBack)) << "Back takes the finger over the dim";
+  app.advance(1.0);
+  EXPECT_FALSE(app.topIs<MessageListVC>());
+  EXPECT_EQ(app.session().request(download.id())->state, kit::RecordingSession::State::cancelled);
+  EXPECT_EQ(app.toasts().size(), toastsBefore) << "leaving is no failure to report";
+  EXPECT_FALSE(sheet());
+  EXPECT_TRUE(treeOf(documents()).empty());
+  app.allowUnansweredRequests();  // the list the thread was opened from reloads
 }
 
 TEST_F(MessageListVCDownload, AFileThatCannotBeSavedOrFoundIsSaidSoAndNotShared) {

@@ -88,5 +88,22 @@ TEST(Icons, NamedIconsDrawInTheirOwnColourOrTheTintAndMissingOnesShowAFrame) {
   EXPECT_GT(marked, 50);
 }
 
+TEST(Icons, APhotoDrawnSmallIsKeptAtTheSizeItIsDrawnNotAsASecondFullCopy) {
+  // A 2000 x 1500 photo (12 MB of pixels) in a 100 x 100 button.
+  std::vector<uint8_t> grey(size_t(2000) * 1500 * 4, 180);
+  for (size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+  auto photo = kit::Image::pixels(2000, 1500, std::move(grey));
+  QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::white);
+  QPainter p(&canvas);
+  drawImage(p, *photo, QRectF(0, 0, 100, 100), kit::ContentMode::scaleAspectFill, Qt::blue);
+  p.end();
+  EXPECT_EQ(canvas.pixelColor(50, 50), QColor(180, 180, 180));
+  EXPECT_EQ(pixelImage(*photo, QSize(100, 100)).size(), QSize(134, 100)) << "what that drawing keeps";
+  EXPECT_EQ(pixelImage(*photo, QSize(400, 300)).size(), QSize(400, 300)) << "drawn larger: made again";
+  EXPECT_EQ(pixelImage(*photo).size(), QSize(2000, 1500)) << "asked for no size: all of it";
+  EXPECT_EQ(pixelImage(*photo, QSize(4000, 4000)).size(), QSize(2000, 1500)) << "never scaled up";
+}
+
 }  // namespace
 }  // namespace shell

@@ -19,8 +19,8 @@
 namespace shell::testing {
 namespace {
 
-std::string solidTile(QColor colour) {
-  QImage image(256, 256, QImage::Format_RGB32);
+std::string solidTile(QColor colour, int side = 256) {
+  QImage image(side, side, QImage::Format_RGB32);
   image.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -59,6 +59,76 @@ TEST(Tiles, AreFetchedOnceByTheirTemplateAndKeptOnDisk) {
   auto again = std::make_shared<TileCache>(address, "", folder.path());
   ASSERT_NE(again->tile(3, 7, 2), nullptr);
   EXPECT_EQ(again->fetchesStarted(), 0u);
+}
+
+TEST(Tiles, ATileLargerThanATileShouldBeIsRefusedAndNeitherKeptNorStored) {
+  TempFolder folder("corvane-tiles");
+  auto session = std::make_shared<kit::RecordingSession>();
+  auto installed = kit::URLSession::install(session);
+  auto cache = std::make_shared<TileCache>("https://tiles.example.test/{z}/{x}/{y}.png", "", folder.path());
+  const struct {
+    const char* name;
+    std::string body;
+    bool kept;
+  } cases[] = {
+      {"256 pixels", solidTile(Qt::blue, 256), true},
+      {"512 pixels, a high-density tile", solidTile(Qt::blue, 512), true},
+      {"513 pixels", solidTile(Qt::blue, 513), false},
+      {"4096 pixels in a few kilobytes (64 MB decoded)", solidTile(Qt::blue, 4096), false},
+      {"more than a megabyte", std::string(TileCache::kMaxTileBytes + 1, 'x'), false},
+  };
+  int x = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++x;
+    EXPECT_EQ(cache->tile(10, x, 5), nullptr);
+    ASSERT_EQ(session->pending().size(), 1u);
+    auto request = *session->request(session->pending()[0]);
+    EXPECT_TRUE(request.isDownload) << "the body streams to a file";
+    EXPECT_EQ(request.request.maximumBodyLength, TileCache::kMaxTileBytes);
+    session->respond(request.id, c.body);
+    kit::MainQueue::main().runUntil([&] { return cache->tile(10, x, 5) != nullptr; }, c.kept ? 5 : 0.3);
+    EXPECT_EQ(cache->tile(10, x, 5) != nullptr, c.kept);
+    EXPECT_EQ(std::filesystem::exists(cache->pathFor(10, x, 5)), c.kept);
+    EXPECT_EQ(TileCache::readTile(cache->pathFor(10, x, 5)).isNull(), !c.kept);
+  }
+  EXPECT_EQ(cache->memoryCount(), 2u);
+}
+
+TEST(Tiles, DecodedTilesAreHeldWithinACountAndASizeTheLeastRecentlyDrawnGoingFirst) {
+  TempFolder folder("corvane-tiles");
+  const std::string address = "https://tiles.example.test/{z}/{x}/{y}.png";
+  auto session = std::make_shared<kit::RecordingSession>();
+  auto installed = kit::URLSession::install(session);
+  const struct {
+    int side;
+    int tiles;
+    size_t held;
+  } cases[] = {
+      {256, 300, TileCache::kMemoryTiles},  // 75 MB of 256-pixel tiles: the count binds
+      {512, 100, 64},                       // 100 MB of 512-pixel tiles: the bytes bind
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    auto cache = std::make_shared<TileCache>(address, "", folder.path());
+    const std::string tile = solidTile(Qt::darkGreen, c.side);
+    const int z = 12;
+    auto put = [&](int x) {
+      std::filesystem::create_directories(std::filesystem::path(cache->pathFor(z, x, 0)).parent_path());
+      std::ofstream(cache->pathFor(z, x, 0), std::ios::binary) << tile;
+    };
+    for (int x = 0; x < c.tiles; ++x) {
+      put(x);
+      ASSERT_NE(cache->tile(z, x, 0), nullptr);
+      // The first tile is drawn in every frame; once read, only memory holds it.
+      std::filesystem::remove(cache->pathFor(z, 0, 0));
+      ASSERT_NE(cache->tile(z, 0, 0), nullptr) << "dropped while drawn, at tile " << x;
+    }
+    EXPECT_EQ(cache->memoryCount(), c.held);
+    EXPECT_LE(cache->memoryBytes(), TileCache::kMemoryBytes);
+    std::filesystem::remove(cache->pathFor(z, 1, 0));
+    EXPECT_EQ(cache->tile(z, 1, 0), nullptr) << "the least recently drawn went first";
+  }
 }
 
 TEST(Tiles, TheRouteMapIsDrawnOnTilesWithTheAttribution) {

@@ -121,6 +121,7 @@ class RequestSeen {
   std::optional<std::string> header(std::string_view name) const { return recorded_.request.value(name); }
   double timeout() const { return recorded_.request.timeoutInterval; }
   bool followsRedirects() const { return recorded_.request.followsRedirects; }
+  int64_t maximumBodyLength() const { return recorded_.request.maximumBodyLength; }
   // The body bytes, exactly as sent.
   const std::string& body() const { return recorded_.request.body; }
   // The body read back as a server reads it: decoded pairs, in order.

@@ -2,21 +2,19 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
+#include <QImageReader>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "kit/foundation/Console.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/net/URLSession.h"
 
 namespace shell {
 namespace {
-
-// Past this many tiles in memory the oldest zoom levels are dropped; the disk keeps them.
-constexpr size_t kMemoryTiles = 768;
 
 std::shared_ptr<TileCache>& slot() {
   static std::shared_ptr<TileCache> tiles;
@@ -67,18 +65,29 @@ std::string TileCache::pathFor(int z, int64_t x, int64_t y) const {
   return folder_ + "/" + std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y) + ".tile";
 }
 
+QImage TileCache::readTile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTileBytes) return {};
+  QImageReader reader(&file);
+  const QSize declared = reader.size();
+  if (!declared.isValid() || declared.width() > kMaxTileSide || declared.height() > kMaxTileSide) return {};
+  return reader.read();
+}
+
 const QImage* TileCache::tile(int z, int64_t x, int64_t y) {
   if (z < 0 || z > 22) return nullptr;
   const int64_t n = int64_t(1) << z;
   if (y < 0 || y >= n) return nullptr;
   x = ((x % n) + n) % n;
   const Key key{z, x, y};
-  if (auto it = memory_.find(key); it != memory_.end()) return &it->second;
+  if (auto it = memory_.find(key); it != memory_.end()) {
+    uses_.splice(uses_.begin(), uses_, it->second.use);
+    return &it->second.image;
+  }
   if (pending_.count(key) || failed_.count(key)) return nullptr;
-  QImage image;
-  if (image.load(QString::fromStdString(pathFor(z, x, y)))) {
+  if (QImage image = readTile(pathFor(z, x, y)); !image.isNull()) {
     arrived(key, std::move(image));
-    return &memory_.find(key)->second;
+    return &memory_.find(key)->second.image;
   }
   fetch(key);
   return nullptr;
@@ -92,40 +101,57 @@ void TileCache::fetch(const Key& key) {
   request.method = "GET";
   request.setValue("Corvane desktop shell", "User-Agent");
   request.timeoutInterval = 30;
+  request.maximumBodyLength = kMaxTileBytes;
   const std::string path = pathFor(z, x, y);
   std::weak_ptr<TileCache> weak = weak_from_this();
-  kit::URLSession::shared()->dataTask(
-      std::move(request), [weak, key, path](kit::Result<kit::DataResponse, kit::URLError> result) {
-        // On the session's queue: decode and store, then hand over to the main queue.
-        QImage image;
-        const kit::Data* data = result.ok() ? &result->data : nullptr;
-        const bool ok = data && result->response.statusCode == 200 &&
-                        image.loadFromData(QByteArray(data->data(), qsizetype(data->size())));
-        if (ok) {
-          std::error_code ec;
-          std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-          QSaveFile file(QString::fromStdString(path));
-          if (file.open(QIODevice::WriteOnly)) {
-            file.write(data->data(), qsizetype(data->size()));
-            file.commit();
-          }
-        }
-        kit::MainQueue::main().async([weak, key, ok, image = std::move(image)]() mutable {
-          auto self = weak.lock();
-          if (!self) return;
-          self->pending_.erase(key);
-          if (ok) {
-            self->arrived(key, std::move(image));
-          } else {
-            self->failed_.insert(key);
-          }
-        });
-      });
+  // The body streams to a file; on the session's queue it is checked, decoded and moved into
+  // the cache, then the main queue takes the picture.
+  auto image = std::make_shared<QImage>();
+  auto hand = [weak, key, image](bool ok) {
+    kit::MainQueue::main().async([weak, key, ok, image] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->pending_.erase(key);
+      if (ok) {
+        self->arrived(key, std::move(*image));
+      } else {
+        self->failed_.insert(key);
+      }
+    });
+  };
+  kit::DownloadDelegate delegate;
+  delegate.didFinishDownloadingTo = [image, path](const std::string& location, const kit::HTTPURLResponse& response) {
+    if (response.statusCode != 200) return;
+    QImage decoded = readTile(location);
+    if (decoded.isNull()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Drawn from memory this run even when the disk refuses it.
+    static_cast<void>(kit::FileManager::defaultManager().moveItemReplacing(location, path));
+    *image = std::move(decoded);
+  };
+  delegate.didCompleteWithError = [hand, image](std::optional<kit::URLError> error) {
+    hand(!error && !image->isNull());
+  };
+  static_cast<void>(kit::URLSession::shared()->downloadTask(std::move(request), std::move(delegate)));
 }
 
 void TileCache::arrived(const Key& key, QImage image) {
-  if (memory_.size() >= kMemoryTiles) memory_.clear();
-  memory_[key] = std::move(image);
+  if (auto old = memory_.find(key); old != memory_.end()) {
+    memoryBytes_ -= old->second.image.sizeInBytes();
+    uses_.erase(old->second.use);
+    memory_.erase(old);
+  }
+  const int64_t bytes = image.sizeInBytes();
+  while (!uses_.empty() && (memory_.size() >= kMemoryTiles || memoryBytes_ + bytes > kMemoryBytes)) {
+    auto oldest = memory_.find(uses_.back());
+    memoryBytes_ -= oldest->second.image.sizeInBytes();
+    memory_.erase(oldest);
+    uses_.pop_back();
+  }
+  uses_.push_front(key);
+  memory_[key] = Held{std::move(image), uses_.begin()};
+  memoryBytes_ += bytes;
 }
 
 }  // namespace shell

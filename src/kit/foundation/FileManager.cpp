@@ -100,6 +100,21 @@ Result<void> FileManager::replaceItem(const std::string& from, const std::string
   return {};
 }
 
+Result<void> FileManager::moveItemReplacing(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) return failure("no such file: " + from);
+  const fs::path target(to);
+  if (target.filename().empty() || fs::is_directory(target, ec)) return failure("cannot replace " + to + ": a folder");
+  fs::rename(from, target, ec);
+  if (ec == std::errc::cross_device_link) {
+    if (auto copied = replaceItem(from, to); !copied.ok()) return copied;
+    fs::remove(from, ec);
+    return {};
+  }
+  if (ec) return failure("cannot move " + from + " to " + to + ": " + ec.message());
+  return {};
+}
+
 Result<void> FileManager::moveItem(const std::string& from, const std::string& to) {
   if (!exists(from)) return failure("no such file: " + from);
   if (exists(to)) return failure("cannot move to " + to + ": the file exists");

@@ -32,6 +32,11 @@ class FileManager {
   // Puts a copy of the file `from` at `to`, replacing a file already there in one step: readers
   // see the old file or the new, never a part. Fails, changing nothing, when `to` is a folder.
   Result<void> replaceItem(const std::string& from, const std::string& to);
+  // Moves the file `from` to `to`, replacing a file already there in one step (readers see the
+  // old file or the new), so a large download is never held twice on disk. Across file systems
+  // it is copied as replaceItem does and `from` is removed. Fails, changing nothing, when `to`
+  // is a folder.
+  Result<void> moveItemReplacing(const std::string& from, const std::string& to);
   // Moves within or across file systems; fails when `to` exists.
   Result<void> moveItem(const std::string& from, const std::string& to);
   // Removes a file, or a folder with its contents. Fails when nothing is there.

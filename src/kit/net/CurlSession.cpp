@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "kit/net/CurlSupport.h"
 #include "kit/net/CurlWorker.h"
@@ -135,12 +138,72 @@ class DataTransfer : public SessionTransfer {
   Data body_;
 };
 
+// What a download's delegate hears, in order, on the session's queue: the channel is shared by
+// the transfer (every hop of it) and the task handle, and whichever ends the task first (the
+// finished file, a failure, a cancel) is the last thing the delegate hears. The delegate, which
+// may hold its caller, is let go once the task has ended.
+class DownloadChannel : public std::enable_shared_from_this<DownloadChannel> {
+ public:
+  DownloadChannel(std::shared_ptr<DispatchQueue> queue, DownloadDelegate delegate)
+      : queue_(std::move(queue)), delegate_(std::move(delegate)) {}
+
+  void progress(int64_t piece, int64_t total, int64_t expected) {
+    queue_->async([self = shared_from_this(), piece, total, expected] {
+      if (!self->ended_ && self->delegate_.didWriteData) self->delegate_.didWriteData(piece, total, expected);
+    });
+  }
+  // The file now belongs to the delegate's turn on the queue, which deletes it afterwards.
+  void finish(std::string path, HTTPURLResponse response) {
+    queue_->async([self = shared_from_this(), path = std::move(path), response = std::move(response)] {
+      if (!self->ended_) {
+        self->ended_ = true;
+        auto delegate = std::move(self->delegate_);
+        if (delegate.didFinishDownloadingTo) delegate.didFinishDownloadingTo(path, response);
+        std::remove(path.c_str());
+        if (delegate.didCompleteWithError) delegate.didCompleteWithError(std::nullopt);
+      } else {
+        std::remove(path.c_str());
+      }
+    });
+  }
+  void end(URLError error) {
+    queue_->async([self = shared_from_this(), error = std::move(error)] {
+      if (self->ended_) return;
+      self->ended_ = true;
+      auto delegate = std::move(self->delegate_);
+      if (delegate.didCompleteWithError) delegate.didCompleteWithError(error);
+    });
+  }
+
+  // Set by cancel(), from any thread; the transfer stops at its next progress check.
+  std::atomic<bool> cancelled{false};
+
+ private:
+  std::shared_ptr<DispatchQueue> queue_;
+  DownloadDelegate delegate_;  // on the queue only
+  bool ended_ = false;         // on the queue only
+};
+
+class CurlDownloadTask : public URLSessionTask {
+ public:
+  explicit CurlDownloadTask(std::shared_ptr<DownloadChannel> channel) : channel_(std::move(channel)) {}
+  void cancel() override {
+    if (channel_->cancelled.exchange(true)) return;
+    channel_->end(URLError{URLError::Kind::cancelled, "cancelled"});
+  }
+
+ private:
+  std::shared_ptr<DownloadChannel> channel_;
+};
+
 class DownloadTransfer : public SessionTransfer {
  public:
+  // Progress goes to the delegate at most this often (the last bytes always).
+  static constexpr std::chrono::milliseconds kProgressInterval{250};
+
   DownloadTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue, URLRequest request,
-                   std::shared_ptr<DownloadDelegate> delegate, int hop)
-      : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
-        delegate_(std::move(delegate)) {}
+                   std::shared_ptr<DownloadChannel> channel, int hop)
+      : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop), channel_(std::move(channel)) {}
 
   ~DownloadTransfer() override {
     if (fd_ >= 0) close(fd_);
@@ -149,6 +212,10 @@ class DownloadTransfer : public SessionTransfer {
 
   std::optional<URLError> prepare() override {
     if (auto refused = prepareCommon()) return refused;
+    if (!options_->temporaryDirectory.empty()) {
+      std::error_code ec;  // a folder that cannot be made fails as its temporary file does
+      std::filesystem::create_directories(options_->temporaryDirectory, ec);
+    }
     auto file = curl::makeTemporaryFile(options_->temporaryDirectory);
     if (!file.ok()) return URLError{URLError::Kind::other, file.error()};
     path_ = std::move(file->path);
@@ -156,64 +223,98 @@ class DownloadTransfer : public SessionTransfer {
     CURL* easy = state_.easy.get();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTransfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl::applyIdleTimeout(easy, request_.timeoutInterval);
+    // Asked about once a second even while nothing arrives, so a cancel is seen on a stalled link.
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadTransfer::keepGoing);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    // A declared length beyond the limit ends the transfer before its body; what arrives is
+    // counted in write().
+    if (request_.maximumBodyLength >= 0) {
+      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request_.maximumBodyLength));
+    }
+    curl::applyIdleTimeout(easy, request_.timeoutInterval, long(kStallBytesPerSecond));
     return std::nullopt;
   }
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (result != CURLE_OK) {
-      fail(state_.error(result));
+      if (tooLong_) {
+        fail(URLError{URLError::Kind::dataLengthExceedsMaximum,
+                      "the body is longer than " + std::to_string(request_.maximumBodyLength) + " bytes"});
+      } else {
+        fail(state_.error(result));
+      }
       return nullptr;
     }
     HTTPURLResponse response = state_.response();
     if (auto next = followRedirect(response.statusCode)) return std::move(*next);
+    // A body cut off before its declared length is no download of the file.
+    if (const int64_t declared = declaredLength(); declared >= 0 && written_ != declared) {
+      fail(URLError{URLError::Kind::other, "the body ended after " + std::to_string(written_) + " of its " +
+                                               std::to_string(declared) + " bytes"});
+      return nullptr;
+    }
+    if (written_ > reported_) report();
     close(fd_);
     fd_ = -1;
-    // The file now belongs to the delegate's turn on the queue, which deletes it afterwards.
-    queue_->async([delegate = delegate_, path = std::move(path_), response = std::move(response)] {
-      if (delegate->didFinishDownloadingTo) delegate->didFinishDownloadingTo(path, response);
-      std::remove(path.c_str());
-      if (delegate->didCompleteWithError) delegate->didCompleteWithError(std::nullopt);
-    });
+    channel_->finish(std::move(path_), std::move(response));
     path_.clear();
     return nullptr;
   }
 
   std::unique_ptr<SessionTransfer> nextHop(URLRequest request) override {
-    return std::make_unique<DownloadTransfer>(options_, queue_, std::move(request), delegate_, hop_ + 1);
+    return std::make_unique<DownloadTransfer>(options_, queue_, std::move(request), channel_, hop_ + 1);
   }
 
-  void fail(URLError error) override {
-    queue_->async([delegate = delegate_, error = std::move(error)] {
-      if (delegate->didCompleteWithError) delegate->didCompleteWithError(error);
-    });
-  }
+  void fail(URLError error) override { channel_->end(std::move(error)); }
 
  private:
+  int64_t declaredLength() const {
+    curl_off_t declared = -1;
+    curl_easy_getinfo(easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    return int64_t(declared);
+  }
+
+  void report() {
+    channel_->progress(written_ - reported_, written_, declaredLength());
+    reported_ = written_;
+    lastReport_ = std::chrono::steady_clock::now();
+  }
+
+  static int keepGoing(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<DownloadTransfer*>(context)->channel_->cancelled.load() ? 1 : 0;
+  }
+
   static size_t write(char* bytes, size_t size, size_t count, void* context) {
     auto* self = static_cast<DownloadTransfer*>(context);
     const size_t length = size * count;
+    if (self->channel_->cancelled.load()) return 0;
+    const int64_t limit = self->request_.maximumBodyLength;
+    if (limit >= 0 && self->written_ + int64_t(length) > limit) {
+      self->tooLong_ = true;
+      return 0;  // curl ends the transfer with a write error
+    }
     for (size_t done = 0; done < length;) {
       const ssize_t n = ::write(self->fd_, bytes + done, length - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return 0;  // curl ends the transfer with a write error
+      if (n <= 0) return 0;
       done += size_t(n);
     }
     self->written_ += int64_t(length);
     // The body of a redirect that is about to be followed is no progress of this download.
-    if (!self->redirectsFollowed() && self->delegate_->didWriteData) {
-      curl_off_t expected = -1;
-      curl_easy_getinfo(self->easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-      self->queue_->async([delegate = self->delegate_, piece = int64_t(length), total = self->written_,
-                           expected = int64_t(expected)] { delegate->didWriteData(piece, total, expected); });
+    if (!self->redirectsFollowed() && std::chrono::steady_clock::now() - self->lastReport_ >= kProgressInterval) {
+      self->report();
     }
     return length;
   }
 
-  std::shared_ptr<DownloadDelegate> delegate_;
+  std::shared_ptr<DownloadChannel> channel_;
   std::string path_;
   int fd_ = -1;
   int64_t written_ = 0;
+  int64_t reported_ = 0;
+  std::chrono::steady_clock::time_point lastReport_{};
+  bool tooLong_ = false;
 };
 
 }  // namespace
@@ -234,14 +335,16 @@ void CurlSession::dataTask(URLRequest request, DataCompletion completion) {
   worker_->start(std::move(transfer));
 }
 
-void CurlSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
-  auto transfer = std::make_unique<DownloadTransfer>(options_, queue_, std::move(request),
-                                                     std::make_shared<DownloadDelegate>(std::move(delegate)), 0);
+std::shared_ptr<URLSessionTask> CurlSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
+  auto channel = std::make_shared<DownloadChannel>(queue_, std::move(delegate));
+  auto task = std::make_shared<CurlDownloadTask>(channel);
+  auto transfer = std::make_unique<DownloadTransfer>(options_, queue_, std::move(request), channel, 0);
   if (auto refused = transfer->prepare()) {
     transfer->fail(std::move(*refused));
-    return;
+    return task;
   }
   worker_->start(std::move(transfer));
+  return task;
 }
 
 }  // namespace kit

@@ -7,7 +7,7 @@
 // plain http only to a loopback host (URLPolicy.h), and a refused URL fails before any
 // connection. Exactly the request's headers go out (curl adds none of its own beyond Host and
 // Content-Length). Data tasks must finish within the request's time-out; downloads fail when
-// nothing moves for that long. Redirects are followed only when the request asks, each hop
+// they stall for that long (URLSession.h). Redirects are followed only when the request asks, each hop
 // checked like the first, at most ten.
 
 #include <memory>
@@ -29,7 +29,7 @@ class CurlSession : public URLSession {
   ~CurlSession() override;
 
   void dataTask(URLRequest request, DataCompletion completion) override;
-  void downloadTask(URLRequest request, DownloadDelegate delegate) override;
+  std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, DownloadDelegate delegate) override;
 
   // The serial queue every callback of this session runs on.
   const std::shared_ptr<DispatchQueue>& delegateQueue() const { return queue_; }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -192,10 +193,10 @@ void applyTotalTimeout(CURL* easy, double seconds) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(seconds));
 }
 
-void applyIdleTimeout(CURL* easy, double seconds) {
+void applyIdleTimeout(CURL* easy, double seconds, long minimumBytesPerSecond) {
   if (!(seconds > 0)) return;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(seconds));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, minimumBytesPerSecond));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1.0, std::ceil(seconds))));
 }
 
@@ -220,6 +221,7 @@ URLError errorFromCurl(CURLcode code, const char* errorBuffer) {
     case CURLE_SSL_CRL_BADFILE:
     case CURLE_USE_SSL_FAILED: error.kind = URLError::Kind::secureConnectionFailed; break;
     case CURLE_ABORTED_BY_CALLBACK: error.kind = URLError::Kind::cancelled; break;
+    case CURLE_FILESIZE_EXCEEDED: error.kind = URLError::Kind::dataLengthExceedsMaximum; break;
     default: error.kind = URLError::Kind::other; break;
   }
   return error;

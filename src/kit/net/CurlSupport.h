@@ -77,9 +77,10 @@ struct EasyState {
 
 // Whole-exchange deadline (data tasks).
 void applyTotalTimeout(CURL* easy, double seconds);
-// Connect deadline plus "nothing moved for `seconds`" (uploads and downloads, whose bodies may
-// take longer than the time-out to cross a slow link).
-void applyIdleTimeout(CURL* easy, double seconds);
+// Connect deadline plus "less than `minimumBytesPerSecond` moved on average over `seconds`"
+// (uploads and downloads, whose bodies may take longer than the time-out to cross a slow link;
+// at the default of 1, only a transfer where nothing moves at all).
+void applyIdleTimeout(CURL* easy, double seconds, long minimumBytesPerSecond = 1);
 
 URLError errorFromCurl(CURLcode code, const char* errorBuffer);
 

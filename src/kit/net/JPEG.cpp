@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/net/ImageDecoder.h"
+
 namespace kit {
 namespace {
 
@@ -32,7 +34,7 @@ std::optional<Data> encodeJPEG(const Image& image, double quality) {
   return result;
 }
 
-std::shared_ptr<Image> decodeJPEG(const Data& jpeg) {
+std::shared_ptr<Image> decodeJPEG(const Data& jpeg, int shownSide) {
   if (jpeg.empty()) return nullptr;
   Handle decompressor(tjInitDecompress());
   if (!decompressor) return nullptr;
@@ -41,13 +43,19 @@ std::shared_ptr<Image> decodeJPEG(const Data& jpeg) {
   if (tjDecompressHeader3(decompressor.get(), bytes, jpeg.size(), &width, &height, &subsampling, &colorspace) != 0) {
     return nullptr;
   }
-  if (width <= 0 || height <= 0) return nullptr;
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-  if (tjDecompress2(decompressor.get(), bytes, jpeg.size(), rgba.data(), width, 0, height, TJPF_RGBA,
-                    TJFLAG_ACCURATEDCT) != 0) {
+  if (!pictureSizeAllowed(width, height)) return nullptr;
+  const int factor = reductionFor(width, height, shownSide);
+  const tjscalingfactor scale{1, factor};
+  const int scaledWidth = TJSCALED(width, scale);
+  const int scaledHeight = TJSCALED(height, scale);
+  std::vector<uint8_t> rgba(size_t(scaledWidth) * size_t(scaledHeight) * 4);
+  // A progressive JPEG of thousands of near-empty scans would keep the decoder busy for minutes:
+  // more than libjpeg-turbo's 500 scans is refused.
+  if (tjDecompress2(decompressor.get(), bytes, jpeg.size(), rgba.data(), scaledWidth, 0, scaledHeight, TJPF_RGBA,
+                    TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS) != 0) {
     return nullptr;
   }
-  return Image::pixels(width, height, std::move(rgba));
+  return Image::pixels(scaledWidth, scaledHeight, std::move(rgba));
 }
 
 }  // namespace kit

@@ -15,7 +15,10 @@ namespace kit {
 // 1...100. Nothing for a named image, an empty one, or pixels that do not match the size.
 std::optional<Data> encodeJPEG(const Image& image, double quality);
 
-// The pixels of a JPEG as RGBA (alpha 255), or nullptr when the bytes are no readable JPEG.
-std::shared_ptr<Image> decodeJPEG(const Data& jpeg);
+// The pixels of a JPEG as RGBA (alpha 255), or nullptr when the bytes are no readable JPEG or
+// its header claims a picture larger than pictureSizeAllowed() (ImageDecoder.h), which is
+// refused before anything is allocated for it. With a `shownSide` (pixels) libjpeg-turbo
+// decodes it reduced by 2, 4 or 8 as far as its shorter side stays at least that long.
+std::shared_ptr<Image> decodeJPEG(const Data& jpeg, int shownSide = 0);
 
 }  // namespace kit

@@ -46,6 +46,7 @@ std::string_view toString(URLError::Kind kind) {
     case URLError::Kind::badURL: return "badURL";
     case URLError::Kind::secureConnectionFailed: return "secureConnectionFailed";
     case URLError::Kind::cancelled: return "cancelled";
+    case URLError::Kind::dataLengthExceedsMaximum: return "dataLengthExceedsMaximum";
     case URLError::Kind::other: return "other";
   }
   return "other";

@@ -3,6 +3,7 @@
 // The values a URL session speaks: the request as the caller builds it, the response head the
 // server sent, and the transport error that ended a task instead of a response.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct URLRequest {
   CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
   // A 3xx reply is the answer unless the caller asks for its Location to be fetched instead.
   bool followsRedirects = false;
+  // Downloads: a body longer than this many bytes, by its declared length or by what arrives,
+  // ends the task with dataLengthExceedsMaximum (nothing is kept of it); -1: no limit.
+  int64_t maximumBodyLength = -1;
 
   URLRequest() = default;
   explicit URLRequest(std::string address) : url(std::move(address)) {}
@@ -68,6 +72,7 @@ struct URLError {
     badURL,
     secureConnectionFailed,
     cancelled,
+    dataLengthExceedsMaximum,  // a download's body is longer than its request allows
     other,
   };
   Kind kind = Kind::other;

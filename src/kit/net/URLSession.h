@@ -5,8 +5,13 @@
 //
 // Every callback of a session runs on the session's own serial delegate queue, never on the
 // main thread directly: a caller that touches views hands over with MainQueue::main().async.
-// A task starts when it is made and is never cancelled; several may be in flight at once and
-// their callbacks run in the order the transfers finish.
+// A task starts when it is made; several may be in flight at once and their callbacks run in
+// the order the transfers finish. A data task runs to its end; a download can be cancelled.
+//
+// A download is bounded: it fails when its body is longer than the request's
+// maximumBodyLength, when its body ends before the length its server declared, and when it
+// stalls, less than kStallBytesPerSecond arriving on average over the request's time-out (so a
+// server sending a byte a second does not hold it for ever).
 
 #include <cstdint>
 #include <functional>
@@ -21,13 +26,19 @@
 
 namespace kit {
 
+// A download slower than this on average over its request's time-out has stalled.
+inline constexpr int64_t kStallBytesPerSecond = 1024;
+
 // What a download task reports, in this order: progress as bytes arrive, then (on success)
-// the finished file, then the end of the task. Any member may be left empty.
+// the finished file, then the end of the task. Any member may be left empty. Progress comes at
+// most about four times a second however small the pieces on the wire, and once more with the
+// last bytes before the finished file.
 struct DownloadDelegate {
-  // Bytes in this piece, bytes so far, and the announced length or -1 when the server gave none.
+  // Bytes since the last report, bytes so far, and the announced length or -1 when the server
+  // gave none.
   std::function<void(int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpectedToWrite)> didWriteData;
-  // The whole body sits in a temporary file at `location` until this returns; copy or move it
-  // before returning, because the file is deleted afterwards.
+  // The whole body sits in a temporary file at `location` until this returns; move it (or copy
+  // it) before returning, because the file is deleted afterwards.
   std::function<void(const std::string& location, const HTTPURLResponse& response)> didFinishDownloadingTo;
   // The task is over: no error after a finished download, else why it failed.
   std::function<void(std::optional<URLError> error)> didCompleteWithError;
@@ -39,6 +50,15 @@ struct DataResponse {
   HTTPURLResponse response;
 };
 
+// A running download, held by whoever may want to end it early.
+class URLSessionTask {
+ public:
+  virtual ~URLSessionTask() = default;
+  // Ends the download: its delegate hears didCompleteWithError(cancelled) next and nothing after
+  // it; the transfer and its temporary file go soon after. Nothing once the task has ended.
+  virtual void cancel() = 0;
+};
+
 class URLSession {
  public:
   // The reply (a reply with an empty body has empty data), or why the transfer failed.
@@ -47,7 +67,7 @@ class URLSession {
   virtual ~URLSession() = default;
 
   virtual void dataTask(URLRequest request, DataCompletion completion) = 0;
-  virtual void downloadTask(URLRequest request, DownloadDelegate delegate) = 0;
+  virtual std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, DownloadDelegate delegate) = 0;
 
   // The session in force: the libcurl session until something else is installed. It lives for
   // the process.

@@ -1,6 +1,7 @@
 #include "kit/foundation/FileManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,6 +65,27 @@ TEST_F(FileManagerTest, ReplaceSwapsInTheNewFileAndLeavesNoTemporaryBehind) {
   for (const auto& entry : std::filesystem::directory_iterator(docs)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"folder", "fresh.pdf", "report.pdf"}));
+}
+
+TEST_F(FileManagerTest, MoveReplacingPutsTheVeryFileInPlaceWithoutACopy) {
+  const std::string docs = files.documentsDirectory();
+  ASSERT_TRUE(files.writeData("new report", folder / "download.tmp"));
+  ASSERT_TRUE(files.writeData("old report", docs + "/report.pdf"));
+  struct stat before {};
+  ASSERT_EQ(::stat((folder / "download.tmp").c_str(), &before), 0);
+  EXPECT_TRUE(files.moveItemReplacing(folder / "download.tmp", docs + "/report.pdf"));
+  struct stat after {};
+  ASSERT_EQ(::stat((docs + "/report.pdf").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, moved, not a second one written";
+  EXPECT_EQ(files.readData(docs + "/report.pdf"), "new report");
+  EXPECT_FALSE(files.fileExists(folder / "download.tmp"));
+
+  ASSERT_TRUE(files.writeData("again", folder / "download.tmp"));
+  ASSERT_TRUE(files.createDirectory(docs + "/folder"));
+  EXPECT_FALSE(files.moveItemReplacing(folder / "download.tmp", docs + "/folder").ok());
+  EXPECT_FALSE(files.moveItemReplacing(folder / "missing", docs + "/report.pdf").ok());
+  EXPECT_EQ(files.readData(folder / "download.tmp"), "again") << "a refused move changes nothing";
+  EXPECT_EQ(files.readData(docs + "/report.pdf"), "new report");
 }
 
 TEST_F(FileManagerTest, ListingSkipsHiddenFilesAndIsSortedByName) {

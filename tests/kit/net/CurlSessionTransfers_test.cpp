@@ -3,13 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "kit/net/CurlSession.h"
 #include "support/LoopbackServer.h"
+#include "support/StreamingServer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -18,6 +26,7 @@ using ::testing::ElementsAre;
 using testsupport::CannedResponse;
 using testsupport::CapturedRequest;
 using testsupport::LoopbackServer;
+using testsupport::StreamingServer;
 using testsupport::TestCertificate;
 using testsupport::TlsLoopbackServer;
 
@@ -153,9 +162,11 @@ struct DownloadLog {
   std::optional<URLError> error;
   bool completed = false;
   bool anyOnMainThread = false;
+  double seconds = 0;  // from the start to the end the delegate heard
 };
 
-std::shared_ptr<DownloadLog> runDownload(kit::URLSession& session, kit::URLRequest request) {
+// Runs one download to its end; with `cancelAfter` (seconds), cancels it that long after its start.
+std::shared_ptr<DownloadLog> runDownload(kit::URLSession& session, kit::URLRequest request, double cancelAfter = -1) {
   auto log = std::make_shared<DownloadLog>();
   auto state = std::make_shared<DownloadLog>();  // filled on the session's queue, handed over at the end
   kit::DownloadDelegate delegate;
@@ -181,8 +192,14 @@ std::shared_ptr<DownloadLog> runDownload(kit::URLSession& session, kit::URLReque
     state->completed = true;
     kit::MainQueue::main().async([state, log] { *log = *state; });
   };
-  session.downloadTask(std::move(request), std::move(delegate));
+  const auto start = std::chrono::steady_clock::now();
+  auto task = session.downloadTask(std::move(request), std::move(delegate));
+  if (cancelAfter >= 0) {
+    kit::MainQueue::main().runUntil([] { return false; }, cancelAfter);
+    task->cancel();
+  }
   kit::MainQueue::main().runUntil([&] { return log->completed; }, 20);
+  log->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return log;
 }
 
@@ -249,6 +266,128 @@ TEST_F(CurlSessionDownloads, FollowedRedirectReportsOnlyTheFinalBody) {
   EXPECT_FALSE(log->error);
   EXPECT_EQ(log->fileContents, "the file");
   EXPECT_EQ(log->lastTotal, 8);
+}
+
+// A head announcing `length` bytes (none: the body runs until the connection closes).
+std::string head(std::optional<int64_t> length) {
+  std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+  if (length) h += "Content-Length: " + std::to_string(*length) + "\r\n";
+  return h + "\r\n";
+}
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST_F(CurlSessionDownloads, AHostileServerCannotHoldTheDownloadFillTheDiskOrPassOffAPart) {
+  struct Case {
+    const char* name;
+    StreamingServer::Writer writer;
+    URLError::Kind kind;
+    double atMostSeconds;
+  };
+  const Case cases[] = {
+      // A byte every 0.1 s for ten seconds: under the stall floor, so it fails after its 1-second
+      // time-out rather than being waited for.
+      {"a byte at a time",
+       [](const std::string&, StreamingServer::Connection& c) {
+         if (!c.send(head(100))) return;
+         for (int i = 0; i < 100 && c.send("x"); ++i) pause(0.1);
+       },
+       URLError::Kind::timedOut, 5},
+      // No length and no end: refused once a megabyte has arrived.
+      {"an endless body",
+       [](const std::string&, StreamingServer::Connection& c) {
+         const std::string piece(64 * 1024, 'e');
+         if (!c.send(head(std::nullopt))) return;
+         while (c.send(piece)) {
+         }
+       },
+       URLError::Kind::dataLengthExceedsMaximum, 5},
+      // A length beyond the limit is refused from the head, before the body.
+      {"a declared 10 GB",
+       [](const std::string&, StreamingServer::Connection& c) {
+         if (c.send(head(10'000'000'000LL))) c.send(std::string(4096, 'd'));
+       },
+       URLError::Kind::dataLengthExceedsMaximum, 5},
+      // Half the declared body, then the connection closes.
+      {"a body cut off",
+       [](const std::string&, StreamingServer::Connection& c) {
+         if (c.send(head(1000))) c.send(std::string(500, 'c'));
+       },
+       URLError::Kind::other, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder("corvane-download");
+    kit::CurlOptions options;
+    options.temporaryDirectory = folder.path();
+    kit::CurlSession session(options);
+    StreamingServer server(c.writer);
+    kit::URLRequest request(server.url("/files/a.pdf"));
+    request.timeoutInterval = 1;
+    request.maximumBodyLength = 1024 * 1024;
+
+    auto log = runDownload(session, request);
+
+    ASSERT_TRUE(log->completed);
+    ASSERT_TRUE(log->error);
+    EXPECT_EQ(log->error->kind, c.kind) << log->error->description;
+    EXPECT_EQ(std::count(log->events.begin(), log->events.end(), "finish"), 0) << "nothing is handed over";
+    EXPECT_LE(log->lastTotal, 1024 * 1024);
+    EXPECT_LT(log->seconds, c.atMostSeconds);
+    kit::MainQueue::main().runUntil([] { return false; }, 0.2);  // the transfer lets its file go
+    EXPECT_TRUE(filesIn(folder.path()).empty());
+  }
+}
+
+TEST_F(CurlSessionDownloads, ACancelEndsTheDownloadAtOnceAndTheTransferSoonAfter) {
+  TempFolder folder("corvane-download");
+  kit::CurlOptions options;
+  options.temporaryDirectory = folder.path();
+  kit::CurlSession session(options);
+  StreamingServer server([](const std::string&, StreamingServer::Connection& c) {
+    if (!c.send(head(1'000'000))) return;
+    for (int i = 0; i < 200 && c.send(std::string(2000, 's')); ++i) pause(0.05);
+  });
+
+  auto log = runDownload(session, kit::URLRequest(server.url("/files/slow.pdf")), 0.5);
+
+  ASSERT_TRUE(log->completed);
+  ASSERT_TRUE(log->error);
+  EXPECT_EQ(log->error->kind, URLError::Kind::cancelled);
+  EXPECT_EQ(log->events.back(), "complete");
+  EXPECT_EQ(std::count(log->events.begin(), log->events.end(), "finish"), 0);
+  EXPECT_LT(log->seconds, 1.5);
+  // The transfer notices within about a second, closes the connection and deletes its file.
+  kit::MainQueue::main().runUntil([&] { return server.connectionsEnded() == 1 && filesIn(folder.path()).empty(); }, 5);
+  EXPECT_EQ(server.connectionsEnded(), 1u);
+  EXPECT_TRUE(filesIn(folder.path()).empty());
+  EXPECT_LT(server.bytesSent(), 1'000'000u);
+}
+
+TEST_F(CurlSessionDownloads, ProgressComesAFewTimesASecondHoweverSmallThePieces) {
+  // 2 MB in 1,000 pieces of 2 KB over about a second and a half.
+  const int pieces = 1000;
+  StreamingServer server([&](const std::string&, StreamingServer::Connection& c) {
+    if (!c.send(head(int64_t(pieces) * 2048))) return;
+    for (int i = 0; i < pieces && c.send(std::string(2048, 'p')); ++i) pause(0.0015);
+  });
+  kit::CurlSession session;
+
+  auto log = runDownload(session, kit::URLRequest(server.url("/files/big.bin")));
+
+  ASSERT_TRUE(log->completed);
+  ASSERT_FALSE(log->error) << log->error->description;
+  EXPECT_EQ(log->lastTotal, int64_t(pieces) * 2048);
+  const auto writes = std::count(log->events.begin(), log->events.end(), "write");
+  EXPECT_GE(writes, 2);
+  EXPECT_LE(double(writes), log->seconds * 4 + 2) << writes << " reports in " << log->seconds << " s";
+  EXPECT_EQ(log->events[log->events.size() - 3], "write") << "the last bytes are reported before the file";
 }
 
 }  // namespace

@@ -162,7 +162,12 @@ TEST_F(RecordingSessionTest, ADownloadIsFedInPiecesThenFinishedThenItsFileRemove
   };
   session.downloadTask(kit::URLRequest("https://lab.example/files/a.pdf"), delegate);
   session.downloadTask(kit::URLRequest("https://lab.example/files/b.pdf"), delegate);
+  auto cancelled = session.downloadTask(kit::URLRequest("https://lab.example/files/c.pdf"), delegate);
   EXPECT_TRUE(session.request(0)->isDownload);
+  cancelled->cancel();
+  cancelled->cancel();
+  EXPECT_EQ(session.request(2)->state, kit::RecordingSession::State::cancelled);
+  EXPECT_FALSE(session.respond(2, "late")) << "a cancelled download takes no answer";
 
   const std::string body(150'000, '\x7f');
   session.respond(0, body, 200, {}, kit::RecordedDownloadReply{65'536, false});
@@ -170,8 +175,8 @@ TEST_F(RecordingSessionTest, ADownloadIsFedInPiecesThenFinishedThenItsFileRemove
   session.fail(1, URLError{URLError::Kind::cannotConnect, "refused"});
   clock->runUntilIdle();
 
-  EXPECT_THAT(events, ElementsAre("write 65536/65536/-1", "write 65536/131072/-1", "write 18928/150000/-1",
-                                  "finish 200", "complete", "complete cannotConnect"));
+  EXPECT_THAT(events, ElementsAre("complete cancelled", "write 65536/65536/-1", "write 65536/131072/-1",
+                                  "write 18928/150000/-1", "finish 200", "complete", "complete cannotConnect"));
   EXPECT_TRUE(received == body);
   EXPECT_FALSE(std::filesystem::exists(path));
 }

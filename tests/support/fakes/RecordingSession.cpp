@@ -95,6 +95,28 @@ void deliver(DispatchQueue& queue, URLSession::DataCompletion completion, std::s
 
 }  // namespace
 
+// A recorded download's handle: cancelling ends the request if it is still waiting.
+class RecordingSession::Task : public URLSessionTask {
+ public:
+  Task(std::weak_ptr<Book> book, std::weak_ptr<DispatchQueue> queue, size_t id)
+      : book_(std::move(book)), queue_(std::move(queue)), id_(id) {}
+  void cancel() override;
+
+ private:
+  std::weak_ptr<Book> book_;
+  std::weak_ptr<DispatchQueue> queue_;
+  size_t id_;
+};
+
+void RecordingSession::Task::cancel() {
+  auto book = book_.lock();
+  auto queue = queue_.lock();
+  if (!book || !queue) return;
+  if (auto entry = book->take(id_, RecordingSession::State::cancelled)) {
+    deliver(*queue, nullptr, std::move(entry->delegate), failure(URLError{URLError::Kind::cancelled, "cancelled"}), {});
+  }
+}
+
 RecordingSession::RecordingSession(std::shared_ptr<DispatchQueue> delegateQueue)
     : queue_(delegateQueue ? std::move(delegateQueue) : DispatchQueue::makeSerial("kit.net.RecordingSession")),
       book_(std::make_shared<Book>()) {}
@@ -105,12 +127,13 @@ void RecordingSession::dataTask(URLRequest request, DataCompletion completion) {
   record(std::move(request), std::move(completion), nullptr);
 }
 
-void RecordingSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
-  record(std::move(request), nullptr, std::make_shared<DownloadDelegate>(std::move(delegate)));
+std::shared_ptr<URLSessionTask> RecordingSession::downloadTask(URLRequest request, DownloadDelegate delegate) {
+  const size_t id = record(std::move(request), nullptr, std::make_shared<DownloadDelegate>(std::move(delegate)));
+  return std::make_shared<Task>(book_, queue_, id);
 }
 
-void RecordingSession::record(URLRequest request, DataCompletion completion,
-                              std::shared_ptr<DownloadDelegate> delegate) {
+size_t RecordingSession::record(URLRequest request, DataCompletion completion,
+                                std::shared_ptr<DownloadDelegate> delegate) {
   const double timeout = request.timeoutInterval;
   size_t id;
   {
@@ -132,6 +155,7 @@ void RecordingSession::record(URLRequest request, DataCompletion completion,
       }
     });
   }
+  return id;
 }
 
 std::vector<RecordingSession::Recorded> RecordingSession::requests() const {

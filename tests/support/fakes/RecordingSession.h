@@ -5,6 +5,9 @@
 // answers may come in any order. A request still unanswered when the test clock passes its
 // time-out ends with a timedOut error, as the real session's would.
 //
+// A download the application cancels ends at once with a cancelled error, as the real
+// session's does, and is recorded as cancelled.
+//
 // Callbacks run on the session's delegate queue (made by DispatchQueue::makeSerial, so with
 // DispatchQueue::mainQueueBackedFactory() installed they run when the test turns the main
 // queue). Time-outs are main-queue tasks at the deadline; one stays pending until its deadline
@@ -29,7 +32,7 @@ struct RecordedDownloadReply {
 
 class RecordingSession : public URLSession {
  public:
-  enum class State { pending, answered, timedOut };
+  enum class State { pending, answered, timedOut, cancelled };
 
   struct Recorded {
     size_t id = 0;  // the order of sending, from 0
@@ -45,7 +48,7 @@ class RecordingSession : public URLSession {
   ~RecordingSession() override;
 
   void dataTask(URLRequest request, DataCompletion completion) override;
-  void downloadTask(URLRequest request, DownloadDelegate delegate) override;
+  std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, DownloadDelegate delegate) override;
 
   // Every request so far, in the order sent.
   std::vector<Recorded> requests() const;
@@ -68,7 +71,8 @@ class RecordingSession : public URLSession {
 
  private:
   struct Book;
-  void record(URLRequest request, DataCompletion completion, std::shared_ptr<DownloadDelegate> delegate);
+  class Task;  // a download's handle
+  size_t record(URLRequest request, DataCompletion completion, std::shared_ptr<DownloadDelegate> delegate);
 
   std::shared_ptr<DispatchQueue> queue_;
   std::shared_ptr<Book> book_;
