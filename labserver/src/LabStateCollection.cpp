@@ -33,16 +33,16 @@ void requireArrived(const ClientStop& stop) {
 
 const std::vector<LabState::Endpoint>& LabState::collectionEndpoints() {
   static const std::vector<Endpoint> table = {
-      {"getpatientsdata", &LabState::getpatientsdata},
+      {"getpatientsdata", &LabState::getpatientsdata, kReadsOnly},
       {"collectnewpatientsdata", &LabState::collectnewpatientsdata},
       {"misseddraworders", &LabState::misseddraworders},
       {"addpatientdata", &LabState::addpatientdata},
       {"batchcollectdata", &LabState::batchcollectdata},
-      {"laboratorieslist", &LabState::laboratorieslist},
+      {"laboratorieslist", &LabState::laboratorieslist, kReadsOnly},
       {"delivertolab", &LabState::delivertolab},
-      {"Allcollectedorder", &LabState::Allcollectedorder},
-      {"maproute", &LabState::maproute},
-      {"supplyhub", &LabState::supplyhub},
+      {"Allcollectedorder", &LabState::Allcollectedorder, kReadsOnly},
+      {"maproute", &LabState::maproute, kReadsOnly},
+      {"supplyhub", &LabState::supplyhub, kReadsOnly},
   };
   return table;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-// The server's record of every request it receives: one JSON object a line, appended and
-// flushed as each request is answered, so a test or a person can follow along with tail -f.
-// Secrets (the sign-in password, the map-service key) are written as "[redacted]".
+// The server's record of every request it receives: one JSON object a line, in the file before
+// the request's reply is sent, so a test or a person can follow along with tail -f. Lines that
+// come in together are written together: one worker writes what has gathered while the others
+// wait for it, instead of a write each under one lock. Secrets (the sign-in password, the
+// map-service key) are written as "[redacted]".
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +36,7 @@ class RequestLog {
   // Opens the file for appending; false with a reason when it cannot be opened. A log that
   // was never opened writes nothing.
   bool open(const std::filesystem::path& path, std::string& error);
+  ~RequestLog();
 
   void write(const LogEntry& entry);
 
@@ -41,7 +45,12 @@ class RequestLog {
 
  private:
   std::mutex mutex_;
-  std::ofstream out_;
+  std::condition_variable written_;
+  int fd_ = -1;
+  std::string pending_;   // lines not yet handed to the file
+  uint64_t queued_ = 0;   // lines ever queued
+  uint64_t done_ = 0;     // of those, lines written
+  bool writing_ = false;  // a worker is writing a batch
 };
 
 }  // namespace labserver
