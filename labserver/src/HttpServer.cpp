@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace labserver {
 namespace {
@@ -18,10 +19,13 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Waits are cut into slices so that a stopping server is noticed within one of them.
 constexpr std::chrono::milliseconds kWaitSlice{50};
+// Writes are gathered up to this much before they are sent.
+constexpr size_t kWriteBuffer = 64 * 1024;
 
-// One connection's socket as httplib reads and writes it, buffered (httplib reads request
-// lines a byte at a time) and bounded by the current request's deadline as well as by the
-// per-read and per-write time-outs.
+// One connection's socket as httplib reads and writes it, buffered both ways (httplib reads
+// request lines a byte at a time, and writes a reply's headers and body apart: sent together
+// they are one segment and one wake-up of the client instead of two) and bounded by the
+// current request's deadline as well as by the per-read and per-write time-outs.
 class DeadlineStream : public httplib::Stream {
  public:
   DeadlineStream(socket_t sock, const ConnectionLimits& limits, std::function<bool()> stopping,
@@ -54,6 +58,8 @@ class DeadlineStream : public httplib::Stream {
   bool is_writable() const override { return wait(POLLOUT, limits_.writeTimeout); }
 
   ssize_t read(char* ptr, size_t size) override {
+    // What was written goes out before waiting on the client (an interim "100 Continue").
+    if (!flush()) return -1;
     if (buffered() == 0) {
       // Try first: on a busy connection the bytes are usually there, and a wait costs a call.
       ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, MSG_DONTWAIT);
@@ -72,10 +78,25 @@ class DeadlineStream : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
-    if (!wait(POLLOUT, limits_.writeTimeout)) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (pending_.size() + size > kWriteBuffer && !flush()) return -1;
+    if (size > kWriteBuffer) return send(ptr, size);
+    pending_.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+
+  // Sends what the writes have gathered; false when the client cannot take it.
+  bool flush() {
+    size_t sent = 0;
+    while (sent < pending_.size()) {
+      ssize_t n = send(pending_.data() + sent, pending_.size() - sent);
+      if (n <= 0) {
+        pending_.clear();
+        return false;
+      }
+      sent += static_cast<size_t>(n);
+    }
+    pending_.clear();
+    return true;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
@@ -84,6 +105,13 @@ class DeadlineStream : public httplib::Stream {
 
  private:
   size_t buffered() const { return end_ - begin_; }
+
+  ssize_t send(const char* ptr, size_t size) const {
+    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+    if (!wait(POLLOUT, limits_.writeTimeout)) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
 
   // Whether the socket becomes ready for `events` before the time-out and the deadline, and,
   // while other connections wait for a worker, before the current phase's grace runs out.
@@ -124,6 +152,7 @@ class DeadlineStream : public httplib::Stream {
   char buffer_[16 * 1024];
   size_t begin_ = 0;
   size_t end_ = 0;
+  std::string pending_;  // written, not yet sent
 };
 
 // httplib's pool, counting the connections accepted but not yet taken by a worker.
@@ -187,6 +216,7 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     bool closed = false;
     tServing = Serving{&stream, false};
     ok = process_request(stream, /*close_connection=*/left == 1, closed, nullptr);
+    ok = stream.flush() && ok;
     bool refused = tServing.closeAfterReply;
     tServing = Serving{};
     if (!ok || closed || refused) break;

@@ -278,27 +278,34 @@ Json LabState::dashboardRow(const ClientStop& stop) const {
     }
     if (allDelivered) statusText = "Delivered";
   }
-  return Json{
-      {"client_id", stop.id},
-      {"client_name", stop.name},
-      {"client_phone", stop.phone},
-      {"client_type", stop.type},
-      {"client_type_status", stop.typeStatus},
-      {"address", stop.place.shortAddress()},
-      {"client_latitude", stop.place.lat},
-      {"client_longitude", stop.place.lng},
-      {"distance", stop.distance},
-      {"status", stop.status},
-      {"statusname", statusText},
-      {"Total_Orders", stop.totalOrders()},
-      {"Total_collected", stop.collectedOrders()},
-      {"servicehub_name", stop.servicehubName},
-      {"clienttransfer", stop.clienttransfer},
-      {"drawtimepicture", stop.drawtimepicture},
-      {"warningstatus", stop.warningstatus},
-      {"visit_client_id", stop.visitId},
-      {"order_ids", stop.orderIds()},
+  // The dashboard's rows are the server's most frequent reply: written key by key into room
+  // made for them, not through nested initializer lists, which build and copy each pair.
+  Json row = Json::object();
+  auto& fields = row.get_ref<Json::object_t&>();
+  fields.reserve(19);
+  auto add = [&fields](const char* key, auto&& value) {
+    fields.emplace_back(key, std::forward<decltype(value)>(value));
   };
+  add("client_id", stop.id);
+  add("client_name", stop.name);
+  add("client_phone", stop.phone);
+  add("client_type", stop.type);
+  add("client_type_status", stop.typeStatus);
+  add("address", stop.place.shortAddress());
+  add("client_latitude", stop.place.lat);
+  add("client_longitude", stop.place.lng);
+  add("distance", stop.distance);
+  add("status", stop.status);
+  add("statusname", std::move(statusText));
+  add("Total_Orders", stop.totalOrders());
+  add("Total_collected", stop.collectedOrders());
+  add("servicehub_name", stop.servicehubName);
+  add("clienttransfer", stop.clienttransfer);
+  add("drawtimepicture", stop.drawtimepicture);
+  add("warningstatus", stop.warningstatus);
+  add("visit_client_id", stop.visitId);
+  add("order_ids", stop.orderIds());
+  return row;
 }
 
 }  // namespace labserver

@@ -53,7 +53,6 @@ void writeAll(int fd, const std::string& text) {
 }  // namespace
 
 bool RequestLog::open(const std::filesystem::path& path, std::string& error) {
-  std::lock_guard lock(mutex_);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error = "cannot open the log file " + path.string();
@@ -90,31 +89,12 @@ Json RequestLog::toJson(const LogEntry& entry, const std::string& time) {
 }
 
 void RequestLog::write(const LogEntry& entry) {
+  if (fd_ < 0) return;
   // Text that is not valid UTF-8 (a raw query, a file name) is written with replacements
   // rather than failing the whole line.
   std::string text = toJson(entry, utcNow()).dump(-1, ' ', false, Json::error_handler_t::replace);
   text += '\n';
-  std::unique_lock lock(mutex_);
-  if (fd_ < 0) return;
-  pending_ += text;
-  const uint64_t mine = ++queued_;
-  while (done_ < mine) {
-    if (writing_) {
-      written_.wait(lock);
-      continue;
-    }
-    // This worker writes every line gathered so far, its own among them, outside the lock.
-    writing_ = true;
-    std::string batch;
-    batch.swap(pending_);
-    const uint64_t upTo = queued_;
-    lock.unlock();
-    writeAll(fd_, batch);
-    lock.lock();
-    writing_ = false;
-    done_ = upTo;
-    written_.notify_all();
-  }
+  writeAll(fd_, text);
 }
 
 }  // namespace labserver

@@ -1,15 +1,12 @@
 #pragma once
 
 // The server's record of every request it receives: one JSON object a line, in the file before
-// the request's reply is sent, so a test or a person can follow along with tail -f. Lines that
-// come in together are written together: one worker writes what has gathered while the others
-// wait for it, instead of a write each under one lock. Secrets (the sign-in password, the
-// map-service key) are written as "[redacted]".
+// the request's reply is sent, so a test or a person can follow along with tail -f. Each line
+// is one append to the file, whole (the system keeps appends to one file apart), so workers
+// log side by side with no lock of ours and nothing buffered to flush. Secrets (the sign-in
+// password, the map-service key) are written as "[redacted]".
 
-#include <condition_variable>
-#include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,10 +30,14 @@ struct LogEntry {
 
 class RequestLog {
  public:
-  // Opens the file for appending; false with a reason when it cannot be opened. A log that
-  // was never opened writes nothing.
-  bool open(const std::filesystem::path& path, std::string& error);
+  RequestLog() = default;
   ~RequestLog();
+  RequestLog(const RequestLog&) = delete;
+  RequestLog& operator=(const RequestLog&) = delete;
+
+  // Opens the file for appending, before any request is served; false with a reason when it
+  // cannot be opened. A log that was never opened writes nothing.
+  bool open(const std::filesystem::path& path, std::string& error);
 
   void write(const LogEntry& entry);
 
@@ -44,13 +45,7 @@ class RequestLog {
   static Json toJson(const LogEntry& entry, const std::string& time);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable written_;
   int fd_ = -1;
-  std::string pending_;   // lines not yet handed to the file
-  uint64_t queued_ = 0;   // lines ever queued
-  uint64_t done_ = 0;     // of those, lines written
-  bool writing_ = false;  // a worker is writing a batch
 };
 
 }  // namespace labserver
