@@ -167,7 +167,7 @@ class BackgroundReplies : public kit::URLSession {
       kit::MainQueue::main().async([this] { ++handled; });  // runs after the reply's handler
     });
   }
-  void downloadTask(kit::URLRequest, kit::DownloadDelegate) override {}
+  std::shared_ptr<kit::URLSessionTask> downloadTask(kit::URLRequest, kit::DownloadDelegate) override { return nullptr; }
   std::atomic<int> handled = 0;
 
  private:

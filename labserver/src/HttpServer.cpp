@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace labserver {
 namespace {
@@ -18,28 +19,47 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Waits are cut into slices so that a stopping server is noticed within one of them.
 constexpr std::chrono::milliseconds kWaitSlice{50};
+// Writes are gathered up to this much before they are sent.
+constexpr size_t kWriteBuffer = 64 * 1024;
 
-// One connection's socket as httplib reads and writes it, buffered (httplib reads request
-// lines a byte at a time) and bounded by the current request's deadline as well as by the
-// per-read and per-write time-outs.
+// One connection's socket as httplib reads and writes it, buffered both ways (httplib reads
+// request lines a byte at a time, and writes a reply's headers and body apart: sent together
+// they are one segment and one wake-up of the client instead of two) and bounded by the
+// current request's deadline as well as by the per-read and per-write time-outs.
 class DeadlineStream : public httplib::Stream {
  public:
-  DeadlineStream(socket_t sock, const ConnectionLimits& limits, std::function<bool()> stopping)
-      : sock_(sock), limits_(limits), stopping_(std::move(stopping)) {}
+  DeadlineStream(socket_t sock, const ConnectionLimits& limits, std::function<bool()> stopping,
+                 std::function<bool()> crowded)
+      : sock_(sock), limits_(limits), stopping_(std::move(stopping)), crowded_(std::move(crowded)) {}
 
-  void startRequest() { deadline_ = SteadyClock::now() + limits_.requestDeadline; }
+  void startRequest() {
+    phaseStart_ = SteadyClock::now();
+    deadline_ = phaseStart_ + limits_.requestDeadline;
+    crowdedGrace_ = limits_.crowdedRequestGrace;
+  }
 
   // Waits, between requests, for the next one to begin; false when the connection should end.
+  // While other connections wait for a worker, an idle one gives its worker up at once.
   bool waitForNextRequest() {
     if (buffered() > 0) return true;
-    deadline_ = SteadyClock::now() + limits_.keepAliveTimeout;
+    phaseStart_ = SteadyClock::now();
+    deadline_ = phaseStart_ + limits_.keepAliveTimeout;
+    crowdedGrace_ = std::chrono::milliseconds(0);
     return wait(POLLIN, limits_.keepAliveTimeout);
+  }
+
+  // Whether bytes beyond what has been read have arrived, here or in the socket.
+  bool moreArrived() const {
+    char byte;
+    return buffered() > 0 || ::recv(sock_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   }
 
   bool is_readable() const override { return buffered() > 0 || wait(POLLIN, limits_.readTimeout); }
   bool is_writable() const override { return wait(POLLOUT, limits_.writeTimeout); }
 
   ssize_t read(char* ptr, size_t size) override {
+    // What was written goes out before waiting on the client (an interim "100 Continue").
+    if (!flush()) return -1;
     if (buffered() == 0) {
       // Try first: on a busy connection the bytes are usually there, and a wait costs a call.
       ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, MSG_DONTWAIT);
@@ -58,10 +78,25 @@ class DeadlineStream : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
-    if (!wait(POLLOUT, limits_.writeTimeout)) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (pending_.size() + size > kWriteBuffer && !flush()) return -1;
+    if (size > kWriteBuffer) return send(ptr, size);
+    pending_.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+
+  // Sends what the writes have gathered; false when the client cannot take it.
+  bool flush() {
+    size_t sent = 0;
+    while (sent < pending_.size()) {
+      ssize_t n = send(pending_.data() + sent, pending_.size() - sent);
+      if (n <= 0) {
+        pending_.clear();
+        return false;
+      }
+      sent += static_cast<size_t>(n);
+    }
+    pending_.clear();
+    return true;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
@@ -71,16 +106,26 @@ class DeadlineStream : public httplib::Stream {
  private:
   size_t buffered() const { return end_ - begin_; }
 
-  // Whether the socket becomes ready for `events` before the time-out and the deadline.
+  ssize_t send(const char* ptr, size_t size) const {
+    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+    if (!wait(POLLOUT, limits_.writeTimeout)) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+
+  // Whether the socket becomes ready for `events` before the time-out and the deadline, and,
+  // while other connections wait for a worker, before the current phase's grace runs out.
   bool wait(short events, std::chrono::milliseconds timeout) const {
     auto until = std::min(SteadyClock::now() + timeout, deadline_);
     while (!stopping_()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+      auto now = SteadyClock::now();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
       if (left.count() <= 0) return false;
       pollfd fd{sock_, events, 0};
       int ready = ::poll(&fd, 1, static_cast<int>(std::min(left, kWaitSlice).count()));
       if (ready > 0) return true;
       if (ready < 0 && errno != EINTR) return false;
+      if (crowded_() && SteadyClock::now() - phaseStart_ >= crowdedGrace_) return false;
     }
     return false;
   }
@@ -100,11 +145,41 @@ class DeadlineStream : public httplib::Stream {
   socket_t sock_;
   const ConnectionLimits& limits_;
   std::function<bool()> stopping_;
+  std::function<bool()> crowded_;
   SteadyClock::time_point deadline_ = SteadyClock::time_point::max();
+  SteadyClock::time_point phaseStart_ = SteadyClock::now();
+  std::chrono::milliseconds crowdedGrace_{0};
   char buffer_[16 * 1024];
   size_t begin_ = 0;
   size_t end_ = 0;
+  std::string pending_;  // written, not yet sent
 };
+
+// httplib's pool, counting the connections accepted but not yet taken by a worker.
+class CountingPool : public httplib::TaskQueue {
+ public:
+  CountingPool(size_t workers, std::atomic<size_t>& waiting) : pool_(workers), waiting_(waiting) {}
+
+  void enqueue(std::function<void()> task) override {
+    waiting_.fetch_add(1, std::memory_order_relaxed);
+    pool_.enqueue([this, task = std::move(task)] {
+      waiting_.fetch_sub(1, std::memory_order_relaxed);
+      task();
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<size_t>& waiting_;
+};
+
+// The connection the current worker thread is serving, for the handlers of its request.
+struct Serving {
+  const DeadlineStream* stream = nullptr;
+  bool closeAfterReply = false;
+};
+thread_local Serving tServing;
 
 }  // namespace
 
@@ -113,8 +188,12 @@ HttpServer::HttpServer(const ConnectionLimits& limits) : limits_(limits) {
   set_keep_alive_max_count(limits_.keepAliveMaxCount);
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
   size_t workers = limits_.workers;
-  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  new_task_queue = [this, workers] { return new CountingPool(workers, waiting_); };
 }
+
+void HttpServer::closeAfterReply() { tServing.closeAfterReply = true; }
+
+bool HttpServer::bytesPastRequest() { return tServing.stream != nullptr && tServing.stream->moreArrived(); }
 
 void HttpServer::deepenBacklog() {
   socket_t sock = svr_sock_;
@@ -128,14 +207,19 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
   // for the client's delayed acknowledgement of the headers, some 40 ms a request.
   int yes = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  DeadlineStream stream(sock, limits_, [this] { return stopping(); });
+  DeadlineStream stream(
+      sock, limits_, [this] { return stopping(); }, [this] { return crowded(); });
   bool ok = true;
   for (size_t left = limits_.keepAliveMaxCount; left > 0 && !stopping(); --left) {
     if (!stream.waitForNextRequest()) break;
     stream.startRequest();
     bool closed = false;
+    tServing = Serving{&stream, false};
     ok = process_request(stream, /*close_connection=*/left == 1, closed, nullptr);
-    if (!ok || closed) break;
+    ok = stream.flush() && ok;
+    bool refused = tServing.closeAfterReply;
+    tServing = Serving{};
+    if (!ok || closed || refused) break;
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);

@@ -1,7 +1,10 @@
 #include "LabServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "DemoData.h"
 #include "Routes.h"
@@ -43,6 +46,38 @@ LogEntry entryFor(const httplib::Request& req) {
   entry.contentType = req.get_header_value("Content-Type");
   entry.bodyBytes = req.body.size();
   return entry;
+}
+
+// A reply to a Range header sends each part it names whole: parts that overlap, or a great
+// many, would make a few bytes of header ask for a reply many times the body's size. Such a
+// request is answered with the whole body, once, as common servers answer it.
+constexpr size_t kMaxRanges = 100;
+
+void boundRanges(httplib::Request& req, size_t length) {
+  if (req.ranges.size() <= 1) return;
+  if (req.ranges.size() > kMaxRanges || length == 0) {
+    req.ranges.clear();
+    return;
+  }
+  std::vector<std::pair<size_t, size_t>> parts;  // first and last byte
+  const auto last = static_cast<ssize_t>(length) - 1;
+  for (auto [from, to] : req.ranges) {
+    if (from < 0) {  // the last `to` bytes
+      from = std::max<ssize_t>(0, last + 1 - to);
+      to = last;
+    } else if (to < 0 || to > last) {
+      to = last;
+    }
+    if (from > to) continue;  // past the end: adds nothing
+    parts.emplace_back(static_cast<size_t>(from), static_cast<size_t>(to));
+  }
+  std::sort(parts.begin(), parts.end());
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i].first <= parts[i - 1].second) {
+      req.ranges.clear();
+      return;
+    }
+  }
 }
 
 ConnectionLimits connectionLimits(const LabServerOptions& options) {
@@ -96,20 +131,33 @@ void LabServer::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-void LabServer::respond(httplib::Response& res, LogEntry& entry, const Reply& reply) {
+void LabServer::respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply) {
   res.status = reply.status;
+  size_t length = 0;
   if (reply.file) {
     // Uploads come back as downloads: a file sent as text/html must not become a page of
     // this server's origin.
-    res.set_content(reply.file->data, servedContentType(reply.file->contentType).c_str());
+    if (!setFileContent(res, *reply.file, servedContentType(reply.file->contentType))) {
+      respond(req, res, entry, errorReply(500, "The file could not be read", "file unreadable"));
+      return;
+    }
     res.set_header("Content-Disposition", attachmentDisposition(reply.file->fileName));
     res.set_header("X-Content-Type-Options", "nosniff");
+    length = reply.file->size;
   } else {
     res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
     entry.replyStatus = replyStatus(reply.body);
+    length = res.body.size();
   }
-  // A refusal may leave part of the body unread, which must not be taken for the next request.
-  if (reply.status == 400 || reply.status == 405 || reply.status == 413) res.set_header("Connection", "close");
+  boundRanges(const_cast<httplib::Request&>(req), length);
+  // httplib sends the parts asked for, but leaves a status that was set as it is.
+  if (!req.ranges.empty() && res.status == 200) res.status = 206;
+  // A refusal may leave part of the body unread, and bytes past a request's declared end came
+  // before its reply: neither may be taken for the next request.
+  if (reply.status == 400 || reply.status == 405 || reply.status == 413 || HttpServer::bytesPastRequest()) {
+    res.set_header("Connection", "close");
+    HttpServer::closeAfterReply();
+  }
   entry.httpStatus = reply.status;
   if (!reply.error.empty()) entry.error = reply.error;
   log_.write(entry);
@@ -137,7 +185,7 @@ void LabServer::installRoutes() {
     // Only GET and POST have routes; other methods would have their bodies read unbounded.
     if (req.method != "GET" && req.method != "HEAD" && req.method != "POST") {
       LogEntry entry = entryFor(req);
-      respond(res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
+      respond(req, res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
       return httplib::Server::HandlerResponse::Handled;
     }
     // A request with neither a length nor chunks has no body (maproute's POST may come so);
@@ -160,7 +208,7 @@ void LabServer::installRoutes() {
     if (route.method == Method::get) {
       http.Get(route.pattern, [this, handler = route.handler](const httplib::Request& req, httplib::Response& res) {
         Exchange exchange{req, *state_, {}, entryFor(req)};
-        respond(res, exchange.entry, handler(exchange));
+        respond(req, res, exchange.entry, handler(exchange));
       });
       continue;
     }
@@ -182,12 +230,12 @@ void LabServer::installRoutes() {
                 exchange.entry.bodyBytes = exchange.body.size();
                 if (!complete) {
                   bool refusedLength = overLimit || res.status == 413;
-                  respond(res, exchange.entry,
+                  respond(req, res, exchange.entry,
                           refusedLength ? errorReply(413, tooLarge, "body too large")
                                         : errorReply(400, "The request body could not be read", "body unreadable"));
                   return;
                 }
-                respond(res, exchange.entry, handler(exchange));
+                respond(req, res, exchange.entry, handler(exchange));
               });
   }
 
@@ -204,7 +252,7 @@ void LabServer::installRoutes() {
           default: message = "Bad request"; break;
         }
         LogEntry entry = entryFor(req);
-        respond(res, entry, errorReply(res.status, message, message));
+        respond(req, res, entry, errorReply(res.status, message, message));
         return httplib::Server::HandlerResponse::Handled;
       }));
 
@@ -217,7 +265,7 @@ void LabServer::installRoutes() {
     } catch (...) {
     }
     LogEntry entry = entryFor(req);
-    respond(res, entry, errorReply(500, "Internal error: " + what, what));
+    respond(req, res, entry, errorReply(500, "Internal error: " + what, what));
   });
 }
 

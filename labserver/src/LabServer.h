@@ -55,7 +55,7 @@ class LabServer {
   LabServer(const LabServerOptions& options, std::unique_ptr<LabState> state);
   void installRoutes();
   // Sends the reply and writes the request's log line: the one ending of every request.
-  void respond(httplib::Response& res, LogEntry& entry, const Reply& reply);
+  void respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply);
 
   LabServerOptions options_;
   std::unique_ptr<LabState> state_;

@@ -1,7 +1,13 @@
 #include "LabState.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 #include "Args.h"
 
@@ -35,16 +41,21 @@ LabState::LabState(LabData data, Clock clock) : data_(std::move(data)), clock_(s
 }
 
 void LabState::setBaseUrl(std::string baseUrl) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   baseUrl_ = std::move(baseUrl);
 }
 
-const std::map<std::string, LabState::Handler>& LabState::endpoints() {
-  static const std::map<std::string, Handler> table = [] {
-    std::map<std::string, Handler> all;
+LabState::~LabState() {
+  std::error_code ignored;
+  if (!uploadDir_.empty()) std::filesystem::remove_all(uploadDir_, ignored);
+}
+
+const std::map<std::string, const LabState::Endpoint*>& LabState::endpoints() {
+  static const std::map<std::string, const Endpoint*> table = [] {
+    std::map<std::string, const Endpoint*> all;
     for (const auto* area :
          {&dashboardEndpoints(), &clientEndpoints(), &collectionEndpoints(), &messagingEndpoints()}) {
-      for (const Endpoint& endpoint : *area) all.emplace(endpoint.name, endpoint.handler);
+      for (const Endpoint& endpoint : *area) all.emplace(endpoint.name, &endpoint);
     }
     return all;
   }();
@@ -58,10 +69,18 @@ ApiReply LabState::handle(const ApiRequest& request) {
   if (entry == endpoints().end()) {
     return {Json{{"status", "ERROR"}, {"message", "Unknown endpoint: " + request.endpoint}}, 404};
   }
-  std::lock_guard lock(mutex_);
+  const Endpoint& endpoint = *entry->second;
+  // The reply is built under the lock but serialized after it, by the caller.
+  std::shared_lock readLock(mutex_, std::defer_lock);
+  std::unique_lock writeLock(mutex_, std::defer_lock);
+  if (endpoint.readsOnly) {
+    readLock.lock();
+  } else {
+    writeLock.lock();
+  }
   Args args(request);
   try {
-    return {(this->*entry->second)(args), 200};
+    return {(this->*endpoint.handler)(args), 200};
   } catch (const Failure& failure) {
     return {Json{{"status", "FAIL"}, {"message", failure.message}}, 200};
   } catch (const std::exception& e) {
@@ -70,14 +89,19 @@ ApiReply LabState::handle(const ApiRequest& request) {
 }
 
 std::optional<StoredFile> LabState::file(const std::string& id) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   auto found = data_.files.find(id);
   if (found == data_.files.end()) return std::nullopt;
   return found->second;
 }
 
+std::filesystem::path LabState::uploadFolder() const {
+  std::shared_lock lock(mutex_);
+  return uploadDir_;
+}
+
 std::vector<Place> LabState::addressBook() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   std::vector<Place> places;
   for (const ClientStop& stop : data_.stops) places.push_back(stop.place);
   for (const ServiceHub& hub : data_.serviceHubs) places.push_back(hub.place);
@@ -87,7 +111,7 @@ std::vector<Place> LabState::addressBook() const {
 }
 
 Json LabState::journal() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return journal_;
 }
 
@@ -200,8 +224,32 @@ std::string LabState::formatNow(const char* strftimePattern) const { return form
 std::string LabState::link(const std::string& fileId) const { return baseUrl_ + "/files/" + fileId; }
 
 std::string LabState::storeFile(const std::string& prefix, StoredFile file) {
-  // Uploaded bytes live in memory under a generated id; the client's file name is only shown.
+  // Uploads are kept on disk, so a long run does not gather them in memory; the client's file
+  // name is only shown, never used for the file's own.
+  if (uploadDir_.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-labserver-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no folder for uploads");
+    uploadDir_ = pattern;  // made readable by its owner only
+  }
   std::string id = prefix + "-" + std::to_string(nextFileNumber_++);
+  std::filesystem::path path = uploadDir_ / id;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot keep the upload");
+  const std::string& bytes = *file.bytes;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (written != bytes.size()) {
+    std::filesystem::remove(path);
+    throw std::runtime_error("cannot keep the upload");
+  }
+  file.bytes.reset();
+  file.path = std::move(path);
   data_.files[id] = std::move(file);
   return id;
 }
@@ -230,27 +278,34 @@ Json LabState::dashboardRow(const ClientStop& stop) const {
     }
     if (allDelivered) statusText = "Delivered";
   }
-  return Json{
-      {"client_id", stop.id},
-      {"client_name", stop.name},
-      {"client_phone", stop.phone},
-      {"client_type", stop.type},
-      {"client_type_status", stop.typeStatus},
-      {"address", stop.place.shortAddress()},
-      {"client_latitude", stop.place.lat},
-      {"client_longitude", stop.place.lng},
-      {"distance", stop.distance},
-      {"status", stop.status},
-      {"statusname", statusText},
-      {"Total_Orders", stop.totalOrders()},
-      {"Total_collected", stop.collectedOrders()},
-      {"servicehub_name", stop.servicehubName},
-      {"clienttransfer", stop.clienttransfer},
-      {"drawtimepicture", stop.drawtimepicture},
-      {"warningstatus", stop.warningstatus},
-      {"visit_client_id", stop.visitId},
-      {"order_ids", stop.orderIds()},
+  // The dashboard's rows are the server's most frequent reply: written key by key into room
+  // made for them, not through nested initializer lists, which build and copy each pair.
+  Json row = Json::object();
+  auto& fields = row.get_ref<Json::object_t&>();
+  fields.reserve(19);
+  auto add = [&fields](const char* key, auto&& value) {
+    fields.emplace_back(key, std::forward<decltype(value)>(value));
   };
+  add("client_id", stop.id);
+  add("client_name", stop.name);
+  add("client_phone", stop.phone);
+  add("client_type", stop.type);
+  add("client_type_status", stop.typeStatus);
+  add("address", stop.place.shortAddress());
+  add("client_latitude", stop.place.lat);
+  add("client_longitude", stop.place.lng);
+  add("distance", stop.distance);
+  add("status", stop.status);
+  add("statusname", std::move(statusText));
+  add("Total_Orders", stop.totalOrders());
+  add("Total_collected", stop.collectedOrders());
+  add("servicehub_name", stop.servicehubName);
+  add("clienttransfer", stop.clienttransfer);
+  add("drawtimepicture", stop.drawtimepicture);
+  add("warningstatus", stop.warningstatus);
+  add("visit_client_id", stop.visitId);
+  add("order_ids", stop.orderIds());
+  return row;
 }
 
 }  // namespace labserver

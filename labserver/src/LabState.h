@@ -1,14 +1,17 @@
 #pragma once
 
 // The laboratory's state for one run of the server and every endpoint of the API under
-// /api/tavu/. Thread-safe: the HTTP server calls handle() from its worker threads, and each
-// call runs under one lock, so a technician's changes apply one at a time and in order.
+// /api/tavu/. Thread-safe: the HTTP server calls handle() from its worker threads. An endpoint
+// that changes something runs alone, so a technician's changes apply one at a time and in
+// order; endpoints that only read (the dashboard, the lists) run side by side between changes.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,9 @@ class LabState {
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
   LabState(LabData data, Clock clock);
+  ~LabState();  // removes the folder of this run's uploads
+  LabState(const LabState&) = delete;
+  LabState& operator=(const LabState&) = delete;
 
   // Where the server can be reached, for the links it hands out ("http://127.0.0.1:8080").
   void setBaseUrl(std::string baseUrl);
@@ -35,6 +41,9 @@ class LabState {
   // A file served at /files/<id>: pictures, attachments, uploads and label files.
   std::optional<StoredFile> file(const std::string& id) const;
 
+  // The private folder this run's uploads are kept in; empty before the first upload.
+  std::filesystem::path uploadFolder() const;
+
   // Every place of the demo data (stops, hubs, laboratories), for geocoding and directions.
   std::vector<Place> addressBook() const;
 
@@ -45,13 +54,16 @@ class LabState {
 
  private:
   using Handler = Json (LabState::*)(const Args&);
-  static const std::map<std::string, Handler>& endpoints();
 
   // Each area lists its endpoints, one line each, beside their handlers in its own file.
+  // `readsOnly` marks an endpoint that changes nothing: it may run beside other readers.
   struct Endpoint {
     const char* name;
     Handler handler;
+    bool readsOnly = false;
   };
+  static constexpr bool kReadsOnly = true;
+  static const std::map<std::string, const Endpoint*>& endpoints();
   static const std::vector<Endpoint>& dashboardEndpoints();   // LabStateDashboard.cpp
   static const std::vector<Endpoint>& clientEndpoints();      // LabStateClient.cpp
   static const std::vector<Endpoint>& collectionEndpoints();  // LabStateCollection.cpp
@@ -136,12 +148,14 @@ class LabState {
   std::string today() const;  // yyyy-MM-dd
   std::string formatNow(const char* strftimePattern) const;
   std::string link(const std::string& fileId) const;
+  // Keeps an upload in a file of this run's private temporary folder, under a generated id.
   std::string storeFile(const std::string& prefix, StoredFile file);
   std::string storeLabel(const std::string& id, std::string zpl);
   void record(const std::string& what, const Args& args, Json details = Json::object());
 
-  mutable std::mutex mutex_;
+  mutable std::shared_mutex mutex_;
   LabData data_;
+  std::filesystem::path uploadDir_;  // made at the first upload
   Clock clock_;
   std::string baseUrl_;
   Json journal_ = Json::array();

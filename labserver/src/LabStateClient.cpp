@@ -96,9 +96,9 @@ std::string collectionNote(const Args& args) {
 
 const std::vector<LabState::Endpoint>& LabState::clientEndpoints() {
   static const std::vector<Endpoint> table = {
-      {"patientslist", &LabState::patientslist},
-      {"patientsorderrecords", &LabState::patientsorderrecords},
-      {"order_records_details", &LabState::order_records_details},
+      {"patientslist", &LabState::patientslist, kReadsOnly},
+      {"patientsorderrecords", &LabState::patientsorderrecords, kReadsOnly},
+      {"order_records_details", &LabState::order_records_details, kReadsOnly},
       {"collectedstatus", &LabState::collectedstatus},
       {"patientordercollected", &LabState::patientordercollected},
       {"orderrejected", &LabState::orderrejected},

@@ -33,16 +33,16 @@ void requireArrived(const ClientStop& stop) {
 
 const std::vector<LabState::Endpoint>& LabState::collectionEndpoints() {
   static const std::vector<Endpoint> table = {
-      {"getpatientsdata", &LabState::getpatientsdata},
+      {"getpatientsdata", &LabState::getpatientsdata, kReadsOnly},
       {"collectnewpatientsdata", &LabState::collectnewpatientsdata},
       {"misseddraworders", &LabState::misseddraworders},
       {"addpatientdata", &LabState::addpatientdata},
       {"batchcollectdata", &LabState::batchcollectdata},
-      {"laboratorieslist", &LabState::laboratorieslist},
+      {"laboratorieslist", &LabState::laboratorieslist, kReadsOnly},
       {"delivertolab", &LabState::delivertolab},
-      {"Allcollectedorder", &LabState::Allcollectedorder},
-      {"maproute", &LabState::maproute},
-      {"supplyhub", &LabState::supplyhub},
+      {"Allcollectedorder", &LabState::Allcollectedorder, kReadsOnly},
+      {"maproute", &LabState::maproute, kReadsOnly},
+      {"supplyhub", &LabState::supplyhub, kReadsOnly},
   };
   return table;
 }
@@ -113,6 +113,13 @@ Json LabState::misseddraworders(const Args& args) {
   Technician& tech = technician(args);
   ClientStop& stop = stopOnRoute(tech, args.required("client_id"));
   std::vector<OrderRef> orders = ordersOnRoute(tech, args.required("orderids"));
+  // An order named twice is reported once.
+  std::vector<OrderRef> named;
+  for (const OrderRef& ref : orders) {
+    auto same = [&](const OrderRef& other) { return other.order == ref.order; };
+    if (std::find_if(named.begin(), named.end(), same) == named.end()) named.push_back(ref);
+  }
+  orders = std::move(named);
   for (const OrderRef& ref : orders) {
     if (ref.stop != &stop) throw Failure{"Order not found at this client"};
     if (!ref.order->isOpen()) throw Failure{"Order " + ref.order->code + " is already closed"};
@@ -138,6 +145,8 @@ Json LabState::misseddraworders(const Args& args) {
   }
   if (other != nullptr) {
     // The orders leave this day for the other technician's, where they wait to be accepted.
+    // All are copied before any is erased: erasing one moves its patient's later orders, so
+    // the other references would then name the wrong order, or none.
     std::vector<std::pair<Patient, Order>> handed;
     for (const OrderRef& ref : orders) {
       Order order = *ref.order;
@@ -147,11 +156,14 @@ Json LabState::misseddraworders(const Args& args) {
       order.progress["Assigned_Notes"] = {now(), "Missed draw by " + tech.name() + ", handed to " + other->name()};
       Patient patient = *ref.patient;
       patient.orders.clear();
-      auto& list = ref.patient->orders;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](const Order& o) { return o.id == order.id; }),
-                 list.end());
       moved.push_back(order.id);
       handed.emplace_back(std::move(patient), std::move(order));
+    }
+    for (const auto& [patient, order] : handed) {
+      for (Patient& here : stop.patients) {
+        if (here.id != patient.id) continue;
+        std::erase_if(here.orders, [&](const Order& o) { return o.id == order.id; });
+      }
     }
     settleStop(stop);
     handOverOrders(stop, *other, std::move(handed));  // may grow the stops: `stop` is not used after

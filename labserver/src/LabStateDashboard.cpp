@@ -48,18 +48,18 @@ std::string reasonNote(const std::vector<RejectReason>& reasons, const Args& arg
 const std::vector<LabState::Endpoint>& LabState::dashboardEndpoints() {
   static const std::vector<Endpoint> table = {
       {"checklogin", &LabState::checklogin},
-      {"dashboardorders", &LabState::dashboardorders},
+      {"dashboardorders", &LabState::dashboardorders, kReadsOnly},
       {"startshift", &LabState::startshift},
       {"track_location", &LabState::track_location},
-      {"servicehub", &LabState::servicehub},
-      {"availabletechnicianlist", &LabState::availabletechnicianlist},
+      {"servicehub", &LabState::servicehub, kReadsOnly},
+      {"availabletechnicianlist", &LabState::availabletechnicianlist, kReadsOnly},
       {"transferclients", &LabState::transferclients},
       {"atservicehubupdate", &LabState::atservicehubupdate},
       {"dashboardacceptedallroute", &LabState::dashboardacceptedallroute},
       {"dashboardrejectedallroute", &LabState::dashboardrejectedallroute},
       {"dashboardclientorderstatus", &LabState::dashboardclientorderstatus},
       {"dashboardclientrejected", &LabState::dashboardclientrejected},
-      {"reject_reasons", &LabState::reject_reasons},
+      {"reject_reasons", &LabState::reject_reasons, kReadsOnly},
       {"Endshift", &LabState::Endshift},
   };
   return table;

@@ -5,7 +5,9 @@
 // the message threads. Loaded from the demo data, then changed by the technician's requests.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -195,10 +197,22 @@ struct Thread {
   std::vector<MessageRecord> records;
 };
 
+// A file served at /files/<id>. Its bytes are shared by every copy and every reply that sends
+// them, never copied per request; an upload's bytes live instead in a file of the server's
+// private temporary folder (`path`), read as they are sent.
 struct StoredFile {
+  StoredFile() = default;
+  StoredFile(std::string name, std::string type, std::string data)
+      : fileName(std::move(name)),
+        contentType(std::move(type)),
+        bytes(std::make_shared<const std::string>(std::move(data))),
+        size(bytes->size()) {}
+
   std::string fileName;
   std::string contentType;
-  std::string data;
+  std::shared_ptr<const std::string> bytes;  // null when the file is on disk
+  std::filesystem::path path;
+  size_t size = 0;
 };
 
 struct LabData {

@@ -1,5 +1,9 @@
 #include "RequestLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -36,16 +40,29 @@ std::string utcNow() {
   return text;
 }
 
+void writeAll(int fd, const std::string& text) {
+  size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a full disk loses log lines, not requests
+    written += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 bool RequestLog::open(const std::filesystem::path& path, std::string& error) {
-  std::lock_guard lock(mutex_);
-  out_.open(path, std::ios::out | std::ios::app | std::ios::binary);
-  if (!out_) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
     error = "cannot open the log file " + path.string();
     return false;
   }
   return true;
+}
+
+RequestLog::~RequestLog() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 Json RequestLog::toJson(const LogEntry& entry, const std::string& time) {
@@ -72,13 +89,12 @@ Json RequestLog::toJson(const LogEntry& entry, const std::string& time) {
 }
 
 void RequestLog::write(const LogEntry& entry) {
+  if (fd_ < 0) return;
   // Text that is not valid UTF-8 (a raw query, a file name) is written with replacements
   // rather than failing the whole line.
   std::string text = toJson(entry, utcNow()).dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::lock_guard lock(mutex_);
-  if (!out_.is_open()) return;
-  out_ << text << '\n';
-  out_.flush();
+  text += '\n';
+  writeAll(fd_, text);
 }
 
 }  // namespace labserver

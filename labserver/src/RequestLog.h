@@ -1,12 +1,12 @@
 #pragma once
 
-// The server's record of every request it receives: one JSON object a line, appended and
-// flushed as each request is answered, so a test or a person can follow along with tail -f.
-// Secrets (the sign-in password, the map-service key) are written as "[redacted]".
+// The server's record of every request it receives: one JSON object a line, in the file before
+// the request's reply is sent, so a test or a person can follow along with tail -f. Each line
+// is one append to the file, whole (the system keeps appends to one file apart), so workers
+// log side by side with no lock of ours and nothing buffered to flush. Secrets (the sign-in
+// password, the map-service key) are written as "[redacted]".
 
 #include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,8 +30,13 @@ struct LogEntry {
 
 class RequestLog {
  public:
-  // Opens the file for appending; false with a reason when it cannot be opened. A log that
-  // was never opened writes nothing.
+  RequestLog() = default;
+  ~RequestLog();
+  RequestLog(const RequestLog&) = delete;
+  RequestLog& operator=(const RequestLog&) = delete;
+
+  // Opens the file for appending, before any request is served; false with a reason when it
+  // cannot be opened. A log that was never opened writes nothing.
   bool open(const std::filesystem::path& path, std::string& error);
 
   void write(const LogEntry& entry);
@@ -40,8 +45,7 @@ class RequestLog {
   static Json toJson(const LogEntry& entry, const std::string& time);
 
  private:
-  std::mutex mutex_;
-  std::ofstream out_;
+  int fd_ = -1;
 };
 
 }  // namespace labserver

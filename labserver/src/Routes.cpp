@@ -34,7 +34,7 @@ const std::vector<Route>& routes() {
       {Method::post, "/maps/api/directions/json", directions},
       {Method::get, "/geocode/json", geocode},
       {Method::get, "/maps/api/geocode/json", geocode},
-      // Files are found by id in memory; nothing of the request ever becomes a path on disk.
+      // Files are found by id; nothing of the request ever becomes a path on disk.
       {Method::get, R"(/files/([A-Za-z0-9_.-]+))", servedFile},
       {Method::get, "/labserver/journal", journal},
       {Method::get, "/", index},

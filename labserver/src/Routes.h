@@ -13,7 +13,8 @@
 
 namespace httplib {
 struct Request;
-}
+struct Response;
+}  // namespace httplib
 
 namespace labserver {
 
@@ -64,6 +65,9 @@ Reply index(Exchange& exchange);
 // only when that type is one a browser shows without running anything.
 std::string servedContentType(const std::string& declared);
 std::string attachmentDisposition(const std::string& fileName);
+// Sends a stored file's bytes as the reply goes out, without copying them: from the bytes the
+// server keeps, or read from the upload's file. False when that file cannot be opened.
+bool setFileContent(httplib::Response& res, const StoredFile& file, const std::string& contentType);
 
 inline constexpr const char* kApiPrefix = "/api/tavu/";
 // Where the pre-routing step keeps a multipart body's real content type (see LabServer.cpp).

@@ -130,6 +130,166 @@ TEST_F(Hardening, TricklingClientsNeitherHoldEveryWorkerNorOutliveTheirDeadline)
   server->stop();
 }
 
+// More slow clients than workers: the ones past the workers are accepted and wait, and while
+// any waits a stalled request is cut off after a short grace, so others are still answered
+// long before the slow ones' own deadline.
+TEST_F(Hardening, SlowClientsBeyondTheWorkersDoNotStopService) {
+  LabServerOptions options;
+  options.dataDir = demoDataDir();
+  options.connections.workers = 8;
+  std::string error;
+  std::unique_ptr<LabServer> server = LabServer::create(options, error);
+  ASSERT_NE(server, nullptr) << error;
+  ASSERT_GT(server->start(0), 0);
+
+  std::vector<std::unique_ptr<TricklingClient>> slow;
+  for (int i = 0; i < 20; ++i) slow.push_back(std::make_unique<TricklingClient>(server->port()));
+  std::atomic<bool> answered = false;
+  std::thread trickler([&] {
+    for (auto start = Clock::now(); !answered && Clock::now() - start < std::chrono::seconds(8);) {
+      for (auto& client : slow) client->trickle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  httplib::Client client("127.0.0.1", server->port());
+  client.set_read_timeout(6, 0);
+  auto answer = client.Post("/api/tavu/dashboardorders", "tech_id=101", "application/x-www-form-urlencoded");
+  answered = true;
+  trickler.join();
+  ASSERT_TRUE(answer) << "no answer while slow clients held every worker";
+  EXPECT_EQ(json::parse(answer->body)["status"], "OK");
+  server->stop();
+}
+
+// Sends `bytes` on a fresh loopback connection and returns all the server sends until it
+// closes the connection (or 5 s pass).
+std::string exchangeRaw(int port, const std::string& bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string received;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return received;
+}
+
+size_t repliesIn(const std::string& received) {
+  size_t count = 0;
+  for (size_t at = received.find("HTTP/1.1 "); at != std::string::npos; at = received.find("HTTP/1.1 ", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A body the server does not read, or bytes past a body's declared length, never become a
+// second request on the same connection: the one reply is sent and the connection closes.
+TEST_F(Hardening, BytesPastARequestAreNotServedAsAnotherRequest) {
+  const std::string smuggled = "GET /labserver/journal HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string length = std::to_string(smuggled.size());
+  const struct {
+    const char* what;
+    std::string request;
+    const char* status;
+  } cases[] = {
+      {"a refused method's body",
+       "PUT /api/tavu/checklogin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length + "\r\n\r\n" + smuggled,
+       "405"},
+      {"a body longer than its length",
+       "POST /api/tavu/dashboardorders HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+       "application/x-www-form-urlencoded\r\nContent-Length: 11\r\n\r\ntech_id=101" +
+           smuggled,
+       "200"},
+      {"a request sent before the reply", "GET /labserver/journal HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + smuggled,
+       "200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string received = exchangeRaw(server_->port(), c.request);
+    EXPECT_EQ(received.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << received;
+    EXPECT_EQ(repliesIn(received), 1u) << received;
+  }
+  // A client that waits for each reply keeps its connection.
+  client_->set_keep_alive(true);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client_->Get("/labserver/journal"));
+}
+
+// A Range header asking for overlapping parts, or a great many, gets the whole body once;
+// parts that do not overlap are sent as asked.
+TEST_F(Hardening, RangesThatOverlapOrAreTooManyGetTheWholeBodyOnce) {
+  auto whole = client_->Get("/files/tech-101.jpg");
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->status, 200);
+  const size_t size = whole->body.size();
+  ASSERT_GT(size, 300u);
+  std::string many = "bytes=0-0";
+  for (int i = 1; i < 200; ++i) many += "," + std::to_string(i) + "-" + std::to_string(i);
+  std::string overlapping = "bytes=0-";
+  for (int i = 0; i < 1000; ++i) overlapping += ",0-";
+  const struct {
+    std::string range;
+    int status;
+    size_t atMost;
+  } cases[] = {
+      {overlapping, 200, size}, {"bytes=0-99,50-149", 200, size},       {"bytes=-100,0-", 200, size}, {many, 200, size},
+      {"bytes=0-99", 206, 100}, {"bytes=0-99,200-299", 206, 200 + 400},  // two parts and their part headers
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range.substr(0, 40));
+    auto reply = client_->Get("/files/tech-101.jpg", {{"Range", c.range}});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_LE(reply->body.size(), c.atMost);
+    if (c.status == 200) {
+      EXPECT_EQ(reply->body, whole->body);
+    }
+  }
+}
+
+// Uploads are kept in files of a folder only the server's user can open, not in memory, and
+// the folder goes with the server.
+TEST_F(Hardening, UploadsAreKeptOnDiskInAPrivateFolder) {
+  const std::string bytes(300 * 1024, 'u');
+  httplib::MultipartFormDataItems items = {{"tech_id", "101", "", ""},
+                                           {"receiver_id", "1", "", ""},
+                                           {"subject", "s", "", ""},
+                                           {"message", "m", "", ""},
+                                           {"image", bytes, "big.bin", "application/octet-stream"}};
+  ASSERT_EQ(parse(client_->Post("/api/tavu/storemessage", items))["status"], "OK");
+  std::filesystem::path folder = server_->state().uploadFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++files;
+    EXPECT_EQ(entry.file_size(), bytes.size());
+  }
+  EXPECT_EQ(files, 1u);
+  json threads = post("fetchmessages", {{"tech_id", "101"}});
+  std::string link;
+  for (const json& thread : threads["message_details"]) {
+    for (const json& record : thread) {
+      if (record["filename"] == "big.bin") link = record["filelink"];
+    }
+  }
+  ASSERT_FALSE(link.empty());
+  auto served = client_->Get(link.substr(link.find("/files/")).c_str());
+  ASSERT_TRUE(served);
+  EXPECT_TRUE(served->body == bytes);
+  client_.reset();
+  server_.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 TEST_F(Hardening, RequestsOnAKeptAliveConnectionAreNotHeldBack) {
   client_->set_keep_alive(true);
   client_->set_tcp_nodelay(true);

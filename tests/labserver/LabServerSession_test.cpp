@@ -1,3 +1,4 @@
+#include <map>
 #include <set>
 
 #include "LabServerFixture.h"
@@ -432,6 +433,51 @@ TEST_F(DayFlow, AMissedDrawMovesItsOrderToTheChosenTechniciansDay) {
   toNobody[5] = {"newtechnicianid", "0"};
   ASSERT_EQ(post("misseddraworders", toNobody)["status"], "OK");
   EXPECT_EQ(post("order_records_details", {{"tech_id", "102"}, {"order_id", "10005"}})["status"], "OK");
+}
+
+// Handing over two orders of one patient brings both over whole; an order named twice moves
+// once, and its patient's other order stays where it was.
+TEST_F(DayFlow, AMissedDrawHandsOverExactlyTheNamedOrdersWhole) {
+  const struct {
+    const char* orderids;
+    std::vector<std::string> moved;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"10005,10006", {"10005", "10006"}, {}},
+      {"10006,10005", {"10005", "10006"}, {}},
+      {"10005,10005", {"10005"}, {"10006"}},
+      {"10006,10006,10006", {"10006"}, {"10005"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orderids);
+    TearDown();
+    SetUp();
+    std::map<std::string, json> before;
+    for (const char* id : {"10005", "10006"}) {
+      before[id] = post("order_records_details", {{"tech_id", "101"}, {"order_id", id}});
+      ASSERT_EQ(before[id]["status"], "OK");
+    }
+    json reply = post("misseddraworders", {{"tech_id", "101"},
+                                           {"client_id", "2002"},
+                                           {"orderids", c.orderids},
+                                           {"patient_ids", "3004"},
+                                           {"newtechnicianid", "102"}});
+    ASSERT_EQ(reply["status"], "OK") << reply.dump();
+    for (const std::string& id : c.moved) {
+      json detail = post("order_records_details", {{"tech_id", "102"}, {"order_id", id}});
+      ASSERT_EQ(detail["status"], "OK") << id;
+      EXPECT_EQ(detail["Order_Details"]["Order_code"], before[id]["Order_Details"]["Order_code"]) << id;
+      EXPECT_EQ(detail["Patient_details"], before[id]["Patient_details"]) << id;
+      EXPECT_EQ(detail["Lab_test"], before[id]["Lab_test"]) << id;
+      EXPECT_EQ(post("order_records_details", {{"tech_id", "101"}, {"order_id", id}})["status"], "FAIL") << id;
+    }
+    for (const std::string& id : c.kept) {
+      EXPECT_EQ(post("order_records_details", {{"tech_id", "101"}, {"order_id", id}}), before[id]) << id;
+    }
+    json patients = post("patientslist", {{"tech_id", "102"}, {"client_id", "2002"}});
+    ASSERT_EQ(patients["Order_Details"].size(), 1u) << patients.dump();
+    EXPECT_EQ(patients["Order_Details"][0]["orderlist"].size(), c.moved.size()) << patients.dump();
+  }
 }
 
 // The dashboard offers no start button: accepting the whole route from the map starts the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,8 +65,12 @@ TEST(RouteLegs, CoordinatesAreWrittenPositionally) {
 
 namespace {
 
+// Published replies kept beside the source tree, when it was checked out with them.
+const std::filesystem::path kReferenceReplies =
+    std::filesystem::path(CORVANE_SOURCE_DIR) / ".." / "shared" / "reference-data" / "directions";
+
 nlohmann::json referenceReply(const std::string& file) {
-  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/../shared/reference-data/directions/" + file);
+  std::ifstream in(kReferenceReplies / file);
   std::stringstream text;
   text << in.rdbuf();
   return nlohmann::json::parse(text.str(), nullptr, false);
@@ -96,6 +101,9 @@ TEST_F(ReferenceReplies, AreSummedAndDrawn) {
       {"directions-java-ResponseTimesArePopulatedCorrectly.json", "24.79 KM", "33.38 minutes", "24.79 KM", 99,
        std::nullopt},
   };
+  if (!std::filesystem::is_directory(kReferenceReplies)) {
+    GTEST_SKIP() << "reference replies not present: " << kReferenceReplies;
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const nlohmann::json reply = referenceReply(c.file);

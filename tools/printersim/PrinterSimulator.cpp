@@ -51,11 +51,21 @@ std::string answersTo(const std::string& received) {
 }
 
 std::string withoutQueries(const std::string& received) {
-  std::string rest = received;
-  for (const auto& query : kQueries) {
-    for (auto at = rest.find(query.text); at != std::string::npos; at = rest.find(query.text)) {
-      rest.erase(at, std::char_traits<char>::length(query.text));
+  // One pass, left to right, as the queries are answered: copying what is kept instead of
+  // erasing each query from the middle, which moved the rest of a large label every time.
+  std::string rest;
+  rest.reserve(received.size());
+  const std::string_view text = received;
+  for (size_t i = 0; i < text.size();) {
+    size_t matched = 0;
+    for (const auto& query : kQueries) {
+      if (text.substr(i).starts_with(query.text)) {
+        matched = std::char_traits<char>::length(query.text);
+        break;
+      }
     }
+    if (matched == 0) rest += text[i];
+    i += matched == 0 ? 1 : matched;
   }
   return rest;
 }

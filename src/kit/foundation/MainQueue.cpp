@@ -6,6 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <queue>
+#include <source_location>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -47,6 +50,20 @@ State& state() {
 // Made during static initialisation, on the process's first thread, so that the main thread is
 // that thread and not whichever thread first happens to ask isMainThread() or to post.
 [[maybe_unused]] const bool kStateMadeOnTheFirstThread = (state(), true);
+
+// The source tree's top folder as the compiler named this file ("/home/x/src/corvane/"), so
+// the places tasks were posted from read from there on wherever the tree lies, even under a
+// folder that has the name of one of its own.
+std::string_view sourceRoot() {
+  static const std::string_view root = [] {
+    constexpr std::string_view kThisFile = "src/kit/foundation/MainQueue.cpp";
+    std::string_view here = std::source_location::current().file_name();
+    if (!here.ends_with(kThisFile)) return std::string_view();
+    here.remove_suffix(kThisFile.size());
+    return here;
+  }();
+  return root;
+}
 
 void push(int64_t due, MainQueue::Task task, std::source_location postedAt) {
   auto& s = state();
@@ -126,15 +143,9 @@ std::vector<MainQueue::Pending> MainQueue::pendingTasks() const {
   std::sort(waiting.begin(), waiting.end(), [](const Entry* a, const Entry* b) { return Later()(*b, *a); });
   std::vector<Pending> pending;
   for (const Entry* entry : waiting) {
-    std::string file = entry->postedAt.file_name();
-    // From the source tree's top folder on, wherever the tree was built.
-    for (const char* top : {"/src/", "/tests/", "/shell/", "/labserver/"}) {
-      if (auto at = file.rfind(top); at != std::string::npos) {
-        file.erase(0, at + 1);
-        break;
-      }
-    }
-    pending.push_back(Pending{entry->due, file + ":" + std::to_string(entry->postedAt.line())});
+    std::string_view file = entry->postedAt.file_name();
+    if (file.starts_with(sourceRoot())) file.remove_prefix(sourceRoot().size());
+    pending.push_back(Pending{entry->due, std::string(file) + ":" + std::to_string(entry->postedAt.line())});
   }
   return pending;
 }
