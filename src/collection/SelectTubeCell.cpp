@@ -16,6 +16,9 @@ SelectTubeCell::SelectTubeCell(double width)
   btnCheck->setTag(checkTag);
   lblTitle = kit::View::make<kit::Label>(kit::Rect{50, 12, width - 50 - 80, 30});
   lblTitle->setFont(kit::Font::system(15));
+  // The longest tube names ("Light Blue Top (Sodium Citrate)") shrink a little to fit the row.
+  lblTitle->setAdjustsFontSizeToFitWidth(true);
+  lblTitle->setMinimumScaleFactor(0.8);
   txtCount = kit::View::make<kit::TextField>(kit::Rect{width - 70, 12, 60, 30});
   txtCount->setBorderStyle(kit::TextBorderStyle::roundedRect);
   txtCount->setTextAlignment(kit::TextAlignment::center);

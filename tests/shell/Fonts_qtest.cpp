@@ -15,13 +15,16 @@ namespace shell::testing {
 namespace {
 
 TEST(ProjectFonts, TheTestsSeeOnlyTheFacesTheSetupInstalls) {
-  const QStringList allowed = {"DejaVu Sans",      "DejaVu Sans Condensed", "DejaVu Sans Mono",   "DejaVu Serif",
-                               "DejaVu Serif Condensed", "DejaVu Math TeX Gyre", "Noto Sans CJK JP", "Noto Color Emoji"};
+  const QStringList allowed = {"DejaVu Sans",      "DejaVu Sans Condensed",  "DejaVu Sans Mono",
+                               "DejaVu Serif",     "DejaVu Serif Condensed", "DejaVu Math TeX Gyre",
+                               "Noto Sans CJK JP", "Noto Color Emoji"};
   const QStringList families = QFontDatabase::families();
   EXPECT_TRUE(families.contains("DejaVu Sans Condensed")) << "the face the screens are laid out for";
   for (const QString& family : families) {
-    // Noto's CJK files hold a face per language and style (Noto Sans CJK SC, Noto Serif CJK KR, ...).
-    if (family.startsWith("Noto Sans CJK") || family.startsWith("Noto Serif CJK")) continue;
+    // Noto's CJK files hold a face per language and style (Noto Sans CJK SC, Noto Sans Mono CJK KR,
+    // ...); the generic names are the configuration's aliases for the faces above.
+    if (family.startsWith("Noto ") && family.contains(" CJK ")) continue;
+    if (family == "Monospace" || family == "Sans Serif" || family == "Serif") continue;
     EXPECT_TRUE(allowed.contains(family)) << family.toStdString() << " is not a face of the project's font packages";
   }
   EXPECT_TRUE(missingFaces().empty());
@@ -35,8 +38,8 @@ TEST(ProjectFonts, AShellWithoutTheCondensedFaceSaysSoAtStart) {
       std::filesystem::path(CORVANE_PROJECT_FONTCONFIG).parent_path().string() + "/files/DejaVuSans.ttf";
   ASSERT_TRUE(std::filesystem::exists(plain)) << plain;
   std::ofstream(folder / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
-                                       << std::filesystem::path(plain).parent_path().string()
-                                       << "</dir><cachedir>" << folder.path() << "/cache</cachedir>"
+                                       << std::filesystem::path(plain).parent_path().string() << "</dir><cachedir>"
+                                       << folder.path() << "/cache</cachedir>"
                                        << "<selectfont><acceptfont><glob>" << plain
                                        << "</glob></acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>"
                                        << "</fontconfig>\n";

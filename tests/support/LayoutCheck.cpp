@@ -37,11 +37,28 @@ kit::Rect meet(const kit::Rect& a, const kit::Rect& b) {
 
 bool shown(const kit::View& v) { return !v.isHidden() && v.alpha() >= 0.01; }
 
+// Frames computed from fractions of the screen meet with rounding in their last bits.
+bool sameRect(kit::Rect a, kit::Rect b) {
+  return std::abs(a.minX() - b.minX()) < kSlack && std::abs(a.minY() - b.minY()) < kSlack &&
+         std::abs(a.maxX() - b.maxX()) < kSlack && std::abs(a.maxY() - b.maxY()) < kSlack;
+}
+
+// A control over the whole window behind a pop-up's card: the dim that takes the taps beside the
+// card. It is the backdrop of what lies on it, not a control beside them.
+bool isBackdrop(const kit::View& v) {
+  auto window = v.window();
+  if (!window || !dynamic_cast<const kit::Control*>(&v)) return false;
+  kit::Rect rect = v.convertRect(v.bounds(), nullptr);
+  kit::Rect screen = window->convertRect(window->bounds(), nullptr);
+  return rect.minX() <= screen.minX() && rect.minY() <= screen.minY() && rect.maxX() >= screen.maxX() &&
+         rect.maxY() >= screen.maxY();
+}
+
 // What a person sees of a view: text, an image, a control.
 bool isContent(const kit::View& v) {
   if (auto* label = dynamic_cast<const kit::Label*>(&v)) return !label->text().empty();
   if (auto* image = dynamic_cast<const kit::ImageView*>(&v)) return image->displayedImage() != nullptr;
-  return dynamic_cast<const kit::Control*>(&v) != nullptr;
+  return dynamic_cast<const kit::Control*>(&v) != nullptr && !isBackdrop(v);
 }
 
 bool truncatesOnPurpose(const kit::Label& label) { return label.lineBreakModeChosen(); }
@@ -162,7 +179,8 @@ std::vector<std::string> layoutFaults(kit::Window& window) {
         bool nested = meet(common, a.frame()) == a.frame() || meet(common, b.frame()) == b.frame();
         if (nested && !(aControl && bControl)) continue;
         // A blank button laid over a field to take its taps (to open a wheel) is meant.
-        if (common == a.frame() && common == b.frame() && (isBlankButton(a) || isBlankButton(b))) continue;
+        if (sameRect(common, a.frame()) && sameRect(common, b.frame()) && (isBlankButton(a) || isBlankButton(b)))
+          continue;
         faults.push_back(describeView(a) + " and " + describeView(b) + " overlap");
       }
     }
