@@ -32,13 +32,12 @@ std::string applicationName() {
 }
 
 std::string applicationDataDirectory() {
-  std::string base;
+  std::string base = ".";
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
     base = data;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
+    base = home;
+    base += "/.local/share";
   }
   base += '/';
   base += applicationName();
