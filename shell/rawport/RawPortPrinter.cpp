@@ -279,15 +279,6 @@ class Watcher {
   std::thread thread_;  // last: it starts once the rest is made
 };
 
-const char* kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISREG(mode)) return "a regular file";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISBLK(mode)) return "a block device";
-  return "no device";
-}
-
 int openDevice(const std::string& path, std::string& why) {
   // Without O_NONBLOCK a FIFO with no reader, or a serial line waiting for its carrier, would
   // hold the caller in open() for good.
@@ -298,7 +289,7 @@ int openDevice(const std::string& path, std::string& why) {
   }
   struct stat kind {};
   if (::fstat(fd, &kind) != 0 || !S_ISCHR(kind.st_mode)) {
-    why = std::string("it is ") + kindOf(kind.st_mode) + ", not a printer's device file";
+    why = std::string("it is ") + fileKindName(kind.st_mode) + ", not a printer's device file";
     ::close(fd);
     return -1;
   }
@@ -307,6 +298,16 @@ int openDevice(const std::string& path, std::string& why) {
 }
 
 }  // namespace
+
+const char* fileKindName(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "another kind of file";
+}
 
 std::optional<PrinterAddress> PrinterAddress::parse(const std::string& text) {
   static const std::regex network(R"(tcp://([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:]+\])(?::([0-9]{1,5}))?/?)");
@@ -359,7 +360,7 @@ std::optional<std::string> whyNoPrinter(const PrinterAddress& address) {
   if (address.kind != PrinterAddress::Kind::device) return std::nullopt;
   struct stat kind {};
   if (::stat(address.path.c_str(), &kind) != 0 || S_ISCHR(kind.st_mode)) return std::nullopt;
-  return address.path + " is " + kindOf(kind.st_mode) + ", not a printer's device file";
+  return address.path + " is " + fileKindName(kind.st_mode) + ", not a printer's device file";
 }
 
 kit::ServiceInstalls RawPortPrinter::install(const PrinterAddress& address, RawPortOptions options) {

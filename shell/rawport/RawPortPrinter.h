@@ -19,6 +19,8 @@
 //
 // Each label says what became of it (sent to the printer, or why not) through `say`.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -28,6 +30,9 @@
 #include "kit/foundation/ServiceSlot.h"
 
 namespace shell {
+
+// What kind of file `mode` (stat's st_mode) is, as a message says it: "a FIFO", "a folder", ...
+const char* fileKindName(mode_t mode);
 
 struct PrinterAddress {
   enum class Kind { network, device, bluetooth };

@@ -1,5 +1,7 @@
 #include "services/DesktopLocationProvider.h"
 
+#include "RawPortPrinter.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,15 +41,6 @@ struct OpenFile {
   int fd;
 };
 
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // The track file, open for reading, when it is a regular file of at most the track's bound.
 // It is opened without blocking (a FIFO without a writer would hold open() for ever) and
 // judged by what it is before a byte is read: a device such as /dev/zero never ends.
@@ -64,7 +57,7 @@ std::shared_ptr<OpenFile> openTrackFile(const std::string& path, std::string& pr
     return nullptr;
   }
   if (!S_ISREG(info.st_mode)) {
-    problem = "position file " + path + " is " + kindOf(info.st_mode) + ", not a GPX file: no position";
+    problem = "position file " + path + " is " + fileKindName(info.st_mode) + ", not a GPX file: no position";
     return nullptr;
   }
   if (info.st_size > DesktopLocationProvider::kMaxTrackBytes) {
