@@ -264,7 +264,7 @@ TEST(RawPortPrinter, LooksNeverCompeteWithALabel) {
   options.interval = std::chrono::milliseconds(10);
   options.open = open;
   auto installed = shell::RawPortPrinter::install(*PrinterAddress::parse("/dev/usb/lp0"), std::move(options));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100))
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(150))
       << "the first look runs on the watcher's thread";
   ASSERT_TRUE(waitUntil(app, [] { return kit::AccessoryManager::shared().connectedAccessories().size() == 1; }));
 

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "LabServerFixture.h"
 #include "Routes.h"
@@ -293,10 +295,17 @@ TEST_F(Hardening, UploadsAreKeptOnDiskInAPrivateFolder) {
 TEST_F(Hardening, RequestsOnAKeptAliveConnectionAreNotHeldBack) {
   client_->set_keep_alive(true);
   client_->set_tcp_nodelay(true);
-  auto start = Clock::now();
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(client_->Get("/labserver/journal"));
-  // Held back by Nagle's algorithm, each reply would wait some 40 ms for an acknowledgement.
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+  std::vector<Clock::duration> took;
+  for (int i = 0; i < 20; ++i) {
+    auto start = Clock::now();
+    ASSERT_TRUE(client_->Get("/labserver/journal"));
+    took.push_back(Clock::now() - start);
+  }
+  // Held back by Nagle's algorithm, each reply would wait for the client's delayed
+  // acknowledgement, at least 40 ms on Linux. The median is immune to a few slow requests on a
+  // busy machine (the first one also connects).
+  std::nth_element(took.begin(), took.begin() + took.size() / 2, took.end());
+  EXPECT_LT(took[took.size() / 2], std::chrono::milliseconds(35));
 }
 
 TEST(RequestLogLines, SecretsAreRedactedWhateverTheCaseOfTheirNames) {
