@@ -198,8 +198,7 @@ TEST_F(DropOffTest, TheNotesTakeAnyLengthAndShowNotesAgainOnceEmptied) {
 
   while (!notes.text().empty() && notes.deleteBackward()) {
   }
-  notes.resignFirstResponder();
-  app.settle();
+  app.dismissKeyboard();
   EXPECT_EQ(notes.text(), "Notes") << "the placeholder is back";
   EXPECT_EQ(notes.textColor(), kit::Color::lightGray());
   app.tap(*shown.viewChangeOrderStatus);

@@ -176,8 +176,7 @@ TEST_F(TubePickerTest, ACountFieldTakesDigitsOnlyAndTheRowGetsOneEntryPerTube) {
       app.type(field, count.input);
     }
     EXPECT_EQ(field.text(), count.shown);
-    field.resignFirstResponder();
-    app.settle();
+    app.dismissKeyboard();
   }
   retype(*row(1)->txtCount, "1,5@9_9");
   app.tap(*row(1)->btnCheck);
