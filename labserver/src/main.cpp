@@ -3,6 +3,7 @@
 // Serves the laboratory API from the demo data on 127.0.0.1 until interrupted. Port 0 picks a
 // free port; the chosen one is announced as "listening on 127.0.0.1:PORT" on standard output.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <atomic>
@@ -29,6 +30,11 @@ void usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Upload bodies of a few megabytes pass through each of the many worker threads. With glibc's
+  // sliding threshold, once one such body is freed the next are taken from the thread's arena and
+  // kept there: some 480 MB held after a few hundred uploads. A fixed threshold maps every large
+  // body on its own and gives it back when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   labserver::LabServerOptions options;
 #ifdef CORVANE_LABSERVER_DEFAULT_DATA
   options.dataDir = CORVANE_LABSERVER_DEFAULT_DATA;
