@@ -4,19 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
+#include "client/ChangeOrderPopUpVC.h"
+#include "client/ClientVCFixture.h"
+#include "client/OrderVCFixture.h"
+#include "client/RejectOrderPopUp.h"
+#include "collection/BatchPopUpVC.h"
+#include "collection/ClientPopUpFixture.h"
 #include "collection/CollectionFixture.h"
+#include "collection/DropOffVC.h"
+#include "dashboard/HomeVCFixture.h"
+#include "dashboard/PopUpVC.h"
+#include "dashboard/StartShiftMapPopUPVC.h"
+#include "kit/media/ImagePickerController.h"
+#include "map/MapFixture.h"
 #include "messaging/ThreadFixture.h"
 #include "session/LoginVC.h"
+#include "ui/CustomDetailsView.h"
 
 namespace {
 
 using testsupport::AppHarness;
 
-// A test fixture used as a plain object, to reach a screen the way its own tests do.
+// A test fixture used as a plain object, set up and torn down as around a test, to reach a
+// screen the way its own tests do.
 template <typename Fixture>
 struct Reach : Fixture {
+  Reach() { this->SetUp(); }
+  ~Reach() override { this->TearDown(); }
   void TestBody() override {}
   using Fixture::app;
 };
@@ -43,16 +61,96 @@ struct Messages : Reach<messagetest::ThreadTest> {
   using ThreadTest::typeReply;
 };
 
-struct Rows : Reach<collectiontest::CollectionTest> {
-  using collectiontest::CollectionTest::cell;
-  using collectiontest::CollectionTest::choosePatient;
-  using collectiontest::CollectionTest::open;
-  using collectiontest::CollectionTest::pickDateOfBirth;
-  using collectiontest::CollectionTest::popUp;
-  using collectiontest::CollectionTest::turnAndTapDone;
-  Rows() { SetUp(); }
-  ~Rows() override { TearDown(); }
+template <typename Screen>
+struct PatientRows : Reach<collectiontest::RowsTest<Screen>> {
+  using collectiontest::RowsTest<Screen>::cell;
+  using collectiontest::RowsTest<Screen>::choosePatient;
+  using collectiontest::RowsTest<Screen>::open;
+  using collectiontest::RowsTest<Screen>::pickDateOfBirth;
+  using collectiontest::RowsTest<Screen>::pickPhoto;
+  using collectiontest::RowsTest<Screen>::popUp;
+  using collectiontest::RowsTest<Screen>::screen;
+  using collectiontest::RowsTest<Screen>::turnAndTapDone;
 };
+using Rows = PatientRows<NewCollectedScreenVC>;
+
+struct ClientScreen : Reach<collectiontest::ClientPopUpTest> {
+  using ClientPopUpTest::openFromStrip;
+};
+
+struct Map : Reach<maptest::MapFixture> {
+  using MapFixture::givePosition;
+  using MapFixture::openMap;
+};
+
+const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
+
+// The pop-up `opener` laid over itself last, as a `T`.
+template <typename T>
+std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
+  return opener.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(opener.children().back());
+}
+
+// The dashboard's status pop-up, opened by `open` on a dashboard of three stops (waiting,
+// accepted, en route) with the shift on.
+void statusPopUp(const std::function<void(AppHarness&, HomeVC&)>& open, bool reasons, const DoubleTap& check) {
+  using namespace dashboardtest;
+  AppHarness app;
+  auto& home = launchDashboard(app, dashboard({stop("10", "0"), stop("11", "2"), stop("12", "3")}, "1"));
+  open(app, home);
+  auto popUp = popUpOver<PopUpVC>(home);
+  ASSERT_TRUE(popUp) << "no status pop-up";
+  if (reasons) app.nextRequest("reject_reasons").reply(kReasons);
+  check(app, *popUp->btnSubmit);
+  app.advance(1.0);
+  app.allowUnansweredRequests();  // the dashboard's reload
+}
+
+// The dashboard's shared picker of a transfer or a service hub, opened by `open` on two
+// collected stops around a transferable one, with the first entry of its list chosen.
+void dashboardPicker(const std::function<void(AppHarness&, HomeVC&)>& open, const char* list,
+                     const nlohmann::json& entries, const DoubleTap& check) {
+  using namespace dashboardtest;
+  AppHarness app;
+  app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
+  app.location().setLastKnownLocation(kit::Location{kit::Coordinate{45.07, 7.68}});
+  auto& home =
+      launchDashboard(app, dashboard({stop("20", "5"), stop("21", "2", {{"clienttransfer", 1}}), stop("22", "5")}));
+  open(app, home);
+  auto& picker = *CustomDetailsView::shared();
+  app.nextRequest(list).reply(entries);
+  app.tap(*picker.btnSelection);
+  app.tapAlertAction("Done");  // the untouched wheel: the first entry
+  check(app, *picker.btnSubmit);
+}
+
+// The collection pop-up from the client screen's "Collect" of a patient awaiting collection,
+// with the first locality and, when asked, a photo.
+void collectFromClientScreen(bool photo, const DoubleTap& check) {
+  ClientScreen c;
+  auto popUp =
+      c.openFromStrip<ChangeOrderPopUpVC>(clienttest::patientRow({{"status", "4"}, {"order_type", 1}}), "Collect");
+  c.app.openWheel(*popUp->txtFieldLocality);
+  c.app.tapWheelDone(*popUp->txtFieldLocality);
+  if (photo) {
+    c.app.tap(*popUp->btnSelectImage);
+    auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(c.app.presented());
+    ASSERT_TRUE(picker) << "no photo picker";
+    picker->pick(collectiontest::photo(4, 4));
+    c.app.settle();
+  }
+  check(c.app, *popUp->btnUpdate);
+}
+
+// The order detail of order 55, arrived, with its action `title` tapped; the pop-up it opened.
+template <typename T>
+std::shared_ptr<T> fromOrderDetail(ordertest::OrderScreens& screens, const std::string& title) {
+  auto& detail = screens.openDetailWith(ordertest::details("4"));
+  auto found = std::find(detail.TitleArray.begin(), detail.TitleArray.end(), title);
+  if (found == detail.TitleArray.end()) return nullptr;
+  screens.app.tapItem(*detail.AllCollectionButtonList, static_cast<int>(found - detail.TitleArray.begin()));
+  return popUpOver<T>(detail);
+}
 
 void compose(const messagetest::Opening& opening, bool photo, const DoubleTap& check) {
   Messages m;
@@ -74,6 +172,10 @@ void reply(const messagetest::Opening& opening, const nlohmann::json& first, boo
   m.app.allowUnansweredRequests();  // the thread's reload after the reply
 }
 
+// Every request that changes what the server holds, as a person sends it. Left out: the
+// position report, which a timer repeats and which is never held back, and the dashboard's
+// Start Shift, whose strip no dashboard reply shows, so no tap reaches it. The status pop-up's
+// accept-client and arrived kinds send through the same request as en route.
 const Send kSends[] = {
     {"sign-in", "checklogin", false,
      [](const DoubleTap& check) {
@@ -101,6 +203,14 @@ const Send kSends[] = {
      [](const DoubleTap& check) {
        reply(messagetest::kSideMenu, messagetest::generalRecord("12", "Supplies"), true, check);
      }},
+    {"a reply in an order's thread", "storeorderconversation", false,
+     [](const DoubleTap& check) {
+       reply(messagetest::kFromOrderList, messagetest::orderRecord("12", "Tubes"), false, check);
+     }},
+    {"a reply in an order's thread with a photo", "storeorderconversation", true,
+     [](const DoubleTap& check) {
+       reply(messagetest::kFromOrderList, messagetest::orderRecord("12", "Tubes"), true, check);
+     }},
     {"a new patient", "addpatientdata", false,
      [](const DoubleTap& check) {
        Rows r;
@@ -114,6 +224,149 @@ const Send kSends[] = {
        r.turnAndTapDone(0);
        check(r.app, *form->btnSumbit);
        r.app.advance(1.0);
+     }},
+    {"accept the route from the dashboard", "dashboardacceptedallroute", false,
+     [](const DoubleTap& check) {
+       statusPopUp([](AppHarness& app, HomeVC& home) { app.tap(*home.btnAcceptRoute); }, false, check);
+     }},
+    {"reject the route from the dashboard", "dashboardrejectedallroute", false,
+     [](const DoubleTap& check) {
+       statusPopUp([](AppHarness& app, HomeVC& home) { app.tap(*home.btnRejectRoute); }, false, check);
+     }},
+    {"a client's status from its row (en route)", "dashboardclientorderstatus", false,
+     [](const DoubleTap& check) {
+       statusPopUp([](AppHarness& app, HomeVC& home) { app.tap(*dashboardtest::cellAt(home, 1).btnStatusChanged); },
+                   false, check);
+     }},
+    {"reject a client from its row", "dashboardclientrejected", false,
+     [](const DoubleTap& check) {
+       statusPopUp(
+           [](AppHarness& app, HomeVC& home) {
+             app.swipe(*home.tblListOrders, 2, kit::SwipeEdge::trailing);
+             app.tapSwipeAction(*home.tblListOrders, "Reject");
+           },
+           true, check);
+     }},
+    {"end the shift", "Endshift", false,
+     [](const DoubleTap& check) {
+       statusPopUp([](AppHarness& app, HomeVC& home) { app.tap(*home.btnEndShift); }, true, check);
+     }},
+    {"accept the route from the map", "dashboardacceptedallroute", false,
+     [](const DoubleTap& check) {
+       Map m;
+       auto& map = m.openMap();
+       m.givePosition(45.5, -73.6);
+       m.app.nextRequest("maproute").reply(maptest::routeReply({}, 0));
+       m.app.tap(*map.btnStartShift);
+       auto popUp = popUpOver<StartShiftMapPopUPVC>(map);
+       ASSERT_TRUE(popUp) << "no route pop-up over the map";
+       check(m.app, *popUp->btnSumbit);
+       m.app.advance(1.0);
+     }},
+    {"transfer a client", "transferclients", false,
+     [](const DoubleTap& check) {
+       dashboardPicker(
+           [](AppHarness& app, HomeVC& home) { app.tap(*dashboardtest::cellAt(home, 1).btnClientTransfer); },
+           "availabletechnicianlist",
+           {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}},
+           check);
+     }},
+    {"mark a client at a service hub", "atservicehubupdate", false,
+     [](const DoubleTap& check) {
+       dashboardPicker(
+           [](AppHarness& app, HomeVC& home) {
+             app.swipe(*home.tblListOrders, 0, kit::SwipeEdge::leading);
+             app.tapSwipeAction(*home.tblListOrders, "Service Hub");
+           },
+           "servicehub",
+           {{"status", "OK"},
+            {"total_records", 1},
+            {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}},
+           check);
+     }},
+    {"a visit's collection", "collectnewpatientsdata", true,
+     [](const DoubleTap& check) {
+       Rows r;
+       r.open();
+       r.choosePatient(0, 0);
+       check(r.app, *r.screen->btnUpdate);
+       r.app.advance(1.0);
+     }},
+    {"a visit's collection with photos", "collectnewpatientsdata", true,
+     [](const DoubleTap& check) {
+       Rows r;
+       r.open();
+       r.app.tap(*r.screen->btnAddRow);
+       r.choosePatient(0, 0);
+       r.choosePatient(1, 1);
+       r.pickPhoto(0, collectiontest::photo(4, 4));
+       r.pickPhoto(1, collectiontest::photo(6, 4));
+       check(r.app, *r.screen->btnUpdate);
+       r.app.advance(1.0);
+     }},
+    {"a missed draw", "misseddraworders", false,
+     [](const DoubleTap& check) {
+       PatientRows<NewCollectedViewVC> r;
+       r.open();
+       r.app.nextRequest("availabletechnicianlist")
+           .reply({{"status", "OK"}, {"technicianlist", nlohmann::json::array()}});
+       r.choosePatient(0, 0);
+       check(r.app, *r.screen->btnUpdate);
+       r.app.advance(1.0);
+     }},
+    {"a batch collection", "batchcollectdata", false,
+     [](const DoubleTap& check) {
+       ClientScreen c;
+       auto popUp = c.openFromStrip<BatchPopUpVC>(clienttest::patientRow(), "Batch Collect");
+       c.app.openWheel(*popUp->txtFieldPatient);
+       c.app.tapWheelDone(*popUp->txtFieldPatient);
+       check(c.app, *popUp->btnUpdate);
+       c.app.allowUnansweredRequests();  // the client screen's reload
+     }},
+    {"a drop-off at a laboratory", "delivertolab", false,
+     [](const DoubleTap& check) {
+       ClientScreen c;
+       auto popUp = c.openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
+       c.app.nextRequest("laboratorieslist")
+           .reply({{"status", "OK"}, {"laboratorieslist", {{{"laboratory_id", 4}, {"laboratory_name", "North Lab"}}}}});
+       c.app.tap(*popUp->btnSelectLaboratory);
+       c.app.tapAlertAction("Done");
+       check(c.app, *popUp->viewChangeOrderStatus);
+       c.app.advance(1.0);
+       c.app.allowUnansweredRequests();  // the client screen's reload
+     }},
+    {"one order collected from its detail", "collectedstatus", false,
+     [](const DoubleTap& check) {
+       ordertest::OrderScreens screens;
+       auto popUp = fromOrderDetail<ChangeOrderPopUpVC>(screens, "Collect");
+       ASSERT_TRUE(popUp) << "no collection pop-up";
+       screens.app.openWheel(*popUp->txtFieldLocality);
+       screens.app.tapWheelDone(*popUp->txtFieldLocality);
+       check(screens.app, *popUp->btnUpdate);
+       screens.app.advance(2.0);
+       screens.app.allowUnansweredRequests();  // the order list's and detail's reloads
+     }},
+    {"a patient's orders collected at the visit", "patientordercollected", true,
+     [](const DoubleTap& check) { collectFromClientScreen(false, check); }},
+    {"a patient's orders collected at the visit with a photo", "patientordercollected", true,
+     [](const DoubleTap& check) { collectFromClientScreen(true, check); }},
+    {"one order rejected from its detail", "orderrejected", false,
+     [](const DoubleTap& check) {
+       ordertest::OrderScreens screens;
+       auto popUp = fromOrderDetail<RejectOrderPopUp>(screens, "Reject");
+       ASSERT_TRUE(popUp) << "no rejection pop-up";
+       check(screens.app, *popUp->btnSubmit);
+       screens.app.advance(2.0);
+       screens.app.allowUnansweredRequests();  // the detail's reload
+     }},
+    {"a patient's orders rejected at the visit", "patientorderrejected", false,
+     [](const DoubleTap& check) {
+       ClientScreen c;
+       auto popUp = c.openFromStrip<RejectOrderPopUp>(clienttest::patientRow({{"status", "2"}}), "Reject");
+       c.app.nextRequest("reject_reasons").reply(kReasons);
+       check(c.app, *popUp->btnSubmit);
+       c.app.advance(1.0);
+       c.app.allowUnansweredRequests();  // the client screen's reload
      }},
 };
 
