@@ -98,6 +98,9 @@ void LoginVC::handleLoginReply(const ServerReply& reply) {
   }
 
   userDefaults().setString(SessionKey::loggedin, SessionKey::loggedInYes);
+  // The password has done its work: gone from the screen at once, so a second tap on Login in
+  // the second before the dashboard comes signs nobody in again (a second dashboard).
+  txtFieldPwsd->setText("");
   kit::MainQueue::main().asyncAfter(1.0, [self = sharedAs<LoginVC>()] { self->verificationsScreen(); });
   userDefaults().setString(SessionKey::deviceId, session->deviceId);
   userDefaults().setString(SessionKey::techUserId, session->techId);

@@ -419,3 +419,20 @@ TEST(OneRequestAtATime, AThreadReplyWithAPhotoTappedAgainJustAfterItsSuccessSend
   m.app.advance(1.0);
   m.app.allowUnansweredRequests();
 }
+
+// A sign-in's success pushes the dashboard a second later; the password leaves the screen as
+// the success arrives, so a tap in between signs in nobody again.
+TEST(OneRequestAtATime, LoginTappedAgainJustAfterItsSuccessSendsNothing) {
+  AppHarness app;
+  app.usePlaceholderFor("HomeVC");
+  auto& login = app.launchSignedOut().top<LoginVC>();
+  app.type(*login.txtFieldEmail, "dana@lab.example");
+  app.type(*login.txtFieldPwsd, "secret");
+  app.tap(*login.btnLogin);
+  app.nextRequest("checklogin").reply({{"status", "OK"}, {"tech_details", {{"id", "5"}, {"tech_name", "Dana"}}}});
+  app.advance(0.3);
+  app.tap(*login.btnLogin);
+  EXPECT_EQ(app.requests("checklogin").size(), 1u) << "signed in twice";
+  app.advance(1.0);
+  EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC", "HomeVC"}));
+}
