@@ -64,6 +64,8 @@ void LoginVC::viewWillAppear(bool) {
 bool LoginVC::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
 
 void LoginVC::btnLoginAction() {
+  // Signed in, the dashboard on its way: a second tap has nothing to do.
+  if (userDefaults().stringForKey(SessionKey::loggedin) == SessionKey::loggedInYes) return;
   if (txtFieldEmail->text().empty()) {
     showReplyToast(*this, "Please Enter Email", {});
     return;
@@ -98,8 +100,7 @@ void LoginVC::handleLoginReply(const ServerReply& reply) {
   }
 
   userDefaults().setString(SessionKey::loggedin, SessionKey::loggedInYes);
-  // The password has done its work: gone from the screen at once, so a second tap on Login in
-  // the second before the dashboard comes signs nobody in again (a second dashboard).
+  // The password has done its work and leaves the screen at once.
   txtFieldPwsd->setText("");
   kit::MainQueue::main().asyncAfter(1.0, [self = sharedAs<LoginVC>()] { self->verificationsScreen(); });
   userDefaults().setString(SessionKey::deviceId, session->deviceId);

@@ -420,8 +420,8 @@ TEST(OneRequestAtATime, AThreadReplyWithAPhotoTappedAgainJustAfterItsSuccessSend
   m.app.allowUnansweredRequests();
 }
 
-// A sign-in's success pushes the dashboard a second later; the password leaves the screen as
-// the success arrives, so a tap in between signs in nobody again.
+// A sign-in's success pushes the dashboard a second later; a tap in between signs in nobody
+// again and says nothing (the password has left the screen, but nothing is missing).
 TEST(OneRequestAtATime, LoginTappedAgainJustAfterItsSuccessSendsNothing) {
   AppHarness app;
   app.usePlaceholderFor("HomeVC");
@@ -433,6 +433,8 @@ TEST(OneRequestAtATime, LoginTappedAgainJustAfterItsSuccessSendsNothing) {
   app.advance(0.3);
   app.tap(*login.btnLogin);
   EXPECT_EQ(app.requests("checklogin").size(), 1u) << "signed in twice";
+  EXPECT_FALSE(app.lastToast());
+  EXPECT_EQ(login.txtFieldPwsd->text(), "");
   app.advance(1.0);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC", "HomeVC"}));
 }
