@@ -1,21 +1,14 @@
 #include "collection/AddPatientPOPUpVC.h"
 
-#include <initializer_list>
-
 #include "collection/WheelAlert.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/ui/Font.h"
-#include "kit/ui/Screen.h"
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
-#include "ui/LayerProperties.h"
-#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/ToastAndOverlay.h"
-#include "ui/ViewSetup.h"
 #include "ui/Wiring.h"
 
 namespace {
