@@ -114,7 +114,7 @@ void showPopUpCard(kit::ViewController& popup, kit::View& card, std::initializer
 
 // A pop-up's title label. Without a frame the pop-up's layout places it.
 struct PopUpTitle {
-  std::string text;
+  std::string text = {};
   double fontSize = 18;  // bold
   bool centred = true;
   bool wraps = false;  // as many lines as its text needs
