@@ -36,15 +36,6 @@ kit::Rect centredCard(const kit::Rect& bounds, double x, double width, double he
   return {x, std::max(20.0, (bounds.height() - height) / 2), width, height};
 }
 
-void showPopUpCard(kit::ViewController& popup, kit::View& card, std::initializer_list<kit::View*> buttons) {
-  dimPopUpBackground(*popup.view());
-  showPopUpAnimated(popup);
-  card.layer().cornerRadius = kPopUpCardCornerRadius;
-  for (kit::View* button : buttons) {
-    if (button) button->layer().cornerRadius = kPopUpButtonCornerRadius;
-  }
-}
-
 kit::Rect popUpTitleFrame(double top) { return {20, top, kit::Screen::width - 80, 28}; }
 
 std::shared_ptr<kit::Label> makePopUpTitle(const PopUpTitle& title) {

@@ -106,10 +106,6 @@ class PopUpColumn {
 // than 20 points from its top.
 kit::Rect centredCard(const kit::Rect& bounds, double x, double width, double height);
 
-// What every pop-up does once its view has loaded: the dim behind the card, the animation in,
-// then the corners of the card and of its buttons rounded.
-void showPopUpCard(kit::ViewController& popup, kit::View& card, std::initializer_list<kit::View*> buttons);
-
 // ---- The base of a pop-up screen
 
 // A pop-up's title label. Without a frame the pop-up's layout places it.
@@ -126,7 +122,8 @@ struct PopUpTitle {
 kit::Rect popUpTitleFrame(double top);
 
 // How the card and its buttons are finished once the pop-up has loaded. The card is rounded
-// either way; the buttons when `buttonCornerRadius` is more than 0.
+// either way; the buttons when `buttonCornerRadius` is more than 0, or by their raised shadow
+// (which rounds them as well).
 struct PopUpFinish {
   double cardCornerRadius = kPopUpCardCornerRadius;
   double buttonCornerRadius = kPopUpButtonCornerRadius;
