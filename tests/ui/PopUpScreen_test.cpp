@@ -79,8 +79,8 @@ class PopUpScreenTest : public ::testing::Test {
 
 TEST_F(PopUpScreenTest, LaysTheTitleTheRowsAndCancelThenSubmitOnARoundedCardOverTheDim) {
   ASSERT_EQ(popUp->view()->subviews(), (std::vector<std::shared_ptr<kit::View>>{popUp->card}));
-  EXPECT_EQ(popUp->card->subviews(), (std::vector<std::shared_ptr<kit::View>>{popUp->title, popUp->field,
-                                                                              popUp->btnCancel, popUp->btnSubmit}));
+  EXPECT_EQ(popUp->card->subviews(),
+            (std::vector<std::shared_ptr<kit::View>>{popUp->title, popUp->field, popUp->btnCancel, popUp->btnSubmit}));
   EXPECT_EQ(popUp->title->text(), "Note");
   EXPECT_EQ(popUp->btnCancel->currentTitle(), "Cancel");
   EXPECT_EQ(popUp->btnSubmit->currentTitle(), "Submit");
