@@ -46,8 +46,6 @@ FormFields withCollectedFields(FormFields ids, const Values& values) {
 
 void ChangeOrderPopUpVC::btnUpdateAction() { updateStatus(); }
 
-void ChangeOrderPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
-
 void ChangeOrderPopUpVC::updateStatus() {
   for (const std::string* text :
        {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(), &txtView->text()}) {
@@ -78,11 +76,9 @@ void ChangeOrderPopUpVC::updateStatus() {
 
 void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t orderId,
                                              const CollectedValues& values) {
-  sendFormRequest(*this, "collectedstatus",
-                  withCollectedFields({{"tech_id", techId}, {"order_id", std::to_string(orderId)}}, values),
-                  [self = sharedAs<ChangeOrderPopUpVC>()](const ServerReply& reply) {
-                    self->handleCollectedStatusResponse(reply);
-                  });
+  sendPopUpRequest(
+      "collectedstatus", withCollectedFields({{"tech_id", techId}, {"order_id", std::to_string(orderId)}}, values),
+      [](ChangeOrderPopUpVC& self, const ServerReply& reply) { self.handleCollectedStatusResponse(reply); });
 }
 
 void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply) {

@@ -17,8 +17,6 @@
 #include "ui/Controls.h"
 #include "ui/DrawMoment.h"
 #include "ui/LayerProperties.h"
-#include "ui/Palette.h"
-#include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/RejectReason.h"
 #include "ui/ViewSetup.h"
@@ -92,19 +90,6 @@ std::array<std::shared_ptr<kit::Label>, 7> ChangeOrderPopUpVC::orderLabels() con
 // ---- Layout: what the storyboard scene holds and connects
 
 void ChangeOrderPopUpVC::loadView() {
-  auto root = std::make_shared<PopUpView<ChangeOrderPopUpVC>>(sharedAs<ChangeOrderPopUpVC>(), "ChangeOrderPopUp",
-                                                              layOutChangeOrderPopUp);
-  root->setFrame(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-
-  viewPopUps = makePopUpCard();
-  root->addSubview(viewPopUps);
-
-  lblTitelPatientName = kit::View::make<kit::Label>();
-  lblTitelPatientName->setFont(kit::Font::boldSystem(18));
-  lblTitelPatientName->setTextAlignment(kit::TextAlignment::center);
-  lblTitelPatientName->setNumberOfLines(0);
-
   txtFieldLocality = makeTextField("Draw Locality");
   viewOthers = kit::View::make();
   viewOthers->setClipsToBounds(true);  // a row of height 0 shows nothing
@@ -123,14 +108,17 @@ void ChangeOrderPopUpVC::loadView() {
   btnCamera->setFrame({0, 0, kCameraSide, kCameraSide});
   btnCamera->setImage(kit::Image::named("camera"), kit::ControlState::normal);
 
-  btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnUpdate = makeButton("Update", Palette::brandBlue());
-
-  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{
-           lblTitelPatientName, txtFieldLocality, viewOthers, txtIFieldDrawDate, txtFieldDrawTime, txtView,
-           btnSelectImage, btnCamera, btnCancel, btnUpdate}) {
-    viewPopUps->addSubview(view);
-  }
+  auto parts = buildPopUp(
+      {.className = "ChangeOrderPopUp",
+       .layOut = layOutChangeOrderPopUp,
+       .title = PopUpTitle{.wraps = true},
+       .submitTitle = "Update",
+       .submit = &ChangeOrderPopUpVC::btnUpdateAction},
+      {txtFieldLocality, viewOthers, txtIFieldDrawDate, txtFieldDrawTime, txtView, btnSelectImage, btnCamera});
+  viewPopUps = parts.card;
+  lblTitelPatientName = parts.title;
+  btnCancel = parts.cancel;
+  btnUpdate = parts.submit;
 
   std::shared_ptr<kit::Button>* buttons[] = {&btnOrderOne,  &btnOrderTwo, &btnOrderThree, &btnOrderFour,
                                              &btnOrderFive, &btnOrderSix, &btnOrderSeven};
@@ -156,18 +144,16 @@ void ChangeOrderPopUpVC::loadView() {
   }
 
   heightConstraintView = std::make_shared<kit::LayoutConstraint>(kOthersRowHeight, "heightConstraintView");
-  heightConstraintView->setView(root);
+  heightConstraintView->setView(view());
 
   // What the scene connects: the text fields' delegate and the buttons' actions.
   for (const auto& field : {txtFieldLocality, txtFieldOthers, txtIFieldDrawDate, txtFieldDrawTime}) {
     field->setDelegate(sharedAs<kit::TextFieldDelegate>());
   }
-  wire(*btnUpdate, *this, &ChangeOrderPopUpVC::btnUpdateAction);
-  wire(*btnCancel, *this, &ChangeOrderPopUpVC::btnCancelAction);
-  setView(root);
 }
 
 void ChangeOrderPopUpVC::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   origin_ = readCollectOrigin(collectOpenedFrom);
 
   notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::darkGray());
@@ -178,7 +164,6 @@ void ChangeOrderPopUpVC::viewDidLoad() {
   txtIFieldDrawDate->setText(formatted(setUpMoment_, "yyyy-MM-dd"));
   txtFieldDrawTime->setText(formatted(setUpMoment_, "HH:mm:ss"));
 
-  showPopUpCard(*this, *viewPopUps, {btnUpdate.get(), btnCancel.get()});
   heightConstraintView->setConstant(0);
 
   setUpDrawDatePickers();

@@ -43,13 +43,13 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
 #include "model/SharedState.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
 #include "ui/Notes.h"
+#include "ui/PopUpLayout.h"
 
-class ChangeOrderPopUpVC : public kit::ViewController,
+class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
                            public kit::TextFieldDelegate,
                            public kit::PickerViewDataSource,
                            public kit::PickerViewDelegate,
@@ -129,7 +129,6 @@ class ChangeOrderPopUpVC : public kit::ViewController,
 
   // ---- Update and Cancel (ChangeOrderPopUpVC+Update.cpp)
   void btnUpdateAction();
-  void btnCancelAction();
   void updateStatus();
   void AfterCollectedRedirected();
 

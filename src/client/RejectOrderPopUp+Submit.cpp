@@ -56,13 +56,12 @@ void RejectOrderPopUp::btnSubmitAction() {
 }
 
 void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes) {
-  sendFormRequest(
-      *this, "orderrejected",
-      {{"tech_id", techId},
-       {"order_id", std::to_string(orderId)},
-       {"status", statusText(OrderStatus::rejected)},
-       {"statusnotes", notes}},
-      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, true); });
+  sendPopUpRequest("orderrejected",
+                   {{"tech_id", techId},
+                    {"order_id", std::to_string(orderId)},
+                    {"status", statusText(OrderStatus::rejected)},
+                    {"statusnotes", notes}},
+                   [](RejectOrderPopUp& self, const ServerReply& reply) { self.handleRejectionReply(reply, true); });
 }
 
 void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const std::string& clientId,
@@ -78,9 +77,8 @@ void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const
   if (scope_ != RejectScope::allPatientOrders) fields.push_back({"orderids", ORderIDs});
   fields.push_back({"latitude", latitude});
   fields.push_back({"longitude", longitude});
-  sendFormRequest(
-      *this, "patientorderrejected", std::move(fields),
-      [self = sharedAs<RejectOrderPopUp>()](const ServerReply& reply) { self->handleRejectionReply(reply, false); });
+  sendPopUpRequest("patientorderrejected", std::move(fields),
+                   [](RejectOrderPopUp& self, const ServerReply& reply) { self.handleRejectionReply(reply, false); });
 }
 
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {

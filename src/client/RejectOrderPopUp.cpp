@@ -3,7 +3,6 @@
 #include "client/RejectOrderPopUp.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 #include "client/RejectOrderPopUp+Texts.h"
@@ -12,7 +11,6 @@
 #include "kit/ui/Screen.h"
 #include "ui/Controls.h"
 #include "ui/LayerProperties.h"
-#include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/RejectReason.h"
 #include "ui/Wiring.h"
@@ -39,18 +37,6 @@ void layOutRejectOrderPopUp(RejectOrderPopUp& o, kit::View& root) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void RejectOrderPopUp::loadView() {
-  auto root = std::make_shared<PopUpView<RejectOrderPopUp>>(sharedAs<RejectOrderPopUp>(), "RejectOrderPopUpView",
-                                                            layOutRejectOrderPopUp);
-  root->setFrame(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-
-  viewReject = makePopUpCard();
-  root->addSubview(viewReject);
-
-  lblName = kit::View::make<kit::Label>();
-  lblName->setNumberOfLines(0);
-  lblName->setFont(kit::Font::boldSystem(17));
-  lblName->setTextAlignment(kit::TextAlignment::center);
   btnOrderStatus = kit::View::make<kit::Label>();
   btnOrderStatus->setFont(kit::Font::system(14));
   btnOrderStatus->setTextAlignment(kit::TextAlignment::center);
@@ -62,22 +48,21 @@ void RejectOrderPopUp::loadView() {
   txtView = makeNotesTextView();
   txtView->setFont(kit::Font::system(15));
 
-  btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSubmit = makeButton("Submit", kit::Color::systemRed());
-
-  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{lblName, btnOrderStatus, txtFieldReason,
-                                                                            txtView, btnCancel, btnSubmit}) {
-    viewReject->addSubview(view);
-  }
-
-  // What the scene connects: the reason field's delegate and the two actions.
+  auto parts = buildPopUp({.className = "RejectOrderPopUpView",
+                           .layOut = layOutRejectOrderPopUp,
+                           .title = PopUpTitle{.fontSize = 17, .wraps = true},
+                           .submitColor = kit::Color::systemRed(),
+                           .submit = &RejectOrderPopUp::btnSubmitAction},
+                          {btnOrderStatus, txtFieldReason, txtView});
+  viewReject = parts.card;
+  lblName = parts.title;
+  btnCancel = parts.cancel;
+  btnSubmit = parts.submit;
   txtFieldReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
-  wire(*btnSubmit, *this, &RejectOrderPopUp::btnSubmitAction);
-  wire(*btnCancel, *this, &RejectOrderPopUp::btnCancelAction);
-  setView(root);
 }
 
 void RejectOrderPopUp::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   origin_ = readRejectOrigin(rejectOpenedFrom);
   scope_ = readRejectScope(rejectScope);
 
@@ -103,12 +88,9 @@ void RejectOrderPopUp::viewDidLoad() {
     btnOrderStatus->setText("");
   }
 
-  showPopUpCard(*this, *viewReject, {btnSubmit.get(), btnCancel.get()});
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }
-
-void RejectOrderPopUp::btnCancelAction() { dismissPopUpAnimated(*this); }
 
 bool RejectOrderPopUp::textFieldShouldReturn(kit::TextField& field) { return field.resignFirstResponder(); }
 

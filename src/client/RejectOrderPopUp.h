@@ -25,13 +25,13 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
 #include "model/SharedState.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
 #include "ui/Notes.h"
+#include "ui/PopUpLayout.h"
 
-class RejectOrderPopUp : public kit::ViewController,
+class RejectOrderPopUp : public PopUpScreen<RejectOrderPopUp>,
                          public kit::PickerViewDataSource,
                          public kit::PickerViewDelegate,
                          public kit::TextFieldDelegate {
@@ -66,7 +66,6 @@ class RejectOrderPopUp : public kit::ViewController,
   void viewDidLoad() override;
 
   bool textFieldShouldReturn(kit::TextField& field) override;
-  void btnCancelAction();
   void textFieldDidBeginEditing(kit::TextField& field) override;
 
   // ---- Requests and their replies (RejectOrderPopUp+Submit.cpp)

@@ -1,21 +1,14 @@
 #include "collection/AddPatientPOPUpVC.h"
 
-#include <initializer_list>
-
 #include "collection/WheelAlert.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/MainQueue.h"
-#include "kit/ui/Font.h"
-#include "kit/ui/Screen.h"
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
-#include "ui/LayerProperties.h"
-#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/ToastAndOverlay.h"
-#include "ui/ViewSetup.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -52,17 +45,6 @@ void layOutAddPatient(AddPatientPOPUpVC& o, kit::View& root) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void AddPatientPOPUpVC::loadView() {
-  auto root = std::make_shared<PopUpView<AddPatientPOPUpVC>>(sharedAs<AddPatientPOPUpVC>(), "AddPatientPOPUp",
-                                                             layOutAddPatient);
-  root->setFrame(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-  viewCorner = makePopUpCard();
-  root->addSubview(viewCorner);
-
-  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
-  title->setText("Add Patient");
-  title->setFont(kit::Font::boldSystem(18));
-  title->setTextAlignment(kit::TextAlignment::center);
   txtfieldFirstName = makeTextField("First Name");
   txtFieldMiddleName = makeTextField("Middle Name");
   txtFieldLastName = makeTextField("Last Name");
@@ -70,30 +52,26 @@ void AddPatientPOPUpVC::loadView() {
   txtFieldGender = makeTextField("Gender");
   txtFieldGender->setUserInteractionEnabled(false);  // the gender button takes the taps
   btnGender = kit::View::make<kit::Button>();
-  btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSumbit = makeButton("Submit", Palette::brandBlue());
-  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           title, txtfieldFirstName, txtFieldMiddleName, txtFieldLastName, txtFieldDOB, txtFieldGender, btnGender,
-           btnCancel, btnSumbit}) {
-    viewCorner->addSubview(part);
-  }
+  auto parts =
+      buildPopUp({.className = "AddPatientPOPUp",
+                  .layOut = layOutAddPatient,
+                  .title = PopUpTitle{.text = "Add Patient", .frame = popUpTitleFrame(14)},
+                  .submit = &AddPatientPOPUpVC::btnSubmitAction,
+                  .finish = {.cardCornerRadius = 10, .buttonCornerRadius = 0, .buttonShadows = true}},
+                 {txtfieldFirstName, txtFieldMiddleName, txtFieldLastName, txtFieldDOB, txtFieldGender, btnGender});
+  viewCorner = parts.card;
+  btnCancel = parts.cancel;
+  btnSumbit = parts.submit;
   wire(*btnGender, *this, &AddPatientPOPUpVC::btnGenderAction);
-  wire(*btnSumbit, *this, &AddPatientPOPUpVC::btnSubmitAction);
-  wire(*btnCancel, *this, &AddPatientPOPUpVC::btnCancelAction);
-  setView(root);
 }
 
 void AddPatientPOPUpVC::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   setDatePickerInputView(*txtFieldDOB, *this, &AddPatientPOPUpVC::doneAction, &AddPatientPOPUpVC::cancelAction,
                          kit::DatePickerMode::date);
   txtFieldDOB->setDelegate(sharedAs<kit::TextFieldDelegate>());
   gender_Array.clear();
   for (const auto& gender : kGenders) gender_Array.push_back(gender.name);
-  setCornerRadius(*viewCorner, 10);
-  dropShadow(*btnSumbit, true);
-  dropShadow(*btnCancel, true);
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }
@@ -154,7 +132,7 @@ void AddPatientPOPUpVC::applyGenderChoice(kit::PickerView& picker) {
   }
 }
 
-// ---- Submit and Cancel
+// ---- Submit
 
 void AddPatientPOPUpVC::btnSubmitAction() {
   auto fail = [this](const char* text) { showToast(view(), text, kValidationToast); };
@@ -167,20 +145,17 @@ void AddPatientPOPUpVC::btnSubmitAction() {
   });
 }
 
-void AddPatientPOPUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
-
 void AddPatientPOPUpVC::addPatient(const std::string& clientId, const std::string& firstName,
                                    const std::string& middleName, const std::string& lastName,
                                    const std::string& gender, const std::string& dob) {
-  sendFormRequest(
-      *this, "addpatientdata",
-      {{"client_id", clientId},
-       {"patient_first_name", firstName},
-       {"patient_middle_name", middleName},
-       {"patient_last_name", lastName},
-       {"patient_gender", gender},
-       {"patient_dob", dob}},
-      [self = sharedAs<AddPatientPOPUpVC>()](const ServerReply& reply) { self->handleAddPatientReply(reply); });
+  sendPopUpRequest("addpatientdata",
+                   {{"client_id", clientId},
+                    {"patient_first_name", firstName},
+                    {"patient_middle_name", middleName},
+                    {"patient_last_name", lastName},
+                    {"patient_gender", gender},
+                    {"patient_dob", dob}},
+                   [](AddPatientPOPUpVC& self, const ServerReply& reply) { self.handleAddPatientReply(reply); });
 }
 
 void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply) {

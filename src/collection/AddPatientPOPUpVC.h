@@ -21,10 +21,10 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
-#include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
+#include "ui/PopUpLayout.h"
 
-class AddPatientPOPUpVC : public kit::ViewController,
+class AddPatientPOPUpVC : public PopUpScreen<AddPatientPOPUpVC>,
                           public kit::PickerViewDataSource,
                           public kit::PickerViewDelegate,
                           public kit::TextFieldDelegate {
@@ -66,9 +66,8 @@ class AddPatientPOPUpVC : public kit::ViewController,
   int pickerViewNumberOfRowsInComponent(kit::PickerView& picker, int component) override;
   std::string pickerViewTitleForRow(kit::PickerView& picker, int row, int component) override;
 
-  // ---- Submit and Cancel
+  // ---- Submit
   void btnSubmitAction();
-  void btnCancelAction();
   void addPatient(const std::string& clientId, const std::string& firstName, const std::string& middleName,
                   const std::string& lastName, const std::string& gender, const std::string& dob);
   void handleAddPatientReply(const ServerReply& reply);

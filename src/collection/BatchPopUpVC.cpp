@@ -1,13 +1,10 @@
 #include "collection/BatchPopUpVC.h"
 
-#include <initializer_list>
-
 #include "collection/DateText.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/AlertController.h"
-#include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
 #include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
@@ -16,9 +13,7 @@
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
 #include "ui/DrawMoment.h"
-#include "ui/LayerProperties.h"
 #include "ui/Notes.h"
-#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/RejectReason.h"
@@ -53,41 +48,28 @@ void layOutBatch(BatchPopUpVC& o, kit::View& root) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void BatchPopUpVC::loadView() {
-  auto root = std::make_shared<PopUpView<BatchPopUpVC>>(sharedAs<BatchPopUpVC>(), "BatchPopUp", layOutBatch);
-  root->setFrame(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-  viewBatchCollected = makePopUpCard();
-  root->addSubview(viewBatchCollected);
-
-  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
-  title->setText("Batch Collect");
-  title->setFont(kit::Font::boldSystem(18));
-  title->setTextAlignment(kit::TextAlignment::center);
   txtFieldDrawDate = makeTextField("Draw Date");
   txtFieldDrawTime = makeTextField("Draw Time");
   txtFieldPatient = makeTextField("Patients Collected");
   txtViewNotes = makeNotesTextView();
-  btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnUpdate = makeButton("Submit", Palette::brandBlue());
-  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           title, txtFieldDrawDate, txtFieldDrawTime, txtFieldPatient, txtViewNotes, btnCancel, btnUpdate}) {
-    viewBatchCollected->addSubview(part);
-  }
+  auto parts = buildPopUp({.className = "BatchPopUp",
+                           .layOut = layOutBatch,
+                           .title = PopUpTitle{.text = "Batch Collect", .frame = popUpTitleFrame(14)},
+                           .submit = &BatchPopUpVC::btnSubmitAction,
+                           .finish = {.cardCornerRadius = 10}},
+                          {txtFieldDrawDate, txtFieldDrawTime, txtFieldPatient, txtViewNotes});
+  viewBatchCollected = parts.card;
+  btnCancel = parts.cancel;
+  btnUpdate = parts.submit;
   for (const auto& field : {txtFieldDrawDate, txtFieldDrawTime, txtFieldPatient}) {
     field->setDelegate(sharedAs<kit::TextFieldDelegate>());
   }
-  wire(*btnUpdate, *this, &BatchPopUpVC::btnSubmitAction);
-  wire(*btnCancel, *this, &BatchPopUpVC::btnCancelAction);
-  setView(root);
 }
 
 void BatchPopUpVC::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   patientList.clear();
   for (int count = 1; count <= kMostPatients; ++count) patientList.push_back(std::to_string(count));
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
-  setCornerRadius(*btnUpdate, 10);
-  setCornerRadius(*btnCancel, 10);
 
   const kit::Date now = kit::Date::now();
   setDatePickerInputView(*txtFieldDrawDate, *this, &BatchPopUpVC::dateDonePicker, &BatchPopUpVC::dateCancelPicker,
@@ -110,7 +92,6 @@ void BatchPopUpVC::viewDidLoad() {
                               targetAction(*this, &BatchPopUpVC::localityDonePicker)));
   pickerLocality->reloadAllComponents();
 
-  setCornerRadius(*viewBatchCollected, 10);
   openedAt_ = now;
   drawDay_ = now;
   drawTime_ = now;
@@ -185,7 +166,7 @@ bool BatchPopUpVC::textFieldShouldChangeCharacters(kit::TextField&, kit::TextRan
   return false;
 }
 
-// ---- Submit and Cancel
+// ---- Submit
 
 void BatchPopUpVC::btnSubmitAction() {
   auto fail = [this](const char* text) { showToast(view(), text); };
@@ -198,22 +179,19 @@ void BatchPopUpVC::btnSubmitAction() {
                appDelegate().Lat, appDelegate().Long);
 }
 
-void BatchPopUpVC::btnCancelAction() { dismissPopUpAnimated(*this); }
-
 void BatchPopUpVC::batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
                                 const std::string& patientsCollected, const std::string& drawDate,
                                 const std::string& latitude, const std::string& longitude) {
-  sendFormRequest(
-      *this, "batchcollectdata",
-      {{"tech_id", techId},
-       {"client_id", clientId},
-       {"order_id", std::to_string(orderId)},
-       {"totalpatients", patientsCollected},
-       {"drawdate", drawDate},
-       {"latitude", latitude},
-       {"longitude", longitude},
-       {"notes", txtViewNotes->text()}},
-      [self = sharedAs<BatchPopUpVC>()](const ServerReply& reply) { self->handleBatchCollectReply(reply); });
+  sendPopUpRequest("batchcollectdata",
+                   {{"tech_id", techId},
+                    {"client_id", clientId},
+                    {"order_id", std::to_string(orderId)},
+                    {"totalpatients", patientsCollected},
+                    {"drawdate", drawDate},
+                    {"latitude", latitude},
+                    {"longitude", longitude},
+                    {"notes", txtViewNotes->text()}},
+                   [](BatchPopUpVC& self, const ServerReply& reply) { self.handleBatchCollectReply(reply); });
 }
 
 void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply) {

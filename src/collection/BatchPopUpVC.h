@@ -22,10 +22,10 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
+#include "ui/PopUpLayout.h"
 
-class BatchPopUpVC : public kit::ViewController,
+class BatchPopUpVC : public PopUpScreen<BatchPopUpVC>,
                      public kit::TextFieldDelegate,
                      public kit::PickerViewDataSource,
                      public kit::PickerViewDelegate {
@@ -68,9 +68,8 @@ class BatchPopUpVC : public kit::ViewController,
   std::string pickerViewTitleForRow(kit::PickerView& picker, int row, int component) override;
   void pickerViewDidSelectRow(kit::PickerView& picker, int row, int component) override;
 
-  // ---- Submit and Cancel
+  // ---- Submit
   void btnSubmitAction();
-  void btnCancelAction();
   void batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
                     const std::string& patientsCollected, const std::string& drawDate, const std::string& latitude,
                     const std::string& longitude);

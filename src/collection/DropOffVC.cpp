@@ -1,12 +1,8 @@
 #include "collection/DropOffVC.h"
 
-#include <initializer_list>
-
 #include "collection/DateText.h"
 #include "collection/WheelAlert.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/ui/Font.h"
-#include "kit/ui/Screen.h"
 #include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
@@ -14,7 +10,6 @@
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
 #include "ui/LayerProperties.h"
-#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/ToastAndOverlay.h"
@@ -52,16 +47,6 @@ void layOutDropOff(DropOffVC& o, kit::View& root) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void DropOffVC::loadView() {
-  auto root = std::make_shared<PopUpView<DropOffVC>>(sharedAs<DropOffVC>(), "DropOffPopUp", layOutDropOff);
-  root->setFrame(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-  viewDropOff = makePopUpCard();
-  root->addSubview(viewDropOff);
-
-  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 14, kit::Screen::width - 4 * kMargin, 28});
-  title->setText("Drop Off");
-  title->setFont(kit::Font::boldSystem(18));
-  title->setTextAlignment(kit::TextAlignment::center);
   txtFieldSelectLaboratory = makeTextField("Select Laboratory");
   txtFieldSelectLaboratory->setUserInteractionEnabled(false);  // the button over it takes the taps
   btnSelectLaboratory = kit::View::make<kit::Button>();
@@ -69,33 +54,29 @@ void DropOffVC::loadView() {
   txtFieldTime = makeTextField("Time");
   txtFieldSignInNumber = makeTextField("Sign In Number");
   txtView = makeNotesTextView();
-  viewCancel = makeButton("Cancel", kit::Color::gray());
-  viewChangeOrderStatus = makeButton("Submit", Palette::brandBlue());
-  for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
-           title, txtFieldSelectLaboratory, btnSelectLaboratory, txtFieldDate, txtFieldTime, txtFieldSignInNumber,
-           txtView, viewCancel, viewChangeOrderStatus}) {
-    viewDropOff->addSubview(part);
-  }
+  auto parts = buildPopUp(
+      {.className = "DropOffPopUp",
+       .layOut = layOutDropOff,
+       .title = PopUpTitle{.text = "Drop Off", .frame = popUpTitleFrame(14)},
+       .submit = &DropOffVC::btnChangeOrderStatusAction,
+       .finish = {.cardCornerRadius = 10}},
+      {txtFieldSelectLaboratory, btnSelectLaboratory, txtFieldDate, txtFieldTime, txtFieldSignInNumber, txtView});
+  viewDropOff = parts.card;
+  viewCancel = parts.cancel;
+  viewChangeOrderStatus = parts.submit;
   for (const auto& field : {txtFieldDate, txtFieldTime, txtFieldSignInNumber}) {
     field->setDelegate(sharedAs<kit::TextFieldDelegate>());
   }
   wire(*btnSelectLaboratory, *this, &DropOffVC::btnSelectLaboratoryAction);
-  wire(*viewChangeOrderStatus, *this, &DropOffVC::btnChangeOrderStatusAction);
-  wire(*viewCancel, *this, &DropOffVC::btnCancelAction);
-  setView(root);
 }
 
 void DropOffVC::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   getLaboratories();
   // The notes take as much as the technician writes; emptied, they show "Notes" again.
   notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::lightGray(),
                                   {.characterLimit = std::nullopt, .typedTextColor = kit::Color::black()});
-  for (kit::View* rounded : std::initializer_list<kit::View*>{viewDropOff.get(), txtView.get(),
-                                                              viewChangeOrderStatus.get(), viewCancel.get()}) {
-    setCornerRadius(*rounded, 10);
-  }
-  dimPopUpBackground(*view());
-  showPopUpAnimated(*this);
+  setCornerRadius(*txtView, 10);
   dropDay_ = kit::Date::now();
   txtFieldDate->setText(dateText(dropDay_, kSentDayFormat));
   txtFieldTime->setText(dateText(dropDay_, kTimeFormat));
@@ -195,7 +176,7 @@ bool DropOffVC::textFieldShouldChangeCharacters(kit::TextField& field, kit::Text
   return &field != txtFieldDate.get() && &field != txtFieldTime.get();
 }
 
-// ---- Submit and Cancel
+// ---- Submit
 
 void DropOffVC::btnChangeOrderStatusAction() {
   auto fail = [this](const char* text) { showToast(view(), text, kToast); };
@@ -205,21 +186,19 @@ void DropOffVC::btnChangeOrderStatusAction() {
   deliverToLab();
 }
 
-void DropOffVC::btnCancelAction() { dismissPopUpAnimated(*this); }
-
 void DropOffVC::deliverToLab() {
-  sendFormRequest(*this, "delivertolab",
-                  {{"tech_id", storedTechId()},
-                   {"orderids", ordersIDS},
-                   {"laboratory_id", std::to_string(laboratory_id)},
-                   {"drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text()},
-                   {"signin_no", txtFieldSignInNumber->text()},
-                   {"notes", notes_ ? notes_->textToSend() : ""},
-                   {"latitude", appDelegate().Lat},
-                   {"longitude", appDelegate().Long},
-                   {"client_id", clientID},
-                   {"visit_client_id", std::to_string(visitClientID)}},
-                  [self = sharedAs<DropOffVC>()](const ServerReply& reply) { self->handleDeliverToLabReply(reply); });
+  sendPopUpRequest("delivertolab",
+                   {{"tech_id", storedTechId()},
+                    {"orderids", ordersIDS},
+                    {"laboratory_id", std::to_string(laboratory_id)},
+                    {"drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text()},
+                    {"signin_no", txtFieldSignInNumber->text()},
+                    {"notes", notes_ ? notes_->textToSend() : ""},
+                    {"latitude", appDelegate().Lat},
+                    {"longitude", appDelegate().Long},
+                    {"client_id", clientID},
+                    {"visit_client_id", std::to_string(visitClientID)}},
+                   [](DropOffVC& self, const ServerReply& reply) { self.handleDeliverToLabReply(reply); });
 }
 
 void DropOffVC::handleDeliverToLabReply(const ServerReply& reply) {

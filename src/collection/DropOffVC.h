@@ -26,11 +26,11 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
 #include "ui/Notes.h"
+#include "ui/PopUpLayout.h"
 
-class DropOffVC : public kit::ViewController,
+class DropOffVC : public PopUpScreen<DropOffVC>,
                   public kit::TextFieldDelegate,
                   public kit::PickerViewDataSource,
                   public kit::PickerViewDelegate {
@@ -80,9 +80,8 @@ class DropOffVC : public kit::ViewController,
   void timeDoneAction();
   void TimeCancelAction();
 
-  // ---- Submit and Cancel
+  // ---- Submit
   void btnChangeOrderStatusAction();
-  void btnCancelAction();
   void deliverToLab();
   void handleDeliverToLabReply(const ServerReply& reply);
 

@@ -1,20 +1,15 @@
 #include "collection/TubeDrawnPopupVC.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/ui/Font.h"
 #include "kit/ui/Screen.h"
 #include "model/NotificationNames.h"
 #include "model/SharedState.h"
 #include "net/ServerRequest.h"
-#include "ui/Controls.h"
-#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 #include "ui/ToastAndOverlay.h"
-#include "ui/ViewSetup.h"
 #include "ui/Wiring.h"
 
 namespace {
@@ -40,16 +35,6 @@ void layOutTubePicker(TubeDrawnPopupVC& o, kit::View& root) {
 // ---- Layout: what the storyboard scene holds and connects
 
 void TubeDrawnPopupVC::loadView() {
-  auto root =
-      std::make_shared<PopUpView<TubeDrawnPopupVC>>(sharedAs<TubeDrawnPopupVC>(), "TubeDrawnPopup", layOutTubePicker);
-  root->setFrame(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-  viewSelectLabour = makePopUpCard();
-  root->addSubview(viewSelectLabour);
-
-  auto title = kit::View::make<kit::Label>(kit::Rect{kMargin, 12, kit::Screen::width - 4 * kMargin, 28});
-  title->setText("Select Tubes Drawn");
-  title->setFont(kit::Font::boldSystem(17));
   const double cardWidth = kit::Screen::width - 2 * kMargin;
   TBLSelectLabourList = kit::View::make<kit::TableView>();
   TBLSelectLabourList->setSeparatorStyle(kit::TableViewCellSeparatorStyle::none);
@@ -57,22 +42,23 @@ void TubeDrawnPopupVC::loadView() {
                                     [cardWidth] { return std::make_shared<SelectTubeCell>(cardWidth); });
   TBLSelectLabourList->setDataSource(sharedAs<kit::TableViewDataSource>());
   TBLSelectLabourList->setDelegate(sharedAs<kit::TableViewDelegate>());
-  btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSubmit = makeButton("Submit", Palette::brandBlue());
-  for (const std::shared_ptr<kit::View>& part :
-       std::initializer_list<std::shared_ptr<kit::View>>{title, TBLSelectLabourList, btnCancel, btnSubmit}) {
-    viewSelectLabour->addSubview(part);
-  }
-  for (auto* button : {btnCancel.get(), btnSubmit.get()}) dropShadow(*button, true);
-  wire(*btnSubmit, *this, &TubeDrawnPopupVC::btnSubmitAction);
-  wire(*btnCancel, *this, &TubeDrawnPopupVC::btnCancelAction);
-  setView(root);
+  auto parts = buildPopUp(
+      {.className = "TubeDrawnPopup",
+       .layOut = layOutTubePicker,
+       .title =
+           PopUpTitle{.text = "Select Tubes Drawn", .fontSize = 17, .centred = false, .frame = popUpTitleFrame(12)},
+       .submit = &TubeDrawnPopupVC::btnSubmitAction,
+       .finish = {.buttonCornerRadius = 0, .buttonShadows = true}},
+      {TBLSelectLabourList});
+  viewSelectLabour = parts.card;
+  btnCancel = parts.cancel;
+  btnSubmit = parts.submit;
 }
 
 void TubeDrawnPopupVC::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   selectedTubes.clear();
   if (!client_ID.empty()) requestTubeList(client_ID);
-  showPopUpCard(*this, *viewSelectLabour, {});
   view()->setNeedsLayout();
   view()->layoutIfNeeded();
 }
@@ -185,7 +171,7 @@ bool TubeDrawnPopupVC::textFieldShouldChangeCharacters(kit::TextField&, kit::Tex
   return isTubeCountInput(replacement);
 }
 
-// ---- Submit and Cancel
+// ---- Submit
 
 void TubeDrawnPopupVC::btnSubmitAction() {
   if (auto malformed = firstMalformedCount(tubeList_Array)) {
@@ -199,5 +185,3 @@ void TubeDrawnPopupVC::btnSubmitAction() {
   }
   dismissPopUpAnimated(*this);
 }
-
-void TubeDrawnPopupVC::btnCancelAction() { dismissPopUpAnimated(*this); }

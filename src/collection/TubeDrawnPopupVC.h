@@ -22,10 +22,10 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
-#include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
+#include "ui/PopUpLayout.h"
 
-class TubeDrawnPopupVC : public kit::ViewController,
+class TubeDrawnPopupVC : public PopUpScreen<TubeDrawnPopupVC>,
                          public kit::TableViewDataSource,
                          public kit::TableViewDelegate,
                          public kit::TextFieldDelegate {
@@ -62,7 +62,6 @@ class TubeDrawnPopupVC : public kit::ViewController,
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
                                        const std::string& replacement) override;
   void btnSubmitAction();
-  void btnCancelAction();
 
  private:
   bool everyTubeTicked() const;

@@ -14,10 +14,8 @@
 #include "net/ReplyShapes.h"
 #include "ui/Controls.h"
 #include "ui/Notes.h"
-#include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
-#include "ui/Wiring.h"
 
 namespace {
 
@@ -39,22 +37,7 @@ std::string storedText(const char* key) { return userDefaults().stringForKey(key
 }  // namespace
 
 void PopUpVC::loadView() {
-  auto root = kit::View::make(kit::Screen::bounds());
-  root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
-
-  auto card = std::make_shared<PopUpView<PopUpVC>>(sharedAs<PopUpVC>(), "PopUpCard", layOutCard);
-  card->setFrame({20, 170, kit::Screen::width - 40, 420});
-  styleAsPopUpCard(*card);
-  card->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin | kit::flexibleTopMargin |
-                            kit::flexibleBottomMargin);
-  viewPopUp = card;
-  root->addSubview(card);
-
   // The layout's own texts, shown when no kind was asked for.
-  lblPopUpTitle = kit::View::make<kit::Label>();
-  lblPopUpTitle->setText("Status");
-  lblPopUpTitle->setFont(kit::Font::boldSystem(18));
-  lblPopUpTitle->setTextAlignment(kit::TextAlignment::center);
   lblPopUpMessage = kit::View::make<kit::Label>();
   lblPopUpMessage->setText("Please enter your explanation below and tap submit.");
   lblPopUpMessage->setNumberOfLines(0);
@@ -69,30 +52,28 @@ void PopUpVC::loadView() {
 
   txtView = makeNotesTextView();
 
-  btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnSubmit = makeButton("Submit", Palette::brandBlue());
-
-  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{lblPopUpTitle, lblPopUpMessage, viewStack,
-                                                                            txtView, btnCancel, btnSubmit}) {
-    card->addSubview(view);
-  }
+  auto parts = buildPopUp({.className = "PopUpCard",
+                           .layOut = layOutCard,
+                           .cardFrame = kit::Rect{20, 170, kit::Screen::width - 40, 420},
+                           .title = PopUpTitle{.text = "Status"},
+                           .submit = &PopUpVC::btnSubmitAction,
+                           .cancel = &PopUpVC::btnCancelAction},
+                          {lblPopUpMessage, viewStack, txtView});
+  viewPopUp = parts.card;
+  lblPopUpTitle = parts.title;
+  btnCancel = parts.cancel;
+  btnSubmit = parts.submit;
 
   heightStackView = std::make_shared<kit::LayoutConstraint>(34, "heightStackView");
   heightTextFieldConstraint = std::make_shared<kit::LayoutConstraint>(34, "heightTextFieldConstraint");
-  heightStackView->setView(card);
-  heightTextFieldConstraint->setView(card);
-
-  // What the layout connects: the reason field's delegate and the two actions.
+  heightStackView->setView(viewPopUp);
+  heightTextFieldConstraint->setView(viewPopUp);
   txtFieldSelectReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
-  wire(*btnSubmit, *this, &PopUpVC::btnSubmitAction);
-  wire(*btnCancel, *this, &PopUpVC::btnCancelAction);
-  setView(root);
 }
 
 void PopUpVC::viewDidLoad() {
+  PopUpScreen::viewDidLoad();
   explanation_ = NotesBehaviour::attach(*txtView, kExplanationPlaceholder, kit::Color::lightGray());
-
-  showPopUpCard(*this, *viewPopUp, {btnSubmit.get(), btnCancel.get()});
 
   kind_ = requestedPopUpKind();
   if (!kind_) return;
@@ -206,9 +187,8 @@ void PopUpVC::postEndShift(const std::string& techId, const std::string& notes, 
 }
 
 void PopUpVC::sendStatusRequest(PopUpKind kind, FormFields fields) {
-  sendFormRequest(
-      *this, detailsOf(kind).endpoint, std::move(fields),
-      [self = sharedAs<PopUpVC>(), kind](const ServerReply& reply) { self->handleStatusReply(kind, reply); });
+  sendPopUpRequest(detailsOf(kind).endpoint, std::move(fields),
+                   [kind](PopUpVC& self, const ServerReply& reply) { self.handleStatusReply(kind, reply); });
 }
 
 void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply) {

@@ -30,14 +30,14 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
 #include "model/SharedState.h"
 #include "model/StatusPalette.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
 #include "ui/Notes.h"
+#include "ui/PopUpLayout.h"
 
-class PopUpVC : public kit::ViewController,
+class PopUpVC : public PopUpScreen<PopUpVC>,
                 public kit::TextFieldDelegate,
                 public kit::PickerViewDataSource,
                 public kit::PickerViewDelegate {

@@ -13,12 +13,12 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
 #include "ui/Notes.h"
+#include "ui/PopUpLayout.h"
 #include "ui/StartShiftHandOver.h"
 
-class StartShiftMapPopUPVC : public kit::ViewController, public StartShiftPositionTaker {
+class StartShiftMapPopUPVC : public PopUpScreen<StartShiftMapPopUPVC>, public StartShiftPositionTaker {
  public:
   const char* className() const override { return "StartShiftMapPopUPVC"; }
 
@@ -46,7 +46,6 @@ class StartShiftMapPopUPVC : public kit::ViewController, public StartShiftPositi
   void viewDidLoad() override;
 
   void btnSubmitAction();
-  void btnCancelAction();
   void postAcceptAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
                           const std::string& longitude);
   // Pops the navigation stack, animated, to the first dashboard from the bottom; nothing when

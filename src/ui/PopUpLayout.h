@@ -5,25 +5,44 @@
 // and a confirming button side by side at the foot, the card centred on the dim when its
 // height follows its content, and the same rounded corners once loaded.
 //
-//   // loadView: the pop-up's view, laid out by a function of the screen, and its card
-//   auto root = std::make_shared<PopUpView<MyPopUp>>(sharedAs<MyPopUp>(), "MyPopUpView", layOutMyPopUp);
-//   viewPopUp = makePopUpCard();
+// PopUpScreen is the base of a pop-up made of those blocks: it builds the full-screen view, the
+// card, the title and the two buttons, shows them on the dim, and sends what Submit sends, so a
+// pop-up names only its rows, how they are laid out and what its Submit does:
+//
+//   class MyPopUp : public PopUpScreen<MyPopUp> { ... };
+//   // loadView: the card, the title, the rows in order, then Cancel and Submit
+//   auto parts = buildPopUp({.className = "MyPopUpView", .layOut = layOutMyPopUp,
+//                            .title = PopUpTitle{.text = "My Pop-Up"}, .submit = &MyPopUp::btnSubmitAction},
+//                           {lblMessage, txtView});
+//   viewPopUp = parts.card; btnCancel = parts.cancel; btnSubmit = parts.submit;
 //   // layOutMyPopUp(MyPopUp& o, kit::View& root), at every layout pass:
 //   PopUpColumn column(cardWidth, 20);                     // first row 20 points down
-//   column.row(*lblTitle, 24, 8);                          // a row's height, then the gap below
-//   column.row(*txtView, 110, 16);
-//   column.buttonPair(*btnCancel, *btnSubmit);             // 44 high, 16 apart
+//   column.row(*o.lblMessage, 24, 8);                      // a row's height, then the gap below
+//   column.row(*o.txtView, 110, 16);
+//   column.buttonPair(*o.btnCancel, *o.btnSubmit);         // 44 high, 16 apart
 //   o.viewPopUp->setFrame(centredCard(root.bounds(), 20, cardWidth, column.y() + 20));
-//   // viewDidLoad:
-//   showPopUpCard(*this, *viewPopUp, {btnSubmit.get(), btnCancel.get()});
+//   // viewDidLoad: PopUpScreen::viewDidLoad() first (the dim, the animation in, the corners)
+//   // Submit: sendPopUpRequest("endpoint", {{"key", value}}, [](MyPopUp& self, const ServerReply& reply) {...});
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "kit/foundation/Color.h"
 #include "kit/foundation/Geometry.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
+#include "net/ServerReply.h"
+#include "net/ServerRequest.h"
+#include "ui/Palette.h"
+#include "ui/PopUpAppearance.h"
+#include "ui/Wiring.h"
 
 // The margin between a card's edges and its rows, and between the two foot buttons.
 inline constexpr double kPopUpMargin = 16;
@@ -87,6 +106,132 @@ class PopUpColumn {
 // than 20 points from its top.
 kit::Rect centredCard(const kit::Rect& bounds, double x, double width, double height);
 
-// What every pop-up does once its view has loaded: the dim behind the card, the animation in,
-// then the corners of the card and of its buttons rounded.
-void showPopUpCard(kit::ViewController& popup, kit::View& card, std::initializer_list<kit::View*> buttons);
+// ---- The base of a pop-up screen
+
+// A pop-up's title label. Without a frame the pop-up's layout places it.
+struct PopUpTitle {
+  std::string text = {};
+  double fontSize = 18;  // bold
+  bool centred = true;
+  bool wraps = false;  // as many lines as its text needs
+  std::optional<kit::Rect> frame = std::nullopt;
+};
+
+// The frame of a title that stands `top` points down a card as wide as the screen less 20
+// points on each side, 20 points in from each of its edges.
+kit::Rect popUpTitleFrame(double top);
+
+// How the card and its buttons are finished once the pop-up has loaded. The card is rounded
+// either way; the buttons when `buttonCornerRadius` is more than 0, or by their raised shadow
+// (which rounds them as well).
+struct PopUpFinish {
+  double cardCornerRadius = kPopUpCardCornerRadius;
+  double buttonCornerRadius = kPopUpButtonCornerRadius;
+  bool buttonShadows = false;
+};
+
+// What a pop-up's base builds. With `cardFrame` the card stands there, kept in the middle as
+// the screen's margins change, and `layOut` (if any) places the rows inside it; without, the
+// full-screen view is laid out by `layOut`, which places the card too. `className` is the class
+// name of the view `layOut` is given.
+template <typename Self>
+struct PopUpShape {
+  const char* className = "PopUpView";
+  void (*layOut)(Self& owner, kit::View& view) = nullptr;
+  std::optional<kit::Rect> cardFrame = std::nullopt;
+  std::optional<PopUpTitle> title = std::nullopt;
+  const char* submitTitle = "Submit";
+  kit::Color submitColor = Palette::brandBlue();
+  void (Self::*submit)() = nullptr;
+  void (Self::*cancel)() = nullptr;  // none: Cancel closes the pop-up
+  PopUpFinish finish = {};
+};
+
+// What the base built, for the pop-up's outlets.
+struct PopUpParts {
+  std::shared_ptr<kit::View> card;
+  std::shared_ptr<kit::Label> title;  // none when the shape has no title
+  std::shared_ptr<kit::Button> cancel;
+  std::shared_ptr<kit::Button> submit;
+};
+
+// A title label as `title` describes it.
+std::shared_ptr<kit::Label> makePopUpTitle(const PopUpTitle& title);
+
+// The card's contents in the order they lie: the title, `rows`, Cancel, then the confirming
+// button; the buttons are not wired yet.
+PopUpParts fillPopUpCard(std::shared_ptr<kit::View> card, const std::optional<PopUpTitle>& title,
+                         std::initializer_list<std::shared_ptr<kit::View>> rows, const char* submitTitle,
+                         kit::Color submitColor);
+
+// The dim, the animation in, then the corners (and shadows) of the card and its buttons.
+void finishPopUp(kit::ViewController& popup, kit::View& card, kit::View* cancel, kit::View* submit,
+                 const PopUpFinish& finish);
+
+template <typename Self>
+class PopUpScreen : public kit::ViewController {
+ public:
+  // The dim, the animation in, and the card's finish. A pop-up's own viewDidLoad calls it first.
+  void viewDidLoad() override {
+    if (auto card = card_.lock()) finishPopUp(*this, *card, cancel_.lock().get(), submit_.lock().get(), finish_);
+  }
+
+ protected:
+  // For loadView: the full-screen view with its card, the card's title, `rows` (in order) and
+  // the two buttons, wired: a tap on either ends the screen's editing first, so Submit reads
+  // what the fields show. The view becomes the screen's view.
+  PopUpParts buildPopUp(const PopUpShape<Self>& shape, std::initializer_list<std::shared_ptr<kit::View>> rows) {
+    auto self = sharedAs<Self>();
+    auto root = shape.cardFrame || !shape.layOut
+                    ? kit::View::make(kit::Screen::bounds())
+                    : std::make_shared<PopUpView<Self>>(self, shape.className, shape.layOut);
+    root->setFrame(kit::Screen::bounds());
+    root->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
+    std::shared_ptr<kit::View> card;
+    if (shape.cardFrame) {
+      if (shape.layOut) {
+        card = std::make_shared<PopUpView<Self>>(self, shape.className, shape.layOut);
+        card->setFrame(*shape.cardFrame);
+        styleAsPopUpCard(*card);
+      } else {
+        card = makePopUpCard(*shape.cardFrame);
+      }
+      card->setAutoresizingMask(kit::flexibleLeftMargin | kit::flexibleRightMargin | kit::flexibleTopMargin |
+                                kit::flexibleBottomMargin);
+    } else {
+      card = makePopUpCard();
+    }
+    root->addSubview(card);
+    auto parts = fillPopUpCard(card, shape.title, rows, shape.submitTitle, shape.submitColor);
+    if (shape.submit) wire(*parts.submit, *self, shape.submit);
+    if (shape.cancel) {
+      wire(*parts.cancel, *self, shape.cancel);
+    } else {
+      wire(*parts.cancel, *self, &PopUpScreen::closePopUp);
+    }
+    card_ = card;
+    cancel_ = parts.cancel;
+    submit_ = parts.submit;
+    finish_ = shape.finish;
+    setView(root);
+    return parts;
+  }
+
+  // Sends a form request of Submit's by the one road, which sends it once while it is on its
+  // way; the pop-up stays alive until `onReply` has run with it.
+  void sendPopUpRequest(const std::string& endpoint, FormFields fields,
+                        std::function<void(Self& self, const ServerReply& reply)> onReply) {
+    sendFormRequest(
+        *this, endpoint, std::move(fields),
+        [self = sharedAs<Self>(), onReply = std::move(onReply)](const ServerReply& reply) { onReply(*self, reply); });
+  }
+
+  // What Cancel does unless the shape names another action.
+  void closePopUp() { dismissPopUpAnimated(*this); }
+
+ private:
+  std::weak_ptr<kit::View> card_;
+  std::weak_ptr<kit::View> cancel_;
+  std::weak_ptr<kit::View> submit_;
+  PopUpFinish finish_;
+};

@@ -1,0 +1,115 @@
+// The pop-up base: what it builds on the card, and what its two buttons do for a pop-up that
+// names only its row and its request.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ui/TextField.h"
+#include "support/AppHarness.h"
+#include "ui/Controls.h"
+#include "ui/PopUpLayout.h"
+
+namespace {
+
+using testsupport::AppHarness;
+
+// A pop-up with one field, whose value counts once its editing has ended, and a Submit that
+// sends it; the reply closes the pop-up.
+class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
+ public:
+  const char* className() const override { return "NotePopUp"; }
+  std::shared_ptr<kit::View> card;
+  std::shared_ptr<kit::Label> title;
+  std::shared_ptr<kit::TextField> field;
+  std::shared_ptr<kit::Button> btnCancel;
+  std::shared_ptr<kit::Button> btnSubmit;
+  std::string committed;  // the field's text as of its last end of editing
+  int replies = 0;
+
+  void loadView() override {
+    field = makeTextField("Note");
+    auto parts = buildPopUp({.className = "NotePopUpView",
+                             .layOut = layOut,
+                             .title = PopUpTitle{.text = "Note"},
+                             .submit = &NotePopUp::btnSubmitAction},
+                            {field});
+    card = parts.card;
+    title = parts.title;
+    btnCancel = parts.cancel;
+    btnSubmit = parts.submit;
+    field->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  }
+  void textFieldDidEndEditing(kit::TextField& edited) override { committed = edited.text(); }
+  void btnSubmitAction() {
+    sendPopUpRequest("addpatientdata", {{"note", committed}}, [](NotePopUp& self, const ServerReply&) {
+      ++self.replies;
+      self.closePopUp();
+    });
+  }
+
+ private:
+  static void layOut(NotePopUp& o, kit::View& root) {
+    PopUpColumn column(350, 20);
+    column.row(*o.title, 24, 8);
+    column.row(*o.field, 40, 16);
+    column.buttonPair(*o.btnCancel, *o.btnSubmit);
+    o.card->setFrame(centredCard(root.bounds(), 20, 350, column.y() + 20));
+  }
+};
+
+class PopUpScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.launchSignedOut();
+    host = kit::ViewController::make();
+    app.navigation()->pushViewController(host, false);
+    app.settle();
+    popUp = kit::ViewController::make<NotePopUp>();
+    addPopUpAsChild(*host, popUp);
+    app.settle();
+  }
+
+  AppHarness app;
+  std::shared_ptr<kit::ViewController> host;
+  std::shared_ptr<NotePopUp> popUp;
+};
+
+TEST_F(PopUpScreenTest, LaysTheTitleTheRowsAndCancelThenSubmitOnARoundedCardOverTheDim) {
+  ASSERT_EQ(popUp->view()->subviews(), (std::vector<std::shared_ptr<kit::View>>{popUp->card}));
+  EXPECT_EQ(popUp->card->subviews(),
+            (std::vector<std::shared_ptr<kit::View>>{popUp->title, popUp->field, popUp->btnCancel, popUp->btnSubmit}));
+  EXPECT_EQ(popUp->title->text(), "Note");
+  EXPECT_EQ(popUp->btnCancel->currentTitle(), "Cancel");
+  EXPECT_EQ(popUp->btnSubmit->currentTitle(), "Submit");
+  EXPECT_EQ(popUp->view()->backgroundColor(), kit::Color::black().withAlpha(0.6));
+  EXPECT_EQ(popUp->card->layer().cornerRadius, kPopUpCardCornerRadius);
+  EXPECT_EQ(popUp->btnSubmit->layer().cornerRadius, kPopUpButtonCornerRadius);
+  EXPECT_EQ(popUp->btnCancel->layer().cornerRadius, kPopUpButtonCornerRadius);
+}
+
+TEST_F(PopUpScreenTest, SubmitEndsTheEditingFirstAndSendsOnceWhileItsRequestIsOnItsWay) {
+  app.type(*popUp->field, "fasting");
+  app.tap(*popUp->btnSubmit);
+  app.tap(*popUp->btnSubmit);
+  auto sent = app.requests("addpatientdata");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body(), "note=fasting");
+  app.nextRequest("addpatientdata").reply({{"status", "OK"}});
+  EXPECT_EQ(popUp->replies, 1);
+  app.advance(kPopUpAnimationDuration);
+  EXPECT_EQ(popUp->parent(), nullptr) << "the reply's handler closes the pop-up";
+}
+
+TEST_F(PopUpScreenTest, CancelClosesThePopUpAndSendsNothing) {
+  app.type(*popUp->field, "fasting");
+  app.tap(*popUp->btnCancel);
+  app.advance(kPopUpAnimationDuration);
+  EXPECT_EQ(popUp->parent(), nullptr);
+  EXPECT_EQ(popUp->view()->superview(), nullptr);
+  EXPECT_TRUE(app.requests().empty());
+}
+
+}  // namespace
