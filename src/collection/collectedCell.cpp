@@ -32,10 +32,7 @@ collectedCell::collectedCell() : kit::TableViewCell(kit::TableViewCellStyle::def
   viewCollected->setAutoresizingMask(kit::flexibleWidth);
   contentView()->addSubview(viewCollected);
 
-  lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
-  // As on the dashboard's rows: a long client name shrinks a little to show whole.
-  lblName->setAdjustsFontSizeToFitWidth(true);
-  lblName->setMinimumScaleFactor(0.75);
+  lblName = makeClientNameLabel(cardWidth - 140);
   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
   // Two lines of address; a longer one is cut at the end of the second on purpose, and the call
   // button stands below them, clear of the text.

@@ -30,10 +30,7 @@ HomeCell::HomeCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle,
   viewOrder->setAutoresizingMask(kit::flexibleWidth);
   contentView()->addSubview(viewOrder);
 
-  lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
-  // A long client name shrinks a little to show whole, and is cut only past that.
-  lblName->setAdjustsFontSizeToFitWidth(true);
-  lblName->setMinimumScaleFactor(0.75);
+  lblName = makeClientNameLabel(cardWidth - 140);
   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
   lblAddressText = makeLabel({12, 54, cardWidth - 140, 36}, kit::Font::system(13), kit::Color::darkGray());
   lblAddressText->setNumberOfLines(2);

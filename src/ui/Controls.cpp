@@ -26,6 +26,13 @@ std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Colo
   return label;
 }
 
+std::shared_ptr<kit::Label> makeClientNameLabel(double width) {
+  auto label = makeLabel({12, 10, width, 22}, kit::Font::boldSystem(16));
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.75);
+  return label;
+}
+
 std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background) {
   auto button = kit::View::make<kit::Button>(kit::ButtonType::system);
   button->setTitle(title, kit::ControlState::normal);

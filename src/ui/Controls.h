@@ -23,6 +23,9 @@
 
 // A label at `frame` in `font` and `color`.
 std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black());
+// The client's name at the top of a stop's card (the dashboard's rows, the collected list): bold
+// 16, shrinking to three quarters to show a long name whole before it is cut.
+std::shared_ptr<kit::Label> makeClientNameLabel(double width);
 
 // A filled button: a system button with a white `title` on `background`, clipped to its bounds
 // so that a corner radius set later rounds the fill. Its frame is left to the caller.
