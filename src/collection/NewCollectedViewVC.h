@@ -79,7 +79,7 @@ class NewCollectedViewVC : public PatientRowsScreen {
 
   // ---- The report (NewCollectedViewVC+Report.cpp)
   void btnUpdateAction() override;
-  // `finished` runs once the request has ended, however it ended.
+  // Sends the report; the reply is shown by showMissedDrawOrdersResult.
   void requestMissedDrawOrders(const MissedDrawReport& report);
   void showMissedDrawOrdersResult(const ServerReply& reply);
 

@@ -10,9 +10,12 @@
 //   auto popup = storyboard.instantiate<RejectOrderPopUp>("RejectOrderPopUp");
 //   popup->orderListArray = ...;             // read when its view loads
 //   addPopUpAsChild(*this, popup);
-//   // in the pop-up's viewDidLoad: dimPopUpBackground(*view()); showPopUpAnimated(*this);
 //   // on Cancel:                    dismissPopUpAnimated(*this);
 //   // after success, then a push:   dismissPopUpAnimated(*this, {1.5, [self] { self->push(); }});
+//
+// A pop-up built on PopUpScreen (ui/PopUpLayout.h) is dimmed and shown by its base as its view
+// loads; nothing here needs calling for that. dimPopUpBackground and showPopUpAnimated are the
+// pieces the base uses.
 
 #include <functional>
 #include <memory>

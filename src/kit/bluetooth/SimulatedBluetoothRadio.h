@@ -3,8 +3,9 @@
 // A Bluetooth radio with devices in range that are described rather than found: what they
 // advertise, how they answer connections, which services and characteristics they hold and
 // what those hold. It answers discoveries and reads from the description and keeps the values
-// written. The desktop shell builds its desk label printer on it; tests script one through
-// their SimulatedBluetoothRadio, which also records requests and fails chosen ones.
+// written. The desktop shell builds its desk label printer on it; tests use FakeBluetoothRadio
+// (tests/support), which builds on it and records requests and fails chosen ones through the
+// protected hooks below.
 //
 //   auto radio = std::make_shared<kit::SimulatedBluetoothRadio>();
 //   auto installed = kit::BluetoothRadio::install(radio);
