@@ -330,6 +330,8 @@ struct ProfilePicture {
   };
   std::string address;
   bool loaded = false;
+  // The body was too long for a picture: not asked for again, and the views keep what they show.
+  bool refused = false;
   std::shared_ptr<kit::Image> image;  // what the reply held; none when it held no picture
   std::vector<Waiting> waiting;
 };
@@ -361,13 +363,16 @@ void waitForPicture(ProfilePicture& picture, kit::ImageView& imageView) {
 }
 
 // Ends the download of `address` (an image, or none when `failed`): every waiting view loses its
-// spinner, and gets the picture when there is one to show.
-void finishPicture(const std::string& address, bool failed, std::shared_ptr<kit::Image> image) {
+// spinner, and gets the picture when there is one to show. A failure is tried again by the next
+// appearance unless the body was `refused`.
+void finishPicture(const std::string& address, bool failed, std::shared_ptr<kit::Image> image, bool refused = false) {
   auto& picture = profilePicture();
   if (picture.address != address) return;  // another address was asked for meanwhile
   auto waiting = std::move(picture.waiting);
   picture.waiting.clear();
-  if (failed) {
+  if (failed && refused) {
+    picture.refused = true;
+  } else if (failed) {
     picture.address.clear();  // the next appearance tries again
   } else {
     picture.loaded = true;
@@ -387,6 +392,7 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
 
   auto& picture = profilePicture();
   if (picture.address == address) {
+    if (picture.refused) return;
     if (picture.loaded) {
       imageView.setImage(picture.image);
     } else {
@@ -403,11 +409,15 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
   // The picture only ever fills this small circle: a large photo is decoded reduced to it.
   const kit::Rect frame = imageView.frame();
   const int shownSide = int(std::ceil(std::max(frame.width(), frame.height()) * kit::Screen::scale));
+  kit::URLRequest request(url->string());
+  request.maximumBodyLength = kMaxPictureBytes;
   kit::URLSession::shared()->dataTask(
-      kit::URLRequest(url->string()), [address, shownSide](kit::Result<kit::DataResponse, kit::URLError> result) {
+      std::move(request), [address, shownSide](kit::Result<kit::DataResponse, kit::URLError> result) {
         if (!result.ok()) {
           kit::console("Image download error: " + result.error().description);
-          kit::MainQueue::main().async([address] { finishPicture(address, true, nullptr); });
+          // A body too long for any picture is no picture, and asking again brings the same.
+          const bool refused = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum;
+          kit::MainQueue::main().async([address, refused] { finishPicture(address, true, nullptr, refused); });
           return;
         }
         // Whatever the server calls the picture, its bytes say whether it is a PNG or a JPEG. Bytes

@@ -235,5 +235,10 @@ class HomeVC : public SideMenuViewController,
 // anything else ends there, as an invalid address does. The picture is downloaded once per
 // address and kept for later calls; while it comes, a view with no image yet shows a grey
 // spinner, which goes however the download ends. A failed download is logged and tried again
-// by the next call; a body that is no image leaves the view without one.
+// by the next call; a body that is no image, or one longer than kMaxPictureBytes (refused while
+// it streams), leaves the view without one and is not asked for again until the next start.
 void loadImage(kit::ImageView& imageView, const std::string& address);
+
+// The longest picture fetched: room for a 48-megapixel phone photo as a fine JPEG (about 15 to
+// 25 MB), the largest picture the decoder shows at all.
+inline constexpr int64_t kMaxPictureBytes = 32 * 1024 * 1024;

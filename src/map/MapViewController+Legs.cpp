@@ -58,6 +58,8 @@ void MapViewController::requestDirections(double originLatitude, double originLo
   request.setValue("application/x-www-form-urlencoded", "Content-Type");
   request.timeoutInterval = kDirectionsTimeout;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
+  // Refused while it streams, before a byte past the bound is held.
+  request.maximumBodyLength = int64_t(routelegs::kMaxDirectionsReplyBytes);
 
   // A pending request keeps the screen alive until its reply has been handled. The reply is
   // read, decoded and printed here on the session's queue (a long route's reply runs to
@@ -66,6 +68,11 @@ void MapViewController::requestDirections(double originLatitude, double originLo
       std::move(request),
       [self = sharedAs<MapViewController>(), handler](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         if (!result.ok()) {
+          if (result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum) {
+            kit::console("Directions reply error: the reply runs to more than the " +
+                         std::to_string(routelegs::kMaxDirectionsReplyBytes / (1024 * 1024)) +
+                         " MB a route's directions may have");
+          }
           kit::MainQueue::main().async([] { progressOverlay::stop(); });
           return;
         }

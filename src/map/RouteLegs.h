@@ -62,7 +62,8 @@ std::optional<Leg> readLeg(const ServerReply& reply);
 std::vector<std::optional<std::string>> overviewPolylines(const ServerReply& reply);
 
 // The most a directions reply may hold. One leg's reply, steps and all, is tens of kilobytes and
-// a continent-long one about a megabyte; anything larger is refused unread.
+// a continent-long one about a megabyte; anything larger is refused: by the session as it
+// streams (the request's maximumBodyLength), and by readDirections from any other source.
 inline constexpr size_t kMaxDirectionsReplyBytes = 4 * 1024 * 1024;
 
 // One route's overview line as read: its points, or why it cannot be drawn.

@@ -46,6 +46,9 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
   request.url = apiBaseURL() + upload.endpoint;
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
   request.memoryThreshold = kit::kUploadMemoryThreshold;
+  // Once the body is out, the reply has what a form request's reply has.
+  request.timeoutInterval = kServerRequestTimeout;
+  request.maximumReplyLength = kMaxServerReplyBytes;
   if (upload.filesPlace == FilePartsPlace::beforeParameters) appendFiles(request.form, upload.files);
   for (auto& parameter : upload.parameters) request.form.append(std::move(parameter.value), std::move(parameter.key));
   if (upload.filesPlace == FilePartsPlace::afterParameters) appendFiles(request.form, upload.files);

@@ -8,12 +8,14 @@
 // not Available!" and "OK"; nothing sent); the progress overlay on; the form is built with the
 // file parts before or after the text parts and handed over with the headers "Content-Type:
 // application/x-www-form-urlencoded" (which the multipart type with its boundary replaces) and
-// "Accept: application/json", and the in-memory threshold of 10,000,000 bytes. Then, on the
-// main queue:
+// "Accept: application/json", and the in-memory threshold of 10,000,000 bytes; once the body
+// is sent its reply has kServerRequestTimeout and at most kMaxServerReplyBytes, as a form
+// request's. Then, on the main queue:
 //  - encoding failed: "multipart upload encodingError: " and the error are printed, the overlay
 //    stops, and for the collection uploads the error shows as a toast; nothing was sent;
 //  - progress (when asked for): the overlay shows the fraction sent;
-//  - transport failure: the error is printed and the overlay stops;
+//  - transport failure (a reply past its bound or its time-out too): the error is printed and
+//    the overlay stops;
 //  - a reply: the overlay stops; a body that is not a JSON object ends it there; otherwise
 //    "result:" and the reply are printed, and "status" "OK" runs onSuccess while any other
 //    status (a missing one included) shows "message" as a toast (3 seconds, centre).

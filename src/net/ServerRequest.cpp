@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kRequestTimeout = 60.0;
-
 // What the completion carries from the session's queue to the main queue. It holds the screen,
 // so a pending request keeps it alive until the handler has run.
 struct PendingReply {
@@ -73,7 +71,8 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   kit::URLRequest request(apiBaseURL() + endpoint);
   request.method = "POST";
   request.setValue("application/x-www-form-urlencoded", "Content-Type");
-  request.timeoutInterval = kRequestTimeout;
+  request.timeoutInterval = kServerRequestTimeout;
+  request.maximumBodyLength = kMaxServerReplyBytes;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   request.body = formRequestBody(fields);
 

@@ -9,9 +9,10 @@
 // In order: the connectivity check (offline: the no-connection alert on the screen, nothing
 // sent, no handler); the progress overlay on; a POST to apiBaseURL() followed by the endpoint
 // text, with the one header "Content-Type: application/x-www-form-urlencoded", a 60-second
-// time-out and the fields form-encoded in the order given; on completion the bytes are parsed
-// on the session's queue and the handler runs on the main queue:
-//  - transport error or no data: the overlay stops, nothing else;
+// time-out, a reply of at most kMaxServerReplyBytes and the fields form-encoded in the order
+// given; on completion the bytes are parsed on the session's queue and the handler runs on the
+// main queue:
+//  - transport error (a reply past its bound too) or no data: the overlay stops, nothing else;
 //  - empty, not JSON, or not a JSON object: the parse error is printed, the overlay stops,
 //    onUnreadableReply runs if given;
 //  - otherwise onReply runs with the ServerReply (the reply shapes in ReplyShapes.h stop the
@@ -45,6 +46,14 @@ struct FormField {
 };
 
 using FormFields = std::vector<FormField>;
+
+// How long a request to the laboratory server may take, from its first byte to its reply's last.
+inline constexpr double kServerRequestTimeout = 60.0;
+// The longest reply the laboratory server's requests and uploads take. A day of 10,000 stops
+// makes a dashboard reply of about 4.8 MB (the same day's route map about as much, the office's
+// 500 conversations about 4 MB): this is three times the largest, and past it a reply is no
+// day's work but a broken or hostile server, refused while it streams, before it is held.
+inline constexpr int64_t kMaxServerReplyBytes = 16 * 1024 * 1024;
 
 // The server's base address, ending in "/api/tavu/"; empty until the application sets it from
 // its settings at start.

@@ -82,6 +82,7 @@ void downloadLabelFile(kit::ViewController& screen, const kit::URL& link) {
   kit::URLRequest request(link.string());
   request.method = "GET";
   request.timeoutInterval = kDownloadTimeout;
+  request.maximumBodyLength = kMaxLabelFileBytes;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   // As the phone's loader does; every hop is held to http and https like the link itself.
   request.followsRedirects = true;

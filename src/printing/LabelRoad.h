@@ -44,6 +44,9 @@ inline constexpr const char* kUnreadableReplyDescription =
     "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
 inline constexpr double kLabelToastDuration = 0.8;
 inline constexpr double kDownloadTimeout = 60.0;
+// The longest label file fetched. A label is a few kilobytes of printer commands; a 4 × 6 inch
+// label drawn whole as a 300-dpi bitmap is about 0.55 MB of them. Past this it is no label.
+inline constexpr int64_t kMaxLabelFileBytes = 1024 * 1024;
 
 // The alert shown when "Print" finds no printer: one "Ok" that only closes it.
 void showPrinterNotConnectedAlert(kit::ViewController& screen);
@@ -66,7 +69,8 @@ void handleUnreadableLabelFileReply(kit::ViewController& screen, const std::stri
 
 // The link as a label road fetches it: an http or https URL, else nothing.
 std::optional<kit::URL> labelLinkURL(const std::string& link);
-// GET of the link into memory (offline: the no-connection alert).
+// GET of the link into memory (offline: the no-connection alert); a file longer than
+// kMaxLabelFileBytes is refused while it streams and fails as a failed download does.
 void downloadLabelFile(kit::ViewController& screen, const kit::URL& link);
 // The label file of a download: nothing when the transfer failed, the server answered with a
 // status other than 2xx (an error page is no label) or sent no byte.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,6 +27,9 @@
 #include "services/DesktopLocationProvider.h"
 #include "services/HttpGeocodingService.h"
 #include "services/LinkOpener.h"
+#include "support/HostileReplies.h"
+#include "support/ResidentMemory.h"
+#include "support/StreamingServer.h"
 #include "support/TempFolder.h"
 
 namespace shell::testing {
@@ -231,6 +235,48 @@ TEST(Geocoding, TheStandInServerAnswersBothWays) {
   EXPECT_EQ(forward[0].locality, "Columbus");
   ASSERT_FALSE(reverse.empty());
   EXPECT_EQ(reverse[0].name, "Maple Grove Assisted Living");
+}
+
+// The geocoder's row of the table of roads against a hostile server (tests/net/ReplyBounds_test.cpp):
+// a reply past its bound is a network error, and no more than the bound is held.
+TEST(Geocoding, AReplyPastItsBoundIsANetworkErrorAndIsNotHeld) {
+  for (const auto& body : testsupport::kHostileBodies) {
+    SCOPED_TRACE(body.name);
+    std::mutex mutex;
+    bool answered = false;
+    std::vector<kit::Placemark> places;
+    std::optional<kit::GeocodeError> error;
+    testsupport::StreamingServer server([&](const std::string&, testsupport::StreamingServer::Connection& c) {
+      testsupport::writeHostileReply(c, body.kind, HttpGeocodingService::kMaxReplyBytes);
+    });
+    HttpGeocodingService service(server.url("/geocode/json"), "secret-key", std::make_shared<kit::CurlSession>());
+    testsupport::PeakResidentGrowth peak;
+
+    service.reverseGeocode(kit::Location{{40.0021, -83.0712}, 0, 5},
+                           [&](const std::vector<kit::Placemark>& p, const std::optional<kit::GeocodeError>& e) {
+                             std::lock_guard lock(mutex);
+                             places = p;
+                             error = e;
+                             answered = true;
+                           });
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+      {
+        std::lock_guard lock(mutex);
+        if (answered) break;
+      }
+      QThread::msleep(10);
+    }
+
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(places.empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, kit::GeocodeError::Code::network);
+    EXPECT_NE(error->description.find("longer than"), std::string::npos) << error->description;
+    EXPECT_LE(peak.bytes(), testsupport::residentAllowance(HttpGeocodingService::kMaxReplyBytes));
+  }
 }
 
 TEST(Links, EachKindGoesToTheDesktopAsOneArgument) {

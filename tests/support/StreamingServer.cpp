@@ -6,12 +6,29 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace testsupport {
+
+namespace {
+
+// The Content-Length of a request head (at most 64 MB), 0 when it has none.
+size_t declaredLength(const std::string& head) {
+  std::string lower(head);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = lower.find("\r\ncontent-length:");
+  if (at == std::string::npos) return 0;
+  const size_t length = std::strtoull(lower.c_str() + at + 17, nullptr, 10);
+  return std::min<size_t>(length, 64 * 1024 * 1024);
+}
+
+}  // namespace
 
 struct StreamingServer::Impl {
   Writer writer;
@@ -35,6 +52,20 @@ struct StreamingServer::Impl {
       const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       head.append(buffer, size_t(n));
+    }
+    // A declared body is read whole before the writer answers, as a server does.
+    const size_t headEnd = head.find("\r\n\r\n");
+    if (headEnd != std::string::npos) {
+      size_t bodyLeft = declaredLength(head.substr(0, headEnd));
+      const size_t already = head.size() - (headEnd + 4);
+      bodyLeft = bodyLeft > already ? bodyLeft - already : 0;
+      while (bodyLeft > 0 && !stopping) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = recv(fd, buffer, std::min(sizeof buffer, bodyLeft), 0);
+        if (n <= 0) break;
+        bodyLeft -= size_t(n);
+      }
     }
     const size_t start = head.find(' ');
     const size_t end = start == std::string::npos ? start : head.find(' ', start + 1);

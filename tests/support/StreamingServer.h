@@ -2,9 +2,9 @@
 
 // A loopback HTTP server whose replies are written by the test as they go: a byte a second, a
 // body that never ends, a body cut off before its declared length. Each connection's request
-// head is read, then the test's writer runs on the connection's own thread with the socket
-// until it returns or the server stops (send() then fails, which ends any loop). Binds
-// 127.0.0.1 on a free port; stops when destroyed, closing every connection.
+// head is read, and its body when it declares one, then the test's writer runs on the connection's own thread with the
+// socket until it returns or the server stops (send() then fails, which ends any loop). Binds 127.0.0.1 on a free port;
+// stops when destroyed, closing every connection.
 
 #include <atomic>
 #include <cstddef>

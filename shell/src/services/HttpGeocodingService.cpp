@@ -91,6 +91,7 @@ void HttpGeocodingService::get(const std::string& query, kit::GeocodeCompletion 
   if (!key_.empty()) url += "&key=" + kit::percentEncode(key_, kit::UrlCharacters::unreserved);
   kit::URLRequest request(url);
   request.timeoutInterval = 30;
+  request.maximumBodyLength = kMaxReplyBytes;
   auto session = session_ ? session_ : kit::URLSession::shared();
   session->dataTask(std::move(request), [completion = std::move(completion),
                                          key = key_](kit::Result<kit::DataResponse, kit::URLError> result) {

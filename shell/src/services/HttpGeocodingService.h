@@ -20,6 +20,10 @@ std::vector<kit::Placemark> placemarksFromReply(const std::string& body, std::op
 
 class HttpGeocodingService : public kit::GeocodingService {
  public:
+  // The longest reply taken. A reply is a few kilobytes (a dozen results with every address
+  // part about 30 KB); past this it is refused while it streams, a network error.
+  static constexpr int64_t kMaxReplyBytes = 1024 * 1024;
+
   HttpGeocodingService(std::string url, std::string key, std::shared_ptr<kit::URLSession> session = nullptr);
 
   void reverseGeocode(const kit::Location& location, kit::GeocodeCompletion completion) override;

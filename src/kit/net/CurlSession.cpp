@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "kit/net/CurlSupport.h"
 #include "kit/net/CurlWorker.h"
+#include "kit/net/StallWatch.h"
 
 namespace kit {
 namespace {
@@ -74,6 +76,13 @@ class SessionTransfer : public curl::CurlWorker::Transfer {
     return std::unique_ptr<Transfer>(std::move(transfer));
   }
 
+  // The body's length as its server declared it; -1 when it declared none.
+  int64_t declaredLength() const {
+    curl_off_t declared = -1;
+    curl_easy_getinfo(easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    return int64_t(declared);
+  }
+
   // Whether the reply now arriving is a redirect that will be followed rather than the answer.
   bool redirectsFollowed() const {
     if (!request_.followsRedirects) return false;
@@ -89,30 +98,38 @@ class SessionTransfer : public curl::CurlWorker::Transfer {
   curl::EasyState state_;
 };
 
+// The body is held in memory, so it is bounded: by the request's maximumBodyLength, or the
+// default when the request sets none.
 class DataTransfer : public SessionTransfer {
  public:
   DataTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue, URLRequest request,
                URLSession::DataCompletion completion, int hop)
       : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
-        completion_(std::move(completion)) {}
+        completion_(std::move(completion)),
+        body_(request_.maximumBodyLength >= 0 ? request_.maximumBodyLength : kDefaultMaximumBodyLength) {}
 
   std::optional<URLError> prepare() override {
     if (auto refused = prepareCommon()) return refused;
     CURL* easy = state_.easy.get();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DataTransfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl::applyMaximumBodyLength(easy, body_.maximum());
     curl::applyTotalTimeout(easy, request_.timeoutInterval);
     return std::nullopt;
   }
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
+    if (body_.tooLong() || result == CURLE_FILESIZE_EXCEEDED) {
+      fail(curl::bodyTooLongError(body_.maximum()));
+      return nullptr;
+    }
     if (result != CURLE_OK) {
       fail(state_.error(result));
       return nullptr;
     }
     HTTPURLResponse response = state_.response();
     if (auto next = followRedirect(response.statusCode)) return std::move(*next);
-    deliver(DataResponse{std::move(body_), std::move(response)});
+    deliver(DataResponse{body_.take(), std::move(response)});
     return nullptr;
   }
 
@@ -129,13 +146,15 @@ class DataTransfer : public SessionTransfer {
   }
 
  private:
-  static size_t write(char* bytes, size_t size, size_t count, void* self) {
-    static_cast<DataTransfer*>(self)->body_.append(bytes, size * count);
-    return size * count;
+  static size_t write(char* bytes, size_t size, size_t count, void* context) {
+    auto* self = static_cast<DataTransfer*>(context);
+    const size_t length = size * count;
+    // Past the maximum, curl ends the transfer with a write error.
+    return self->body_.append(bytes, length, self->declaredLength()) ? length : 0;
   }
 
   URLSession::DataCompletion completion_;
-  Data body_;
+  curl::BoundedBody body_;
 };
 
 // What a download's delegate hears, in order, on the session's queue: the channel is shared by
@@ -202,8 +221,14 @@ class DownloadTransfer : public SessionTransfer {
   static constexpr std::chrono::milliseconds kProgressInterval{250};
 
   DownloadTransfer(std::shared_ptr<const CurlOptions> options, std::shared_ptr<DispatchQueue> queue, URLRequest request,
-                   std::shared_ptr<DownloadChannel> channel, int hop)
-      : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop), channel_(std::move(channel)) {}
+                   std::shared_ptr<DownloadChannel> channel, int hop, std::optional<curl::StallWatch> stallWatch = {})
+      : SessionTransfer(std::move(options), std::move(queue), std::move(request), hop),
+        channel_(std::move(channel)),
+        // The watch runs on across redirect hops: a chain of slow hops is one slow download.
+        stallWatch_(stallWatch ? std::move(*stallWatch)
+                               : curl::StallWatch(std::chrono::duration_cast<curl::StallWatch::Clock::duration>(
+                                                      std::chrono::duration<double>(request_.timeoutInterval)),
+                                                  kStallBytesPerSecond)) {}
 
   ~DownloadTransfer() override {
     if (fd_ >= 0) close(fd_);
@@ -223,27 +248,33 @@ class DownloadTransfer : public SessionTransfer {
     CURL* easy = state_.easy.get();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTransfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    // Asked about once a second even while nothing arrives, so a cancel is seen on a stalled link.
+    // Asked about once a second even while nothing arrives, so a cancel and a stall are seen on
+    // a link where nothing moves.
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadTransfer::keepGoing);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     // A declared length beyond the limit ends the transfer before its body; what arrives is
     // counted in write().
-    if (request_.maximumBodyLength >= 0) {
-      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request_.maximumBodyLength));
-    }
-    curl::applyIdleTimeout(easy, request_.timeoutInterval, long(kStallBytesPerSecond));
+    curl::applyMaximumBodyLength(easy, request_.maximumBodyLength);
+    curl::applyConnectTimeout(easy, request_.timeoutInterval);
     return std::nullopt;
   }
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
+    if (tooLong_ || result == CURLE_FILESIZE_EXCEEDED) {
+      fail(curl::bodyTooLongError(request_.maximumBodyLength));
+      return nullptr;
+    }
+    if (stalled_) {
+      const double seconds = std::chrono::duration<double>(stallWatch_.window()).count();
+      fail(URLError{URLError::Kind::timedOut, "the download stalled: " + std::to_string(stallWatch_.bytesInWindow()) +
+                                                  " bytes in the last " + std::to_string(int64_t(std::ceil(seconds))) +
+                                                  " s, under " + std::to_string(kStallBytesPerSecond) +
+                                                  " bytes a second"});
+      return nullptr;
+    }
     if (result != CURLE_OK) {
-      if (tooLong_) {
-        fail(URLError{URLError::Kind::dataLengthExceedsMaximum,
-                      "the body is longer than " + std::to_string(request_.maximumBodyLength) + " bytes"});
-      } else {
-        fail(state_.error(result));
-      }
+      fail(state_.error(result));
       return nullptr;
     }
     HTTPURLResponse response = state_.response();
@@ -263,18 +294,13 @@ class DownloadTransfer : public SessionTransfer {
   }
 
   std::unique_ptr<SessionTransfer> nextHop(URLRequest request) override {
-    return std::make_unique<DownloadTransfer>(options_, queue_, std::move(request), channel_, hop_ + 1);
+    return std::make_unique<DownloadTransfer>(options_, queue_, std::move(request), channel_, hop_ + 1,
+                                              std::move(stallWatch_));
   }
 
   void fail(URLError error) override { channel_->end(std::move(error)); }
 
  private:
-  int64_t declaredLength() const {
-    curl_off_t declared = -1;
-    curl_easy_getinfo(easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-    return int64_t(declared);
-  }
-
   void report() {
     channel_->progress(written_ - reported_, written_, declaredLength());
     reported_ = written_;
@@ -282,7 +308,13 @@ class DownloadTransfer : public SessionTransfer {
   }
 
   static int keepGoing(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<DownloadTransfer*>(context)->channel_->cancelled.load() ? 1 : 0;
+    auto* self = static_cast<DownloadTransfer*>(context);
+    if (self->channel_->cancelled.load()) return 1;
+    if (self->stallWatch_.stalled(curl::StallWatch::Clock::now())) {
+      self->stalled_ = true;
+      return 1;  // curl ends the transfer as aborted by this callback
+    }
+    return 0;
   }
 
   static size_t write(char* bytes, size_t size, size_t count, void* context) {
@@ -301,6 +333,7 @@ class DownloadTransfer : public SessionTransfer {
       done += size_t(n);
     }
     self->written_ += int64_t(length);
+    self->stallWatch_.arrived(int64_t(length));
     // The body of a redirect that is about to be followed is no progress of this download.
     if (!self->redirectsFollowed() && std::chrono::steady_clock::now() - self->lastReport_ >= kProgressInterval) {
       self->report();
@@ -315,6 +348,8 @@ class DownloadTransfer : public SessionTransfer {
   int64_t reported_ = 0;
   std::chrono::steady_clock::time_point lastReport_{};
   bool tooLong_ = false;
+  curl::StallWatch stallWatch_;
+  bool stalled_ = false;
 };
 
 }  // namespace

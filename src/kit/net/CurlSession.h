@@ -6,9 +6,9 @@
 // Safety: certificates and host names are always verified; only http and https are fetched,
 // plain http only to a loopback host (URLPolicy.h), and a refused URL fails before any
 // connection. Exactly the request's headers go out (curl adds none of its own beyond Host and
-// Content-Length). Data tasks must finish within the request's time-out; downloads fail when
-// they stall for that long (URLSession.h). Redirects are followed only when the request asks, each hop
-// checked like the first, at most ten.
+// Content-Length). Data tasks must finish within the request's time-out and hold no more than
+// their bound; downloads fail when they stall for that long (URLSession.h). Redirects are
+// followed only when the request asks, each hop checked like the first, at most ten.
 
 #include <memory>
 

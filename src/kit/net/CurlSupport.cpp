@@ -193,11 +193,63 @@ void applyTotalTimeout(CURL* easy, double seconds) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(seconds));
 }
 
-void applyIdleTimeout(CURL* easy, double seconds, long minimumBytesPerSecond) {
+void applyConnectTimeout(CURL* easy, double seconds) {
   if (!(seconds > 0)) return;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(seconds));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, minimumBytesPerSecond));
+}
+
+void applyIdleTimeout(CURL* easy, double seconds) {
+  if (!(seconds > 0)) return;
+  applyConnectTimeout(easy, seconds);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1.0, std::ceil(seconds))));
+}
+
+void applyMaximumBodyLength(CURL* easy, int64_t maximum) {
+  if (maximum >= 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maximum));
+}
+
+URLError bodyTooLongError(int64_t maximum) {
+  return URLError{URLError::Kind::dataLengthExceedsMaximum,
+                  "the body is longer than the " + std::to_string(maximum) + " bytes the request allows"};
+}
+
+namespace {
+
+constexpr size_t kMostReservedAtOnce = 64 * 1024 * 1024;
+
+}  // namespace
+
+bool BoundedBody::append(const char* bytes, size_t length, int64_t declaredLength) {
+  if (tooLong_) return false;
+  const size_t needed = body_.size() + length;
+  if (int64_t(needed) > maximum_) {
+    tooLong_ = true;
+    Data().swap(body_);
+    return false;
+  }
+  // Room for the whole body once, before its first bytes: its declared length, or else the
+  // maximum. A buffer that grew by doubling would copy itself at each step, and the allocator
+  // keeps the steps it let go of, so that memory would run to two or three times the body;
+  // room that is reserved but not yet written costs address space, not memory. Only a bound
+  // past kMostReservedAtOnce is reached by doubling.
+  if (needed > body_.capacity()) {
+    size_t room = size_t(declaredLength >= int64_t(needed) ? declaredLength : maximum_);
+    room = std::min(room, std::max({needed, body_.capacity() * 2, kMostReservedAtOnce}));
+    // Into a new string: reserve() on one already holding room may round the request up.
+    Data grown;
+    grown.reserve(room);
+    grown.append(body_);
+    body_.swap(grown);
+  }
+  body_.append(bytes, length);
+  return true;
+}
+
+Data BoundedBody::take() {
+  // A short body in a large room is copied into one of its own size.
+  if (body_.capacity() > 2 * body_.size() + 4096) body_.shrink_to_fit();
+  return std::move(body_);
 }
 
 URLError errorFromCurl(CURLcode code, const char* errorBuffer) {

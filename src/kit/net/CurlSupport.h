@@ -77,10 +77,35 @@ struct EasyState {
 
 // Whole-exchange deadline (data tasks).
 void applyTotalTimeout(CURL* easy, double seconds);
-// Connect deadline plus "less than `minimumBytesPerSecond` moved on average over `seconds`"
-// (uploads and downloads, whose bodies may take longer than the time-out to cross a slow link;
-// at the default of 1, only a transfer where nothing moves at all).
-void applyIdleTimeout(CURL* easy, double seconds, long minimumBytesPerSecond = 1);
+// Connect deadline only (downloads, whose stall is judged by a StallWatch).
+void applyConnectTimeout(CURL* easy, double seconds);
+// Connect deadline plus "nothing moved for `seconds`" (an upload's body, which may take longer
+// than the time-out to cross a slow link).
+void applyIdleTimeout(CURL* easy, double seconds);
+
+// The longest body a transfer takes: a declared length beyond it is refused by curl when the
+// head arrives (CURLE_FILESIZE_EXCEEDED); what arrives is counted by the transfer itself.
+void applyMaximumBodyLength(CURL* easy, int64_t maximum);
+URLError bodyTooLongError(int64_t maximum);
+
+// A reply body held in memory, never longer than `maximum` bytes, and never holding more memory
+// than that while it arrives: room for the declared length, or for the maximum, is reserved
+// once and written as the bytes come.
+class BoundedBody {
+ public:
+  explicit BoundedBody(int64_t maximum) : maximum_(maximum) {}
+  // Appends the bytes, or (past the maximum) lets go of everything held and returns false.
+  bool append(const char* bytes, size_t length, int64_t declaredLength);
+  bool tooLong() const { return tooLong_; }
+  int64_t maximum() const { return maximum_; }
+  // The body, in a room of about its own size.
+  Data take();
+
+ private:
+  int64_t maximum_;
+  Data body_;
+  bool tooLong_ = false;
+};
 
 URLError errorFromCurl(CURLcode code, const char* errorBuffer);
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -63,6 +65,8 @@ struct MimeDeleter {
 
 class UploadTransfer : public curl::CurlWorker::Transfer {
  public:
+  using Clock = std::chrono::steady_clock;
+
   UploadTransfer(Uploader::Progress progress, Uploader::Completion completion)
       : progress_(progress ? std::make_shared<Uploader::Progress>(std::move(progress)) : nullptr),
         completion_(std::move(completion)) {}
@@ -108,16 +112,28 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime_.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &UploadTransfer::write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    if (progress_) {
-      curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &UploadTransfer::onProgress);
-      curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-      curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    }
-    curl::applyIdleTimeout(easy, CurlUploader::kIdleTimeout);
+    // Asked about once a second even while nothing arrives, so the reply's deadline is kept.
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &UploadTransfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    timeout_ = request.timeoutInterval;
+    body_ = curl::BoundedBody(request.maximumReplyLength >= 0 ? request.maximumReplyLength : kDefaultMaximumBodyLength);
+    curl::applyMaximumBodyLength(easy, body_.maximum());
+    curl::applyIdleTimeout(easy, timeout_);
     return true;
   }
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
+    if (body_.tooLong() || result == CURLE_FILESIZE_EXCEEDED) {
+      finish(curl::bodyTooLongError(body_.maximum()));
+      return nullptr;
+    }
+    if (replyLate_) {
+      finish(URLError{
+          URLError::Kind::timedOut,
+          "no whole reply within " + std::to_string(int64_t(std::ceil(timeout_))) + " s of the body being sent"});
+      return nullptr;
+    }
     if (result != CURLE_OK) {
       finish(state_.error(result));
       return nullptr;
@@ -125,7 +141,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
     curl_off_t sent = 0;
     curl_easy_getinfo(easy(), CURLINFO_SIZE_UPLOAD_T, &sent);
     if (total_ > 0 && sent >= total_) report(1.0);
-    finish(std::move(body_));
+    finish(body_.take());
     return nullptr;
   }
 
@@ -159,9 +175,13 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
     return {};
   }
 
-  static size_t write(char* bytes, size_t size, size_t count, void* self) {
-    static_cast<UploadTransfer*>(self)->body_.append(bytes, size * count);
-    return size * count;
+  static size_t write(char* bytes, size_t size, size_t count, void* context) {
+    auto* self = static_cast<UploadTransfer*>(context);
+    const size_t length = size * count;
+    curl_off_t declared = -1;
+    curl_easy_getinfo(self->easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    // Past the maximum, curl ends the transfer with a write error.
+    return self->body_.append(bytes, length, int64_t(declared)) ? length : 0;
   }
 
   static int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
@@ -169,6 +189,13 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
     if (uploadTotal > 0) {
       self->total_ = uploadTotal;
       self->report(double(uploaded) / double(uploadTotal));
+      // The body is out: from here the reply has the time-out, as a data task's reply has.
+      if (uploaded >= uploadTotal && !self->bodySentAt_) self->bodySentAt_ = Clock::now();
+    }
+    if (self->bodySentAt_ && self->timeout_ > 0 &&
+        Clock::now() - *self->bodySentAt_ > std::chrono::duration<double>(self->timeout_)) {
+      self->replyLate_ = true;
+      return 1;  // curl ends the transfer as aborted by this callback
     }
     return 0;
   }
@@ -190,9 +217,12 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
   curl::EasyState state_;
   std::vector<FileSlice> slices_;
   int fd_ = -1;
-  Data body_;
+  curl::BoundedBody body_{kDefaultMaximumBodyLength};
   curl_off_t total_ = 0;
   double reported_ = 0;
+  double timeout_ = 0;
+  std::optional<Clock::time_point> bodySentAt_;
+  bool replyLate_ = false;
 };
 
 }  // namespace

@@ -5,7 +5,11 @@
 // memory threshold is first written to a temporary file (unlinked at once, so nothing is left
 // behind) and streamed from there. The body is prepared on the uploader's own queue and sent
 // by its worker thread, with the same URL checks, TLS verification and exact headers as
-// CurlSession; an upload fails when nothing moves for 60 seconds.
+// CurlSession. While the body goes out, an upload fails when nothing moves for the request's
+// time-out (a large body may take longer than that to cross a slow link); once the body is
+// sent, the whole reply must come within the time-out, as a data task's must, so a server that
+// answers a byte at a time cannot hold the upload. The reply is bounded like a data task's
+// body.
 
 #include <memory>
 
@@ -21,8 +25,6 @@ class CurlWorker;
 
 class CurlUploader : public Uploader {
  public:
-  static constexpr double kIdleTimeout = 60.0;
-
   explicit CurlUploader(CurlOptions options = {});
   // Uploads still in flight are abandoned without a callback.
   ~CurlUploader() override;

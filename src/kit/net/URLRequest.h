@@ -26,6 +26,10 @@ using HTTPHeaders = std::vector<HTTPHeader>;
 std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// The longest body a request takes when it names no bound of its own. A data task holds its
+// body in memory, so it always has one.
+inline constexpr int64_t kDefaultMaximumBodyLength = 8 * 1024 * 1024;
+
 enum class CachePolicy {
   useProtocolCachePolicy,  // the protocol's default: kit keeps no cache of its own
   reloadIgnoringLocalCacheData,
@@ -40,9 +44,12 @@ struct URLRequest {
   CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
   // A 3xx reply is the answer unless the caller asks for its Location to be fetched instead.
   bool followsRedirects = false;
-  // Downloads: a body longer than this many bytes, by its declared length or by what arrives,
-  // ends the task with dataLengthExceedsMaximum (nothing is kept of it); -1: no limit.
-  int64_t maximumBodyLength = -1;
+  // A body longer than this many bytes ends the task with dataLengthExceedsMaximum: a declared
+  // length beyond it when the head arrives, before any of the body; otherwise as soon as the
+  // bytes that arrived pass it. The transfer is aborted and nothing of the body is kept. Set it
+  // to what the reply can reasonably be. Negative: a download (which goes to disk) has no
+  // limit; a data task takes kDefaultMaximumBodyLength.
+  int64_t maximumBodyLength = kDefaultMaximumBodyLength;
 
   URLRequest() = default;
   explicit URLRequest(std::string address) : url(std::move(address)) {}
@@ -72,7 +79,7 @@ struct URLError {
     badURL,
     secureConnectionFailed,
     cancelled,
-    dataLengthExceedsMaximum,  // a download's body is longer than its request allows
+    dataLengthExceedsMaximum,  // the body is longer than its request allows
     other,
   };
   Kind kind = Kind::other;

@@ -8,10 +8,16 @@
 // A task starts when it is made; several may be in flight at once and their callbacks run in
 // the order the transfers finish. A data task runs to its end; a download can be cancelled.
 //
+// A data task holds its body in memory, so it is always bounded: it fails, holding no more than
+// the bound meanwhile, when its body is longer than the request's maximumBodyLength (or
+// kDefaultMaximumBodyLength), and when the whole exchange takes longer than the request's
+// time-out.
+//
 // A download is bounded: it fails when its body is longer than the request's
 // maximumBodyLength, when its body ends before the length its server declared, and when it
-// stalls, less than kStallBytesPerSecond arriving on average over the request's time-out (so a
-// server sending a byte a second does not hold it for ever).
+// stalls: less than kStallBytesPerSecond arriving on average over any stretch as long as the
+// request's time-out. The stretch slides with the clock (StallWatch.h), so neither a server
+// sending a byte a second nor one sending a burst now and then holds a download for ever.
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +32,7 @@
 
 namespace kit {
 
-// A download slower than this on average over its request's time-out has stalled.
+// A download slower than this on average over any stretch of its request's time-out has stalled.
 inline constexpr int64_t kStallBytesPerSecond = 1024;
 
 // What a download task reports, in this order: progress as bytes arrive, then (on success)

@@ -30,6 +30,12 @@ struct UploadRequest {
   // the multipart type with the body's boundary.
   HTTPHeaders headers;
   uint64_t memoryThreshold = kUploadMemoryThreshold;
+  // Seconds: how long nothing may move while the body goes out, and how long the reply may
+  // take once the body is sent.
+  double timeoutInterval = 60.0;
+  // The longest reply body taken, as a data task's maximumBodyLength (URLRequest.h); past it
+  // the upload ends with dataLengthExceedsMaximum.
+  int64_t maximumReplyLength = kDefaultMaximumBodyLength;
 };
 
 // The body could not be prepared (no temporary file could be written): nothing was sent.

@@ -116,6 +116,18 @@ TEST_F(RecordingSessionTest, AReplyWithNoBodyStillCarriesItsResponse) {
   EXPECT_THAT(replies.log, ElementsAre("x:204 "));
 }
 
+TEST_F(RecordingSessionTest, AReplyPastTheRequestsBoundFailsAsTheRealSessionsDoes) {
+  auto bounded = formPost("dashboardorders", "tech_id=7");
+  bounded.maximumBodyLength = 4;
+  session.dataTask(bounded, replies.completion("bounded"));
+  session.dataTask(formPost("x", ""), replies.completion("default"));
+  EXPECT_TRUE(session.respond(0, "12345"));
+  EXPECT_TRUE(session.respond(1, std::string(size_t(kit::kDefaultMaximumBodyLength) + 1, 'd')));
+  clock->runUntilIdle();
+  EXPECT_THAT(replies.log,
+              ElementsAre("bounded:error dataLengthExceedsMaximum", "default:error dataLengthExceedsMaximum"));
+}
+
 TEST_F(RecordingSessionTest, AnUnansweredRequestTimesOutWhenTheClockPassesItsTimeout) {
   session.dataTask(formPost("dashboardorders", "tech_id=7"), replies.completion("slow"));
   auto quick = formPost("servicehub", "");

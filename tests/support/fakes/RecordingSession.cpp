@@ -195,6 +195,17 @@ std::vector<size_t> RecordingSession::pending() const {
 bool RecordingSession::respond(size_t id, Data body, int statusCode, HTTPHeaders headers, DownloadReply download) {
   auto entry = book_->take(id, State::answered);
   if (!entry) return false;
+  // A body past the request's bound ends the task as the real session's does (a data task is
+  // always bounded).
+  int64_t maximum = entry->recorded.request.maximumBodyLength;
+  if (maximum < 0 && !entry->recorded.isDownload) maximum = kDefaultMaximumBodyLength;
+  if (maximum >= 0 && int64_t(body.size()) > maximum) {
+    deliver(*queue_, std::move(entry->completion), std::move(entry->delegate),
+            failure(URLError{URLError::Kind::dataLengthExceedsMaximum,
+                             "the body is longer than the " + std::to_string(maximum) + " bytes the request allows"}),
+            {});
+    return true;
+  }
   HTTPURLResponse response{entry->recorded.request.url, statusCode, std::move(headers)};
   deliver(*queue_, std::move(entry->completion), std::move(entry->delegate),
           DataResponse{std::move(body), std::move(response)}, download);

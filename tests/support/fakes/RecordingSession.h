@@ -6,7 +6,8 @@
 // time-out ends with a timedOut error, as the real session's would.
 //
 // A download the application cancels ends at once with a cancelled error, as the real
-// session's does, and is recorded as cancelled.
+// session's does, and is recorded as cancelled. A reply whose body is longer than its request's
+// maximumBodyLength ends the task with dataLengthExceedsMaximum, as the real session's does.
 //
 // Callbacks run on the session's delegate queue (made by DispatchQueue::makeSerial, so with
 // DispatchQueue::mainQueueBackedFactory() installed they run when the test turns the main
