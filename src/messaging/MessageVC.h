@@ -16,8 +16,10 @@
 // optional supply alert for a service hub (from "servicehub", loaded once); it holds at most
 // one attachment, a photo (camera or library) or a document. "Add Message" checks the form and
 // sends it to the family's store endpoint: as a form request without an attachment, as a
-// multipart upload with one. Only a successful send closes and clears the pop-up and reloads
-// the list; anything else leaves what was typed and attached as it was.
+// multipart upload with one. Only a successful send closes and clears the pop-up, and only
+// while the pop-up still holds what it sent (after Cancel, or with another message written since,
+// the pop-up stays as it is); every success reloads the list. Anything else leaves what was typed
+// and attached as it was.
 //
 // Requests hold the screen strongly (a pending request keeps it alive until handled); views
 // hold it weakly.
