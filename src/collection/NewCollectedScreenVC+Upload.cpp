@@ -19,6 +19,8 @@
 namespace {
 
 constexpr const char* kCollectionEndpoint = "collectnewpatientsdata";
+constexpr const char* kPhotoPartName = "attachment[]";
+constexpr const char* kPhotoType = "image/jpg";
 
 // The photos of one upload, compressed side by side on the background queue; the last one done
 // hands them all back on the main queue, in row order.
@@ -42,7 +44,7 @@ void compressPhotos(std::vector<CollectionPhoto> photos, std::function<void(std:
         kit::console("The photo " + batch->photos[i].fileName + " could not be compressed; it is not sent");
         continue;
       }
-      parts.push_back({std::move(*batch->jpegs[i]), "attachment[]", batch->photos[i].fileName, "image/jpg"});
+      parts.push_back({std::move(*batch->jpegs[i]), kPhotoPartName, batch->photos[i].fileName, kPhotoType});
     }
     batch->done(std::move(parts));
   };
@@ -71,21 +73,28 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
     Utility::shared().showAlert("Alert", "Internet Connection not Available!", *this);
     return;
   }
-  // The upload counts as on its way from this tap: a second Update while the photos are being
-  // compressed, or while the upload runs, sends nothing.
-  auto claim = RequestClaim::take(*this, kCollectionEndpoint);
-  if (claim->refused()) return;
-
   // The rows are read once, here: what changes while the upload runs does not reach it.
   std::vector<CollectionPhoto> photos = collectionPhotos(ten_patient_Array);
-  for (const auto& photo : photos) kit::console(describePhoto(photo));
   MultipartUpload upload;
   upload.endpoint = kCollectionEndpoint;
-  upload.claim = std::move(claim);
   upload.filesPlace = FilePartsPlace::beforeParameters;
   upload.parameters =
       collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(),
                                                txtFieldDate->text() + " " + txtFieldTime->text()});
+  // The upload counts as on its way from this tap: the same collection again (a second Update
+  // while the photos are being compressed or the upload runs) sends nothing. The photos stand
+  // in the claim as the pixels they will be compressed from.
+  RequestContent content(kCollectionEndpoint);
+  content.withFields(upload.parameters);
+  for (const auto& photo : photos) {
+    const auto& pixels = photo.image->rgba;
+    content.withFile(kPhotoPartName, photo.fileName, kPhotoType,
+                     std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+  }
+  upload.claim = RequestClaim::take(*this, content);
+  if (upload.claim->refused()) return;
+
+  for (const auto& photo : photos) kit::console(describePhoto(photo));
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
   for (const auto& field : upload.parameters) kit::console(field.key + ": " + field.value);

@@ -218,7 +218,9 @@ void HomeVC::postAtServiceHubUpdate(const std::string& technicianId, const std::
                    {"servicehub_id", std::to_string(techIdSelected)},
                    {"latitude", lat},
                    {"longitude", long_}},
-                  [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->showPickerResult(reply); });
+                  [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
+                    self->showPickerResult(reply, road);
+                  });
 }
 
 void HomeVC::postTransferClient(const std::string& technicianId, const std::string& newTechnicianId,
@@ -231,22 +233,33 @@ void HomeVC::postTransferClient(const std::string& technicianId, const std::stri
                    {"notes", notes},
                    {"latitude", lat},
                    {"longitude", long_}},
-                  [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->showPickerResult(reply); });
+                  [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
+                    self->showPickerResult(reply, road);
+                  });
 }
 
-void HomeVC::showPickerResult(const ServerReply& reply) {
+void HomeVC::showPickerResult(const ServerReply& reply, uint64_t road) {
   printServerReply(reply);
   progressOverlay::stop();
   auto message = reply.message();
   if (!message) return;
-  emptyPickerLists();
-  if (picker().txtNotes) picker().txtNotes->setText("");
-  // The server's message is shown whatever its status; "Ok" ends the road either way.
+  // The picker may show another client's road by now: its lists and notes are that road's.
+  if (isCurrentPickerRoad(road)) {
+    emptyPickerLists();
+    if (picker().txtNotes) picker().txtNotes->setText("");
+  }
+  // The server's message is shown whatever its status; "Ok" ends its road either way.
   auto alert = kit::AlertController::make("", *message, kit::AlertControllerStyle::alert);
-  alert->addAction(
-      kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle, [weak = weakSelf(*this)](kit::AlertAction&) {
-        if (auto self = weak.lock()) self->closePickerAndReload();
-      }));
+  alert->addAction(kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle,
+                                          [weak = weakSelf(*this), road](kit::AlertAction&) {
+                                            auto self = weak.lock();
+                                            if (!self) return;
+                                            if (self->isCurrentPickerRoad(road)) {
+                                              self->closePickerAndReload();
+                                            } else {
+                                              self->refreshDashboard();
+                                            }
+                                          }));
   presentViewController(alert, true);
 }
 

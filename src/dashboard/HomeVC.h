@@ -201,7 +201,11 @@ class HomeVC : public SideMenuViewController,
   void postAtServiceHubUpdate(const std::string& technicianId, const std::string& clientId);
   void postTransferClient(const std::string& technicianId, const std::string& newTechnicianId,
                           const std::string& clientId, const std::string& notes);
-  void showPickerResult(const ServerReply& reply);
+  // The result of an update sent on picker road `road`. Its alert's "Ok" closes the picker only
+  // while that road is the one the picker shows: a picker cancelled and opened again for
+  // another client since (whose update may be on its way too) stays as it is, and the
+  // dashboard reloads.
+  void showPickerResult(const ServerReply& reply, uint64_t road);
   void closePickerAndReload();
 
   // ---- The end of the sign-in (HomeVC+SignOut.cpp)

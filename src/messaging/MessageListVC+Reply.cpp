@@ -116,20 +116,31 @@ void MessageListVC::filenameButtonAction() {
 
 // ---- Without an attachment: a form request
 
-void MessageListVC::storeMessageForm() {
-  auto self = sharedAs<MessageListVC>();
-  sendFormRequest(*this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
-                  [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); });
+MessageListVC::InputContent MessageListVC::inputContent() const {
+  InputContent content{messageTextField->text(), std::nullopt};
+  if (documentPicked && selectedFileURL) {
+    content.attachment = MessageAttachment{*selectedFileURL, attachmentFileName_, attachmentMimeType_};
+  }
+  return content;
 }
 
-void MessageListVC::handleStoreMessageReply(const ServerReply& reply) {
+void MessageListVC::storeMessageForm() {
+  auto self = sharedAs<MessageListVC>();
+  sendFormRequest(
+      *this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
+      [self, sent = inputContent()](const ServerReply& reply) { self->handleStoreMessageReply(reply, sent); });
+}
+
+void MessageListVC::handleStoreMessageReply(const ServerReply& reply, const InputContent& sent) {
   // The refresh that follows a success leaves this on screen until it has been read.
   if (auto message = reply.message()) confirmation_ = showToast(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" keeps what was typed, to send again.
   if (!reply.isOK()) return;
-  clearInput();
-  layoutInputBarAtBottom();
+  if (inputContent() == sent) {
+    clearInput();
+    layoutInputBarAtBottom();
+  }
   fetchConversation();
 }
 
@@ -148,16 +159,23 @@ void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
   MultipartUpload upload = messageUpload(family(), threadReplyUploadFields(family(), replyOf(*this)),
                                          MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
   auto self = sharedAs<MessageListVC>();
-  uploadMultipart(*this, std::move(upload), [self](const UploadReply& reply) { self->handleReplyUploadReply(reply); });
+  uploadMultipart(*this, std::move(upload), [self, sent = inputContent()](const UploadReply& reply) {
+    self->handleReplyUploadReply(reply, sent);
+  });
 }
 
-void MessageListVC::handleReplyUploadReply(const UploadReply& reply) {
+void MessageListVC::handleReplyUploadReply(const UploadReply& reply, const InputContent& sent) {
   // Only an "OK" comes here; the road has shown any other status's message and kept the input.
   confirmation_ = showToast(*this, reply.reply.message().value_or("Something wrong"));
+  auto self = sharedAs<MessageListVC>();
+  if (inputContent() != sent) {
+    // What the input holds now was written after this was sent: it stays, as it is laid out.
+    kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->fetchConversation(); });
+    return;
+  }
   // What was sent leaves the input at once: a tap before the reset below sends nothing again.
   clearInput();
   filenameButtonAction();
-  auto self = sharedAs<MessageListVC>();
   // Not cancelled when the screen is left: the delay keeps the screen until it has run.
   kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->resetAfterReply(); });
 }

@@ -125,10 +125,19 @@ class MessageListVC : public kit::ViewController,
   void imagePickerControllerDidCancel(kit::ImagePickerController& picker) override;
   void documentPickerDidPickDocumentAt(kit::DocumentPickerViewController& picker, const kit::URL& url) override;
   void documentPickerWasCancelled(kit::DocumentPickerViewController& picker) override;
+  // What Send sends from the input: the text, and the attachment when one is pending.
+  struct InputContent {
+    std::string text;
+    std::optional<MessageAttachment> attachment;
+    friend bool operator==(const InputContent&, const InputContent&) = default;
+  };
+  InputContent inputContent() const;
   void storeMessageForm();
-  void handleStoreMessageReply(const ServerReply& reply);
+  // A successful reply empties the input only while it still holds `sent`: a text edited (or
+  // an attachment picked) since stays, to be sent, or is answered by its own reply.
+  void handleStoreMessageReply(const ServerReply& reply, const InputContent& sent);
   void storeMessageMultipart(const kit::Data& bytes);
-  void handleReplyUploadReply(const UploadReply& reply);
+  void handleReplyUploadReply(const UploadReply& reply, const InputContent& sent);
   void resetAfterReply();
 
   // ---- Attachments (MessageListVC+Download.cpp)

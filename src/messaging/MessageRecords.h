@@ -130,6 +130,7 @@ struct NewMessage {
   std::string clientId;
   std::string patientId;
   MessageOrigin origin = MessageOrigin::clientVisit;
+  friend bool operator==(const NewMessage&, const NewMessage&) = default;
 };
 
 // The form body of a message without attachment, in the order the server reads it; it ends
@@ -168,6 +169,7 @@ struct MessageAttachment {
   kit::Data bytes;
   std::string fileName;
   std::string mimeType;
+  friend bool operator==(const MessageAttachment&, const MessageAttachment&) = default;
 };
 
 MessageAttachment photoAttachment(kit::Data jpeg);

@@ -277,6 +277,7 @@ void MessageVC::closeComposePopup() {
 }
 
 void MessageVC::resetComposeForm() {
+  closingAfterSend_ = false;
   hidePopupButton->setAlpha(0);
   popupView->setAlpha(0);
   subjectTextField->setText("");

@@ -24,7 +24,12 @@ std::string describe(const FormFields& fields) {
 
 }  // namespace
 
-void MessageVC::addMessagePopupButtonAction() { validateAndSendMessage(); }
+void MessageVC::addMessagePopupButtonAction() {
+  // The message went; the pop-up, emptied, is about to close under its confirmation. A tap now
+  // (the second click of a double click) has nothing to send and nothing to complain about.
+  if (closingAfterSend_) return;
+  validateAndSendMessage();
+}
 
 void MessageVC::validateAndSendMessage() {
   const char* problem = nullptr;
@@ -61,6 +66,13 @@ NewMessage MessageVC::newMessage() const {
                     readMessageOrigin(messageOpenedFrom)};
 }
 
+MessageVC::ComposedMessage MessageVC::composedMessage() const {
+  ComposedMessage composed{newMessage(), std::nullopt};
+  if (documentPicked)
+    composed.attachment = MessageAttachment{selectedFileURL, attachmentFileName_, attachmentMimeType_};
+  return composed;
+}
+
 // ---- Without an attachment: a form request
 
 void MessageVC::postStoreMessage() {
@@ -68,17 +80,18 @@ void MessageVC::postStoreMessage() {
   if (family() == MessageFamily::perOrder) kit::console("messageOpenedFrom: " + messageOpenedFrom);
   kit::console("store message body: " + formRequestBody(fields));
   auto self = sharedAs<MessageVC>();
-  sendFormRequest(*this, storeEndpoint(family()), std::move(fields),
-                  [self](const ServerReply& reply) { self->handleStoreMessageReply(reply); });
+  sendFormRequest(
+      *this, storeEndpoint(family()), std::move(fields),
+      [self, sent = composedMessage()](const ServerReply& reply) { self->handleStoreMessageReply(reply, sent); });
 }
 
-void MessageVC::handleStoreMessageReply(const ServerReply& reply) {
+void MessageVC::handleStoreMessageReply(const ServerReply& reply, const ComposedMessage& sent) {
   printServerReply(reply);
   if (auto message = reply.message()) showToast(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" leaves the pop-up open with everything entered, to send again.
   if (!reply.isOK()) return;
-  closeComposePopup();
+  if (composedMessage() == sent) closeComposePopup();
   postFetchMessages(storedTechId());
 }
 
@@ -89,20 +102,26 @@ void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
                                          MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
   kit::console("upload parts: " + describe(upload.parameters));
   auto self = sharedAs<MessageVC>();
-  uploadMultipart(*this, std::move(upload),
-                  [self](const UploadReply& reply) { self->handleMessageUploadReply(reply); });
+  uploadMultipart(*this, std::move(upload), [self, sent = composedMessage()](const UploadReply& reply) {
+    self->handleMessageUploadReply(reply, sent);
+  });
 }
 
-void MessageVC::handleMessageUploadReply(const UploadReply& reply) {
+void MessageVC::handleMessageUploadReply(const UploadReply& reply, const ComposedMessage& sent) {
   // Only a reply whose status is "OK" comes here; the road's own handling has shown any other
   // status's message (or "Something wrong") and left the pop-up as it was.
   showToast(*this, reply.reply.message().value_or(kUploadMissingMessage));
-  // What was sent leaves the pop-up at once: "Add Message" before it closes sends nothing again.
-  forgetSentMessage();
+  if (composedMessage() == sent) {
+    // What was sent leaves the pop-up at once, and the pop-up takes no further send before it
+    // closes.
+    forgetSentMessage();
+    closingAfterSend_ = true;
+  }
   auto self = sharedAs<MessageVC>();
-  // Not cancelled when the screen is left: the delay keeps the screen until it has run.
+  // Not cancelled when the screen is left: the delay keeps the screen until it has run. A
+  // pop-up closed (by Cancel) and opened again meanwhile is another message's, and stays.
   kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] {
-    self->closeComposePopup();
+    if (self->closingAfterSend_) self->closeComposePopup();
     self->postFetchMessages(storedTechId());
   });
 }

@@ -16,13 +16,16 @@
 // optional supply alert for a service hub (from "servicehub", loaded once); it holds at most
 // one attachment, a photo (camera or library) or a document. "Add Message" checks the form and
 // sends it to the family's store endpoint: as a form request without an attachment, as a
-// multipart upload with one. Only a successful send closes and clears the pop-up and reloads
-// the list; anything else leaves what was typed and attached as it was.
+// multipart upload with one. Only a successful send closes and clears the pop-up, and only
+// while the pop-up still holds what it sent (after Cancel, or with another message written since,
+// the pop-up stays as it is); every success reloads the list. Anything else leaves what was typed
+// and attached as it was.
 //
 // Requests hold the screen strongly (a pending request keeps it alive until handled); views
 // hold it weakly.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -165,12 +168,23 @@ class MessageVC : public kit::ViewController,
   void attachPickedDocument(const kit::URL& url);
 
   // ---- Sending (MessageVC+Send.cpp)
+  // What "Add Message" sends from the pop-up: the message, and the attachment when one is held.
+  struct ComposedMessage {
+    NewMessage message;
+    std::optional<MessageAttachment> attachment;
+    friend bool operator==(const ComposedMessage&, const ComposedMessage&) = default;
+  };
+  ComposedMessage composedMessage() const;
+  // Once a success has emptied the pop-up it takes no further send until it has closed.
   void addMessagePopupButtonAction();
   void validateAndSendMessage();
   void postStoreMessage();
   void uploadMessageWithAttachment(const kit::Data& bytes);
-  void handleStoreMessageReply(const ServerReply& reply);
-  void handleMessageUploadReply(const UploadReply& reply);
+  // A success closes and clears the pop-up only while it still holds `sent`: after Cancel, or
+  // with another message written since, the reply shows its message and reloads the list, and
+  // what the pop-up holds stays (to be sent, or answered by its own reply).
+  void handleStoreMessageReply(const ServerReply& reply, const ComposedMessage& sent);
+  void handleMessageUploadReply(const UploadReply& reply, const ComposedMessage& sent);
 
   MessageFamily family() const { return messageFamily(screenType); }
 
@@ -188,4 +202,6 @@ class MessageVC : public kit::ViewController,
   // What goes out as the file part (its name and type), beside the bytes the chip stands for.
   std::string attachmentFileName_;
   std::string attachmentMimeType_;
+  // From a success that emptied the pop-up until the pop-up closes.
+  bool closingAfterSend_ = false;
 };

@@ -22,11 +22,18 @@ void appendFiles(kit::MultipartFormData& form, std::vector<UploadFilePart>& file
   }
 }
 
+RequestContent contentOf(const MultipartUpload& upload) {
+  RequestContent content(upload.endpoint);
+  content.withFields(upload.parameters);
+  for (const auto& file : upload.files) content.withFile(file.name, file.fileName, file.mimeType, file.data);
+  return content;
+}
+
 }  // namespace
 
 void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
                      std::function<void(const UploadReply&)> onSuccess) {
-  auto claim = upload.claim ? std::move(upload.claim) : RequestClaim::take(screen, upload.endpoint);
+  auto claim = upload.claim ? std::move(upload.claim) : RequestClaim::take(screen, contentOf(upload));
   if (claim->refused()) return;
   if (!isConnectedToNetwork()) {
     claim->release();

@@ -20,8 +20,8 @@
 //    "result:" and the reply are printed, and "status" "OK" runs onSuccess while any other
 //    status (a missing one included) shows "message" as a toast (3 seconds, centre).
 // The pending upload keeps its screen alive until its reply has been handled. While it is on
-// its way the same upload (the same endpoint) from the same screen is refused and does nothing
-// (RequestInFlight.h).
+// its way the same upload (the same endpoint, text parts and files), from whichever screen, is
+// refused: the person is told so and nothing else happens (RequestInFlight.h).
 
 #include <functional>
 #include <memory>
@@ -62,8 +62,8 @@ struct MultipartUpload {
   // Runs once on the main queue however the upload ended: after onSuccess or the failure's
   // message, after a transport or encoding failure, or at once when the offline check refused.
   std::function<void()> onFinished = {};
-  // The claim a send that prepared its parts first took at the tap (RequestInFlight.h); when
-  // empty, the road takes it.
+  // The claim a send that prepared its parts first took at the tap, with the content it was
+  // about to send (RequestInFlight.h); when empty, the road takes it for the parts above.
   std::shared_ptr<RequestClaim> claim = {};
 };
 

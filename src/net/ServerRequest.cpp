@@ -58,7 +58,8 @@ std::string formRequestBody(const FormFields& fields) {
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
-  auto claim = RequestClaim::take(screen, endpoint);
+  // The same request on its way already: the person has been told, nothing more happens.
+  auto claim = RequestClaim::take(screen, RequestContent(endpoint).withFields(fields));
   if (claim->refused()) return;
   if (options.checkConnectivity && !isConnectedToNetwork()) {
     claim->release();

@@ -23,10 +23,10 @@
 // pull-to-refresh spinner or disarms a pending upload there, so no ending leaves either stuck.
 // The request is never cancelled or retried, and a pending request keeps its screen alive
 // until its handlers have run, also after the screen has left the navigation stack.
-// A request that changes the server's state is sent only when the same request from the same
-// screen is not on its way already (RequestInFlight.h); a refused one does nothing at all, not
-// even onFinished. It may go again as soon as the first has ended, before the first's handlers
-// run.
+// A request that changes the server's state is sent only when the same request (the same
+// endpoint and content, from whichever screen) is not on its way already (RequestInFlight.h); a
+// refused one tells the person so and does nothing else, not even onFinished. It may go again
+// as soon as the first has ended, before the first's handlers run.
 
 #include <functional>
 #include <string>

@@ -1,6 +1,8 @@
 // A double tap on a control that changes what the server holds sends one request: the second
-// tap, while the first is unanswered, goes nowhere; after a failure a tap sends again. Each send
-// is reached as a person reaches it, and tapped with the harness's touch verbs.
+// tap, while the first is unanswered, sends nothing (the person is told the first is still being
+// sent); after a failure a tap sends again. Each send is reached as a person reaches it, and
+// tapped with the harness's touch verbs. OneRequestAtATimeByContent_test.cpp holds what happens
+// when the second request differs, or comes from a screen opened again.
 
 #include <gtest/gtest.h>
 
@@ -8,36 +10,28 @@
 #include <functional>
 #include <string>
 
+#include "app/ReachedScreens.h"
 #include "client/ChangeOrderPopUpVC.h"
-#include "client/ClientVCFixture.h"
 #include "client/OrderVCFixture.h"
 #include "client/RejectOrderPopUp.h"
 #include "collection/BatchPopUpVC.h"
-#include "collection/ClientPopUpFixture.h"
-#include "collection/CollectionFixture.h"
 #include "collection/DropOffVC.h"
 #include "dashboard/HomeVCFixture.h"
 #include "dashboard/PopUpVC.h"
 #include "dashboard/StartShiftMapPopUPVC.h"
 #include "kit/media/ImagePickerController.h"
-#include "map/MapFixture.h"
-#include "messaging/ThreadFixture.h"
 #include "session/LoginVC.h"
 #include "ui/CustomDetailsView.h"
 
 namespace {
 
+using apptest::ClientScreen;
+using apptest::Map;
+using apptest::Messages;
+using apptest::PatientRows;
+using apptest::popUpOver;
+using apptest::Rows;
 using testsupport::AppHarness;
-
-// A test fixture used as a plain object, set up and torn down as around a test, to reach a
-// screen the way its own tests do.
-template <typename Fixture>
-struct Reach : Fixture {
-  Reach() { this->SetUp(); }
-  ~Reach() override { this->TearDown(); }
-  void TestBody() override {}
-  using Fixture::app;
-};
 
 // Taps `control` twice while the first request is unanswered, fails that one, taps again, and
 // answers the second with "OK".
@@ -51,45 +45,7 @@ struct Send {
   std::function<void(const DoubleTap& check)> reach;
 };
 
-struct Messages : Reach<messagetest::ThreadTest> {
-  using ThreadTest::attachButton;
-  using ThreadTest::fill;
-  using ThreadTest::openLoaded;
-  using ThreadTest::openThread;
-  using ThreadTest::pickPhoto;
-  using ThreadTest::sendButton;
-  using ThreadTest::typeReply;
-};
-
-template <typename Screen>
-struct PatientRows : Reach<collectiontest::RowsTest<Screen>> {
-  using collectiontest::RowsTest<Screen>::cell;
-  using collectiontest::RowsTest<Screen>::choosePatient;
-  using collectiontest::RowsTest<Screen>::open;
-  using collectiontest::RowsTest<Screen>::pickDateOfBirth;
-  using collectiontest::RowsTest<Screen>::pickPhoto;
-  using collectiontest::RowsTest<Screen>::popUp;
-  using collectiontest::RowsTest<Screen>::screen;
-  using collectiontest::RowsTest<Screen>::turnAndTapDone;
-};
-using Rows = PatientRows<NewCollectedScreenVC>;
-
-struct ClientScreen : Reach<collectiontest::ClientPopUpTest> {
-  using ClientPopUpTest::openFromStrip;
-};
-
-struct Map : Reach<maptest::MapFixture> {
-  using MapFixture::givePosition;
-  using MapFixture::openMap;
-};
-
 const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
-
-// The pop-up `opener` laid over itself last, as a `T`.
-template <typename T>
-std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
-  return opener.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(opener.children().back());
-}
 
 // The dashboard's status pop-up, opened by `open` on a dashboard of three stops (waiting,
 // accepted, en route) with the shift on.

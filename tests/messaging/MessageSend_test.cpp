@@ -200,3 +200,31 @@ TEST_F(MessageSendTest, FailedAndOfflineSendsKeepWhatWasTypedAndAttached) {
 }
 
 }  // namespace
+
+// A double click on "Add Message" with an attachment: the second click lands in the second the
+// emptied pop-up stays open under its confirmation. It sends nothing and shows nothing over the
+// confirmation; once the pop-up has closed, it sends again.
+TEST_F(MessageSendTest, AfterASuccessThePopUpTakesNoFurtherSendUntilItHasClosed) {
+  auto& screen = openLoaded(kSideMenu);
+  fill(screen, "Supplies", "Need tubes");
+  pickPhoto(*screen.selectFileButton);
+  app.tap(*screen.addMessagePopupButton);
+  app.nextUpload("storemessage").reply({{"status", "OK"}, {"message", "Message sent successfully"}});
+  const ToastSeen confirmation{"Message sent successfully", 3.0, kit::ToastPosition::centre};
+  app.advance(0.3);
+  app.tap(*screen.addMessagePopupButton);
+  EXPECT_EQ(app.uploads().size(), 1u);
+  EXPECT_TRUE(app.requests("storemessage").empty());
+  EXPECT_EQ(app.lastToast(), confirmation) << "something was shown over the confirmation";
+  EXPECT_EQ(app.toastOnScreen(), confirmation);
+  app.advance(0.7);
+  EXPECT_FALSE(composeShown(screen));
+  app.nextRequest("fetchmessages").reply(messagesReply(json::array()));
+
+  fill(screen, "Gloves", "Two boxes");
+  app.tap(*screen.addMessagePopupButton);
+  EXPECT_EQ(app.nextRequest("storemessage").field("subject"), "Gloves") << "the pop-up opened again sends";
+  app.reply({{"status", "OK"}, {"message", "Message sent successfully"}});
+  app.nextRequest("fetchmessages").reply(messagesReply(json::array()));
+  app.advance(1.0);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Screens reached across the application the way their own tests reach them, for the tests
+// here that drive one behaviour through many screens.
+
+#include <memory>
+
+#include "client/ClientVCFixture.h"
+#include "collection/ClientPopUpFixture.h"
+#include "collection/CollectionFixture.h"
+#include "kit/ui/ViewController.h"
+#include "map/MapFixture.h"
+#include "messaging/ThreadFixture.h"
+
+namespace apptest {
+
+// A test fixture used as a plain object, set up and torn down as around a test, to reach a
+// screen the way its own tests do.
+template <typename Fixture>
+struct Reach : Fixture {
+  Reach() { this->SetUp(); }
+  ~Reach() override { this->TearDown(); }
+  void TestBody() override {}
+  using Fixture::app;
+};
+
+struct Messages : Reach<messagetest::ThreadTest> {
+  using ThreadTest::attachButton;
+  using ThreadTest::composeShown;
+  using ThreadTest::fill;
+  using ThreadTest::openLoaded;
+  using ThreadTest::openThread;
+  using ThreadTest::pickPhoto;
+  using ThreadTest::sendButton;
+  using ThreadTest::typeReply;
+};
+
+template <typename Screen>
+struct PatientRows : Reach<collectiontest::RowsTest<Screen>> {
+  using collectiontest::RowsTest<Screen>::cell;
+  using collectiontest::RowsTest<Screen>::choosePatient;
+  using collectiontest::RowsTest<Screen>::open;
+  using collectiontest::RowsTest<Screen>::pickDateOfBirth;
+  using collectiontest::RowsTest<Screen>::pickPhoto;
+  using collectiontest::RowsTest<Screen>::popUp;
+  using collectiontest::RowsTest<Screen>::screen;
+  using collectiontest::RowsTest<Screen>::turnAndTapDone;
+};
+using Rows = PatientRows<NewCollectedScreenVC>;
+
+struct ClientScreen : Reach<collectiontest::ClientPopUpTest> {
+  using ClientPopUpTest::client;
+  using ClientPopUpTest::openFromStrip;
+  using ClientPopUpTest::stripOf;
+};
+
+struct Map : Reach<maptest::MapFixture> {
+  using MapFixture::givePosition;
+  using MapFixture::openMap;
+};
+
+// The pop-up `opener` laid over itself last, as a `T`.
+template <typename T>
+std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
+  return opener.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(opener.children().back());
+}
+
+}  // namespace apptest
