@@ -160,7 +160,8 @@ struct PopUpParts {
 std::shared_ptr<kit::Label> makePopUpTitle(const PopUpTitle& title);
 
 // The card's contents in the order they lie: the title, `rows`, Cancel, then the confirming
-// button; the buttons are not wired yet.
+// button, which ends the editing before its action (makeConfirmButton); the buttons are not
+// wired yet.
 PopUpParts fillPopUpCard(std::shared_ptr<kit::View> card, const std::optional<PopUpTitle>& title,
                          std::initializer_list<std::shared_ptr<kit::View>> rows, const char* submitTitle,
                          kit::Color submitColor);
@@ -186,8 +187,8 @@ class PopUpScreen : public kit::ViewController {
   virtual void popUpDidLoad() {}
 
   // For loadView: the full-screen view with its card, the card's title, `rows` (in order) and
-  // the two buttons, wired: a tap on either ends the screen's editing first, so Submit reads
-  // what the fields show. The view becomes the screen's view.
+  // the two buttons, wired: a tap on Submit ends the editing first, so that it reads what the
+  // fields show. The view becomes the screen's view.
   PopUpParts buildPopUp(const PopUpShape<Self>& shape, std::initializer_list<std::shared_ptr<kit::View>> rows) {
     auto self = sharedAs<Self>();
     auto root = shape.cardFrame || !shape.layOut
