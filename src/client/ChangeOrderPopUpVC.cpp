@@ -152,8 +152,7 @@ void ChangeOrderPopUpVC::loadView() {
   }
 }
 
-void ChangeOrderPopUpVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void ChangeOrderPopUpVC::popUpDidLoad() {
   origin_ = readCollectOrigin(collectOpenedFrom);
 
   notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::darkGray());
@@ -313,7 +312,7 @@ void ChangeOrderPopUpVC::btnSelectImageActionWithSender() {
 }
 
 void ChangeOrderPopUpVC::btnCameraActionWithSender() {
-  // A device without a camera shows no camera button (see viewDidLoad).
+  // A device without a camera shows no camera button (see popUpDidLoad).
   if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::camera)) {
     kit::console("Camera not available");
     return;

@@ -97,7 +97,7 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   std::array<std::shared_ptr<kit::Label>, 7> orderLabels() const;
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   // Lays the order rows out from `list` and renews the ids sent.
   void showOrders(const nlohmann::json& list);

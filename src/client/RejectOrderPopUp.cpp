@@ -61,8 +61,7 @@ void RejectOrderPopUp::loadView() {
   txtFieldReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
 }
 
-void RejectOrderPopUp::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void RejectOrderPopUp::popUpDidLoad() {
   origin_ = readRejectOrigin(rejectOpenedFrom);
   scope_ = readRejectScope(rejectScope);
 

@@ -63,7 +63,7 @@ class RejectOrderPopUp : public PopUpScreen<RejectOrderPopUp>,
   std::string LabTestCode;                                    // the lab tests in the title
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   bool textFieldShouldReturn(kit::TextField& field) override;
   void textFieldDidBeginEditing(kit::TextField& field) override;

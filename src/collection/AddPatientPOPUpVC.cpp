@@ -65,8 +65,7 @@ void AddPatientPOPUpVC::loadView() {
   wire(*btnGender, *this, &AddPatientPOPUpVC::btnGenderAction);
 }
 
-void AddPatientPOPUpVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void AddPatientPOPUpVC::popUpDidLoad() {
   setDatePickerInputView(*txtFieldDOB, *this, &AddPatientPOPUpVC::doneAction, &AddPatientPOPUpVC::cancelAction,
                          kit::DatePickerMode::date);
   txtFieldDOB->setDelegate(sharedAs<kit::TextFieldDelegate>());

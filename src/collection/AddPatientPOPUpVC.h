@@ -52,7 +52,7 @@ class AddPatientPOPUpVC : public PopUpScreen<AddPatientPOPUpVC>,
   std::weak_ptr<addNewPatientDelegate> delegate;  // set by the opener
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   // ---- Date of birth
   void doneAction();

@@ -66,8 +66,7 @@ void BatchPopUpVC::loadView() {
   }
 }
 
-void BatchPopUpVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void BatchPopUpVC::popUpDidLoad() {
   patientList.clear();
   for (int count = 1; count <= kMostPatients; ++count) patientList.push_back(std::to_string(count));
 

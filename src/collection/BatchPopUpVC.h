@@ -54,7 +54,7 @@ class BatchPopUpVC : public PopUpScreen<BatchPopUpVC>,
   std::vector<std::string> patientList;  // "1" ... "100"
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   // ---- Wheels
   void dateDonePicker();

@@ -70,8 +70,7 @@ void DropOffVC::loadView() {
   wire(*btnSelectLaboratory, *this, &DropOffVC::btnSelectLaboratoryAction);
 }
 
-void DropOffVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void DropOffVC::popUpDidLoad() {
   getLaboratories();
   // The notes take as much as the technician writes; emptied, they show "Notes" again.
   notes_ = NotesBehaviour::attach(*txtView, kNotesPlaceholder, kit::Color::lightGray(),

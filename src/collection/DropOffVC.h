@@ -63,7 +63,7 @@ class DropOffVC : public PopUpScreen<DropOffVC>,
   int64_t laboratory_id = 0;
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   // ---- Laboratories
   void getLaboratories();

@@ -110,7 +110,7 @@ void PatientRowsScreen::loadView() {
   registerRowCell(*TBLPatientList);
   btnAddRow = makeButton("Add Patient Row", themeCyanColor());
   btnCancel = makeButton("Cancel", kit::Color::gray());
-  btnUpdate = makeButton("Update", Palette::brandBlue());
+  btnUpdate = makeConfirmButton("Update", Palette::brandBlue());
   for (const std::shared_ptr<kit::View>& part : std::initializer_list<std::shared_ptr<kit::View>>{
            btnBack, lblTItleName, lblChangeOrderStatusNo, txtFieldDate, txtFieldTime, TBLPatientList, btnAddRow,
            btnCancel, btnUpdate}) {

@@ -55,8 +55,7 @@ void TubeDrawnPopupVC::loadView() {
   btnSubmit = parts.submit;
 }
 
-void TubeDrawnPopupVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void TubeDrawnPopupVC::popUpDidLoad() {
   selectedTubes.clear();
   if (!client_ID.empty()) requestTubeList(client_ID);
   view()->setNeedsLayout();

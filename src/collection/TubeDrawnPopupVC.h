@@ -45,7 +45,7 @@ class TubeDrawnPopupVC : public PopUpScreen<TubeDrawnPopupVC>,
   std::shared_ptr<kit::Image> uncheckedImage = kit::Image::named("unselect_check.png");
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   void requestTubeList(const std::string& clientId);
   void applyTubeList(const ServerReply& reply);

@@ -71,8 +71,7 @@ void PopUpVC::loadView() {
   txtFieldSelectReason->setDelegate(sharedAs<kit::TextFieldDelegate>());
 }
 
-void PopUpVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void PopUpVC::popUpDidLoad() {
   explanation_ = NotesBehaviour::attach(*txtView, kExplanationPlaceholder, kit::Color::lightGray());
 
   kind_ = requestedPopUpKind();

@@ -68,7 +68,7 @@ class PopUpVC : public PopUpScreen<PopUpVC>,
   std::optional<PopUpKind> kind() const { return kind_; }
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   // ---- Reason field and wheel (PopUpVC+Reasons.cpp)
   void textFieldDidBeginEditing(kit::TextField& field) override;

@@ -33,8 +33,7 @@ void StartShiftMapPopUPVC::loadView() {
   column.buttonPair(*btnCancel, *btnSumbit);
 }
 
-void StartShiftMapPopUPVC::viewDidLoad() {
-  PopUpScreen::viewDidLoad();
+void StartShiftMapPopUPVC::popUpDidLoad() {
   kit::console("lat_startShift_Value: " + lat_startShift_Value);
   kit::console("long_startShift_Value: " + long_startShift_Value);
 

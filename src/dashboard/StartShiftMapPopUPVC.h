@@ -43,7 +43,7 @@ class StartShiftMapPopUPVC : public PopUpScreen<StartShiftMapPopUPVC>, public St
   }
 
   void loadView() override;
-  void viewDidLoad() override;
+  void popUpDidLoad() override;
 
   void btnSubmitAction();
   void postAcceptAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,

@@ -181,6 +181,7 @@ void MessageVC::buildComposePopup() {
     (*button)->titleLabel()->setFont(kit::Font::system(10));
     setCornerRadius(**button, B / 28);
   }
+  addMessagePopupButton->setConfirmsEditing(true);  // the message typed last is the one sent
   restackBelowFileLabel();
 
   for (const std::shared_ptr<kit::View>& part :

@@ -42,6 +42,12 @@ std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color bac
   return button;
 }
 
+std::shared_ptr<kit::Button> makeConfirmButton(const std::string& title, kit::Color background) {
+  auto button = makeButton(title, std::move(background));
+  button->setConfirmsEditing(true);
+  return button;
+}
+
 std::shared_ptr<kit::TextField> makeTextField(const std::string& placeholder) {
   auto field = kit::View::make<kit::TextField>();
   field->setPlaceholder(placeholder);

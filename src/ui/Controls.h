@@ -5,7 +5,7 @@
 //
 //   lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
 //   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
-//   btnSubmit = makeButton("Submit", Palette::brandBlue());   // framed later by the layout
+//   btnSubmit = makeConfirmButton("Submit", Palette::brandBlue());   // framed later by the layout
 //   txtView = makeNotesTextView();                            // then NotesBehaviour::attach
 //
 // Each returns a new view that is not yet in any superview.
@@ -30,6 +30,10 @@ std::shared_ptr<kit::Label> makeClientNameLabel(double width);
 // A filled button: a system button with a white `title` on `background`, clipped to its bounds
 // so that a corner radius set later rounds the fill. Its frame is left to the caller.
 std::shared_ptr<kit::Button> makeButton(const std::string& title, kit::Color background);
+// The same for the button that confirms what was typed (a form's Submit, Update or Add): a tap on
+// it first ends the editing of its screen the normal way, so its action reads every field as its
+// end of editing left it (kit::Control::confirmsEditing).
+std::shared_ptr<kit::Button> makeConfirmButton(const std::string& title, kit::Color background);
 
 // A rounded text field showing `placeholder` while empty, in the system font of 15 points. Its
 // frame is left to the caller.

@@ -98,7 +98,7 @@ kit::Nib::Views buildPickerLayout(CustomDetailsView& owner) {
   owner.txtNotes->layer().borderColor = kit::Color::lightGray();
 
   owner.btnCancel = makeButton("Cancel", kit::Color::gray());
-  owner.btnSubmit = makeButton("Submit", Palette::brandBlue());
+  owner.btnSubmit = makeConfirmButton("Submit", Palette::brandBlue());
   owner.btnCancel->layer().cornerRadius = 8;
   owner.btnSubmit->layer().cornerRadius = 8;
 

@@ -54,7 +54,7 @@ PopUpParts fillPopUpCard(std::shared_ptr<kit::View> card, const std::optional<Po
   PopUpParts parts{.card = std::move(card),
                    .title = title ? makePopUpTitle(*title) : nullptr,
                    .cancel = makeButton("Cancel", kit::Color::gray()),
-                   .submit = makeButton(submitTitle, std::move(submitColor))};
+                   .submit = makeConfirmButton(submitTitle, std::move(submitColor))};
   if (parts.title) parts.card->addSubview(parts.title);
   for (const auto& row : rows) parts.card->addSubview(row);
   parts.card->addSubview(parts.cancel);

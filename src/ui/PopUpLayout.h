@@ -21,7 +21,8 @@
 //   column.row(*o.txtView, 110, 16);
 //   column.buttonPair(*o.btnCancel, *o.btnSubmit);         // 44 high, 16 apart
 //   o.viewPopUp->setFrame(centredCard(root.bounds(), 20, cardWidth, column.y() + 20));
-//   // viewDidLoad: PopUpScreen::viewDidLoad() first (the dim, the animation in, the corners)
+//   // popUpDidLoad (the base's sealed viewDidLoad runs it after the dim, the animation in and
+//   // the corners): the pop-up's own set-up
 //   // Submit: sendPopUpRequest("endpoint", {{"key", value}}, [](MyPopUp& self, const ServerReply& reply) {...});
 
 #include <functional>
@@ -159,7 +160,8 @@ struct PopUpParts {
 std::shared_ptr<kit::Label> makePopUpTitle(const PopUpTitle& title);
 
 // The card's contents in the order they lie: the title, `rows`, Cancel, then the confirming
-// button; the buttons are not wired yet.
+// button, which ends the editing before its action (makeConfirmButton); the buttons are not
+// wired yet.
 PopUpParts fillPopUpCard(std::shared_ptr<kit::View> card, const std::optional<PopUpTitle>& title,
                          std::initializer_list<std::shared_ptr<kit::View>> rows, const char* submitTitle,
                          kit::Color submitColor);
@@ -171,15 +173,22 @@ void finishPopUp(kit::ViewController& popup, kit::View& card, kit::View* cancel,
 template <typename Self>
 class PopUpScreen : public kit::ViewController {
  public:
-  // The dim, the animation in, and the card's finish. A pop-up's own viewDidLoad calls it first.
-  void viewDidLoad() override {
+  // The dim, the animation in and the card's finish, then the pop-up's own set-up
+  // (popUpDidLoad). Sealed: a pop-up sets itself up in popUpDidLoad and cannot leave the base's
+  // part out.
+  void viewDidLoad() final {
     if (auto card = card_.lock()) finishPopUp(*this, *card, cancel_.lock().get(), submit_.lock().get(), finish_);
+    popUpDidLoad();
   }
 
  protected:
+  // What the pop-up sets up once its view has loaded, after the base has finished the card:
+  // its pickers, notes, the values it shows and the requests it starts.
+  virtual void popUpDidLoad() {}
+
   // For loadView: the full-screen view with its card, the card's title, `rows` (in order) and
-  // the two buttons, wired: a tap on either ends the screen's editing first, so Submit reads
-  // what the fields show. The view becomes the screen's view.
+  // the two buttons, wired: a tap on Submit ends the editing first, so that it reads what the
+  // fields show. The view becomes the screen's view.
   PopUpParts buildPopUp(const PopUpShape<Self>& shape, std::initializer_list<std::shared_ptr<kit::View>> rows) {
     auto self = sharedAs<Self>();
     auto root = shape.cardFrame || !shape.layOut

@@ -25,10 +25,8 @@
 #include <string>
 #include <utility>
 
-#include "kit/ui/CollectionViewCell.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/GestureRecognizer.h"
-#include "kit/ui/TableViewCell.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 
@@ -73,50 +71,18 @@ std::string methodKey(Method method) {
   return key;
 }
 
-// Whether `view` lies in a list row. A row's buttons find their row by where they are, so a tap
-// on one must not move the rows first (as the keyboard going away would).
-inline bool insideListRow(const kit::View& view) {
-  for (auto v = view.superview(); v; v = v->superview()) {
-    if (dynamic_cast<kit::TableViewCell*>(v.get()) || dynamic_cast<kit::CollectionViewCell*>(v.get())) return true;
-  }
-  return false;
-}
-
-// Ends the editing inside what owns a button before the button's action runs, so an action
-// reads what the fields show: a count typed and Submit tapped at once sends that count. A
-// screen's editing ends in its whole view, a view's inside itself. Forced, as the platform's
-// endEditing(true): no field can keep the keyboard and its old value past a tap. A button in a
-// list row leaves the editing alone.
-template <typename Owner>
-void endEditingBeforeTap(Owner& owner, const kit::View& button) {
-  if (insideListRow(button)) return;
-  if constexpr (std::derived_from<Owner, kit::ViewController>) {
-    if (auto root = owner.viewIfLoaded()) root->endEditing(true);
-  } else if constexpr (std::derived_from<Owner, kit::View>) {
-    owner.endEditing(true);
-  }
-}
-
 }  // namespace wiring_detail
 
 // Runs `action` of `owner` when `control` sends `event`, for as long as the owner lives. The
-// method may be the owner's own or one it inherits, and may take the sender. A tap
-// (touch-up-inside) first ends the editing of the owner's screen (see endEditingBeforeTap).
+// method may be the owner's own or one it inherits, and may take the sender. Whether a tap ends
+// the editing first is the control's own property (kit::Control::confirmsEditing), set where
+// the screen builds a button that confirms what was typed.
 template <typename Owner, typename Base, typename... Args>
 requires std::derived_from<Owner, Base>
 void wire(kit::Control& control, Owner& owner, void (Base::*action)(Args...),
           kit::ControlEvent event = kit::ControlEvent::touchUpInside) {
   Base& target = owner;
-  auto run = targetAction(target, action);
-  if (event == kit::ControlEvent::touchUpInside) {
-    run = [weak = weakSelf(owner), button = control.weak_from_this(), run = std::move(run)](Args... args) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (auto tapped = button.lock()) wiring_detail::endEditingBeforeTap(*self, *tapped);
-      run(std::forward<Args>(args)...);
-    };
-  }
-  control.addTarget(owner.weak_from_this(), wiring_detail::methodKey(action), std::move(run), event);
+  control.addTarget(owner.weak_from_this(), wiring_detail::methodKey(action), targetAction(target, action), event);
 }
 
 // Runs `action` of `owner` when `gesture` is recognised, for as long as the owner lives.

@@ -338,6 +338,33 @@ TEST_F(ClientVCTest, ClosingTheSearchKeepsTheFoundRows) {
   EXPECT_EQ(patientNames(), (std::vector<std::string>{"Ana Lopez"}));
 }
 
+// The filter button confirms nothing typed: it leaves the search as it is, open and still being
+// typed into, under the sort panel; the search closes when its editing ends.
+TEST_F(ClientVCTest, TheFilterButtonLeavesAnOpenSearchOpenAndEditing) {
+  openWith({patientRow({{"patient_name", "Ana Lopez"}, {"room", "9"}}),
+            patientRow({{"patient_name", "Ben Ode"}, {"room", "2"}}),
+            patientRow({{"patient_name", "Anton Ruiz"}, {"room", "4"}})});
+  app.tap(*client->btnSearch);
+  app.type(*client->txtSearch, "an");
+  app.tap(*client->btnFilter);
+  EXPECT_FALSE(client->vwFilter->isHidden());
+  EXPECT_EQ(client->btnSearch->tag(), ClientVC::kSearchOpenTag);
+  EXPECT_EQ(client->vwSearch->alpha(), 1);
+  EXPECT_TRUE(client->txtSearch->isFirstResponder()) << "the keyboard stays up";
+
+  // A sort orders the found rows and leaves the search open too; typing goes on.
+  app.tap(*client->btnAscRoom);
+  EXPECT_EQ(patientNames(), (std::vector<std::string>{"Anton Ruiz", "Ana Lopez"}));
+  EXPECT_EQ(client->btnSearch->tag(), ClientVC::kSearchOpenTag);
+  app.type(*client->txtSearch, "a");
+  EXPECT_EQ(patientNames(), (std::vector<std::string>{"Ana Lopez"}));
+
+  app.dismissKeyboard();
+  EXPECT_EQ(client->btnSearch->tag(), ClientVC::kSearchClosedTag);
+  EXPECT_EQ(client->vwSearch->alpha(), 0);
+  EXPECT_FALSE(client->lblStaticPatient->isHidden());
+}
+
 // ---- Sort
 
 TEST_F(ClientVCTest, SortPanelTogglesAndClosesWhenASortIsChosen) {

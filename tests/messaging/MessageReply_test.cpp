@@ -202,6 +202,23 @@ TEST_F(MessageReplyTest, ADocumentKeepsItsNameAndTypeAndTheChipShowsItsExtension
   app.advance(1.6);  // the confirmation, then the reload's toast
 }
 
+// Send with nothing typed only says so: the keyboard stays up and the strip above it.
+TEST_F(MessageReplyTest, AnEmptySendLeavesTheKeyboardUp) {
+  auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
+  auto& textView = *thread.messageTextField->textView();
+  ASSERT_TRUE(textView.becomeFirstResponder());  // a tap into the input
+  app.settle();
+  const kit::Rect strip = thread.scrollView->frame();
+  ASSERT_LT(strip.maxY(), screenHeight) << "the strip rides on the keyboard";
+  app.tap(sendButton(thread));
+  EXPECT_EQ(app.lastToast(), (ToastSeen{"Enter message", 0.7, kit::ToastPosition::centre}));
+  EXPECT_TRUE(textView.isFirstResponder());
+  EXPECT_EQ(thread.scrollView->frame(), strip);
+  EXPECT_EQ(app.unansweredRequestCount(), 0u);
+  typeReply(thread, "On my way");
+  EXPECT_EQ(thread.messageTextField->text(), "On my way") << "typing goes on";
+}
+
 TEST_F(MessageReplyTest, AnEmptyTextIsRefusedAndAFailedFormKeepsWhatWasTyped) {
   auto& thread = openThread(kSideMenu, json::array({json::array({kOfficeStarted})}));
   pickPhoto(attachButton(thread));

@@ -248,7 +248,8 @@ class AppHarness {
   void paste(kit::TextField& field, const std::string& text);
   // Puts the keyboard away, as the window's Esc does: the field or text view being edited is
   // asked to end editing, as on the phone. Fails the test when nothing is being edited. (A tap
-  // on a button ends editing too: a screen's buttons end its editing before their action.)
+  // on a button that confirms what was typed, a Submit or an Update, ends the editing the same
+  // way before its action; other buttons leave it alone.)
   void dismissKeyboard();
   // Taps go where a finger goes: a touch at the visible centre of the target, hit-tested
   // through the window. A tap fails the test, saying what is in the way, when the target is

@@ -28,6 +28,8 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
   std::shared_ptr<kit::Button> btnSubmit;
   std::string committed;  // the field's text as of its last end of editing
   int replies = 0;
+  int setUps = 0;
+  bool dimmedBeforeSetUp = false;
 
   void loadView() override {
     field = makeTextField("Note");
@@ -41,6 +43,10 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
     btnCancel = parts.cancel;
     btnSubmit = parts.submit;
     field->setDelegate(sharedAs<kit::TextFieldDelegate>());
+  }
+  void popUpDidLoad() override {
+    ++setUps;
+    dimmedBeforeSetUp = view()->backgroundColor() == kit::Color::black().withAlpha(0.6);
   }
   void textFieldDidEndEditing(kit::TextField& edited) override { committed = edited.text(); }
   void btnSubmitAction() {
@@ -88,6 +94,8 @@ TEST_F(PopUpScreenTest, LaysTheTitleTheRowsAndCancelThenSubmitOnARoundedCardOver
   EXPECT_EQ(popUp->card->layer().cornerRadius, kPopUpCardCornerRadius);
   EXPECT_EQ(popUp->btnSubmit->layer().cornerRadius, kPopUpButtonCornerRadius);
   EXPECT_EQ(popUp->btnCancel->layer().cornerRadius, kPopUpButtonCornerRadius);
+  EXPECT_EQ(popUp->setUps, 1);
+  EXPECT_TRUE(popUp->dimmedBeforeSetUp) << "the pop-up's own set-up runs after the base's";
 }
 
 TEST_F(PopUpScreenTest, SubmitEndsTheEditingFirstAndSendsOnceWhileItsRequestIsOnItsWay) {

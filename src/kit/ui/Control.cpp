@@ -66,7 +66,18 @@ void Control::sendActions(ControlEvent event) {
 
 bool Control::tap() {
   if (!enabled_ || isHidden() || !isUserInteractionEnabled() || alpha() < 0.01) return false;
+  // A delegate that hears editing end may take the control off the screen: it lives until done.
+  auto keep = weak_from_this().lock();
   sendActions(ControlEvent::touchDown);
+  if (confirmsEditing_) {
+    // The screen's view: the first one up that a view controller owns, else the outermost.
+    std::shared_ptr<View> screen;
+    for (auto up = superview(); up; up = up->superview()) {
+      screen = up;
+      if (up->owningViewController()) break;
+    }
+    if (screen) screen->endEditing(false);
+  }
   sendActions(ControlEvent::touchUpInside);
   return true;
 }

@@ -56,6 +56,16 @@ class Control : public View {
   // A tap: touch-up-inside, when the control is enabled, visible and interactive.
   bool tap();
 
+  // Whether the control confirms what was typed: a form's Submit, Update, Add or Done. A tap on
+  // it first ends the editing of the screen it lies on the normal way, as resignFirstResponder
+  // does: the field or text view being edited is asked whether it may end, and its delegate
+  // hears that editing ended, before the actions run, so they read each field as its end of
+  // editing left it. The actions run even when the field keeps editing. Any other control leaves
+  // the editing alone, as on the phone: the keyboard stays up under a tap on it. Off by default;
+  // the screen sets it on the buttons it builds to confirm.
+  bool confirmsEditing() const { return confirmsEditing_; }
+  void setConfirmsEditing(bool confirms) { confirmsEditing_ = confirms; }
+
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
   bool isSelected() const { return selected_; }
@@ -88,6 +98,7 @@ class Control : public View {
   bool enabled_ = true;
   bool selected_ = false;
   bool highlighted_ = false;
+  bool confirmsEditing_ = false;
   ContentHorizontalAlignment hAlign_ = ContentHorizontalAlignment::center;
   ContentVerticalAlignment vAlign_ = ContentVerticalAlignment::center;
 };

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
 
 namespace kit {
 namespace {
@@ -173,6 +175,98 @@ TEST_F(TextEntry, RemovingTheEditedFieldFromTheTreeEndsEditing) {
   EXPECT_FALSE(field->isFirstResponder());
   EXPECT_EQ(delegate->calls.back(), "end");
   EXPECT_EQ(keyboard.names(), (std::vector<std::string>{"show", "hide"}));
+}
+
+// A button that confirms what was typed ends the editing as resigning does, asking first; any
+// other button leaves it alone. What the action saw of the editing is logged with the calls.
+TEST_F(TextEntry, OnlyAConfirmingButtonEndsTheEditingAndItAsksTheFieldFirst) {
+  KeyboardLog keyboard;
+  auto plain = View::make<Button>(Rect{20, 300, 100, 44});
+  auto confirm = View::make<Button>(Rect{140, 300, 100, 44});
+  confirm->setConfirmsEditing(true);
+  EXPECT_FALSE(plain->confirmsEditing());
+  for (const auto& button : {plain, confirm}) {
+    screen->addSubview(button);
+    button->addAction(
+        "log", [this] { delegate->calls.push_back(field->isEditing() ? "action, editing" : "action"); },
+        ControlEvent::touchUpInside);
+  }
+  field->typeText("4");
+  ASSERT_TRUE(plain->tap());
+  EXPECT_TRUE(field->isFirstResponder()) << "the keyboard stays up under a plain button";
+  ASSERT_TRUE(confirm->tap());
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(delegate->calls,
+            (std::vector<std::string>{"begin", "change 0+0 '4'", "action, editing", "shouldEnd", "end", "action"}));
+  EXPECT_EQ(keyboard.names(), (std::vector<std::string>{"show", "hide"}));
+
+  // A field that refuses to end keeps editing; the action runs all the same.
+  delegate->calls.clear();
+  delegate->allowEnd = false;
+  field->becomeFirstResponder();
+  ASSERT_TRUE(confirm->tap());
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "shouldEnd", "action, editing"}));
+
+  // Nothing being edited: the action alone.
+  delegate->allowEnd = true;
+  field->resignFirstResponder();
+  delegate->calls.clear();
+  ASSERT_TRUE(confirm->tap());
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"action"}));
+}
+
+TEST_F(TextEntry, AConfirmingButtonEndsTheEditingOfItsOwnScreenOnly) {
+  // Two screens side by side in one window-like container: the button on the first, the field
+  // being edited on the second.
+  auto container = View::make(Rect{0, 0, 780, 844});
+  auto first = ViewController::make();
+  auto firstView = View::make(Rect{0, 0, 390, 844});
+  first->setView(firstView);
+  container->addSubview(firstView);
+  auto second = ViewController::make();
+  second->setView(screen);
+  container->addSubview(screen);
+  auto confirm = View::make<Button>(Rect{20, 300, 100, 44});
+  confirm->setConfirmsEditing(true);
+  firstView->addSubview(confirm);
+  field->becomeFirstResponder();
+  ASSERT_TRUE(confirm->tap());
+  EXPECT_TRUE(field->isFirstResponder());
+  // The same button on the field's screen, inside a card, ends it.
+  auto card = View::make(Rect{0, 400, 390, 200});
+  screen->addSubview(card);
+  card->addSubview(confirm);
+  ASSERT_TRUE(confirm->tap());
+  EXPECT_FALSE(field->isFirstResponder());
+}
+
+// The same for a text view: its delegate is asked too.
+TEST(ConfirmingButton, EndsATextViewsEditingAskingItsDelegate) {
+  struct Notes : TextViewDelegate {
+    std::vector<std::string> calls;
+    bool textViewShouldEndEditing(TextView&) override {
+      calls.push_back("shouldEnd");
+      return true;
+    }
+    void textViewDidEndEditing(TextView&) override { calls.push_back("end"); }
+  };
+  Responder::reset();
+  auto screen = View::make(Rect{0, 0, 390, 844});
+  auto notes = View::make<TextView>(Rect{20, 100, 350, 90});
+  auto delegate = std::make_shared<Notes>();
+  notes->setDelegate(delegate);
+  auto submit = View::make<Button>(Rect{20, 300, 100, 44});
+  submit->setConfirmsEditing(true);
+  submit->addAction(
+      "log", [&] { delegate->calls.push_back("action"); }, ControlEvent::touchUpInside);
+  screen->addSubview(notes);
+  screen->addSubview(submit);
+  notes->typeText("cooler 2");
+  ASSERT_TRUE(submit->tap());
+  EXPECT_FALSE(notes->isFirstResponder());
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"shouldEnd", "end", "action"}));
+  Responder::reset();
 }
 
 TEST_F(TextEntry, KeyboardFrameFollowsTheInputViews) {
