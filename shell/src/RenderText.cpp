@@ -50,8 +50,12 @@ bool label(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
   if (!label) return false;
   if (label->text().empty()) return true;
   const kit::Font font = label->displayFont();
-  QStringList lines = labelLines(qstr(label->text()), font, {bounds.width(), bounds.height()}, label->numberOfLines(),
-                                 label->lineBreakMode());
+  // A one-line label cut at its end shows the cut kit made, so what is drawn is what the screens
+  // and their layout check measured.
+  QStringList lines = label->numberOfLines() == 1 && label->lineBreakMode() == kit::LineBreakMode::byTruncatingTail
+                          ? QStringList{qstr(label->displayedText())}
+                          : labelLines(qstr(label->text()), font, {bounds.width(), bounds.height()},
+                                       label->numberOfLines(), label->lineBreakMode());
   double block = lines.size() * font.lineHeight();
   ctx.p.save();
   ctx.p.setPen(faded(label->textColor(), ctx.opacity));

@@ -7,9 +7,13 @@ OrderDetailAllButtonCell::OrderDetailAllButtonCell() : kit::CollectionViewCell(k
   viewBtn->setAutoresizingMask(kit::flexibleWidth | kit::flexibleHeight);
   imgView = kit::View::make<kit::ImageView>(kit::Rect{8, 11, 22, 22});
   imgView->setContentMode(kit::ContentMode::scaleAspectFit);
-  lblText = kit::View::make<kit::Label>(kit::Rect{34, 0, width - 40, height});
+  // The title takes what the image leaves of a tile, however wide the row lets the tile be, and
+  // shrinks a little rather than be cut.
+  lblText = kit::View::make<kit::Label>(kit::Rect{34, 0, width - 38, height});
+  lblText->setAutoresizingMask(kit::flexibleWidth);
   lblText->setFont(kit::Font::boldSystem(14));
   lblText->setAdjustsFontSizeToFitWidth(true);
+  lblText->setMinimumScaleFactor(0.75);
   viewBtn->addSubview(imgView);
   viewBtn->addSubview(lblText);
   contentView()->addSubview(viewBtn);

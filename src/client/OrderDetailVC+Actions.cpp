@@ -1,6 +1,9 @@
 // The order detail's action buttons, what each one opens, and what the screen does when an
 // order pop-up reports a change.
 
+#include <algorithm>
+#include <cmath>
+
 #include "client/ChangeOrderPopUpVC.h"
 #include "client/ClientRows.h"
 #include "client/OrderDetailAllButtonCell.h"
@@ -62,6 +65,14 @@ std::shared_ptr<kit::CollectionViewCell> OrderDetailVC::cellForItemAtIndexPath(k
   setBorderWidth(*cell->viewBtn, 2);
   setBorderColor(*cell->viewBtn, kit::Color::lightGray());
   return cell;
+}
+
+std::optional<kit::Size> OrderDetailVC::sizeForItemAtIndexPath(kit::CollectionView& collection, const kit::IndexPath&) {
+  const double count = static_cast<double>(std::max<size_t>(TitleArray.size(), 1));
+  // The buttons stand side by side, one column each, at the layout's line spacing.
+  const double spacing = collection.collectionViewLayout().minimumLineSpacing;
+  const double shared = std::floor((collection.bounds().width() - (count - 1) * spacing) / count);
+  return kit::Size{std::min(OrderDetailAllButtonCell::width, shared), OrderDetailAllButtonCell::height};
 }
 
 void OrderDetailVC::didSelectItemAtIndexPath(kit::CollectionView&, const kit::IndexPath& indexPath) {

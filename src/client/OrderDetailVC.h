@@ -104,6 +104,8 @@ class OrderDetailVC : public kit::ViewController,
   int numberOfItemsInSection(kit::CollectionView&, int section) override;
   std::shared_ptr<kit::CollectionViewCell> cellForItemAtIndexPath(kit::CollectionView&, const kit::IndexPath&) override;
   void didSelectItemAtIndexPath(kit::CollectionView&, const kit::IndexPath&) override;
+  // Every button within the row's width: narrower when more of them share it.
+  std::optional<kit::Size> sizeForItemAtIndexPath(kit::CollectionView&, const kit::IndexPath&) override;
   void handleOrderAction(const kit::IndexPath& indexPath);
   void btnBackAction(kit::Control& sender);
   void handleOrderCollected();

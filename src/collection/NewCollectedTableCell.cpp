@@ -83,6 +83,8 @@ NewCollectedTableCell::NewCollectedTableCell(const char* identifier, double rowH
       makeImageButton({kInset + 90 - 22, y - 6, 28, 28}, "close-cross-in-circular-outlined-interface-button");
   btnDeleteImage->setTitle("", kit::ControlState::normal);
   btnDeleteImage->setHidden(true);
+  // The drop button is a badge on the photo's top right corner.
+  btnDeleteImage->setFloatsOver(btnSelectImage);
   btnCamera = makeImageButton({kInset + 90 + 2 * kGap, y + (photoHeight - 40) / 2, 40, 40}, "camera");
 
   // The remove button floats over the card's corner.

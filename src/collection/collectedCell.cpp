@@ -39,8 +39,11 @@ collectedCell::collectedCell() : kit::TableViewCell(kit::TableViewCellStyle::def
   lblAddress = makeLabel({12, 54, cardWidth - 140, kAddressHeight}, kit::Font::system(13), kit::Color::darkGray());
   lblAddress->setNumberOfLines(2);
   lblAddress->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
+  // The status words on the name's line, at the card's right; longer ones (another
+  // laboratory's "Delivered · " and the lab's name) end in "…".
   lblStatus = makeLabel({cardWidth - 122, 10, 110, 22}, kit::Font::system(13));
   lblStatus->setTextAlignment(kit::TextAlignment::right);
+  lblStatus->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   btnContact = makeImageButton(kit::Rect{12, 54 + kAddressHeight + 4, 36, 28}, "phone");
   viewTotalCollected = makeBadge({cardWidth - 90, 60, 26, 26}, kit::Color::systemGreen(), lblTotalCollected);
   viewTotalOrder = makeBadge({cardWidth - 58, 60, 26, 26}, Palette::brandBlue(), lblTotalOrders);

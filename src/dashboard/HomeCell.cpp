@@ -32,15 +32,23 @@ HomeCell::HomeCell() : kit::TableViewCell(kit::TableViewCellStyle::defaultStyle,
 
   lblName = makeClientNameLabel(cardWidth - 140);
   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
+  // Two lines of address and one of service hub; longer ones end in "…" (the card's height is
+  // the same for every row).
   lblAddressText = makeLabel({12, 54, cardWidth - 140, 36}, kit::Font::system(13), kit::Color::darkGray());
   lblAddressText->setNumberOfLines(2);
+  lblAddressText->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   lblServiceHub = makeLabel({12, 92, cardWidth - 140, 18}, kit::Font::system(12), kit::Color::rgb(85, 155, 225));
+  lblServiceHub->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   for (const auto& label : {lblName, lblMiles, lblAddressText, lblServiceHub}) viewOrder->addSubview(label);
 
   viewStatuss = kit::View::make(kit::Rect{cardWidth - 122, 10, 110, 26});
   lblStatuss = makeLabel({6, 3, 98, 20}, kit::Font::system(12), kit::Color::white());
+  // The status words fill the badge's one line, shrinking to three quarters at most; longer
+  // words (another laboratory's "Delivered · " and the lab's name) end in "…".
   lblStatuss->setTextAlignment(kit::TextAlignment::center);
   lblStatuss->setAdjustsFontSizeToFitWidth(true);
+  lblStatuss->setMinimumScaleFactor(0.75);
+  lblStatuss->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   viewStatuss->addSubview(lblStatuss);
   viewOrder->addSubview(viewStatuss);
 

@@ -21,6 +21,9 @@ inline kit::Storyboard& storyboardOf(const kit::ViewController& screen) {
 
 inline constexpr double kToastDuration = 0.8;
 
+// What the address label shows for a technician whose place is private.
+inline constexpr const char* kPrivateLocationText = "Private";
+
 // Writes the whole reply to the console from a background queue. A day's list can be a few
 // hundred kilobytes, and writing it out as text costs more than parsing it; the console line is
 // diagnostic only, so the main thread does not wait for it. The reply is immutable and shared,

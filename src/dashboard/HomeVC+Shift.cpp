@@ -78,6 +78,9 @@ void HomeVC::applyGeocodedAddress(const std::vector<kit::Placemark>& placemarks)
   kit::console("Response GeoLocation : " + described);
   // No placemark (the geocoder failed or found nothing): the label keeps what it shows.
   if (placemarks.empty()) return;
+  // A technician whose place is private is shown "Private", whichever answer came first: the
+  // geocoder's, started as the dashboard appeared, often arrives after the dashboard's reply.
+  if (lblLocation->text() == homevc::kPrivateLocationText) return;
   AddressLabel label = addressLabel(placemarks.front().addressDictionary);
   for (const auto& line : label.consoleLines) kit::console(line);
   lblLocation->setText(label.text);

@@ -192,12 +192,17 @@ void HomeVC::handleDashboardReply(const ServerReply& reply) {
           break;
         case BackgroundLocationStatus::locationPrivate:
           lblLocation->setFont(kit::Font::boldSystem(18));
-          lblLocation->setText("Private");
+          lblLocation->setText(homevc::kPrivateLocationText);
           btnEndShift->setHidden(true);
           viewStartShift->setHidden(true);
           // Significant-change monitoring goes on, so large moves still arm uploads.
           locationManager->stopUpdatingLocation();
           break;
+      }
+      // A place no longer private: "Private" left by an earlier reply gives way to the address.
+      if (*shift != BackgroundLocationStatus::locationPrivate && lblLocation->text() == homevc::kPrivateLocationText) {
+        lblLocation->setText("");
+        updateCurrentAddress();
       }
     }
   }

@@ -21,6 +21,9 @@ namespace {
 
 constexpr double kDirectionsTimeout = 60.0;
 constexpr double kRouteLineWidth = 6;
+// Points the info window keeps clear of each side of the map; the map centres a tapped marker,
+// so a window that wide stays inside it.
+constexpr double kInfoWindowMargin = 10;
 
 // The index a stop marker carries in its snippet; nothing for any other marker.
 std::optional<size_t> stopIndexOf(const kit::Marker& marker, size_t stopCount) {
@@ -131,7 +134,7 @@ std::shared_ptr<kit::View> MapViewController::makeMarkerInfoView(const std::shar
   const auto index = stopIndexOf(*marker, arrClientDetails.size());
   if (!index) return nullptr;
   const ClientDetail& stop = arrClientDetails[*index];
-  if (infoView->nameLabel) infoView->nameLabel->setText(stop.clientName.value_or(""));
+  infoView->showName(stop.clientName.value_or(""), mapView->bounds().width() - 2 * kInfoWindowMargin);
   lblAddress->setText(stop.address.value_or(""));
   lblHashTag->setText("Stops " + std::to_string(*index + 1));
   if (hasOwnPosition_ && stop.clientLatitude && stop.clientLongitude) {

@@ -68,6 +68,8 @@ MessageBubbleCell::MessageBubbleCell(BubbleSide side, const std::string& reuseId
   senderLabel->setTextColor(muted);
   senderLabel->setBackgroundColor(kit::Color::clear());
   senderLabel->setText("Sender");
+  // One line as wide as the message's; a longer name ("Dispatch — " and a full name) ends in "…".
+  senderLabel->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
 
   messageLabel = kit::View::make<kit::Label>();
   messageLabel->setFont(kit::Font::system(12));

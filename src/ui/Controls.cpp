@@ -30,6 +30,7 @@ std::shared_ptr<kit::Label> makeClientNameLabel(double width) {
   auto label = makeLabel({12, 10, width, 22}, kit::Font::boldSystem(16));
   label->setAdjustsFontSizeToFitWidth(true);
   label->setMinimumScaleFactor(0.75);
+  label->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   return label;
 }
 

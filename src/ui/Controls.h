@@ -24,7 +24,7 @@
 // A label at `frame` in `font` and `color`.
 std::shared_ptr<kit::Label> makeLabel(kit::Rect frame, kit::Font font, kit::Color color = kit::Color::black());
 // The client's name at the top of a stop's card (the dashboard's rows, the collected list): bold
-// 16, shrinking to three quarters to show a long name whole before it is cut.
+// 16, shrinking to three quarters to show a long name whole; a name longer still ends in "…".
 std::shared_ptr<kit::Label> makeClientNameLabel(double width);
 
 // A filled button: a system button with a white `title` on `background`, clipped to its bounds

@@ -12,6 +12,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Toast.h"
 #include "support/AppHarness.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 
@@ -168,6 +169,94 @@ TEST(HarnessLayout, FindsCutTextOverlapsAndContentUnderTheBarOrOutsideTheWindow)
   cut->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
   found = faults();
   EXPECT_FALSE(has("Batch Collect"));
+}
+
+// A cut is the screen's only when the label says its tail gives way to "…", and what it then
+// shows is the text's start and the "…"; a badge over its photo only when the badge says so.
+TEST(HarnessLayout, ACutThatEndsInAnEllipsisAndAFloatingBadgeAreAcceptedWhenTheViewsDeclareThem) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<kit::View>()> make;
+    const char* fault;  // nullptr: none
+  };
+  auto label = [](kit::Rect frame, const char* text, int lines = 1) {
+    auto made = kit::View::make<kit::Label>(frame);
+    made->setText(text);  // 8.5 points a character at 17
+    made->setNumberOfLines(lines);
+    return made;
+  };
+  auto declared = [](std::shared_ptr<kit::Label> made, kit::LineBreakMode mode) {
+    made->setLineBreakMode(mode);
+    return made;
+  };
+  using Mode = kit::LineBreakMode;
+  const Case cases[] = {
+      {"a cut not declared",
+       [&] {
+         return label({10, 400, 60, 21}, "Riverside Manor");
+       },
+       "its text needs 128 points of width, has 60"},
+      {"a tail cut declared",
+       [&] {
+         return declared(label({10, 400, 60, 21}, "Riverside Manor"), Mode::byTruncatingTail);
+       },
+       nullptr},
+      {"a tail cut with no room but for the \"…\"",
+       [&] {
+         return declared(label({10, 400, 12, 21}, "Riverside Manor"), Mode::byTruncatingTail);
+       },
+       "is cut to \"…\": no room for any of it"},
+      {"clipped on purpose, with no \"…\"",
+       [&] {
+         return declared(label({10, 400, 60, 21}, "Riverside Manor"), Mode::byClipping);
+       },
+       "its text needs 128 points of width, has 60"},
+      {"two lines in a frame of one and a half",
+       [&] {
+         return label({10, 400, 70, 31}, "Riverside Manor", 2);
+       },
+       "needs 41 points of height, has 31"},
+      {"two lines cut on the second, declared",
+       [&] {
+         return declared(label({10, 400, 70, 41}, "Riverside Manor Nursing", 2), Mode::byTruncatingTail);
+       },
+       nullptr},
+      {"a badge over its photo, not declared",
+       [] {
+         auto photo = kit::View::make<kit::Button>(kit::Rect{20, 400, 90, 60});
+         auto badge = kit::View::make<kit::Button>(kit::Rect{88, 394, 28, 28});
+         auto host = kit::View::make(kit::Rect{0, 0, 390, 844});
+         host->addSubview(photo);
+         host->addSubview(badge);
+         return host;
+       },
+       "overlap"},
+      {"a badge that floats over its photo",
+       [] {
+         auto photo = kit::View::make<kit::Button>(kit::Rect{20, 400, 90, 60});
+         auto badge = kit::View::make<kit::Button>(kit::Rect{88, 394, 28, 28});
+         badge->setFloatsOver(photo);
+         auto other = kit::View::make<kit::Button>(kit::Rect{100, 440, 40, 40});
+         auto host = kit::View::make(kit::Rect{0, 0, 390, 844});
+         for (const auto& part : {photo, badge, other}) host->addSubview(part);
+         return host;
+       },
+       "a Button at 100,440 40x40 overlap"},  // only over the photo it declares
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    auto made = c.make();
+    s.screen->view()->addSubview(made);
+    auto found = testsupport::layoutFaults(s.app.window());
+    if (!c.fault) {
+      EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    } else {
+      ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+      EXPECT_NE(found[0].find(c.fault), std::string::npos) << found[0];
+    }
+    made->removeFromSuperview();
+  }
 }
 
 TEST(HarnessLayout, FindsAScreensOwnBackControlUnderTheBarsBackButton) {

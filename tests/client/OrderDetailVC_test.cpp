@@ -206,6 +206,16 @@ TEST_F(OrderDetailVCTest, TheOrdersStatusChoosesItsButtons) {
     refetchWith(details(c.status));
     EXPECT_EQ(buttons(detail), c.titles);
     EXPECT_EQ(detail.TitleArray, c.titles);
+    // Side by side within the screen's width, each title readable on its tile.
+    app.checkLayout();
+    auto& list = *detail.AllCollectionButtonList;
+    for (int item = 0; item < list.numberOfItemsInSection(0); ++item) {
+      auto cell = list.cellForItemAtIndexPath(kit::IndexPath::forItem(item, 0));
+      ASSERT_TRUE(cell);
+      const kit::Rect tile = cell->convertRect(cell->bounds(), &list);
+      EXPECT_GE(tile.minX(), list.bounds().minX()) << c.titles[size_t(item)];
+      EXPECT_LE(tile.maxX(), list.bounds().maxX()) << c.titles[size_t(item)] << " is cut at the edge";
+    }
   }
   refetchWith(details("7"));
   EXPECT_EQ(buttons(detail), (std::vector<std::string>{"Reject", "Message"})) << "an unknown status keeps them";

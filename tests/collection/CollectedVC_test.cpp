@@ -12,6 +12,7 @@
 #include "dashboard/HomeVCFixture.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "model/SharedState.h"
+#include "support/LongTexts.h"
 
 namespace {
 
@@ -180,6 +181,34 @@ TEST_F(CollectedTest, TheCallButtonStandsClearOfATwoLineAddress) {
   EXPECT_GE(row.lblAddress->frame().height(), 2 * row.lblAddress->font().lineHeight());
   EXPECT_LE(row.lblAddress->frame().maxY(), row.btnContact->frame().minY());
   EXPECT_LE(row.btnContact->frame().maxY(), row.viewCollected->bounds().height());
+  app.allowUnansweredRequests();
+}
+
+// Another laboratory's longer texts: the status words end in "…" on their one line ("Delivered"
+// and the start of the lab's name), a long name shrinks and then ends in "…", and the address in
+// "…" at the end of its second line.
+TEST_F(CollectedTest, LongTextsInEveryScriptFitTheRowOrEndInAnEllipsis) {
+  openFromMenu();
+  auto reply = collected();
+  auto& rows = reply["Client_Details"];
+  rows[0]["statusname"] = "Delivered · Saint-Éloi Pathology & Co.";
+  for (const auto& [script, name] : testsupport::longNames()) {
+    nlohmann::json row = rows[1];
+    row["client_name"] = name;
+    row["address"] = name;
+    row["statusname"] = "Delivered · " + name;
+    rows.push_back(row);
+  }
+  app.nextRequest("Allcollectedorder").reply(reply);
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    SCOPED_TRACE(row);
+    screen->tblCollected->scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::top,
+                                                 false);
+    app.checkLayout();
+    const std::string status = cellAt(row).lblStatus->displayedText();
+    if (row == 1) continue;  // "Partly" fits
+    EXPECT_TRUE(status.starts_with("Delivered") && status.ends_with("…")) << status;
+  }
   app.allowUnansweredRequests();
 }
 

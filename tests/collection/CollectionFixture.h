@@ -180,7 +180,6 @@ class RowsTest : public ::testing::Test {
     auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app.presented());
     if (!picker) throw std::runtime_error("no photo picker");
     picker->pick(image);
-    app.acceptLayoutFault("and a Button at 88,", "the photo's remove badge sits on the photo's corner as designed");
     app.settle();
     return image;
   }

@@ -8,6 +8,7 @@
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "model/StatusPalette.h"
+#include "support/LongTexts.h"
 
 using namespace dashboardtest;
 
@@ -267,4 +268,36 @@ TEST(HomeVCRows, ARejectTappedAfterTheListShrankDoesNothing) {
   app.tapSwipeAction(*home.tblListOrders, "Reject");
   EXPECT_TRUE(home.children().empty());
   EXPECT_EQ(home.tblListOrders->lastSwipeActionPerformed(), false);
+}
+
+// Another laboratory's longer texts in every part of a row: each shows whole, shrinks within what
+// stays readable, or is cut where the row declares it, with "…".
+TEST(HomeVCRows, LongTextsInEveryScriptFitTheRowOrEndInAnEllipsis) {
+  AppHarness app;
+  auto& home = launchDashboard(app);
+  nlohmann::json rows = nlohmann::json::array();
+  int id = 1;
+  for (const auto& [script, name] : testsupport::longNames()) {
+    rows.push_back(stop(std::to_string(id++), "5",
+                        {{"client_name", name},
+                         {"address", name},
+                         {"statusname", "Delivered · " + name},
+                         {"servicehub_name", name},
+                         {"distance", "1,284.6 mi"},
+                         {"clienttransfer", 1},
+                         {"drawtimepicture", 1},
+                         {"warningstatus", 1},
+                         {"client_type_status", 1},
+                         {"Total_collected", 12},
+                         {"Total_Orders", 148}}));
+  }
+  rows.push_back(stop("9", "5", {{"statusname", "Delivered · Saint-Éloi Pathology & Co."}}));
+  showRows(app, home, rows);
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    home.tblListOrders->scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::top,
+                                               false);
+    app.checkLayout();
+    const std::string status = cellAt(home, row).lblStatuss->displayedText();
+    EXPECT_TRUE(status.starts_with("Delivered") && status.ends_with("…")) << status;
+  }
 }

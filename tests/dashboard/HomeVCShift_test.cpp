@@ -190,6 +190,62 @@ TEST(HomeVCShift, TheRefreshButtonLooksTheAddressUpAgainWithoutReloading) {
   EXPECT_EQ(app.unansweredRequestCount(), 0u);
 }
 
+// The geocoder's answer and the dashboard's reply race from every appearance: whichever comes
+// last, a private technician's place is never shown.
+TEST(HomeVCShift, APrivatePlaceShowsPrivateWhicheverAnswerComesFirst) {
+  const kit::Placemark street =
+      placemark({{"Country", "United States"}, {"City", "Columbus"}, {"State", "OH"}, {"Street", "12 High St"}});
+  for (const bool geocoderFirst : {true, false}) {
+    SCOPED_TRACE(geocoderFirst ? "the geocoder first" : "the dashboard first");
+    AppHarness app;
+    app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
+    app.location().setLastKnownLocation(kit::Location{{39.96, -83.0}});
+    auto& home = launchDashboard(app, nullptr);
+    ASSERT_EQ(app.geocoder().pendingCount(), 1u) << "the appearance looks the address up";
+    if (geocoderFirst) {
+      app.geocoder().completeAll({street});
+      app.settle();
+      EXPECT_EQ(home.lblLocation->text(), "12 High St, Columbus, OH, United States");
+    }
+    app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array(), "2"));
+    app.geocoder().completeAll({street});
+    app.settle();
+    EXPECT_EQ(home.lblLocation->text(), "Private");
+    EXPECT_EQ(home.lblLocation->font(), kit::Font::boldSystem(18));
+
+    // Nor by the refresh button, nor by the next appearance's lookup.
+    app.tap(*home.btnRefresh);
+    app.navigation()->pushViewController(std::make_shared<testsupport::StandInScreen>("Away"), false);
+    app.navigation()->popViewController(false);
+    app.settle();
+    app.geocoder().completeAll({street});
+    app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array(), "2"));
+    app.geocoder().completeAll({street});
+    app.settle();
+    EXPECT_EQ(home.lblLocation->text(), "Private");
+  }
+}
+
+TEST(HomeVCShift, APlaceNoLongerPrivateShowsTheAddressAgain) {
+  const kit::Placemark city = placemark({{"Country", "United States"}, {"City", "Columbus"}});
+  for (const std::string shift : {"0", "1"}) {
+    SCOPED_TRACE("then " + shift);
+    AppHarness app;
+    auto& home = launchTracking(app, "2", {39.96, -83.0});
+    app.geocoder().completeAll({city});
+    app.settle();
+    ASSERT_EQ(home.lblLocation->text(), "Private");
+    app.pullToRefresh(*home.tblListOrders);
+    app.nextRequest("dashboardorders").reply(dashboard(nlohmann::json::array(), shift));
+    EXPECT_EQ(home.lblLocation->text(), "") << "no longer private: \"Private\" is not left standing";
+    ASSERT_GE(app.geocoder().pendingCount(), 1u) << "the address is looked up";
+    app.geocoder().completeAll({city});
+    app.settle();
+    EXPECT_EQ(home.lblLocation->text(), "Columbus, United States");
+    EXPECT_EQ(home.lblLocation->font(), kit::Font::system(12));
+  }
+}
+
 // ---- The shift-tracking value
 
 TEST(HomeVCShift, ShiftValueOneShowsEndShiftAndRestartsTracking) {

@@ -205,7 +205,6 @@ TEST_F(ClientVisitEndToEnd, CollectingForThreePatientsWithANewOneTubesAndPhotosL
     auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(app().presented());
     ASSERT_TRUE(picker);
     picker->pick(photoOfRequisition(width, height));
-    app().acceptLayoutFault("and a Button at 88,", "the photo's remove badge sits on the photo's corner as designed");
     app().settle();
   };
   auto chooseTubes = [&](int row, const std::vector<std::pair<int, std::string>>& ticks) {

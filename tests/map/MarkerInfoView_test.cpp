@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "kit/maps/Path.h"
+#include "kit/ui/TextMeasurer.h"
 #include "map/MapFixture.h"
 #include "map/MarkerInfoView.h"
+#include "support/LongTexts.h"
 
 using namespace maptest;
 
@@ -137,4 +139,38 @@ TEST_F(TappedStop, WithoutAnOwnPositionTheStopShowsButNoRouteIsAskedFor) {
   app.settle();
   EXPECT_EQ(screen.lblHashTag->text(), "Stops 1");
   EXPECT_TRUE(pendingLegs().empty());
+}
+
+// The window is as wide as its stop's name on one line, within the map: a short name keeps the
+// nib's width, a longer one widens it, and one wider than the map wraps onto as many lines as
+// it needs. Every name shows whole, in every script.
+TEST_F(TappedStop, TheWindowTakesTheNamesWidthWithinTheMapAndShowsItWhole) {
+  std::vector<Stop> stops = {{"Elm Lab", "2 Elm St", 45.51, -73.57},
+                             {"Riverside Manor Nursing Center", "2150 Riverside Dr", 45.52, -73.58}};
+  for (const auto& [script, name] : testsupport::longNames()) stops.push_back({name, name, 45.53, -73.59});
+  auto& screen = openMap();
+  givePosition(45.5, -73.6);
+  app.nextRequest("maproute").reply(routeReply(stops, static_cast<int>(stops.size())));
+  for (auto& leg : pendingLegs()) leg.reply(legReply("1 km", 1000, "1 min", 60));
+  const auto& measurer = kit::TextMeasurer::current();
+  for (size_t i = 0; i < stops.size(); ++i) {
+    SCOPED_TRACE(stops[i].name);
+    screen.mapView->tapMarker(stopMarker(screen, std::to_string(i)));
+    app.nextRequest(AppHarness::kDirectionsURL).reply(legReply("1 km", 1000, "1 min", 60));
+    auto info = std::dynamic_pointer_cast<MarkerInfoView>(screen.mapView->infoWindowView());
+    ASSERT_TRUE(info);
+    app.checkLayout();
+    const double oneLine = measurer.lineSize(stops[i].name, info->nameLabel->font()).width;
+    const double width = info->frame().width();
+    if (i == 0) {
+      EXPECT_EQ(width, 200) << "a short name keeps the nib's width";
+    } else {
+      EXPECT_GT(width, 200);
+    }
+    EXPECT_LE(width, screen.mapView->bounds().width() - 20) << "within the map, a margin each side";
+    const bool oneLineFits = oneLine <= info->nameLabel->frame().width();
+    EXPECT_EQ(info->nameLabel->frame().height() < 2 * info->nameLabel->font().lineHeight(), oneLineFits)
+        << "one line when the map has room for it";
+    EXPECT_GE(info->frame().height(), info->nameLabel->frame().maxY());
+  }
 }

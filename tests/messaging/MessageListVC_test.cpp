@@ -5,6 +5,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Responder.h"
 #include "messaging/ThreadFixture.h"
+#include "support/LongTexts.h"
 
 using namespace messagetest;
 
@@ -277,3 +278,38 @@ TEST_F(MessageListVCTest, AfterAReplyTheThreadIsFoundAgainWhetherItsIdsComeAsTex
 }
 
 }  // namespace
+
+// Another laboratory's senders: "Dispatch — " and a full name, in every script, over short and
+// long messages on both sides. A name wider than its bubble ends in "…" on its one line.
+TEST_F(MessageListVCTest, LongSenderNamesInEveryScriptEndInAnEllipsisInsideTheirBubble) {
+  std::vector<std::string> senders = {"Dispatch — Marguerite Oyelaran"};
+  for (const auto& [script, name] : testsupport::longNames()) senders.push_back("Dispatch — " + name);
+  json thread = json::array();
+  int id = 0;
+  for (const auto& sender : senders) {
+    for (const char* text : {"On my way", "The courier for the afternoon run is waiting at the loading dock."}) {
+      for (int senderId : {3, 7}) {  // the office, then the technician
+        thread.push_back(generalRecord(
+            "40", "Pick-up", {{"sender_name", sender}, {"sender_id", senderId}, {"message", text}, {"n", id++}}));
+      }
+    }
+  }
+  auto& screen = openThread(kSideMenu, json::array({thread}));
+  const int rows = screen.messagesTableView->numberOfRowsInSection(0);
+  ASSERT_EQ(rows, static_cast<int>(thread.size()));
+  for (int row = 0; row < rows; ++row) {
+    SCOPED_TRACE(row);
+    screen.messagesTableView->scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::top,
+                                                     false);
+    app.checkLayout();
+    auto& bubble = bubbleAt(screen, row);
+    EXPECT_EQ(bubble.senderLabel->text(), thread[size_t(row)]["sender_name"]);
+    const auto& label = *bubble.senderLabel;
+    const std::string shown = label.displayedText();
+    if (kit::TextMeasurer::current().lineSize(label.text(), label.font()).width <= label.frame().width()) {
+      EXPECT_EQ(shown, label.text()) << "a name the bubble has room for shows whole";
+    } else {
+      EXPECT_TRUE(shown.starts_with("Dispatch — ") && shown.ends_with("…")) << shown;
+    }
+  }
+}

@@ -18,6 +18,7 @@
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/Toast.h"
+#include "support/LongTexts.h"
 
 namespace shell::testing {
 namespace {
@@ -105,6 +106,37 @@ TEST(Drawing, LabelsShowTheLinesKitMeasured) {
   ASSERT_EQ(two.size(), 2);
   EXPECT_TRUE(two[1].endsWith(QChar(0x2026)));
   scene.screenshot("drawing-label");
+}
+
+// A one-line label whose tail gives way to "…" is drawn as kit cut it with the real fonts: the
+// same pixels as a label wide enough to show that cut text whole, in every script.
+TEST(Drawing, ALabelCutAtItsTailDrawsTheCutKitMeasured) {
+  KitScene scene;
+  std::vector<std::pair<std::shared_ptr<kit::Label>, std::shared_ptr<kit::Label>>> pairs;
+  double y = 100;
+  for (const auto& [script, name] : testsupport::longNames()) {
+    auto cut = std::make_shared<kit::Label>(kit::Rect{20, y, 150, 24});
+    cut->setFont(kit::Font::system(15));
+    cut->setText(name);
+    cut->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
+    auto whole = std::make_shared<kit::Label>(kit::Rect{200, y, 180, 24});
+    whole->setFont(cut->font());
+    whole->setText(cut->displayedText());
+    scene.view()->addSubview(cut);
+    scene.view()->addSubview(whole);
+    pairs.emplace_back(cut, whole);
+    y += 40;
+  }
+  QImage frame = scene.screenshot("drawing-label-tails");
+  for (const auto& [cut, whole] : pairs) {
+    SCOPED_TRACE(cut->text());
+    const QString shown = qstr(cut->displayedText());
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_GT(shown.size(), 1);
+    EXPECT_LE(qtMetrics(cut->font()).horizontalAdvance(shown), 150.5);
+    const int top = int(cut->frame().y());
+    EXPECT_EQ(frame.copy(20, top, 150, 24), frame.copy(200, top, 150, 24));
+  }
 }
 
 TEST(Drawing, EveryScriptHasAFaceThatDrawsIt) {

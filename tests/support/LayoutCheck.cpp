@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/foundation/Image.h"
+#include "kit/maps/MapView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/ImageView.h"
@@ -61,10 +62,13 @@ bool isContent(const kit::View& v) {
   return dynamic_cast<const kit::Control*>(&v) != nullptr && !isBackdrop(v);
 }
 
-bool truncatesOnPurpose(const kit::Label& label) { return label.lineBreakModeChosen(); }
+// The screen declared how the label is cut: its tail gives way to a closing "…".
+bool cutsItsTail(const kit::Label& label) {
+  return label.lineBreakModeChosen() && label.lineBreakMode() == kit::LineBreakMode::byTruncatingTail;
+}
 
 std::optional<std::string> textOverflow(const kit::Label& label) {
-  if (label.text().empty() || truncatesOnPurpose(label)) return std::nullopt;
+  if (label.text().empty()) return std::nullopt;
   const auto& measurer = kit::TextMeasurer::current();
   kit::Size frame = label.bounds().size;
   std::ostringstream out;
@@ -72,24 +76,59 @@ std::optional<std::string> textOverflow(const kit::Label& label) {
     // A label that shrinks its text is measured at the smallest size it allows.
     double scale = label.adjustsFontSizeToFitWidth() ? label.minimumScaleFactor() : 1.0;
     double width = measurer.lineSize(label.text(), label.font()).width * scale;
-    if (width > frame.width + kSlack) {
-      out << "needs " << std::ceil(width) << " points of width, has " << frame.width;
+    if (width <= frame.width + kSlack) return std::nullopt;
+    if (cutsItsTail(label)) {
+      // What a person reads: the text's start and the "…" inside the frame.
+      static const std::string kEllipsis = "\u2026";
+      std::string shown = label.displayedText();
+      bool endsInEllipsis = shown.size() > kEllipsis.size() && shown.ends_with(kEllipsis);
+      if (endsInEllipsis && measurer.lineSize(shown, label.displayFont()).width <= frame.width + kSlack) {
+        return std::nullopt;
+      }
+      out << "is cut to \"" << shown << "\": no room for any of it before the \"…\"";
       return out.str();
     }
-    return std::nullopt;
+    out << "needs " << std::ceil(width) << " points of width, has " << frame.width;
+    return out.str();
   }
+  // A wrapped text cut where its lines run out closes its last line with "…".
+  if (cutsItsTail(label)) return std::nullopt;
   double height = measurer.heightForWidth(label.text(), label.font(), std::max(frame.width, 1.0));
   double lineHeight = label.font().lineHeight();
   if (label.numberOfLines() > 0 && height > label.numberOfLines() * lineHeight + kSlack) {
     out << "needs " << std::ceil(height / lineHeight) << " lines, may use " << label.numberOfLines();
     return out.str();
   }
-  // A wrapped text needs room for its lines; a half line short leaves the last one cut.
-  if (height > frame.height + lineHeight / 2) {
+  // A wrapped text needs room for all its lines: a line that does not fit whole is not drawn
+  // (the shell draws a line that misses by up to half a point).
+  if (height > frame.height + 0.5) {
     out << "needs " << std::ceil(height) << " points of height, has " << frame.height;
     return out.str();
   }
   return std::nullopt;
+}
+
+// The info window a map draws over its selected marker lies outside the view tree: the map
+// centres the marker, so the window must be no wider than the map, and its text must fit it.
+void infoWindowFaults(const kit::MapView& map, std::vector<std::string>& faults) {
+  const auto& window = map.infoWindowView();
+  if (!window || !map.selectedMarker() || !shown(*window)) return;
+  std::ostringstream where;
+  where << "the info window of " << describeView(map) << " (" << window->bounds().width() << "x"
+        << window->bounds().height() << ")";
+  if (window->bounds().width() > map.bounds().width() + kSlack) {
+    faults.push_back(where.str() + " is wider than the map");
+  }
+  std::function<void(const kit::View&)> visit = [&](const kit::View& v) {
+    if (!shown(v)) return;
+    if (auto* label = dynamic_cast<const kit::Label*>(&v)) {
+      if (auto overflow = textOverflow(*label)) {
+        faults.push_back(where.str() + ": a Label \"" + label->text() + "\": its text " + *overflow);
+      }
+    }
+    for (const auto& child : v.subviews()) visit(*child);
+  };
+  visit(*window);
 }
 
 }  // namespace
@@ -178,12 +217,15 @@ std::vector<std::string> layoutFaults(kit::Window& window) {
         if (common.width() <= kSlack || common.height() <= kSlack) continue;
         bool nested = meet(common, a.frame()) == a.frame() || meet(common, b.frame()) == b.frame();
         if (nested && !(aControl && bControl)) continue;
+        // A badge the screen laid over its sibling on purpose.
+        if (a.floatsOver(b) || b.floatsOver(a)) continue;
         // A blank button laid over a field to take its taps (to open a wheel) is meant.
         if (sameRect(common, a.frame()) && sameRect(common, b.frame()) && (isBlankButton(a) || isBlankButton(b)))
           continue;
         faults.push_back(describeView(a) + " and " + describeView(b) + " overlap");
       }
     }
+    if (auto* map = dynamic_cast<const kit::MapView*>(&v)) infoWindowFaults(*map, faults);
     bool clips = v.clipsToBounds() || dynamic_cast<const kit::ScrollView*>(&v) != nullptr;
     kit::Rect inner = clips ? seen : clip;
     for (const auto& child : children) visit(*child, inner, inTop);

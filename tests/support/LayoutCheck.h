@@ -1,10 +1,12 @@
 #pragma once
 
 // What a person would see wrong on the screens a window shows: a visible label whose text does
-// not fit its frame (unless it shrinks its text or the screen chose how it is cut), sibling
-// controls that overlap, text lying over a control or an image beside it, content under the
-// navigation bar, or running outside the window. Any screen test may call it; the visit and
-// shell tests call it on every screen they open.
+// not fit its frame (unless it shrinks its text enough, or it declares that its tail gives way to
+// "…" and the cut shows the text's start and the "…"), sibling controls that overlap (unless
+// one declares it floats over the other, as a badge on a photo), text lying over a control or an
+// image beside it, content under the navigation bar, or running outside the window; and a map's
+// info window wider than the map or with text that does not fit it. Any screen
+// test may call it; the harness calls it on every screen as it settles.
 //
 //   EXPECT_TRUE(testsupport::checkLayout(window));   // each fault is a failure of its own
 

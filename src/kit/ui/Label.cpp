@@ -65,4 +65,9 @@ Font Label::displayFont() const {
   return font_.withSize(font_.pointSize * scale);
 }
 
+std::string Label::displayedText() const {
+  if (numberOfLines_ != 1 || lineBreakMode_ != LineBreakMode::byTruncatingTail || text_.empty()) return text_;
+  return truncatedTail(text_, displayFont(), frame().width());
+}
+
 }  // namespace kit

@@ -56,6 +56,10 @@ class Label : public View {
   // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth,
   // never below minimumScaleFactor.
   Font displayFont() const;
+  // The text a one-line label shows in its width, in displayFont(): the text itself, or, when
+  // the label truncates its tail and the text is wider, its start closed with "…"
+  // (truncatedTail). Other labels: the text itself.
+  std::string displayedText() const;
 
  private:
   std::string text_;

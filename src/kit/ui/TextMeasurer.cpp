@@ -46,6 +46,37 @@ size_t graphemeCount(const std::string& s) {
 
 }  // namespace
 
+std::string truncatedTail(const std::string& text, const Font& font, double width) {
+  static const std::string kEllipsis = "\u2026";
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  const auto& measurer = TextMeasurer::current();
+  if (measurer.lineSize(line, font).width <= width) return line;
+  // Where each character ends, in bytes: the cut falls between characters, never inside one.
+  std::vector<size_t> ends;
+  size_t at = 0;
+  for (const auto& g : text::graphemes(line)) ends.push_back(at += g.size());
+  auto cutAfter = [&](size_t count) {
+    std::string kept = line.substr(0, count == 0 ? 0 : ends[count - 1]);
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t')) kept.pop_back();
+    return kept + kEllipsis;
+  };
+  // The most characters that fit with the "…": a longer start is never narrower.
+  size_t low = 0;
+  size_t high = ends.empty() ? 0 : ends.size() - 1;
+  while (low < high) {
+    size_t mid = (low + high + 1) / 2;
+    if (measurer.lineSize(cutAfter(mid), font).width <= width) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return cutAfter(low);
+}
+
 const TextMeasurer& TextMeasurer::current() { return slot().current(); }
 
 ServiceInstall TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {

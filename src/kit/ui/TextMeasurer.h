@@ -28,6 +28,11 @@ class TextMeasurer {
   [[nodiscard]] static ServiceInstall install(std::shared_ptr<TextMeasurer> measurer);
 };
 
+// `text` on one line in `width`: whole when it fits; else cut at the end and closed with "…"
+// (blanks before the cut dropped), as long as fits with the "…" by the measurer in force; "…"
+// alone when not even one character does. Paragraphs run together with a blank.
+std::string truncatedTail(const std::string& text, const Font& font, double width);
+
 class DefaultTextMeasurer : public TextMeasurer {
  public:
   Size lineSize(const std::string& text, const Font& font) const override;

@@ -121,6 +121,10 @@ class View : public std::enable_shared_from_this<View> {
   std::shared_ptr<Window> window() const;
   // A window returns itself here; window() walks up to the first view that does.
   virtual std::shared_ptr<Window> asWindow() const { return nullptr; }
+  // Declares that this view lies over its sibling `below` on purpose, as a badge on a photo's
+  // corner does: one drawn over the other is the design, not two controls in each other's way.
+  void setFloatsOver(const std::shared_ptr<View>& below) { floatsOver_ = below; }
+  bool floatsOver(const View& other) const { return floatsOver_.lock().get() == &other; }
   // The controller whose root view this is, if any.
   std::shared_ptr<ViewController> owningViewController() const { return viewController_.lock(); }
   void setOwningViewController(std::weak_ptr<ViewController> vc) { viewController_ = std::move(vc); }
@@ -208,6 +212,7 @@ class View : public std::enable_shared_from_this<View> {
   std::weak_ptr<View> superview_;
   std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<ViewController> viewController_;
+  std::weak_ptr<View> floatsOver_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::optional<AnimationRecord> lastAnimation_;
   std::vector<std::shared_ptr<const void>> keptAlive_;

@@ -286,6 +286,50 @@ TEST(LabelSizing, AdjustsFontSizeToFitWidthShrinksTheDrawnFontOnly) {
   EXPECT_EQ(label->font().pointSize, 10);
 }
 
+// Every character is 5 points wide in 10-point text: a width of N × 5 holds N characters, the
+// "…" among them. The cut falls between user-perceived characters in every script.
+TEST(TruncatedTail, KeepsAsMuchOfTheStartAsFitsWithTheEllipsis) {
+  struct Case {
+    const char* text;
+    double width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Oyelaran", 40, "Oyelaran"},
+      {"Dispatch — Marguerite Oyelaran", 100, "Dispatch — Margueri…"},
+      {"Dispatch — Marguerite Oyelaran", 62, "Dispatch —…"},  // no blank before the "…"
+      {"東京都立墨東病院", 30, "東京都立墨…"},
+      {"مختبر الشفاء", 30, "مختبر…"},
+      {"अखिल भारतीय", 25, "अखिल…"},                               // "खि" is one character: never split
+      {"👩🏽‍⚕️ Équipe", 15, "👩🏽‍⚕️…"},  // nor a joined emoji
+      {"Line one\nTwo", 100, "Line one Two"},
+      {"Oyelaran", 4, "…"},
+  };
+  const Font font = Font::system(10);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(truncatedTail(c.text, font, c.width), c.shown);
+  }
+}
+
+TEST(TruncatedTail, AOneLineLabelShowsItsCutAtTheFontItShrankTo) {
+  auto label = View::make<Label>(Rect{0, 0, 50, 20});
+  label->setFont(Font::system(10));
+  label->setText("abcdefghijklmnopqrst");  // 100 wide
+  EXPECT_EQ(label->displayedText(), "abcdefghi…");
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.8);  // 8 points: 4 a character
+  EXPECT_EQ(label->displayedText(), "abcdefghijk…");
+  label->setMinimumScaleFactor(0.5);
+  EXPECT_EQ(label->displayedText(), "abcdefghijklmnopqrst") << "shrunk enough to show it whole";
+  label->setAdjustsFontSizeToFitWidth(false);
+  label->setNumberOfLines(2);
+  EXPECT_EQ(label->displayedText(), "abcdefghijklmnopqrst") << "wrapped lines are the drawing's";
+  label->setNumberOfLines(1);
+  label->setLineBreakMode(LineBreakMode::byClipping);
+  EXPECT_EQ(label->displayedText(), "abcdefghijklmnopqrst");
+}
+
 TEST(Fonts, NamedFontsFallBackWhenMissing) {
   EXPECT_FALSE(Font::named("Halvetica", 14).has_value());
   ASSERT_TRUE(Font::named("Helvetica-Bold", 14).has_value());
