@@ -20,6 +20,7 @@
 
 #include "kit/accessory/AccessoryManager.h"
 #include "kit/accessory/PrinterConnection.h"
+#include "kit/foundation/BoundedFile.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 
@@ -289,7 +290,7 @@ int openDevice(const std::string& path, std::string& why) {
   }
   struct stat kind {};
   if (::fstat(fd, &kind) != 0 || !S_ISCHR(kind.st_mode)) {
-    why = std::string("it is ") + fileKindName(kind.st_mode) + ", not a printer's device file";
+    why = std::string("it is ") + kit::fileKindName(kind.st_mode) + ", not a printer's device file";
     ::close(fd);
     return -1;
   }
@@ -298,16 +299,6 @@ int openDevice(const std::string& path, std::string& why) {
 }
 
 }  // namespace
-
-const char* fileKindName(mode_t mode) {
-  if (S_ISREG(mode)) return "a regular file";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "another kind of file";
-}
 
 std::optional<PrinterAddress> PrinterAddress::parse(const std::string& text) {
   static const std::regex network(R"(tcp://([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:]+\])(?::([0-9]{1,5}))?/?)");
@@ -360,7 +351,7 @@ std::optional<std::string> whyNoPrinter(const PrinterAddress& address) {
   if (address.kind != PrinterAddress::Kind::device) return std::nullopt;
   struct stat kind {};
   if (::stat(address.path.c_str(), &kind) != 0 || S_ISCHR(kind.st_mode)) return std::nullopt;
-  return address.path + " is " + fileKindName(kind.st_mode) + ", not a printer's device file";
+  return address.path + " is " + kit::fileKindName(kind.st_mode) + ", not a printer's device file";
 }
 
 kit::ServiceInstalls RawPortPrinter::install(const PrinterAddress& address, RawPortOptions options) {

@@ -19,8 +19,6 @@
 //
 // Each label says what became of it (sent to the printer, or why not) through `say`.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -30,9 +28,6 @@
 #include "kit/foundation/ServiceSlot.h"
 
 namespace shell {
-
-// What kind of file `mode` (stat's st_mode) is, as a message says it: "a FIFO", "a folder", ...
-const char* fileKindName(mode_t mode);
 
 struct PrinterAddress {
   enum class Kind { network, device, bluetooth };

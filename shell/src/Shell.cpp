@@ -34,6 +34,14 @@ kit::ServiceInstalls installServices(const AppSettings& app, const ShellSettings
       kit::MainQueue::main().async([problem] { deskNotice(problem); });
     }
   }
+  // A refused settings file or value: the console has each line; the window says it too.
+  if (!app.refusals.empty()) {
+    const std::string notice = app.refusals.size() == 1 ? app.refusals.front()
+                                                        : std::to_string(app.refusals.size()) +
+                                                              " settings were refused, their defaults used: the "
+                                                              "console names them";
+    kit::MainQueue::main().async([notice] { deskNoticeOfConsoleLine(notice); });
+  }
   if (!settings.geocoderURL.empty()) {
     installs.add(kit::GeocodingService::install(
         std::make_shared<HttpGeocodingService>(settings.geocoderURL, app.mapServiceApiKey)));

@@ -2,7 +2,8 @@
 //
 //   corvane [--settings FILE]
 //   corvane --printer-setting [--settings FILE]   prints the label printer the settings name
-//                                                 (empty when none) and opens no window
+//                                                 (empty when none) and opens no window; what
+//                                                 the settings file says goes to standard error
 //
 // Settings come from FILE (default ~/.config/corvane/settings.json) and CORVANE_* environment
 // variables; scripts/run starts the stand-in laboratory server and this window together.
@@ -52,6 +53,9 @@ void ensureRuntimeFolder() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) != "--printer-setting") continue;
+    // Standard output carries the printer alone: what the settings file says of itself (a refused
+    // file or value) goes to standard error.
+    kit::setConsoleSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     // Read as the window reads it, so scripts/run starts the simulator only when no printer is named.
     const auto settings = shell::ShellSettings::from(AppSettings::fromArguments(argc, argv), argc, argv);
     std::printf("%s\n", settings.printer.c_str());

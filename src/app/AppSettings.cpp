@@ -1,10 +1,10 @@
 #include "app/AppSettings.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 
+#include "kit/foundation/BoundedFile.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/URL.h"
 #include "net/ServerRequest.h"
@@ -26,7 +26,96 @@ void takeText(const nlohmann::json& file, const char* key, std::string& into) {
   if (it != file.end() && it->is_string()) into = it->get<std::string>();
 }
 
+constexpr size_t kAddressBound = 4096;  // an address or a path: PATH_MAX
+
+// The keys the application and the desktop shell read (shell/src/services/ShellSettings.h), each
+// with the longest text it may hold. Any other key's text is bounded like an address.
+struct ValueBound {
+  const char* key;
+  size_t maxBytes;
+};
+constexpr ValueBound kValueBounds[] = {
+    {"apiBaseURL", kAddressBound},
+    {"directionsURL", kAddressBound},
+    {"mapServiceApiKey", 1024},
+    {"pushAppId", 256},
+    {"geocoderURL", kAddressBound},
+    {"tileURL", kAddressBound},
+    {"tileAttribution", 1024},
+    {"position", kAddressBound},
+    {"labelFolder", kAddressBound},
+    {"printer", kAddressBound},
+    {"bluetooth", 64},
+};
+
+bool isKnownKey(const std::string& key) {
+  for (const auto& bound : kValueBounds) {
+    if (key == bound.key) return true;
+  }
+  return false;
+}
+
+// The settings file's object, or nothing with the reason said.
+std::optional<nlohmann::json> readFile(const std::string& path, std::vector<std::string>& refusals) {
+  auto text = kit::readBoundedFile(path, AppSettings::kMaxFileBytes);
+  if (!text) {
+    if (text.error().reason != kit::FileRefusal::Reason::missing) {
+      refusals.push_back("Settings file " + path + " " + text.error().describe(AppSettings::kMaxFileBytes) +
+                         ": the defaults are used");
+    }
+    return std::nullopt;
+  }
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::exception& e) {
+    // The parser's message quotes the token it stopped in, which may be most of the file.
+    std::string why = e.what();
+    if (why.size() > 160) why = why.substr(0, 160) + "...";
+    refusals.push_back("Settings file " + path + " cannot be read (" + why + "): the defaults are used");
+    return std::nullopt;
+  }
+  if (!parsed.is_object()) {
+    refusals.push_back("Settings file " + path + " is not a JSON object: the defaults are used");
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+// Leaves out of `file` each value that is too long or, for a key that is read, not text.
+void refuseValues(nlohmann::json& file, const std::string& path, std::vector<std::string>& refusals) {
+  for (auto it = file.begin(); it != file.end();) {
+    const std::string& key = it.key();
+    std::string why;
+    if (it->is_string()) {
+      const size_t length = it->get_ref<const std::string&>().size();
+      const size_t bound = AppSettings::valueBound(key);
+      if (length > bound) {
+        why = "is " + std::to_string(length) + " bytes long, more than the " + kit::byteBoundText(int64_t(bound)) +
+              " it may have";
+      }
+    } else if (isKnownKey(key)) {
+      why = "is not text";
+    }
+    if (why.empty()) {
+      ++it;
+      continue;
+    }
+    // The key is shown only up to a length a line can hold.
+    const std::string shownKey = key.size() > 64 ? key.substr(0, 64) + "..." : key;
+    refusals.push_back("Setting \"" + shownKey + "\" in " + path + " " + why + ": its default is used");
+    it = file.erase(it);
+  }
+}
+
 }  // namespace
+
+size_t AppSettings::valueBound(const std::string& key) {
+  for (const auto& bound : kValueBounds) {
+    if (key == bound.key) return bound.maxBytes;
+  }
+  return kAddressBound;
+}
 
 std::string AppSettings::defaultFilePath() {
   std::string config = environment("XDG_CONFIG_HOME");
@@ -39,20 +128,11 @@ std::string AppSettings::defaultFilePath() {
 
 AppSettings AppSettings::load(const std::string& path) {
   AppSettings settings;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-      auto parsed = nlohmann::json::parse(text);
-      if (parsed.is_object()) {
-        settings.file = std::move(parsed);
-      } else {
-        kit::console("Settings file " + path + " is not a JSON object; it is ignored");
-      }
-    } catch (const nlohmann::json::exception& e) {
-      kit::console("Settings file " + path + " cannot be read: " + e.what());
-    }
+  if (auto file = readFile(path, settings.refusals)) {
+    settings.file = std::move(*file);
+    refuseValues(settings.file, path, settings.refusals);
   }
+  for (const auto& line : settings.refusals) kit::console(line);
   takeText(settings.file, "apiBaseURL", settings.apiBaseURL);
   takeText(settings.file, "directionsURL", settings.directionsURL);
   takeText(settings.file, "mapServiceApiKey", settings.mapServiceApiKey);

@@ -9,7 +9,14 @@
 //
 // The map-service key is a secret of the deployment: nothing here writes it to the console,
 // and describe() shows only whether it is set.
+//
+// The file may be anything a person named. It is taken only when it is a regular file of at most
+// kMaxFileBytes, checked without waiting on it (a FIFO, a device such as /dev/zero or a folder is
+// refused at once), and each text value only when it is at most its bound long (valueBound()):
+// a refused file gives the defaults, a refused value its key's default. Each refusal is said on
+// the console and kept in `refusals` for the window to show.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,13 +33,20 @@ struct AppSettings {
   std::string directionsURL;
   std::string mapServiceApiKey;
   std::string pushAppId;
-  // Every key of the settings file, for the desktop shell's own settings.
+  // Every key of the settings file, for the desktop shell's own settings; refused values left out.
   nlohmann::json file = nlohmann::json::object();
+  // What of the settings file was refused (the file, or a value), one line each.
+  std::vector<std::string> refusals;
+
+  static constexpr int64_t kMaxFileBytes = 1024 * 1024;
+  // The longest text `key` may hold, in bytes: an address or a path a few KB, a key or an id less.
+  static size_t valueBound(const std::string& key);
 
   // $XDG_CONFIG_HOME/corvane/settings.json, or ~/.config/corvane/settings.json.
   static std::string defaultFilePath();
-  // The file at `path` (a missing file gives no values; an unreadable one a console line),
-  // then the environment variables. A base address without a final "/" gets one.
+  // The file at `path` (a missing file gives no values; a refused one or a refused value a
+  // console line and a line of `refusals`), then the environment variables. A base address
+  // without a final "/" gets one. Never waits on the file.
   static AppSettings load(const std::string& path);
   // load() of the file named by "--settings FILE" among the arguments, else of defaultFilePath().
   static AppSettings fromArguments(int argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,8 @@ class AppSettingsTest : public ::testing::Test {
   void TearDown() override {
     for (const char* name : kVariables) ::unsetenv(name);
   }
-  std::string write(const std::string& text) {
-    std::string path = folder_ / "settings.json";
+  std::string write(const std::string& text, const std::string& name = "settings.json") {
+    std::string path = folder_ / name;
     std::ofstream(path) << text;
     return path;
   }
@@ -52,12 +53,69 @@ TEST_F(AppSettingsTest, SettingsFileNamedOnTheCommandLineIsTheOneRead) {
   EXPECT_EQ(settings.apiBaseURL, "http://127.0.0.1:8080/api/tavu/");
 }
 
-TEST_F(AppSettingsTest, AMissingOrBrokenFileGivesNoValuesAndSaysWhatIsMissing) {
-  kit::ConsoleCapture console;
-  auto missing = AppSettings::load(folder_ / "absent.json");
-  EXPECT_EQ(missing.apiBaseURL, "");
+// Whatever the settings file is, it is judged without waiting on it and read only up to its
+// bound; what is refused is said, and the defaults stand in for it.
+TEST_F(AppSettingsTest, OnlyARegularFileOfBoundedSizeAndBoundedValuesIsTaken) {
+  const std::string fifo = folder_ / "settings.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open() would wait for ever
+  const std::string large = folder_ / "large.json";
+  std::ofstream(large) << R"({"apiBaseURL":"https://lab.example/api/tavu/"})";
+  std::filesystem::resize_file(large, AppSettings::kMaxFileBytes + 1);
+  const std::string good = R"({"apiBaseURL":"https://lab.example/api/tavu/","pushAppId":"push-id")";
+  const std::string longPrinter = good + R"(,"printer":")" + std::string(500'000, 'x') + R"("})";
+  const std::string longKey = good + R"(,"mapServiceApiKey":")" + std::string(1025, 'k') + R"(","position":12})";
+  struct Case {
+    const char* what;
+    std::string path;
+    std::vector<std::string> refusals;  // what each line holds, in order
+    std::string apiBaseURL;
+  };
+  const Case cases[] = {
+      {"a regular file", write(good + "}", "good.json"), {}, "https://lab.example/api/tavu/"},
+      {"missing", folder_ / "absent.json", {}, ""},
+      {"a FIFO", fifo, {"Settings file " + fifo + " is a FIFO: the defaults are used"}, ""},
+      {"a device that never ends", "/dev/zero", {"Settings file /dev/zero is a character device"}, ""},
+      {"a folder", folder_.path(), {"Settings file " + folder_.path() + " is a folder"}, ""},
+      {"over 1 MB", large, {"holds 1048577 bytes, more than the 1 MB it may have: the defaults are used"}, ""},
+      {"malformed JSON",
+       write("{not json", "malformed.json"),
+       {"malformed.json cannot be read ([json.exception.parse_error"},
+       ""},
+      {"not an object", write("[1,2]", "array.json"), {"is not a JSON object: the defaults are used"}, ""},
+      {"an over-long value",
+       write(longPrinter, "long-printer.json"),
+       {"Setting \"printer\" in " + (folder_ / "long-printer.json") +
+        " is 500000 bytes long, more than the 4 KB it may have: its default is used"},
+       "https://lab.example/api/tavu/"},
+      {"an over-long key and a number for a path",
+       write(longKey, "long-key.json"),
+       {"Setting \"mapServiceApiKey\" in", "Setting \"position\" in"},
+       "https://lab.example/api/tavu/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::ConsoleCapture console;
+    auto settings = AppSettings::load(c.path);
+    ASSERT_EQ(settings.refusals.size(), c.refusals.size());
+    for (size_t i = 0; i < c.refusals.size(); ++i) {
+      EXPECT_NE(settings.refusals[i].find(c.refusals[i]), std::string::npos) << settings.refusals[i];
+      EXPECT_TRUE(console.contains(settings.refusals[i])) << "said on the console too";
+      EXPECT_LT(settings.refusals[i].size(), 600u) << "a line, however long the value";
+    }
+    EXPECT_EQ(settings.apiBaseURL, c.apiBaseURL);
+    EXPECT_FALSE(settings.file.contains("printer")) << "a refused value is not handed on";
+    EXPECT_FALSE(settings.file.contains("mapServiceApiKey"));
+    EXPECT_FALSE(settings.file.contains("position"));
+    EXPECT_EQ(settings.mapServiceApiKey, "");
+  }
+
+  // The environment still wins over a refused file.
+  ::setenv("CORVANE_API_BASE_URL", "http://127.0.0.1:8080/api/tavu/", 1);
+  EXPECT_EQ(AppSettings::load(fifo).apiBaseURL, "http://127.0.0.1:8080/api/tavu/");
+}
+
+TEST_F(AppSettingsTest, ABrokenFileGivesNoValuesAndSaysWhatIsMissing) {
   auto broken = AppSettings::load(write("{not json"));
-  EXPECT_TRUE(console.contains("cannot be read"));
   EXPECT_EQ(broken.problems(), (std::vector<std::string>{"apiBaseURL is not set: no request can reach the server",
                                                          "mapServiceApiKey is not set", "pushAppId is not set"}));
 }

@@ -14,15 +14,19 @@
 #include "kit/accessory/AccessoryManager.h"
 #include "kit/accessory/PrinterConnection.h"
 #include "services/DeskPrinters.h"
+#include "support/TempFolder.h"
 
 namespace shell::testing {
 namespace {
 
-// scripts/run's choice, with the settings file naming `filePrinter` (none when empty) and the
-// environment naming `environmentPrinter` (unset when empty).
-std::string runsChoice(const std::string& filePrinter, const std::string& environmentPrinter) {
-  const std::string settings = std::string(CORVANE_BINARY_DIR) + "/shell-test-printer-settings.json";
-  std::ofstream(settings) << (filePrinter.empty() ? std::string("{}") : "{\"printer\":\"" + filePrinter + "\"}");
+struct Choice {
+  std::string printer;  // what scripts/run chose
+  std::string errors;   // what it said on standard error
+};
+
+// scripts/run's choice with the settings file `settings` and the environment naming
+// `environmentPrinter` (unset when empty).
+Choice runsChoiceWith(const std::string& settings, const std::string& environmentPrinter) {
   QProcess bash;
   auto env = QProcessEnvironment::systemEnvironment();
   env.remove("CORVANE_PRINTER");
@@ -31,10 +35,19 @@ std::string runsChoice(const std::string& filePrinter, const std::string& enviro
   bash.setWorkingDirectory(CORVANE_SOURCE_DIR);
   bash.start("bash", {"-c", ". scripts/lib/printer.sh && choose_printer \"$0\" --settings \"$1\"", CORVANE_SHELL_PATH,
                       QString::fromStdString(settings)});
-  bash.waitForFinished(10000);
-  EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+  EXPECT_TRUE(bash.waitForFinished(10000)) << "the choice never waits on the settings file";
+  const std::string errors = bash.readAllStandardError().toStdString();
+  EXPECT_EQ(bash.exitCode(), 0) << errors;
+  return {QString::fromUtf8(bash.readAllStandardOutput()).trimmed().toStdString(), errors};
+}
+
+// The same with the settings file naming `filePrinter` (none when empty).
+std::string runsChoice(const std::string& filePrinter, const std::string& environmentPrinter) {
+  const std::string settings = std::string(CORVANE_BINARY_DIR) + "/shell-test-printer-settings.json";
+  std::ofstream(settings) << (filePrinter.empty() ? std::string("{}") : "{\"printer\":\"" + filePrinter + "\"}");
+  auto choice = runsChoiceWith(settings, environmentPrinter);
   std::remove(settings.c_str());
-  return QString::fromUtf8(bash.readAllStandardOutput()).trimmed().toStdString();
+  return choice.printer;
 }
 
 TEST(PrinterChoice, TheSimulatorStartsOnlyWhenNothingNamesAPrinter) {
@@ -53,6 +66,35 @@ TEST(PrinterChoice, TheSimulatorStartsOnlyWhenNothingNamesAPrinter) {
     SCOPED_TRACE(std::string("file ") + c.file + ", environment " + c.environment);
     EXPECT_EQ(runsChoice(c.file, c.environment), c.choice);
   }
+}
+
+// A settings file that is refused (a FIFO with no writer, a file that is not JSON, a printer
+// setting longer than an address) holds nothing up, names no printer, and is said on standard
+// error, leaving standard output to the printer alone.
+TEST(PrinterChoice, ARefusedSettingsFileNeitherWaitsNorNamesAPrinter) {
+  TempFolder folder("corvane-printer-choice");
+  const std::string fifo = folder / "settings.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string malformed = folder / "malformed.json";
+  std::ofstream(malformed) << "{\"printer\": tcp://";
+  const std::string longPrinter = folder / "long-printer.json";
+  std::ofstream(longPrinter) << "{\"printer\":\"tcp://" << std::string(100'000, 'p') << "\"}";
+  struct Case {
+    std::string settings;
+    std::string said;
+  };
+  const Case cases[] = {
+      {fifo, "Settings file " + fifo + " is a FIFO: the defaults are used"},
+      {malformed, "Settings file " + malformed + " cannot be read ("},
+      {longPrinter, "Setting \"printer\" in " + longPrinter + " is 100006 bytes long, more than the 4 KB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    auto choice = runsChoiceWith(c.settings, "");
+    EXPECT_EQ(choice.printer, "simulator");
+    EXPECT_NE(choice.errors.find(c.said), std::string::npos) << choice.errors;
+  }
+  EXPECT_EQ(runsChoiceWith(fifo, "/dev/usb/lp0").printer, "printer /dev/usb/lp0") << "the environment still counts";
 }
 
 // A mistyped setting or a file that is no printer leaves the printer detached and says why, and

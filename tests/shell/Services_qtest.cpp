@@ -355,6 +355,36 @@ TEST(DeskNotices, TheWindowSaysWhatWasHandedToTheDesktop) {
   std::filesystem::remove_all(folder);
 }
 
+// A settings file, or a value in it, that was refused is said in the window as well as on the
+// console: one refusal as it is, several as a count.
+TEST(DeskNotices, ARefusedSettingsFileIsSaidInTheWindow) {
+  KitScene scene;
+  TempFolder folder("corvane-refused-settings");
+  const std::string fifo = folder / "settings.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string values = folder / "values.json";
+  std::ofstream(values) << R"({"bluetooth":")" << std::string(100, 'b') << R"(","position":[1,2]})";
+  struct Case {
+    std::string settings;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {fifo, "Settings file " + fifo + " is a FIFO: the defaults are used"},
+      {values, "2 settings were refused, their defaults used: the console names them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    kit::ConsoleCapture console;
+    scene.widget().showNotice("");
+    AppSettings app = AppSettings::load(c.settings);
+    auto services = installServices(app, ShellSettings::from(app));
+    EXPECT_TRUE(scene.waitUntil([&] { return scene.widget().state().notice == c.notice; }, 2000))
+        << scene.widget().state().notice.value_or("(no notice)");
+    EXPECT_EQ(console.lines(), app.refusals) << "each refusal once on the console";
+    services.restoreAll();
+  }
+}
+
 // xdg-open's exit status decides what the window says: a desktop with no handler for the link
 // ("no method available") is told as such, and a phone number is said as a person reads it.
 TEST(DeskNotices, XdgOpensExitStatusDecidesWhatTheWindowSays) {

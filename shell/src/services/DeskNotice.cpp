@@ -18,6 +18,10 @@ std::optional<std::string> gUnheard;
 
 void deskNotice(const std::string& text) {
   kit::console(text);
+  deskNoticeOfConsoleLine(text);
+}
+
+void deskNoticeOfConsoleLine(const std::string& text) {
   std::function<void(const std::string&)> listener;
   {
     std::lock_guard lock(gMutex);

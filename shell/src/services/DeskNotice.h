@@ -14,6 +14,8 @@ namespace shell {
 
 // Any thread.
 void deskNotice(const std::string& text);
+// The same for a line the console already has: shown in the window only.
+void deskNoticeOfConsoleLine(const std::string& text);
 
 // Who shows the lines (the window) until the guard goes; called on the thread that said them.
 // The last line said while nobody listened (a refused setting at start) is handed over at once.

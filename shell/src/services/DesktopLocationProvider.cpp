@@ -1,17 +1,11 @@
 #include "services/DesktopLocationProvider.h"
 
-#include "RawPortPrinter.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
+#include "kit/foundation/BoundedFile.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
@@ -32,58 +26,28 @@ std::optional<double> number(std::string_view text) {
   return value;
 }
 
-// An open file, closed when its last holder lets it go (the reading moves to another thread).
-struct OpenFile {
-  explicit OpenFile(int descriptor) : fd(descriptor) {}
-  ~OpenFile() { ::close(fd); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd;
-};
-
-// The track file, open for reading, when it is a regular file of at most the track's bound.
-// It is opened without blocking (a FIFO without a writer would hold open() for ever) and
-// judged by what it is before a byte is read: a device such as /dev/zero never ends.
-std::shared_ptr<OpenFile> openTrackFile(const std::string& path, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    problem = "position \"" + path + "\" is neither \"lat,lng\" nor a readable GPX file";
-    return nullptr;
+// The track file, open for reading, when it is a regular file of at most the track's bound
+// (kit/foundation/BoundedFile.h: a FIFO, a device or a folder is refused without waiting on it).
+std::shared_ptr<kit::BoundedFile> openTrackFile(const std::string& path, std::string& problem) {
+  auto file = kit::BoundedFile::open(path, DesktopLocationProvider::kMaxTrackBytes);
+  if (file) return *file;
+  using Reason = kit::FileRefusal::Reason;
+  switch (file.error().reason) {
+    case Reason::missing:
+    case Reason::cannotOpen:
+      problem = "position \"" + path + "\" is neither \"lat,lng\" nor a readable GPX file";
+      break;
+    case Reason::notARegularFile:
+      problem =
+          "position file " + path + " is " + kit::fileKindName(file.error().mode) + ", not a GPX file: no position";
+      break;
+    case Reason::tooLarge:
+      problem = "position file " + path + " holds " + std::to_string(file.error().size) + " bytes, more than the " +
+                kit::byteBoundText(DesktopLocationProvider::kMaxTrackBytes) + " a track may have: no position";
+      break;
+    case Reason::cannotRead: problem = "position file " + path + " cannot be read: no position"; break;
   }
-  auto file = std::make_shared<OpenFile>(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    problem = "position file " + path + " cannot be read: no position";
-    return nullptr;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    problem = "position file " + path + " is " + fileKindName(info.st_mode) + ", not a GPX file: no position";
-    return nullptr;
-  }
-  if (info.st_size > DesktopLocationProvider::kMaxTrackBytes) {
-    problem = "position file " + path + " holds " + std::to_string(info.st_size) + " bytes, more than the " +
-              std::to_string(DesktopLocationProvider::kMaxTrackBytes / (1024 * 1024)) +
-              " MB a track may have: no position";
-    return nullptr;
-  }
-  return file;
-}
-
-// The file's bytes, read to its end; nothing when it has grown beyond the bound since it was
-// judged, or cannot be read.
-std::optional<std::string> readBounded(const OpenFile& file) {
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-    if (n == 0) return bytes;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (int64_t(bytes.size()) + n > DesktopLocationProvider::kMaxTrackBytes) return std::nullopt;
-    bytes.append(buffer, size_t(n));
-  }
+  return nullptr;
 }
 
 }  // namespace
@@ -144,12 +108,11 @@ std::shared_ptr<DesktopLocationProvider> DesktopLocationProvider::fromSetting(co
   kit::DispatchQueue::global().async([file = std::move(file), weak, setting] {
     std::vector<TrackPoint> track;
     std::string why;
-    if (auto bytes = readBounded(*file)) {
+    if (auto bytes = file->readAll()) {
       track = parseGpx(*bytes);
       if (track.empty()) why = "position file " + setting + " holds no GPX points: no position";
     } else {
-      why = "position file " + setting + " could not be read whole (at most " +
-            std::to_string(kMaxTrackBytes / (1024 * 1024)) + " MB): no position";
+      why = "position file " + setting + " " + bytes.error().describe(kMaxTrackBytes) + ": no position";
     }
     kit::MainQueue::main().async([weak, track = std::move(track), why = std::move(why)]() mutable {
       if (!why.empty()) {

@@ -3,10 +3,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "kit/net/JPEG.h"
+#include "kit/net/ReducedPicture.h"
 
 namespace kit {
 namespace {
@@ -14,40 +16,120 @@ namespace {
 constexpr std::string_view kPNGSignature{"\x89PNG\r\n\x1a\n", 8};
 constexpr std::string_view kJPEGStart{"\xff\xd8\xff", 3};
 
-// Frees what libpng holds for the image however decoding ends.
-struct PNGImage {
-  png_image image;
-  PNGImage() {
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
+// Every block libpng (and zlib through it) allocates is counted: the size is kept in front of it.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp countedMalloc(png_structp png, png_alloc_size_t size) {
+  if (size > SIZE_MAX - kBlockHeader) return nullptr;
+  auto* block = static_cast<char*>(std::malloc(size + kBlockHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  static_cast<DecodeLedger*>(png_get_mem_ptr(png))->add(size);
+  return block + kBlockHeader;
+}
+
+void countedFree(png_structp png, png_voidp pointer) {
+  if (!pointer) return;
+  char* block = static_cast<char*>(pointer) - kBlockHeader;
+  png_alloc_size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  static_cast<DecodeLedger*>(png_get_mem_ptr(png))->remove(size);
+  std::free(block);
+}
+
+// A damaged picture is no picture: nothing is printed, libpng jumps back to readRows.
+[[noreturn]] void stopReading(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignoreWarning(png_structp, png_const_charp) {}
+
+struct PNGDecoding {
+  explicit PNGDecoding(const Data& file) : bytes(file) {
+    png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, stopReading, ignoreWarning, &ledger, countedMalloc,
+                                   countedFree);
+    if (png) info = png_create_info_struct(png);
   }
-  ~PNGImage() { png_image_free(&image); }
-  PNGImage(const PNGImage&) = delete;
-  PNGImage& operator=(const PNGImage&) = delete;
+  ~PNGDecoding() {
+    ledger.remove(row.size());
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+  PNGDecoding(const PNGDecoding&) = delete;
+  PNGDecoding& operator=(const PNGDecoding&) = delete;
+
+  const Data& bytes;
+  size_t at = 8;  // past the signature, which the caller checked
+  DecodeLedger ledger;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::unique_ptr<ReducedPicture> picture;
+  std::vector<uint8_t> row;
 };
 
-// Each `factor` x `factor` block of RGBA pixels averaged into one (the last row and column of
-// blocks may be smaller).
-std::shared_ptr<Image> reduced(int width, int height, const std::vector<uint8_t>& rgba, int factor) {
-  const int w = (width + factor - 1) / factor;
-  const int h = (height + factor - 1) / factor;
-  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      unsigned sum[4] = {0, 0, 0, 0};
-      unsigned count = 0;
-      for (int sy = y * factor; sy < std::min(height, (y + 1) * factor); ++sy) {
-        const uint8_t* row = &rgba[(size_t(sy) * size_t(width) + size_t(x) * factor) * 4];
-        for (int sx = x * factor; sx < std::min(width, (x + 1) * factor); ++sx, row += 4) {
-          for (int c = 0; c < 4; ++c) sum[c] += row[c];
-          ++count;
-        }
+void readBytes(png_structp png, png_bytep into, png_size_t length) {
+  auto& d = *static_cast<PNGDecoding*>(png_get_io_ptr(png));
+  if (d.bytes.size() - d.at < length) png_error(png, "cut off");
+  std::memcpy(into, d.bytes.data() + d.at, length);
+  d.at += length;
+}
+
+// The rows of the PNG into d.picture, reduced for `shownSide` as they are read; false when the
+// PNG is damaged, cut off or too large. libpng jumps back here on an error: this function makes
+// no object of its own that would need its destructor, only members of `d`, which its caller ends.
+bool readRows(PNGDecoding& d, int shownSide) {
+  if (setjmp(png_jmpbuf(d.png))) return false;
+  png_set_read_fn(d.png, &d, readBytes);
+  png_set_sig_bytes(d.png, 8);
+  // Refused by the header's size before libpng allocates a row.
+  png_set_user_limits(d.png, png_uint_32(kMaxPictureSide), png_uint_32(kMaxPictureSide));
+  // Only the chunks that say how the pixels look are read; text, time, unknown chunks and the
+  // like are passed over unread (a few kilobytes of compressed text can unpack to megabytes).
+  static constexpr png_byte kChunksUsed[] = {'c', 'H',  'R', 'M', '\0', 'g', 'A',  'M', 'A', '\0', 'i', 'C', 'C',
+                                             'P', '\0', 's', 'B', 'I',  'T', '\0', 's', 'R', 'G',  'B', '\0'};
+  png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksUsed, int(sizeof kChunksUsed / 5));
+  png_read_info(d.png, d.info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(d.png, d.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  if (!pictureSizeAllowed(width, height)) return false;
+
+  // Any kind of PNG to 8-bit RGBA, in sRGB, as libpng's whole-picture reader gives it: that
+  // reader takes 16-bit samples that name no gamma for linear ones.
+  const bool namesGamma = png_get_valid(d.png, d.info, PNG_INFO_gAMA | PNG_INFO_sRGB | PNG_INFO_iCCP) != 0;
+  if (depth == 16 && !namesGamma) png_set_gamma(d.png, PNG_DEFAULT_sRGB, PNG_GAMMA_LINEAR);
+  png_set_alpha_mode(d.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(d.png);
+  if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(d.png);
+  const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
+  if (transparency) png_set_tRNS_to_alpha(d.png);
+  if (depth == 16) png_set_scale_16(d.png);
+  if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(d.png);
+  if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency) png_set_add_alpha(d.png, 0xff, PNG_FILLER_AFTER);
+  png_read_update_info(d.png, d.info);
+  if (png_get_rowbytes(d.png, d.info) != size_t(width) * 4) return false;
+
+  d.picture = std::make_unique<ReducedPicture>(int(width), int(height), reductionFor(width, height, shownSide),
+                                               interlace == PNG_INTERLACE_NONE, d.ledger);
+  d.row.resize(size_t(width) * 4);
+  d.ledger.add(d.row.size());
+  if (interlace == PNG_INTERLACE_NONE) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(d.png, d.row.data(), nullptr);
+      d.picture->add(int(y), 0, 1, int(width), d.row.data());
+    }
+  } else {
+    // Without libpng's own interlace handling, which needs the whole picture, each pass comes as
+    // the small picture it is: its pixels are added where they belong.
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+      const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+      if (columns == 0 || rows == 0) continue;
+      for (png_uint_32 r = 0; r < rows; ++r) {
+        png_read_row(d.png, d.row.data(), nullptr);
+        d.picture->add(int(PNG_ROW_FROM_PASS_ROW(r, pass)), int(PNG_COL_FROM_PASS_COL(0, pass)),
+                       int(PNG_PASS_COL_OFFSET(pass)), int(columns), d.row.data());
       }
-      uint8_t* p = &out[(size_t(y) * size_t(w) + size_t(x)) * 4];
-      for (int c = 0; c < 4; ++c) p[c] = uint8_t((sum[c] + count / 2) / count);
     }
   }
-  return Image::pixels(w, h, std::move(out));
+  png_read_end(d.png, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -61,32 +143,23 @@ int reductionFor(int64_t width, int64_t height, int shownSide) {
   if (shownSide <= 0) return 1;
   const int64_t shorter = std::min(width, height);
   int factor = 1;
-  while (factor < 8 && shorter / (factor * 2) >= shownSide) factor *= 2;
+  while (factor < kMaxReduction && shorter / (factor * 2) >= shownSide) factor *= 2;
   return factor;
 }
 
-std::shared_ptr<Image> decodePNG(const Data& png, int shownSide) {
+std::shared_ptr<Image> decodePNG(const Data& png, int shownSide, DecodeMemory* memory) {
   if (!std::string_view(png).starts_with(kPNGSignature)) return nullptr;
-  PNGImage reader;
-  if (!png_image_begin_read_from_memory(&reader.image, png.data(), png.size())) return nullptr;
-  const int64_t width = reader.image.width;
-  const int64_t height = reader.image.height;
-  if (!pictureSizeAllowed(width, height)) return nullptr;
-  reader.image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(reader.image));
-  if (!png_image_finish_read(&reader.image, nullptr, rgba.data(), 0, nullptr)) return nullptr;
-  // libpng's simple reader gives the whole picture; it is reduced at once so only the small one
-  // is kept.
-  if (const int factor = reductionFor(width, height, shownSide); factor > 1) {
-    return reduced(int(width), int(height), rgba, factor);
-  }
-  return Image::pixels(int(width), int(height), std::move(rgba));
+  std::shared_ptr<Image> image;
+  PNGDecoding decoding(png);
+  if (decoding.png && decoding.info && readRows(decoding, shownSide)) image = decoding.picture->finish();
+  if (memory) memory->peakBytes = decoding.ledger.peak();
+  return image;
 }
 
-std::shared_ptr<Image> decodeImage(const Data& bytes, int shownSide) {
+std::shared_ptr<Image> decodeImage(const Data& bytes, int shownSide, DecodeMemory* memory) {
   const std::string_view view(bytes);
-  if (view.starts_with(kPNGSignature)) return decodePNG(bytes, shownSide);
-  if (view.starts_with(kJPEGStart)) return decodeJPEG(bytes, shownSide);
+  if (view.starts_with(kPNGSignature)) return decodePNG(bytes, shownSide, memory);
+  if (view.starts_with(kJPEGStart)) return decodeJPEG(bytes, shownSide, memory);
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Image.h"
+#include "kit/net/ImageDecoder.h"
 
 namespace kit {
 
@@ -15,10 +16,12 @@ namespace kit {
 // 1...100. Nothing for a named image, an empty one, or pixels that do not match the size.
 std::optional<Data> encodeJPEG(const Image& image, double quality);
 
-// The pixels of a JPEG as RGBA (alpha 255), or nullptr when the bytes are no readable JPEG or
-// its header claims a picture larger than pictureSizeAllowed() (ImageDecoder.h), which is
-// refused before anything is allocated for it. With a `shownSide` (pixels) libjpeg-turbo
-// decodes it reduced by 2, 4 or 8 as far as its shorter side stays at least that long.
-std::shared_ptr<Image> decodeJPEG(const Data& jpeg, int shownSide = 0);
+// The pixels of a JPEG as RGBA (alpha 255), or nullptr when the bytes are no readable JPEG (a
+// warning of damaged or missing data counts), one of more than 500 scans, or one whose header
+// claims a picture larger than pictureSizeAllowed() (ImageDecoder.h), which is refused before
+// anything is allocated for it. With a `shownSide` (pixels) it comes reduced by reductionFor():
+// libjpeg-turbo decodes it at a half, a quarter or an eighth, and the rows are averaged further
+// as they come. `memory`: see decodeImage.
+std::shared_ptr<Image> decodeJPEG(const Data& jpeg, int shownSide = 0, DecodeMemory* memory = nullptr);
 
 }  // namespace kit

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <turbojpeg.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "kit/net/JPEG.h"
+#include "support/PictureFixtures.h"
 
 namespace {
 
@@ -101,8 +105,9 @@ TEST(ImageDecoder, APictureShownSmallIsDecodedReducedAsFarAsItsShorterSideStillC
     int width, height, shownSide;
     int factor;
   } cases[] = {
-      {1600, 1200, 0, 1},   {1600, 1200, 180, 4}, {1600, 1200, 150, 8}, {1600, 1200, 1200, 1},
-      {1600, 1200, 601, 1}, {1600, 1200, 600, 2}, {100, 4000, 180, 1},  {4000, 3000, 180, 8},
+      {1600, 1200, 0, 1},    {1600, 1200, 180, 4},  {1600, 1200, 150, 8}, {1600, 1200, 1200, 1},
+      {1600, 1200, 601, 1},  {1600, 1200, 600, 2},  {100, 4000, 180, 1},  {4000, 3000, 180, 16},
+      {8192, 6103, 180, 32}, {8192, 6103, 191, 16}, {8192, 8192, 1, 256}, {8192, 6103, -5, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kit::reductionFor(c.width, c.height, c.shownSide), c.factor)
@@ -123,6 +128,252 @@ TEST(ImageDecoder, APictureShownSmallIsDecodedReducedAsFarAsItsShorterSideStillC
   ASSERT_TRUE(png);
   EXPECT_EQ(png->size(), (kit::Size{2, 1}));
   EXPECT_EQ(png->rgba, (std::vector<uint8_t>{50, 50, 50, 255, 200, 200, 200, 255}));
+}
+
+// The picture the fixtures draw, `width` x `height`, each `factor` x `factor` block averaged
+// into one (rounded to the nearest), as a decoder that reduces it should give it.
+std::vector<uint8_t> drawnReduced(int width, int height, int factor, bool grain) {
+  const int w = (width + factor - 1) / factor, h = (height + factor - 1) / factor;
+  std::vector<uint32_t> sums(size_t(w) * h * 4, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t rgb[3];
+      fixtures::pixel(x, y, width, height, grain, rgb);
+      uint32_t* cell = &sums[(size_t(y / factor) * w + size_t(x / factor)) * 4];
+      for (int c = 0; c < 3; ++c) cell[c] += rgb[c];
+      cell[3] += 255;
+    }
+  }
+  std::vector<uint8_t> out(sums.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t count = uint32_t(std::min(factor, height - y * factor) * std::min(factor, width - x * factor));
+      for (int c = 0; c < 4; ++c) {
+        const size_t i = (size_t(y) * w + x) * 4 + size_t(c);
+        out[i] = uint8_t((sums[i] + count / 2) / count);
+      }
+    }
+  }
+  return out;
+}
+
+struct Difference {
+  int largest = 0;
+  double mean = 0;
+};
+
+Difference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Difference d;
+  double sum = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const int diff = std::abs(int(a[i]) - int(b[i]));
+    d.largest = std::max(d.largest, diff);
+    sum += diff;
+  }
+  d.mean = a.empty() ? 0 : sum / double(a.size());
+  return d;
+}
+
+// A 12-megapixel picture in the dashboard's 180-pixel circle: each kind comes at the least
+// reduction that still covers the circle (between once and twice its side), drawing what the
+// full picture draws at that size, while the decoder holds a small part of the full picture's
+// 48 MB at once: a JPEG through libjpeg-turbo's eighth (a progressive one keeping each block's
+// mean alone, not its 24 MB of coefficients), a PNG a row at a time.
+TEST(ImageDecoder, ALargePictureShownSmallIsDecodedAtItsShownSizeNeverWhole) {
+  constexpr int kWidth = 4096, kHeight = 3072, kShown = 180;
+  const size_t fullBytes = size_t(kWidth) * kHeight * 4;
+  const struct {
+    const char* name;
+    kit::Data bytes;
+    bool grain;
+    int largestDifference;  // a channel of a reduced pixel from the drawn picture's
+  } cases[] = {
+      {"baseline JPEG", fixtures::jpegOf(kWidth, kHeight), true, 6},
+      {"progressive JPEG", fixtures::jpegOf(kWidth, kHeight, {.progressive = true}), true, 6},
+      {"progressive JPEG, full chroma", fixtures::jpegOf(kWidth, kHeight, {.progressive = true, .chromaHalved = false}),
+       true, 6},
+      {"PNG", fixtures::pngOf(kWidth, kHeight), false, 0},
+      {"interlaced PNG", fixtures::pngOf(kWidth, kHeight, {.interlaced = true}), false, 0},
+  };
+  const int factor = kit::reductionFor(kWidth, kHeight, kShown);
+  ASSERT_EQ(factor, 16);
+  const auto drawn = drawnReduced(kWidth, kHeight, factor, true);
+  const auto drawnSmooth = drawnReduced(kWidth, kHeight, factor, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    kit::DecodeMemory memory;
+    auto image = kit::decodeImage(c.bytes, kShown, &memory);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (kit::Size{256, 192}));
+    EXPECT_GE(std::min(image->width, image->height), kShown) << "the circle stays covered";
+    EXPECT_LT(std::max(image->width, image->height), 2 * 256);
+    EXPECT_GT(memory.peakBytes, image->rgba.size()) << "the count includes what the decoder holds";
+    EXPECT_LT(memory.peakBytes, fullBytes / 16) << memory.peakBytes << " bytes held at once";
+    const auto difference = differenceOf(image->rgba, c.grain ? drawn : drawnSmooth);
+    EXPECT_LE(difference.largest, c.largestDifference);
+    EXPECT_LT(difference.mean, 1.5);
+  }
+}
+
+// At an eighth a progressive JPEG keeps each block's DC coefficient alone and drops its AC
+// scans: the picture is the one libjpeg-turbo gives at an eighth from all its coefficients
+// (exactly, where chroma is full; a 4:2:0 picture's chroma blocks are their means).
+TEST(ImageDecoder, AProgressiveJPEGAtAnEighthIsThePictureItsWholeCoefficientsGive) {
+  constexpr int kWidth = 1000, kHeight = 776, kShown = 97;  // an eighth: 125 x 97
+  for (bool chromaHalved : {false, true}) {
+    SCOPED_TRACE(chromaHalved ? "4:2:0" : "4:4:4");
+    const kit::Data jpeg =
+        fixtures::jpegOf(kWidth, kHeight, {.progressive = true, .grain = true, .chromaHalved = chromaHalved});
+    ASSERT_EQ(kit::reductionFor(kWidth, kHeight, kShown), 8);
+    auto eighth = kit::decodeImage(jpeg, kShown);
+    ASSERT_TRUE(eighth);
+    ASSERT_EQ(eighth->size(), (kit::Size{125, 97}));
+
+    tjhandle handle = tjInitDecompress();
+    std::vector<uint8_t> whole(size_t(125) * 97 * 4);
+    ASSERT_EQ(tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), whole.data(), 125,
+                            0, 97, TJPF_RGBA, TJFLAG_ACCURATEDCT),
+              0);
+    tjDestroy(handle);
+    const auto difference = differenceOf(eighth->rgba, whole);
+    EXPECT_LE(difference.largest, chromaHalved ? 8 : 0);
+    EXPECT_LT(difference.mean, chromaHalved ? 1.0 : 0.001);
+
+    // Cut off in its DC scans, or in the AC scans left out: a damaged picture either way.
+    EXPECT_FALSE(kit::decodeImage(jpeg.substr(0, 2000), kShown));
+    EXPECT_FALSE(kit::decodeImage(jpeg.substr(0, jpeg.size() - 100), kShown));
+  }
+}
+
+// A PNG of any kind (colour type, depth, palette transparency, interlacing, gamma) read a row at
+// a time gives what libpng's whole-picture reader gives.
+TEST(ImageDecoder, APNGReadByRowsIsWhatLibpngsWholePictureReaderGives) {
+  struct Kind {
+    const char* name;
+    int colourType, depth;
+    bool interlaced = false;
+    bool transparency = false;  // a tRNS chunk
+    double gamma = 0;           // a gAMA chunk when not 0
+  };
+  const Kind kinds[] = {
+      {"grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1},
+      {"grey, 8 bits, one grey transparent", PNG_COLOR_TYPE_GRAY, 8, false, true},
+      {"grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {"palette, 4 bits", PNG_COLOR_TYPE_PALETTE, 4},
+      {"palette with transparency, interlaced", PNG_COLOR_TYPE_PALETTE, 8, true, true},
+      {"RGB, 16 bits", PNG_COLOR_TYPE_RGB, 16},
+      {"RGB, interlaced", PNG_COLOR_TYPE_RGB, 8, true},
+      {"RGBA, interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+      {"RGB, gamma 1.0", PNG_COLOR_TYPE_RGB, 8, false, false, 1.0},
+  };
+  constexpr int kWidth = 13, kHeight = 11;  // Adam7's passes of every width, some empty
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    kit::Data bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+          static_cast<kit::Data*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, kWidth, kHeight, kind.depth, kind.colourType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    png_byte alphas[16];
+    for (int i = 0; i < 16; ++i) {
+      palette[i] = {png_byte(i * 16), png_byte(255 - i * 12), png_byte(i * i)};
+      alphas[i] = png_byte(i * 17);
+    }
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 16);
+    if (kind.transparency) {
+      png_color_16 grey{};
+      grey.gray = 7;
+      png_set_tRNS(png, info, alphas, kind.colourType == PNG_COLOR_TYPE_PALETTE ? 16 : 0, &grey);
+    }
+    if (kind.gamma > 0) png_set_gAMA(png, info, kind.gamma);
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<png_byte> row(rowBytes);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (int y = 0; y < kHeight; ++y) {
+        // Samples of every value the depth holds, packed as libpng packs them.
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < kWidth; ++x) {
+          for (int c = 0; c < channels; ++c) {
+            const int sample =
+                (x * 7 + y * 13 + c * 5) % (kind.colourType == PNG_COLOR_TYPE_PALETTE ? 16 : 1 << kind.depth);
+            const size_t bit = (size_t(x) * channels + c) * kind.depth;
+            if (kind.depth == 16) {
+              row[bit / 8] = png_byte(sample >> 8);
+              row[bit / 8 + 1] = png_byte(sample);
+            } else {
+              row[bit / 8] |= png_byte(sample << (8 - kind.depth - bit % 8));
+            }
+          }
+        }
+        png_write_row(png, row.data());
+      }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+
+    png_image whole;
+    std::memset(&whole, 0, sizeof whole);
+    whole.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&whole, bytes.data(), bytes.size()));
+    whole.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> expected(PNG_IMAGE_SIZE(whole));
+    ASSERT_TRUE(png_image_finish_read(&whole, nullptr, expected.data(), 0, nullptr));
+    png_image_free(&whole);
+
+    auto image = kit::decodePNG(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (kit::Size{kWidth, kHeight}));
+    EXPECT_LE(differenceOf(image->rgba, expected).largest, 1);
+  }
+}
+
+// Text in a PNG is passed over unread: a few kilobytes of compressed text that unpack to 4 MB
+// each are never unpacked.
+TEST(ImageDecoder, APNGsCompressedTextIsPassedOverUnread) {
+  kit::Data bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<kit::Data*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, 4, 4, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::string text(4 * 1024 * 1024, 'a');
+  std::vector<png_text> texts(8);
+  for (auto& t : texts) {
+    t.compression = PNG_TEXT_COMPRESSION_zTXt;
+    t.key = const_cast<char*>("Comment");
+    t.text = text.data();
+    t.text_length = text.size();
+  }
+  png_set_text(png, info, texts.data(), int(texts.size()));
+  png_write_info(png, info);
+  std::vector<png_byte> row(4, 200);
+  for (int y = 0; y < 4; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  ASSERT_LT(bytes.size(), 200'000u);
+
+  kit::DecodeMemory memory;
+  auto image = kit::decodeImage(bytes, 0, &memory);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->rgba[0], 200);
+  EXPECT_LT(memory.peakBytes, 1024u * 1024) << memory.peakBytes << " bytes held at once";
 }
 
 TEST(ImageDecoder, APNGOfAnyColourTypeBecomesItsRGBAPixels) {
