@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -48,36 +49,15 @@ LogEntry entryFor(const httplib::Request& req) {
   return entry;
 }
 
-// A reply to a Range header sends each part it names whole: parts that overlap, or a great
-// many, would make a few bytes of header ask for a reply many times the body's size. Such a
-// request is answered with the whole body, once, as common servers answer it.
-constexpr size_t kMaxRanges = 100;
+constexpr const char* kJsonType = "application/json; charset=utf-8";
 
-void boundRanges(httplib::Request& req, size_t length) {
-  if (req.ranges.size() <= 1) return;
-  if (req.ranges.size() > kMaxRanges || length == 0) {
-    req.ranges.clear();
-    return;
-  }
-  std::vector<std::pair<size_t, size_t>> parts;  // first and last byte
-  const auto last = static_cast<ssize_t>(length) - 1;
-  for (auto [from, to] : req.ranges) {
-    if (from < 0) {  // the last `to` bytes
-      from = std::max<ssize_t>(0, last + 1 - to);
-      to = last;
-    } else if (to < 0 || to > last) {
-      to = last;
-    }
-    if (from > to) continue;  // past the end: adds nothing
-    parts.emplace_back(static_cast<size_t>(from), static_cast<size_t>(to));
-  }
-  std::sort(parts.begin(), parts.end());
-  for (size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].first <= parts[i - 1].second) {
-      req.ranges.clear();
-      return;
-    }
-  }
+// Ranges are served of a successful GET (and HEAD) only. An If-Range asks for the parts only
+// while the body is the one its validator names; this server hands out no validators, so with
+// one the whole body is sent.
+RangeAnswer rangesAsked(const httplib::Request& req, int status, uint64_t size) {
+  if (status != 200 || (req.method != "GET" && req.method != "HEAD")) return {};
+  if (!req.has_header("Range") || req.has_header("If-Range")) return {};
+  return answerRange(req.get_header_value("Range"), size);
 }
 
 ConnectionLimits connectionLimits(const LabServerOptions& options) {
@@ -132,35 +112,83 @@ void LabServer::stop() {
 }
 
 void LabServer::respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply) {
+  // httplib would apply a Range header by its own reading of it, which trusts the numbers;
+  // ranges are applied here, against the size of what is sent.
+  const_cast<httplib::Request&>(req).ranges.clear();
   res.status = reply.status;
-  size_t length = 0;
+  std::optional<BodySource> file;
+  std::string json;
+  uint64_t size = 0;
   if (reply.file) {
-    // Uploads come back as downloads: a file sent as text/html must not become a page of
-    // this server's origin.
-    if (!setFileContent(res, *reply.file, servedContentType(reply.file->contentType))) {
+    file = storedBody(*reply.file);
+    if (!file) {
       respond(req, res, entry, errorReply(500, "The file could not be read", "file unreadable"));
       return;
     }
+    size = file->size();
+  } else {
+    json = reply.body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    entry.replyStatus = replyStatus(reply.body);
+    size = json.size();
+  }
+  const RangeAnswer ranges = rangesAsked(req, reply.status, size);
+  if (ranges.kind == RangeAnswer::Kind::unsatisfiable) {
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    respond(req, res, entry,
+            errorReply(416, "No range asked for starts inside the " + std::to_string(size) + " bytes",
+                       "range not satisfiable"));
+    return;
+  }
+  if (reply.file) {
+    // Uploads come back as downloads: a file sent as text/html must not become a page of
+    // this server's origin.
     res.set_header("Content-Disposition", attachmentDisposition(reply.file->fileName));
     res.set_header("X-Content-Type-Options", "nosniff");
-    length = reply.file->size;
+    setReplyBody(res, *file, servedContentType(reply.file->contentType), ranges);
+  } else if (ranges.kind == RangeAnswer::Kind::partial) {
+    setReplyBody(res, BodySource(std::make_shared<const std::string>(std::move(json))), kJsonType, ranges);
   } else {
-    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
-    entry.replyStatus = replyStatus(reply.body);
-    length = res.body.size();
+    res.set_content(json, kJsonType);
   }
-  boundRanges(const_cast<httplib::Request&>(req), length);
-  // httplib sends the parts asked for, but leaves a status that was set as it is.
-  if (!req.ranges.empty() && res.status == 200) res.status = 206;
   // A refusal may leave part of the body unread, and bytes past a request's declared end came
   // before its reply: neither may be taken for the next request.
   if (reply.status == 400 || reply.status == 405 || reply.status == 413 || HttpServer::bytesPastRequest()) {
     res.set_header("Connection", "close");
     HttpServer::closeAfterReply();
   }
-  entry.httpStatus = reply.status;
+  entry.httpStatus = res.status;
   if (!reply.error.empty()) entry.error = reply.error;
   log_.write(entry);
+}
+
+void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::Response& res) {
+  auto& request = const_cast<httplib::Request&>(req);
+  request.ranges.clear();
+  if (req.method == "GET" || req.method == "HEAD") {
+    static const std::vector<std::pair<std::regex, const Route*>> kGetRoutes = [] {
+      std::vector<std::pair<std::regex, const Route*>> table;
+      for (const Route& route : routes()) {
+        if (route.method == Method::get) table.emplace_back(std::regex(route.pattern), &route);
+      }
+      return table;
+    }();
+    for (const auto& [pattern, route] : kGetRoutes) {
+      if (std::regex_match(req.path, request.matches, pattern)) {
+        Exchange exchange{req, *state_, {}, entryFor(req)};
+        respond(req, res, exchange.entry, route->handler(exchange));
+        return;
+      }
+    }
+  }
+  LogEntry entry = entryFor(req);
+  if (req.method == "GET" || req.method == "HEAD") {
+    respond(req, res, entry, errorReply(404, "No such path: " + req.path, "No such path: " + req.path));
+  } else if (req.method == "POST") {
+    // Its body has not been read, and is not to be taken for a next request.
+    respond(req, res, entry, errorReply(400, "The Range header could not be read", "unreadable range"));
+  } else {
+    respond(req, res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
+  }
 }
 
 void LabServer::installRoutes() {
@@ -244,6 +272,13 @@ void LabServer::installRoutes() {
   http.set_error_handler(
       httplib::Server::HandlerWithResponse([this, tooLarge](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 416) {
+          // httplib refuses a Range header it cannot read (a position of 2^63 or more, an end
+          // before its start, a form it does not know) with a bare 416, before routing. The
+          // header is the reply's to read, against the size of what is asked for.
+          routeWithoutHttplibRanges(req, res);
+          return httplib::Server::HandlerResponse::Handled;
+        }
         std::string message;
         switch (res.status) {
           case 404: message = "No such path: " + req.path; break;

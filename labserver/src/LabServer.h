@@ -56,6 +56,8 @@ class LabServer {
   void installRoutes();
   // Sends the reply and writes the request's log line: the one ending of every request.
   void respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply);
+  // Routes a GET whose Range header httplib refused before routing it.
+  void routeWithoutHttplibRanges(const httplib::Request& req, httplib::Response& res);
 
   LabServerOptions options_;
   std::unique_ptr<LabState> state_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LabState.h"
+#include "ReplyBody.h"
 #include "RequestLog.h"
 
 namespace httplib {
@@ -65,9 +66,9 @@ Reply index(Exchange& exchange);
 // only when that type is one a browser shows without running anything.
 std::string servedContentType(const std::string& declared);
 std::string attachmentDisposition(const std::string& fileName);
-// Sends a stored file's bytes as the reply goes out, without copying them: from the bytes the
-// server keeps, or read from the upload's file. False when that file cannot be opened.
-bool setFileContent(httplib::Response& res, const StoredFile& file, const std::string& contentType);
+// A stored file's bytes as a reply sends them, without copying them: from the bytes the server
+// keeps, or read from the upload's file. Nothing when that file cannot be opened.
+std::optional<BodySource> storedBody(const StoredFile& file);
 
 inline constexpr const char* kApiPrefix = "/api/tavu/";
 // Where the pre-routing step keeps a multipart body's real content type (see LabServer.cpp).
