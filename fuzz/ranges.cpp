@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view header = bytes.substr(0, newline);
   // The file on the heap at its exact size.
   auto file = std::make_shared<const std::string>(newline == std::string_view::npos ? std::string_view()
-                                                                                     : bytes.substr(newline + 1));
+                                                                                    : bytes.substr(newline + 1));
   const uint64_t length = file->size();
 
   const labserver::RangeAnswer answer = labserver::answerRange(header, length);
@@ -77,9 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string boundary = type.substr(kind.size());
     std::string expected;
     for (const labserver::ByteRange& part : answer.parts) {
-      expected += (expected.empty() ? "--" : "\r\n--") + boundary + "\r\nContent-Type: text/plain\r\nContent-Range: bytes " +
-                  std::to_string(part.first) + "-" + std::to_string(part.last) + "/" + std::to_string(length) +
-                  "\r\n\r\n" + file->substr(part.first, part.length());
+      expected += (expected.empty() ? "--" : "\r\n--") + boundary +
+                  "\r\nContent-Type: text/plain\r\nContent-Range: bytes " + std::to_string(part.first) + "-" +
+                  std::to_string(part.last) + "/" + std::to_string(length) + "\r\n\r\n" +
+                  file->substr(part.first, part.length());
     }
     expected += "\r\n--" + boundary + "--\r\n";
     check(body == expected);

@@ -60,6 +60,26 @@ RangeAnswer rangesAsked(const httplib::Request& req, int status, uint64_t size) 
   return answerRange(req.get_header_value("Range"), size);
 }
 
+// An upload's file parts, each written to a file of the upload folder as its bytes arrive.
+class ReceivingFiles : public FilePartSink {
+ public:
+  explicit ReceivingFiles(UploadFolder& folder) : folder_(folder) {}
+
+  bool begin(FilePart& part) override {
+    try {
+      part.received = folder_.receive();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  bool write(FilePart& part, std::string_view bytes) override { return part.received->write(bytes); }
+  bool end(FilePart& part) override { return part.received->close(); }
+
+ private:
+  UploadFolder& folder_;
+};
+
 ConnectionLimits connectionLimits(const LabServerOptions& options) {
   ConnectionLimits limits = options.connections;
   limits.readTimeout = std::chrono::seconds(options.readTimeoutSeconds);
@@ -71,7 +91,12 @@ ConnectionLimits connectionLimits(const LabServerOptions& options) {
 std::unique_ptr<LabServer> LabServer::create(const LabServerOptions& options, std::string& error) {
   LabData data;
   if (!loadDemoData(options.dataDir, demoDates(options.clock), data, error)) return nullptr;
-  std::unique_ptr<LabServer> server(new LabServer(options, std::make_unique<LabState>(std::move(data), options.clock)));
+  // Before this server makes a folder of its own, those of servers that ended without removing
+  // theirs go.
+  std::vector<UploadFolder::Abandoned> removed = UploadFolder::removeAbandoned(options.tempDir);
+  std::unique_ptr<LabServer> server(
+      new LabServer(options, std::make_unique<LabState>(std::move(data), options.clock, options.tempDir)));
+  server->removedUploadFolders_ = std::move(removed);
   if (!options.logFile.empty() && !server->log_.open(options.logFile, error)) return nullptr;
   return server;
 }
@@ -191,6 +216,49 @@ void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::
   }
 }
 
+void LabServer::answerPost(Reply (*handler)(Exchange&), const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+  Exchange exchange{req, *state_, {}, entryFor(req)};
+  // A multipart body of the API is read into its form as it comes, its files straight into
+  // files, so an upload in flight holds a few kilobytes whatever its size.
+  std::optional<ReceivingFiles> files;
+  std::optional<MultipartReader> multipart;
+  if (req.has_header(kMultipartTypeHeader)) {
+    files.emplace(state_->uploads());
+    multipart.emplace(req.get_header_value(kMultipartTypeHeader), *files);
+  }
+  // Bodies are read through httplib's inflation of a compressed body, and counted as they
+  // come: a small compressed body may stand for gigabytes.
+  size_t received = 0;
+  bool overLimit = false;
+  bool complete = reader([&](const char* data, size_t length) {
+    if (received + length > options_.maxBodyBytes) {
+      overLimit = true;
+      return false;
+    }
+    received += length;
+    if (multipart) return multipart->feed(std::string_view(data, length));
+    exchange.body.append(data, length);
+    return true;
+  });
+  exchange.entry.bodyBytes = received;
+  if (multipart) exchange.form = multipart->finish();
+  if (overLimit || res.status == 413) {
+    respond(req, res, exchange.entry, errorReply(413, tooLarge(), "body too large"));
+  } else if (multipart && multipart->sinkFailed()) {
+    respond(req, res, exchange.entry, errorReply(500, "Internal error: cannot keep the upload", "upload not kept"));
+  } else if (!complete && !(exchange.form && !exchange.form->ok())) {
+    respond(req, res, exchange.entry, errorReply(400, "The request body could not be read", "body unreadable"));
+  } else {
+    // A malformed form is the endpoint's to refuse, saying what is wrong with it.
+    respond(req, res, exchange.entry, handler(exchange));
+  }
+}
+
+std::string LabServer::tooLarge() const {
+  return "The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) + " MB";
+}
+
 void LabServer::installRoutes() {
   HttpServer& http = *http_;
   http.set_payload_max_length(options_.maxBodyBytes);
@@ -200,8 +268,6 @@ void LabServer::installRoutes() {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  const std::string tooLarge =
-      "The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) + " MB";
 
   // httplib insists on parsing multipart bodies itself when a handler reads the body as a
   // stream, and fails on the first defect without saying which. We parse them ourselves, in
@@ -240,37 +306,16 @@ void LabServer::installRoutes() {
       });
       continue;
     }
-    // Bodies are read here, through httplib's inflation of a compressed body, and counted as
-    // they come: a small compressed body may stand for gigabytes.
-    http.Post(route.pattern,
-              [this, handler = route.handler, tooLarge](const httplib::Request& req, httplib::Response& res,
-                                                        const httplib::ContentReader& reader) {
-                Exchange exchange{req, *state_, {}, entryFor(req)};
-                bool overLimit = false;
-                bool complete = reader([&](const char* data, size_t length) {
-                  if (exchange.body.size() + length > options_.maxBodyBytes) {
-                    overLimit = true;
-                    return false;
-                  }
-                  exchange.body.append(data, length);
-                  return true;
-                });
-                exchange.entry.bodyBytes = exchange.body.size();
-                if (!complete) {
-                  bool refusedLength = overLimit || res.status == 413;
-                  respond(req, res, exchange.entry,
-                          refusedLength ? errorReply(413, tooLarge, "body too large")
-                                        : errorReply(400, "The request body could not be read", "body unreadable"));
-                  return;
-                }
-                respond(req, res, exchange.entry, handler(exchange));
-              });
+    http.Post(route.pattern, [this, handler = route.handler](const httplib::Request& req, httplib::Response& res,
+                                                             const httplib::ContentReader& reader) {
+      answerPost(handler, req, res, reader);
+    });
   }
 
   // Whatever httplib refuses on its own (no such path, a body over the limit, a broken
   // request) still gets a JSON reply and a log line; replies our handlers made stay as they are.
   http.set_error_handler(
-      httplib::Server::HandlerWithResponse([this, tooLarge](const httplib::Request& req, httplib::Response& res) {
+      httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         if (res.status == 416) {
           // httplib refuses a Range header it cannot read (a position of 2^63 or more, an end
@@ -283,7 +328,7 @@ void LabServer::installRoutes() {
         switch (res.status) {
           case 404: message = "No such path: " + req.path; break;
           case 405: message = "Method not allowed"; break;
-          case 413: message = tooLarge; break;
+          case 413: message = tooLarge(); break;
           default: message = "Bad request"; break;
         }
         LogEntry entry = entryFor(req);

@@ -78,8 +78,8 @@ void setReplyBody(httplib::Response& res, const BodySource& source, const std::s
     type = "multipart/byteranges; boundary=" + boundary;
     for (const ByteRange& part : answer.parts) {
       std::string head = pieces.empty() ? "--" : "\r\n--";
-      head += boundary + "\r\nContent-Type: " + contentType + "\r\nContent-Range: " + contentRange(part, size) +
-              "\r\n\r\n";
+      head +=
+          boundary + "\r\nContent-Type: " + contentType + "\r\nContent-Range: " + contentRange(part, size) + "\r\n\r\n";
       pieces.push_back({std::move(head), 0, 0});
       pieces.push_back({{}, part.first, part.length()});
     }

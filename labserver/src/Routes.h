@@ -20,12 +20,14 @@ struct Response;
 namespace labserver {
 
 // One request as a handler sees it. The body has been read whole (inflated when it came
-// compressed, and never past the size limit).
+// compressed, and never past the size limit): a multipart body of the API as its form, its
+// files written to the upload folder as they arrived, any other in `body`.
 struct Exchange {
   const httplib::Request& req;
   LabState& state;
   std::string body;
   LogEntry entry;  // what the log line will say; handlers add what they learnt
+  std::optional<MultipartForm> form = {};
 };
 
 struct Reply {

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     std::cerr << "corvane-labserver: " << error << "\n";
     return 1;
   }
+  for (const auto& folder : server->removedUploadFolders()) {
+    std::cout << "removed " << folder.path.string() << ": the uploads of a server (process " << folder.pid
+              << ") that ended without removing them" << std::endl;
+  }
   if (server->bind(port) < 0) {
     std::cerr << "corvane-labserver: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;

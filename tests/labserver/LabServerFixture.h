@@ -84,8 +84,8 @@ inline std::string formBody(const Fields& fields) {
 }
 
 // Sends `bytes` on a fresh loopback connection and returns all the server sends until it
-// closes the connection (or 5 s pass).
-inline std::string exchangeRaw(int port, const std::string& bytes) {
+// closes the connection (or 5 s pass). With `hangUp`, the client says it sends no more.
+inline std::string exchangeRaw(int port, const std::string& bytes, bool hangUp = false) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -94,6 +94,7 @@ inline std::string exchangeRaw(int port, const std::string& bytes) {
   std::string received;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
       ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    if (hangUp) ::shutdown(fd, SHUT_WR);
     timeval wait{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char buffer[4096];

@@ -122,9 +122,13 @@ TEST_F(Ranges, EveryRangeIsCheckedAgainstTheSizeOfWhatIsServed) {
        [](Size n) { return "bytes=" + std::to_string(n + 3000) + "-" + std::to_string(n + 68535); },
        [](Size) { return none(); }},
       {"ending past the end", [](Size n) { return "bytes=1-" + std::to_string(n + 1000); },
-       [](Size n) { return n > 1 ? parts({{1, n - 1}}) : none(); }},
+       [](Size n) {
+         return n > 1 ? parts({{1, n - 1}}) : none();
+       }},
       {"a suffix longer than the body", [](Size n) { return "bytes=-" + std::to_string(n + 500); },
-       [](Size n) { return n > 0 ? parts({{0, n - 1}}) : whole(); }},
+       [](Size n) {
+         return n > 0 ? parts({{0, n - 1}}) : whole();
+       }},
       {"a suffix of nothing", [](Size) { return "bytes=-0"; }, [](Size) { return none(); }},
       {"starting at 5e6", [](Size) { return "bytes=5000000-5065535"; }, [](Size) { return none(); }},
       {"starting at 1e8", [](Size) { return "bytes=100000000-"; }, [](Size) { return none(); }},
@@ -133,23 +137,33 @@ TEST_F(Ranges, EveryRangeIsCheckedAgainstTheSizeOfWhatIsServed) {
        [](Size) { return none(); }},
       {"starting past 2^64", [](Size) { return "bytes=99999999999999999999999-"; }, [](Size) { return none(); }},
       {"ending at 2^63-1", [](Size) { return "bytes=2-9223372036854775807"; },
-       [](Size n) { return n > 2 ? parts({{2, n - 1}}) : none(); }},
+       [](Size n) {
+         return n > 2 ? parts({{2, n - 1}}) : none();
+       }},
       {"ending past 2^64", [](Size) { return "bytes=0-99999999999999999999999"; },
-       [](Size n) { return n > 0 ? parts({{0, n - 1}}) : none(); }},
+       [](Size n) {
+         return n > 0 ? parts({{0, n - 1}}) : none();
+       }},
       {"a suffix of 2^64-1", [](Size) { return "bytes=-18446744073709551615"; },
-       [](Size n) { return n > 0 ? parts({{0, n - 1}}) : whole(); }},
+       [](Size n) {
+         return n > 0 ? parts({{0, n - 1}}) : whole();
+       }},
       {"a negative start (unreadable: ignored)", [](Size) { return "bytes=-5-10"; }, [](Size) { return whole(); }},
-      {"an end before the start (unreadable: ignored)", [](Size) { return "bytes=9-3"; },
-       [](Size) { return whole(); }},
+      {"an end before the start (unreadable: ignored)", [](Size) { return "bytes=9-3"; }, [](Size) { return whole(); }},
       {"several parts, one past the end",
        [](Size n) { return "bytes=0-0, 2-3," + std::to_string(n + 5) + "-" + std::to_string(n + 9); },
-       [](Size n) { return n > 3 ? parts({{0, 0}, {2, 3}}) : none(); }},
-      {"several parts, the last ending past the end",
-       [](Size n) { return "bytes=0-1,3-" + std::to_string(n + 100); },
-       [](Size n) { return n > 3 ? parts({{0, 1}, {3, n - 1}}) : none(); }},
+       [](Size n) {
+         return n > 3 ? parts({{0, 0}, {2, 3}}) : none();
+       }},
+      {"several parts, the last ending past the end", [](Size n) { return "bytes=0-1,3-" + std::to_string(n + 100); },
+       [](Size n) {
+         return n > 3 ? parts({{0, 1}, {3, n - 1}}) : none();
+       }},
       {"several parts, one left inside",
        [](Size n) { return "bytes=1-2," + std::to_string(n) + "-," + std::to_string(n + 1) + "-"; },
-       [](Size n) { return n > 2 ? parts({{1, 2}}) : none(); }},
+       [](Size n) {
+         return n > 2 ? parts({{1, 2}}) : none();
+       }},
   };
 
   for (const auto& kind : kinds) {
@@ -188,19 +202,20 @@ TEST_F(Ranges, PartsAreServedOfASuccessfulGetOnly) {
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.header("content-range"), "");
   const std::string body = "tech_id=101";
-  RawReply posted = parseRawReply(exchangeRaw(
-      server_->port(), "POST /api/tavu/dashboardorders HTTP/1.1\r\nHost: 127.0.0.1\r\n" + range +
-                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body));
+  RawReply posted = parseRawReply(
+      exchangeRaw(server_->port(), "POST /api/tavu/dashboardorders HTTP/1.1\r\nHost: 127.0.0.1\r\n" + range +
+                                       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body));
   EXPECT_EQ(posted.status, 200);
   EXPECT_EQ(json::parse(posted.body, nullptr, false)["status"], "OK");
 
   // A Range header httplib cannot read on a POST would leave the body unread: refused, and the
   // connection closes so the body is never taken for a next request.
   const std::string smuggled = "GET /labserver/journal HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  std::string received = exchangeRaw(server_->port(), "POST /api/tavu/dashboardorders HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                                      "Range: bytes=9-3\r\nContent-Length: " +
-                                                          std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
+  std::string received = exchangeRaw(server_->port(),
+                                     "POST /api/tavu/dashboardorders HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                     "Range: bytes=9-3\r\nContent-Length: " +
+                                         std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
   EXPECT_EQ(parseRawReply(received).status, 400);
   EXPECT_EQ(received.find("HTTP/1.1", 1), std::string::npos) << received;
 }
