@@ -177,7 +177,8 @@ void LabServer::respond(const httplib::Request& req, httplib::Response& res, Log
   }
   // A refusal may leave part of the body unread, and bytes past a request's declared end came
   // before its reply: neither may be taken for the next request.
-  if (reply.status == 400 || reply.status == 405 || reply.status == 413 || HttpServer::bytesPastRequest()) {
+  if (reply.status == 400 || reply.status == 405 || reply.status == 413 || reply.status == 503 ||
+      HttpServer::bytesPastRequest()) {
     res.set_header("Connection", "close");
     HttpServer::closeAfterReply();
   }
@@ -219,6 +220,14 @@ void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::
 void LabServer::answerPost(Reply (*handler)(Exchange&), const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
   Exchange exchange{req, *state_, {}, entryFor(req)};
+  std::optional<uint64_t> declared;
+  if (!req.has_header("Transfer-Encoding")) declared = req.get_header_value<uint64_t>("Content-Length");
+  if (!HttpServer::admitBody(declared)) {
+    // Said before the body is read: the client need not send the rest, and may come back soon.
+    res.set_header("Retry-After", "1");
+    respond(req, res, exchange.entry, errorReply(503, "The server is busy: please try again in a moment", "busy"));
+    return;
+  }
   // A multipart body of the API is read into its form as it comes, its files straight into
   // files, so an upload in flight holds a few kilobytes whatever its size.
   std::optional<ReceivingFiles> files;

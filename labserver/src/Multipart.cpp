@@ -342,9 +342,7 @@ bool MultipartReader::content(std::string_view bytes) {
   switch (kind_) {
     case PartKind::skipped: return true;
     case PartKind::text: text_.value.append(bytes); return true;
-    case PartKind::file:
-      file_.size += bytes.size();
-      return files_.write(file_, bytes) || failKeeping();
+    case PartKind::file: file_.size += bytes.size(); return files_.write(file_, bytes) || failKeeping();
   }
   return true;
 }

@@ -81,7 +81,7 @@ class MultipartReader {
   std::string dashBoundary_;  // "--" and the boundary
   std::string delimiter_;     // CRLF and the dash boundary: what ends a part
   State state_ = State::start;
-  std::string pending_;     // bytes read, not yet taken
+  std::string pending_;        // bytes read, not yet taken
   size_t headersScanned_ = 0;  // how much of a part's header bytes holds no blank line
   PartKind kind_ = PartKind::skipped;
   FormField text_;
