@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FormCodec.h"
+#include "Multipart.h"
 
 namespace labserver {
 

@@ -6,7 +6,6 @@
 namespace labserver {
 namespace {
 
-constexpr size_t kMaxPartHeaderBytes = 16 * 1024;
 constexpr size_t kMaxFileNameBytes = 100;
 
 int hexValue(char c) {
@@ -34,155 +33,10 @@ void appendCodePoint(std::string& out, uint32_t cp) {
   }
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool isTokenChar(char c) {
-  if (c <= 0x20 || c >= 0x7F) return false;
-  static constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={}";
-  return kSeparators.find(c) == std::string_view::npos;
-}
-
-// Header parameters ("form-data; name="a"; filename="b"") as lower-cased names and values.
-// Inside quotes only \" and \\ are escapes: browsers send Windows paths with bare backslashes.
-struct HeaderValue {
-  std::string type;
-  std::vector<std::pair<std::string, std::string>> params;
-
-  const std::string* param(std::string_view name) const {
-    for (const auto& [key, value] : params) {
-      if (key == name) return &value;
-    }
-    return nullptr;
-  }
-};
-
-HeaderValue parseHeaderValue(std::string_view text) {
-  HeaderValue result;
-  size_t i = text.find(';');
-  result.type = std::string(trim(text.substr(0, i)));
-  std::transform(result.type.begin(), result.type.end(), result.type.begin(), lowerAscii);
-  while (i != std::string_view::npos && i < text.size()) {
-    ++i;  // past ';'
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t nameStart = i;
-    while (i < text.size() && text[i] != '=' && text[i] != ';') ++i;
-    std::string name(trim(text.substr(nameStart, i - nameStart)));
-    std::transform(name.begin(), name.end(), name.begin(), lowerAscii);
-    std::string value;
-    if (i < text.size() && text[i] == '=') {
-      ++i;
-      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-      if (i < text.size() && text[i] == '"') {
-        ++i;
-        while (i < text.size() && text[i] != '"') {
-          if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
-          value += text[i++];
-        }
-        if (i < text.size()) ++i;  // closing quote
-        while (i < text.size() && text[i] != ';') ++i;
-      } else {
-        size_t valueStart = i;
-        while (i < text.size() && text[i] != ';') ++i;
-        value = std::string(trim(text.substr(valueStart, i - valueStart)));
-      }
-    }
-    if (!name.empty()) result.params.emplace_back(std::move(name), std::move(value));
-    if (i >= text.size()) break;
-    i = text[i] == ';' ? i : text.find(';', i);
-  }
-  return result;
-}
-
-// RFC 5987 extended value: charset'language'percent-encoded. Only UTF-8 and Latin-1 occur.
-std::optional<std::string> decodeExtendedValue(std::string_view value) {
-  size_t first = value.find('\'');
-  if (first == std::string_view::npos) return std::nullopt;
-  size_t second = value.find('\'', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  std::string charset(value.substr(0, first));
-  std::transform(charset.begin(), charset.end(), charset.begin(), lowerAscii);
-  std::string bytes = percentDecode(value.substr(second + 1));
-  if (charset == "utf-8") return decodeUtf8Lossy(bytes);
-  if (charset == "iso-8859-1" || charset == "latin1") {
-    std::string out;
-    for (unsigned char c : bytes) appendCodePoint(out, c);
-    return out;
-  }
-  return std::nullopt;
-}
-
-struct PartHeaders {
-  std::optional<std::string> disposition;
-  std::optional<std::string> contentType;
-};
-
-// Parses the header block of one part; folded lines continue the previous header.
-bool parsePartHeaders(std::string_view block, PartHeaders& headers) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos <= block.size()) {
-    size_t end = block.find("\r\n", pos);
-    std::string_view line = block.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-      if (lines.empty()) return false;
-      lines.back() += ' ';
-      lines.back() += trim(line);
-    } else if (!line.empty()) {
-      lines.emplace_back(line);
-    }
-    if (end == std::string_view::npos) break;
-    pos = end + 2;
-  }
-  for (const std::string& line : lines) {
-    size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    std::string_view name(line.data(), colon);
-    if (!std::all_of(name.begin(), name.end(), isTokenChar)) return false;
-    std::string value(trim(std::string_view(line).substr(colon + 1)));
-    if (equalsIgnoringCase(name, "content-disposition")) {
-      headers.disposition = std::move(value);
-    } else if (equalsIgnoringCase(name, "content-type")) {
-      headers.contentType = std::move(value);
-    }
-  }
-  return true;
-}
-
-void addPart(MultipartForm& form, const PartHeaders& headers, std::string_view content) {
-  if (!headers.disposition) return;
-  HeaderValue disposition = parseHeaderValue(*headers.disposition);
-  if (disposition.type != "form-data") return;
-  const std::string* name = disposition.param("name");
-  if (name == nullptr) return;
-  const std::string* fileName = disposition.param("filename");
-  std::optional<std::string> extendedName;
-  if (const std::string* star = disposition.param("filename*")) extendedName = decodeExtendedValue(*star);
-  if (fileName == nullptr && !extendedName) {
-    // Text parts are UTF-8; a stray byte becomes U+FFFD, as in a form body.
-    form.fields.push_back({decodeUtf8Lossy(*name), decodeUtf8Lossy(content)});
-    return;
-  }
-  FilePart file;
-  file.name = *name;
-  file.fileName = extendedName ? *extendedName : *fileName;
-  std::string type = headers.contentType ? std::string(trim(*headers.contentType)) : std::string();
-  file.contentType = type.empty() ? "application/octet-stream" : type;
-  file.data = std::string(content);
-  form.files.push_back(std::move(file));
 }
 
 }  // namespace
@@ -274,75 +128,6 @@ std::vector<FormField> parseUrlEncoded(std::string_view body) {
     pos = end + 1;
   }
   return fields;
-}
-
-std::optional<std::string> multipartBoundary(std::string_view contentType) {
-  HeaderValue value = parseHeaderValue(contentType);
-  if (value.type != "multipart/form-data") return std::nullopt;
-  const std::string* boundary = value.param("boundary");
-  if (boundary == nullptr || boundary->empty() || boundary->size() > 200) return std::nullopt;
-  return *boundary;
-}
-
-MultipartForm parseMultipart(std::string_view contentType, std::string_view body) {
-  MultipartForm form;
-  std::optional<std::string> boundary = multipartBoundary(contentType);
-  if (!boundary) {
-    form.error = "Missing multipart boundary";
-    return form;
-  }
-  const std::string dashBoundary = "--" + *boundary;
-  const std::string delimiter = "\r\n" + dashBoundary;
-
-  size_t pos;
-  if (body.substr(0, dashBoundary.size()) == dashBoundary) {
-    pos = 0;
-  } else {
-    size_t found = body.find(delimiter);
-    if (found == std::string_view::npos) {
-      form.error = "Unexpected end of form";
-      return form;
-    }
-    pos = found + 2;  // the preamble before the first delimiter is ignored
-  }
-
-  while (true) {
-    pos += dashBoundary.size();
-    if (body.substr(pos, 2) == "--") return form;  // closing delimiter; the epilogue is ignored
-    while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t')) ++pos;
-    if (body.substr(pos, 2) != "\r\n") {
-      form.error = pos >= body.size() ? "Unexpected end of form" : "Malformed part boundary";
-      return form;
-    }
-    pos += 2;
-
-    std::string_view headerBlock;
-    size_t contentStart;
-    if (body.substr(pos, 2) == "\r\n") {
-      contentStart = pos + 2;
-    } else {
-      size_t headerEnd = body.find("\r\n\r\n", pos);
-      if (headerEnd == std::string_view::npos) {
-        bool oversized = body.size() - pos > kMaxPartHeaderBytes;
-        form.error = oversized ? "Malformed part header" : "Unexpected end of form";
-        return form;
-      }
-      headerBlock = body.substr(pos, headerEnd - pos);
-      contentStart = headerEnd + 4;
-    }
-    PartHeaders headers;
-    if (headerBlock.size() > kMaxPartHeaderBytes || !parsePartHeaders(headerBlock, headers)) {
-      form.error = "Malformed part header";
-      return form;
-    }
-    size_t contentEnd = body.find(delimiter, contentStart);
-    if (contentEnd == std::string_view::npos) {
-      form.error = "Unexpected end of form";
-      return form;
-    }
-    addPart(form, headers, body.substr(contentStart, contentEnd - contentStart));
-    pos = contentEnd + 2;
-  }
 }
 
 std::string sanitizeFileName(std::string_view raw) {

@@ -1,31 +1,28 @@
 #pragma once
 
-// httplib's server with connections of our own making: every request has a deadline for the
-// whole of it (a client that trickles a byte at a time is cut off, however often it sends),
-// replies are not held back by Nagle's algorithm, and a pool with room for many connections
-// keeps a handful of slow or idle clients from taking every worker. Connections past the
-// workers are accepted and wait their turn; while any waits, idle connections close and a
-// request that stalls past a short grace is cut off, so slow clients cannot stop all service.
+// httplib's server with connections of our own making (Connection.h): every request has a
+// deadline for the whole of it, replies are not held back by Nagle's algorithm, and a pool with
+// room for many connections keeps slow or idle clients from taking every worker. Connections
+// past the workers are accepted and wait their turn. While any waits, a connection waiting for
+// its next request (a new one that has not spoken yet, or an idle kept-alive one) gives its
+// worker up and is watched without one until its request comes or its time-out passes, and a
+// request that stalls or crawls is cut off. Requests with large bodies may take most workers,
+// not all: past that they are refused with a 503, and a refused connection is drained before
+// it closes, so its client reads the refusal rather than a reset.
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 #include <httplib.h>
 
+#include "Connection.h"
+
 namespace labserver {
 
-struct ConnectionLimits {
-  std::chrono::milliseconds readTimeout{5000};       // the longest wait for the next bytes
-  std::chrono::milliseconds writeTimeout{5000};      // the longest wait to send more
-  std::chrono::milliseconds requestDeadline{30000};  // from a request's first byte to its reply
-  std::chrono::milliseconds keepAliveTimeout{5000};  // how long an idle connection stays open
-  size_t keepAliveMaxCount = 1000;                   // requests on one connection
-  size_t workers = 128;                              // connections served at once
-  // While connections wait for a worker: how long a request may last before it is cut off
-  // when it stalls (waits on its client to send or to read).
-  std::chrono::milliseconds crowdedRequestGrace{1000};
-};
+class ConnectionPool;
 
 class HttpServer : public httplib::Server {
  public:
@@ -36,19 +33,29 @@ class HttpServer : public httplib::Server {
   void deepenBacklog();
 
   // For a handler, about the connection of the request it is answering (on the same thread):
-  // close the connection once the reply is sent.
+  // close the connection once the reply is sent (after draining what the client still sends).
   static void closeAfterReply();
   // Whether the client has sent bytes past the current request before its reply went out: a
   // body longer than its declared length, or a request sent without waiting for the reply.
   static bool bytesPastRequest();
+  // Whether the request may have its body of `declared` bytes (nothing: not declared) read
+  // now. A large body takes one of the places for them until the request is answered; false
+  // when every place is taken, and the handler refuses the request.
+  static bool admitBody(std::optional<uint64_t> declared);
 
  private:
+  friend class ConnectionPool;
+
   bool process_and_close_socket(socket_t sock) override;
+  // Serves the connection's requests on this worker, until it closes or is parked.
+  void serve(std::shared_ptr<Connection> connection);
   bool stopping() const;
   bool crowded() const { return waiting_.load(std::memory_order_relaxed) > 0; }
 
   ConnectionLimits limits_;
-  std::atomic<size_t> waiting_{0};  // accepted connections no worker has taken yet
+  std::atomic<size_t> waiting_{0};      // connections ready to be served that no worker has taken yet
+  std::atomic<size_t> largeBodies_{0};  // large bodies being received
+  std::atomic<ConnectionPool*> pool_{nullptr};
 };
 
 }  // namespace labserver

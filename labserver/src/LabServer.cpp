@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -48,37 +49,36 @@ LogEntry entryFor(const httplib::Request& req) {
   return entry;
 }
 
-// A reply to a Range header sends each part it names whole: parts that overlap, or a great
-// many, would make a few bytes of header ask for a reply many times the body's size. Such a
-// request is answered with the whole body, once, as common servers answer it.
-constexpr size_t kMaxRanges = 100;
+constexpr const char* kJsonType = "application/json; charset=utf-8";
 
-void boundRanges(httplib::Request& req, size_t length) {
-  if (req.ranges.size() <= 1) return;
-  if (req.ranges.size() > kMaxRanges || length == 0) {
-    req.ranges.clear();
-    return;
-  }
-  std::vector<std::pair<size_t, size_t>> parts;  // first and last byte
-  const auto last = static_cast<ssize_t>(length) - 1;
-  for (auto [from, to] : req.ranges) {
-    if (from < 0) {  // the last `to` bytes
-      from = std::max<ssize_t>(0, last + 1 - to);
-      to = last;
-    } else if (to < 0 || to > last) {
-      to = last;
-    }
-    if (from > to) continue;  // past the end: adds nothing
-    parts.emplace_back(static_cast<size_t>(from), static_cast<size_t>(to));
-  }
-  std::sort(parts.begin(), parts.end());
-  for (size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].first <= parts[i - 1].second) {
-      req.ranges.clear();
-      return;
-    }
-  }
+// Ranges are served of a successful GET (and HEAD) only. An If-Range asks for the parts only
+// while the body is the one its validator names; this server hands out no validators, so with
+// one the whole body is sent.
+RangeAnswer rangesAsked(const httplib::Request& req, int status, uint64_t size) {
+  if (status != 200 || (req.method != "GET" && req.method != "HEAD")) return {};
+  if (!req.has_header("Range") || req.has_header("If-Range")) return {};
+  return answerRange(req.get_header_value("Range"), size);
 }
+
+// An upload's file parts, each written to a file of the upload folder as its bytes arrive.
+class ReceivingFiles : public FilePartSink {
+ public:
+  explicit ReceivingFiles(UploadFolder& folder) : folder_(folder) {}
+
+  bool begin(FilePart& part) override {
+    try {
+      part.received = folder_.receive();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  bool write(FilePart& part, std::string_view bytes) override { return part.received->write(bytes); }
+  bool end(FilePart& part) override { return part.received->close(); }
+
+ private:
+  UploadFolder& folder_;
+};
 
 ConnectionLimits connectionLimits(const LabServerOptions& options) {
   ConnectionLimits limits = options.connections;
@@ -91,7 +91,12 @@ ConnectionLimits connectionLimits(const LabServerOptions& options) {
 std::unique_ptr<LabServer> LabServer::create(const LabServerOptions& options, std::string& error) {
   LabData data;
   if (!loadDemoData(options.dataDir, demoDates(options.clock), data, error)) return nullptr;
-  std::unique_ptr<LabServer> server(new LabServer(options, std::make_unique<LabState>(std::move(data), options.clock)));
+  // Before this server makes a folder of its own, those of servers that ended without removing
+  // theirs go.
+  std::vector<UploadFolder::Abandoned> removed = UploadFolder::removeAbandoned(options.tempDir);
+  std::unique_ptr<LabServer> server(
+      new LabServer(options, std::make_unique<LabState>(std::move(data), options.clock, options.tempDir)));
+  server->removedUploadFolders_ = std::move(removed);
   if (!options.logFile.empty() && !server->log_.open(options.logFile, error)) return nullptr;
   return server;
 }
@@ -132,35 +137,135 @@ void LabServer::stop() {
 }
 
 void LabServer::respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply) {
+  // httplib would apply a Range header by its own reading of it, which trusts the numbers;
+  // ranges are applied here, against the size of what is sent.
+  const_cast<httplib::Request&>(req).ranges.clear();
   res.status = reply.status;
-  size_t length = 0;
+  std::optional<BodySource> file;
+  std::string json;
+  uint64_t size = 0;
   if (reply.file) {
-    // Uploads come back as downloads: a file sent as text/html must not become a page of
-    // this server's origin.
-    if (!setFileContent(res, *reply.file, servedContentType(reply.file->contentType))) {
+    file = storedBody(*reply.file);
+    if (!file) {
       respond(req, res, entry, errorReply(500, "The file could not be read", "file unreadable"));
       return;
     }
+    size = file->size();
+  } else {
+    json = reply.body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    entry.replyStatus = replyStatus(reply.body);
+    size = json.size();
+  }
+  const RangeAnswer ranges = rangesAsked(req, reply.status, size);
+  if (ranges.kind == RangeAnswer::Kind::unsatisfiable) {
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    respond(req, res, entry,
+            errorReply(416, "No range asked for starts inside the " + std::to_string(size) + " bytes",
+                       "range not satisfiable"));
+    return;
+  }
+  if (reply.file) {
+    // Uploads come back as downloads: a file sent as text/html must not become a page of
+    // this server's origin.
     res.set_header("Content-Disposition", attachmentDisposition(reply.file->fileName));
     res.set_header("X-Content-Type-Options", "nosniff");
-    length = reply.file->size;
+    setReplyBody(res, *file, servedContentType(reply.file->contentType), ranges);
+  } else if (ranges.kind == RangeAnswer::Kind::partial) {
+    setReplyBody(res, BodySource(std::make_shared<const std::string>(std::move(json))), kJsonType, ranges);
   } else {
-    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
-    entry.replyStatus = replyStatus(reply.body);
-    length = res.body.size();
+    res.set_content(json, kJsonType);
   }
-  boundRanges(const_cast<httplib::Request&>(req), length);
-  // httplib sends the parts asked for, but leaves a status that was set as it is.
-  if (!req.ranges.empty() && res.status == 200) res.status = 206;
   // A refusal may leave part of the body unread, and bytes past a request's declared end came
   // before its reply: neither may be taken for the next request.
-  if (reply.status == 400 || reply.status == 405 || reply.status == 413 || HttpServer::bytesPastRequest()) {
+  if (reply.status == 400 || reply.status == 405 || reply.status == 413 || reply.status == 503 ||
+      HttpServer::bytesPastRequest()) {
     res.set_header("Connection", "close");
     HttpServer::closeAfterReply();
   }
-  entry.httpStatus = reply.status;
+  entry.httpStatus = res.status;
   if (!reply.error.empty()) entry.error = reply.error;
   log_.write(entry);
+}
+
+void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::Response& res) {
+  auto& request = const_cast<httplib::Request&>(req);
+  request.ranges.clear();
+  if (req.method == "GET" || req.method == "HEAD") {
+    static const std::vector<std::pair<std::regex, const Route*>> kGetRoutes = [] {
+      std::vector<std::pair<std::regex, const Route*>> table;
+      for (const Route& route : routes()) {
+        if (route.method == Method::get) table.emplace_back(std::regex(route.pattern), &route);
+      }
+      return table;
+    }();
+    for (const auto& [pattern, route] : kGetRoutes) {
+      if (std::regex_match(req.path, request.matches, pattern)) {
+        Exchange exchange{req, *state_, {}, entryFor(req)};
+        respond(req, res, exchange.entry, route->handler(exchange));
+        return;
+      }
+    }
+  }
+  LogEntry entry = entryFor(req);
+  if (req.method == "GET" || req.method == "HEAD") {
+    respond(req, res, entry, errorReply(404, "No such path: " + req.path, "No such path: " + req.path));
+  } else if (req.method == "POST") {
+    // Its body has not been read, and is not to be taken for a next request.
+    respond(req, res, entry, errorReply(400, "The Range header could not be read", "unreadable range"));
+  } else {
+    respond(req, res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
+  }
+}
+
+void LabServer::answerPost(Reply (*handler)(Exchange&), const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+  Exchange exchange{req, *state_, {}, entryFor(req)};
+  std::optional<uint64_t> declared;
+  if (!req.has_header("Transfer-Encoding")) declared = req.get_header_value<uint64_t>("Content-Length");
+  if (!HttpServer::admitBody(declared)) {
+    // Said before the body is read: the client need not send the rest, and may come back soon.
+    res.set_header("Retry-After", "1");
+    respond(req, res, exchange.entry, errorReply(503, "The server is busy: please try again in a moment", "busy"));
+    return;
+  }
+  // A multipart body of the API is read into its form as it comes, its files straight into
+  // files, so an upload in flight holds a few kilobytes whatever its size.
+  std::optional<ReceivingFiles> files;
+  std::optional<MultipartReader> multipart;
+  if (req.has_header(kMultipartTypeHeader)) {
+    files.emplace(state_->uploads());
+    multipart.emplace(req.get_header_value(kMultipartTypeHeader), *files);
+  }
+  // Bodies are read through httplib's inflation of a compressed body, and counted as they
+  // come: a small compressed body may stand for gigabytes.
+  size_t received = 0;
+  bool overLimit = false;
+  bool complete = reader([&](const char* data, size_t length) {
+    if (received + length > options_.maxBodyBytes) {
+      overLimit = true;
+      return false;
+    }
+    received += length;
+    if (multipart) return multipart->feed(std::string_view(data, length));
+    exchange.body.append(data, length);
+    return true;
+  });
+  exchange.entry.bodyBytes = received;
+  if (multipart) exchange.form = multipart->finish();
+  if (overLimit || res.status == 413) {
+    respond(req, res, exchange.entry, errorReply(413, tooLarge(), "body too large"));
+  } else if (multipart && multipart->sinkFailed()) {
+    respond(req, res, exchange.entry, errorReply(500, "Internal error: cannot keep the upload", "upload not kept"));
+  } else if (!complete && !(exchange.form && !exchange.form->ok())) {
+    respond(req, res, exchange.entry, errorReply(400, "The request body could not be read", "body unreadable"));
+  } else {
+    // A malformed form is the endpoint's to refuse, saying what is wrong with it.
+    respond(req, res, exchange.entry, handler(exchange));
+  }
+}
+
+std::string LabServer::tooLarge() const {
+  return "The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) + " MB";
 }
 
 void LabServer::installRoutes() {
@@ -172,8 +277,6 @@ void LabServer::installRoutes() {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  const std::string tooLarge =
-      "The upload is larger than " + std::to_string(options_.maxBodyBytes / (1024 * 1024)) + " MB";
 
   // httplib insists on parsing multipart bodies itself when a handler reads the body as a
   // stream, and fails on the first defect without saying which. We parse them ourselves, in
@@ -212,43 +315,29 @@ void LabServer::installRoutes() {
       });
       continue;
     }
-    // Bodies are read here, through httplib's inflation of a compressed body, and counted as
-    // they come: a small compressed body may stand for gigabytes.
-    http.Post(route.pattern,
-              [this, handler = route.handler, tooLarge](const httplib::Request& req, httplib::Response& res,
-                                                        const httplib::ContentReader& reader) {
-                Exchange exchange{req, *state_, {}, entryFor(req)};
-                bool overLimit = false;
-                bool complete = reader([&](const char* data, size_t length) {
-                  if (exchange.body.size() + length > options_.maxBodyBytes) {
-                    overLimit = true;
-                    return false;
-                  }
-                  exchange.body.append(data, length);
-                  return true;
-                });
-                exchange.entry.bodyBytes = exchange.body.size();
-                if (!complete) {
-                  bool refusedLength = overLimit || res.status == 413;
-                  respond(req, res, exchange.entry,
-                          refusedLength ? errorReply(413, tooLarge, "body too large")
-                                        : errorReply(400, "The request body could not be read", "body unreadable"));
-                  return;
-                }
-                respond(req, res, exchange.entry, handler(exchange));
-              });
+    http.Post(route.pattern, [this, handler = route.handler](const httplib::Request& req, httplib::Response& res,
+                                                             const httplib::ContentReader& reader) {
+      answerPost(handler, req, res, reader);
+    });
   }
 
   // Whatever httplib refuses on its own (no such path, a body over the limit, a broken
   // request) still gets a JSON reply and a log line; replies our handlers made stay as they are.
   http.set_error_handler(
-      httplib::Server::HandlerWithResponse([this, tooLarge](const httplib::Request& req, httplib::Response& res) {
+      httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 416) {
+          // httplib refuses a Range header it cannot read (a position of 2^63 or more, an end
+          // before its start, a form it does not know) with a bare 416, before routing. The
+          // header is the reply's to read, against the size of what is asked for.
+          routeWithoutHttplibRanges(req, res);
+          return httplib::Server::HandlerResponse::Handled;
+        }
         std::string message;
         switch (res.status) {
           case 404: message = "No such path: " + req.path; break;
           case 405: message = "Method not allowed"; break;
-          case 413: message = tooLarge; break;
+          case 413: message = tooLarge(); break;
           default: message = "Bad request"; break;
         }
         LogEntry entry = entryFor(req);

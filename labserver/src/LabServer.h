@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HttpServer.h"
 #include "LabState.h"
@@ -16,6 +17,7 @@
 
 namespace labserver {
 
+struct Exchange;
 struct Reply;
 
 struct LabServerOptions {
@@ -25,12 +27,17 @@ struct LabServerOptions {
   int readTimeoutSeconds = 5;              // a client that stalls mid-request is answered with an error
   ConnectionLimits connections;            // its read time-out is readTimeoutSeconds
   LabState::Clock clock;                   // empty: the system clock
+  std::filesystem::path tempDir;           // where uploads are kept; empty: the system's temporary folder
 };
 
 class LabServer {
  public:
   // Loads the demo data and opens the log; nothing, with the reason in `error`, on failure.
+  // Removes the upload folders that servers which have ended left behind.
   static std::unique_ptr<LabServer> create(const LabServerOptions& options, std::string& error);
+
+  // The upload folders create() removed.
+  const std::vector<UploadFolder::Abandoned>& removedUploadFolders() const { return removedUploadFolders_; }
   ~LabServer();
   LabServer(const LabServer&) = delete;
   LabServer& operator=(const LabServer&) = delete;
@@ -56,6 +63,12 @@ class LabServer {
   void installRoutes();
   // Sends the reply and writes the request's log line: the one ending of every request.
   void respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply);
+  // Reads a POST's body, within the size limit, and answers it with `handler`.
+  void answerPost(Reply (*handler)(Exchange&), const httplib::Request& req, httplib::Response& res,
+                  const httplib::ContentReader& reader);
+  std::string tooLarge() const;
+  // Routes a GET whose Range header httplib refused before routing it.
+  void routeWithoutHttplibRanges(const httplib::Request& req, httplib::Response& res);
 
   LabServerOptions options_;
   std::unique_ptr<LabState> state_;
@@ -63,6 +76,7 @@ class LabServer {
   RequestLog log_;
   std::thread thread_;
   int port_ = -1;
+  std::vector<UploadFolder::Abandoned> removedUploadFolders_;
 };
 
 }  // namespace labserver

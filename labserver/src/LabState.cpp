@@ -1,13 +1,7 @@
 #include "LabState.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <ctime>
-#include <stdexcept>
 
 #include "Args.h"
 
@@ -26,7 +20,8 @@ std::string formatLocal(std::chrono::system_clock::time_point when, const char* 
 
 }  // namespace
 
-LabState::LabState(LabData data, Clock clock) : data_(std::move(data)), clock_(std::move(clock)) {
+LabState::LabState(LabData data, Clock clock, std::filesystem::path tempDir)
+    : data_(std::move(data)), uploads_(std::move(tempDir)), clock_(std::move(clock)) {
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
   int64_t highestPatient = 0;
   for (const ClientStop& stop : data_.stops) {
@@ -43,11 +38,6 @@ LabState::LabState(LabData data, Clock clock) : data_(std::move(data)), clock_(s
 void LabState::setBaseUrl(std::string baseUrl) {
   std::unique_lock lock(mutex_);
   baseUrl_ = std::move(baseUrl);
-}
-
-LabState::~LabState() {
-  std::error_code ignored;
-  if (!uploadDir_.empty()) std::filesystem::remove_all(uploadDir_, ignored);
 }
 
 const std::map<std::string, const LabState::Endpoint*>& LabState::endpoints() {
@@ -93,11 +83,6 @@ std::optional<StoredFile> LabState::file(const std::string& id) const {
   auto found = data_.files.find(id);
   if (found == data_.files.end()) return std::nullopt;
   return found->second;
-}
-
-std::filesystem::path LabState::uploadFolder() const {
-  std::shared_lock lock(mutex_);
-  return uploadDir_;
 }
 
 std::vector<Place> LabState::addressBook() const {
@@ -223,33 +208,16 @@ std::string LabState::formatNow(const char* strftimePattern) const { return form
 
 std::string LabState::link(const std::string& fileId) const { return baseUrl_ + "/files/" + fileId; }
 
-std::string LabState::storeFile(const std::string& prefix, StoredFile file) {
+std::string LabState::storeUpload(const std::string& prefix, const FilePart& part, std::string shownName) {
   // Uploads are kept on disk, so a long run does not gather them in memory; the client's file
-  // name is only shown, never used for the file's own.
-  if (uploadDir_.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-labserver-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no folder for uploads");
-    uploadDir_ = pattern;  // made readable by its owner only
-  }
+  // name is only shown, never used for the file's own. A part that arrived as a file stays
+  // that file.
   std::string id = prefix + "-" + std::to_string(nextFileNumber_++);
-  std::filesystem::path path = uploadDir_ / id;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot keep the upload");
-  const std::string& bytes = *file.bytes;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (written != bytes.size()) {
-    std::filesystem::remove(path);
-    throw std::runtime_error("cannot keep the upload");
-  }
-  file.bytes.reset();
-  file.path = std::move(path);
+  StoredFile file;
+  file.fileName = std::move(shownName);
+  file.contentType = part.contentType;
+  file.size = part.size;
+  file.path = part.received ? part.received->keep(id) : uploads_.write(id, part.data);
   data_.files[id] = std::move(file);
   return id;
 }

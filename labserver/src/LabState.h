@@ -17,6 +17,7 @@
 
 #include "ApiTypes.h"
 #include "Model.h"
+#include "UploadFolder.h"
 
 namespace labserver {
 
@@ -26,8 +27,8 @@ class LabState {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-  LabState(LabData data, Clock clock);
-  ~LabState();  // removes the folder of this run's uploads
+  // Uploads are kept in a folder of their own under `tempDir` (empty: the system's).
+  LabState(LabData data, Clock clock, std::filesystem::path tempDir = {});
   LabState(const LabState&) = delete;
   LabState& operator=(const LabState&) = delete;
 
@@ -42,7 +43,9 @@ class LabState {
   std::optional<StoredFile> file(const std::string& id) const;
 
   // The private folder this run's uploads are kept in; empty before the first upload.
-  std::filesystem::path uploadFolder() const;
+  std::filesystem::path uploadFolder() const { return uploads_.path(); }
+  // Where uploads are written as they arrive, before an endpoint keeps them.
+  UploadFolder& uploads() { return uploads_; }
 
   // Every place of the demo data (stops, hubs, laboratories), for geocoding and directions.
   std::vector<Place> addressBook() const;
@@ -148,14 +151,14 @@ class LabState {
   std::string today() const;  // yyyy-MM-dd
   std::string formatNow(const char* strftimePattern) const;
   std::string link(const std::string& fileId) const;
-  // Keeps an upload in a file of this run's private temporary folder, under a generated id.
-  std::string storeFile(const std::string& prefix, StoredFile file);
+  // Keeps an uploaded file part under a generated id, shown as `shownName`; the id.
+  std::string storeUpload(const std::string& prefix, const FilePart& part, std::string shownName);
   std::string storeLabel(const std::string& id, std::string zpl);
   void record(const std::string& what, const Args& args, Json details = Json::object());
 
   mutable std::shared_mutex mutex_;
   LabData data_;
-  std::filesystem::path uploadDir_;  // made at the first upload
+  UploadFolder uploads_;
   Clock clock_;
   std::string baseUrl_;
   Json journal_ = Json::array();

@@ -229,9 +229,9 @@ Json LabState::patientordercollected(const Args& args) {
   if (orders.empty()) throw Failure{"No open orders to collect"};
   for (const Order* order : orders) requireCollectable(*order);
   std::string photoId;
-  if (const FilePart* photo = args.file("iosimage"); photo != nullptr && !photo->data.empty()) {
+  if (const FilePart* photo = args.file("iosimage"); photo != nullptr && photo->size > 0) {
     std::string name = sanitizeFileName(photo->fileName);
-    photoId = storeFile("photo", {name.empty() ? "photo.jpg" : name, photo->contentType, photo->data});
+    photoId = storeUpload("photo", *photo, name.empty() ? "photo.jpg" : name);
   }
   std::string note = collectionNote(args);
   Json collected = Json::array();

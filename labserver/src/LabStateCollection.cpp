@@ -93,9 +93,9 @@ Json LabState::collectnewpatientsdata(const Args& args) {
   }
   Json photos = Json::array();
   for (const FilePart& part : args.request().files) {
-    if (part.data.empty()) continue;
+    if (part.size == 0) continue;
     std::string name = sanitizeFileName(part.fileName);
-    photos.push_back(storeFile("photo", {name.empty() ? "photo.jpg" : name, part.contentType, part.data}));
+    photos.push_back(storeUpload("photo", part, name.empty() ? "photo.jpg" : name));
   }
   settleStop(stop);
   record("collection", args,

@@ -176,10 +176,10 @@ Json LabState::storeMessage(const Args& args, bool perOrder) {
   message.receiverName = admin->name;
   message.body = body;
   message.datetime = now();
-  if (const FilePart* attachment = args.file("image"); attachment != nullptr && !attachment->data.empty()) {
+  if (const FilePart* attachment = args.file("image"); attachment != nullptr && attachment->size > 0) {
     std::string name = sanitizeFileName(attachment->fileName);
     message.fileName = name.empty() ? "attachment" : name;
-    message.fileId = storeFile("attachment", {message.fileName, attachment->contentType, attachment->data});
+    message.fileId = storeUpload("attachment", *attachment, message.fileName);
   }
   thread->records.push_back(message);
   record(perOrder ? "order message" : "message", args,

@@ -68,10 +68,8 @@ RequestLog::~RequestLog() {
 Json RequestLog::toJson(const LogEntry& entry, const std::string& time) {
   Json files = Json::array();
   for (const FilePart& file : entry.files) {
-    files.push_back({{"name", file.name},
-                     {"filename", file.fileName},
-                     {"content_type", file.contentType},
-                     {"size", file.data.size()}});
+    files.push_back(
+        {{"name", file.name}, {"filename", file.fileName}, {"content_type", file.contentType}, {"size", file.size}});
   }
   Json line{{"time", time},
             {"method", entry.method},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LabState.h"
+#include "ReplyBody.h"
 #include "RequestLog.h"
 
 namespace httplib {
@@ -19,12 +20,14 @@ struct Response;
 namespace labserver {
 
 // One request as a handler sees it. The body has been read whole (inflated when it came
-// compressed, and never past the size limit).
+// compressed, and never past the size limit): a multipart body of the API as its form, its
+// files written to the upload folder as they arrived, any other in `body`.
 struct Exchange {
   const httplib::Request& req;
   LabState& state;
   std::string body;
   LogEntry entry;  // what the log line will say; handlers add what they learnt
+  std::optional<MultipartForm> form = {};
 };
 
 struct Reply {
@@ -65,9 +68,9 @@ Reply index(Exchange& exchange);
 // only when that type is one a browser shows without running anything.
 std::string servedContentType(const std::string& declared);
 std::string attachmentDisposition(const std::string& fileName);
-// Sends a stored file's bytes as the reply goes out, without copying them: from the bytes the
-// server keeps, or read from the upload's file. False when that file cannot be opened.
-bool setFileContent(httplib::Response& res, const StoredFile& file, const std::string& contentType);
+// A stored file's bytes as a reply sends them, without copying them: from the bytes the server
+// keeps, or read from the upload's file. Nothing when that file cannot be opened.
+std::optional<BodySource> storedBody(const StoredFile& file);
 
 inline constexpr const char* kApiPrefix = "/api/tavu/";
 // Where the pre-routing step keeps a multipart body's real content type (see LabServer.cpp).

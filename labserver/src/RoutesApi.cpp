@@ -19,7 +19,7 @@ Reply apiCall(Exchange& exchange) {
   request.query = entry.query;
   std::string type = mimeType(entry.contentType);
   if (type == "multipart/form-data") {
-    MultipartForm form = parseMultipart(entry.contentType, exchange.body);
+    MultipartForm form = exchange.form ? std::move(*exchange.form) : parseMultipart(entry.contentType, exchange.body);
     if (!form.ok()) return errorReply(400, "Malformed multipart body: " + form.error, form.error);
     request.fields = std::move(form.fields);
     request.files = std::move(form.files);

@@ -1,11 +1,6 @@
 // Stored files (pictures, attachments, uploads, labels), the run's journal and the index.
 
-#include <fcntl.h>
 #include <httplib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <memory>
 
 #include "Routes.h"
 
@@ -56,30 +51,9 @@ std::string attachmentDisposition(const std::string& fileName) {
   return disposition;
 }
 
-namespace {
-constexpr size_t kChunk = 64 * 1024;  // sent at a time
-}  // namespace
-
-bool setFileContent(httplib::Response& res, const StoredFile& file, const std::string& contentType) {
-  if (file.bytes) {
-    res.set_content_provider(file.size, contentType,
-                             [bytes = file.bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(bytes->data() + offset, std::min(length, kChunk));
-                             });
-    return true;
-  }
-  int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::shared_ptr<int> handle(new int(fd), [](int* opened) {
-    ::close(*opened);
-    delete opened;
-  });
-  res.set_content_provider(file.size, contentType, [handle](size_t offset, size_t length, httplib::DataSink& sink) {
-    char buffer[kChunk];
-    ssize_t n = ::pread(*handle, buffer, std::min(length, kChunk), static_cast<off_t>(offset));
-    return n > 0 && sink.write(buffer, static_cast<size_t>(n));
-  });
-  return true;
+std::optional<BodySource> storedBody(const StoredFile& file) {
+  if (file.bytes) return BodySource(file.bytes);
+  return BodySource::open(file.path, file.size);
 }
 
 Reply servedFile(Exchange& exchange) {

@@ -6,6 +6,8 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +37,13 @@ int main(int argc, char** argv) {
   // kept there: some 480 MB held after a few hundred uploads. A fixed threshold maps every large
   // body on its own and gives it back when it is freed.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // Every connection waiting its turn holds a descriptor, and an upload in flight another: a
+  // crowd of a thousand clients needs more than the usual soft limit of 1,024.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   labserver::LabServerOptions options;
 #ifdef CORVANE_LABSERVER_DEFAULT_DATA
   options.dataDir = CORVANE_LABSERVER_DEFAULT_DATA;
@@ -84,6 +93,10 @@ int main(int argc, char** argv) {
   if (!server) {
     std::cerr << "corvane-labserver: " << error << "\n";
     return 1;
+  }
+  for (const auto& folder : server->removedUploadFolders()) {
+    std::cout << "removed " << folder.path.string() << ": the uploads of a server (process " << folder.pid
+              << ") that ended without removing them" << std::endl;
   }
   if (server->bind(port) < 0) {
     std::cerr << "corvane-labserver: cannot listen on 127.0.0.1:" << port << "\n";

@@ -1,4 +1,5 @@
 #include "FormCodec.h"
+#include "Multipart.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,73 @@ TEST(MultipartForm, QuotedBoundaryAndPreambleAreAccepted) {
   MultipartForm form = parseMultipart("Multipart/Form-Data; boundary=\"a b\"", body);
   ASSERT_TRUE(form.ok()) << form.error;
   EXPECT_EQ(asPairs(form.fields), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}}));
+}
+
+// A form arrives from a connection cut anywhere: read in pieces of every small size, it comes
+// out as read whole, good or bad, and a file part's bytes reach the sink as they come.
+TEST(MultipartForm, ReadInPiecesItComesOutAsReadWhole) {
+  const std::string part = "--Bnd\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nvalue\r\n";
+  const std::string file =
+      "--Bnd\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x.jpg\"\r\n"
+      "Content-Type: image/jpeg\r\n\r\n\r\n--Bn\r\n-\xFF\r\n--Bnx\r\n";
+  const std::string bodies[] = {
+      part + file + "--Bnd--\r\n",
+      "preamble\r\n--Bn\r\n" + part + file + "--Bnd--",
+      "--Bnd \t\r\n\r\nheaderless\r\n--Bnd--",
+      part + "--Bnd",
+      part + "--Bnd-",
+      part + "--Bnd \r",
+      part + "--Bnd  ",
+      part + "--Bndx",
+      "--Bnd\r\nContent-Disposition: form-data; name=a\r\n" + std::string(17000, 'h') + "\r\n\r\nv\r\n--Bnd--",
+      "--Bnd\r\nX: " + std::string(16382, 'h') + "\r\n\r\nv\r\n--Bnd--",
+      "--Bnd\r\nX: " + std::string(16378, 'h') + "\r\n\r\nv\r\n--Bnd--",
+      "--Bnd\r\nContent-Disposition: form-da",
+      "--B",
+      "",
+  };
+  class Sink : public FilePartSink {
+   public:
+    bool begin(FilePart& p) override {
+      p.data = "[";
+      return true;
+    }
+    bool write(FilePart& p, std::string_view bytes) override {
+      EXPECT_FALSE(bytes.empty());
+      p.data.append(bytes);
+      return true;
+    }
+    bool end(FilePart& p) override {
+      p.data += "]";
+      return true;
+    }
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(json(body.substr(0, 60)).dump());
+    const MultipartForm whole = parseMultipart(multipartType("Bnd"), body);
+    for (size_t piece = 1; piece <= 9; ++piece) {
+      Sink sink;
+      MultipartReader reader(multipartType("Bnd"), sink);
+      for (size_t at = 0; at < body.size() && reader.feed(std::string_view(body).substr(at, piece)); at += piece) {
+      }
+      MultipartForm form = reader.finish();
+      EXPECT_EQ(form.error, whole.error) << piece;
+      if (!whole.ok()) continue;
+      EXPECT_EQ(asPairs(form.fields), asPairs(whole.fields)) << piece;
+      ASSERT_EQ(form.files.size(), whole.files.size()) << piece;
+      for (size_t i = 0; i < form.files.size(); ++i) {
+        EXPECT_EQ(form.files[i].data, "[" + whole.files[i].data + "]") << piece;
+        EXPECT_EQ(form.files[i].size, whole.files[i].data.size()) << piece;
+      }
+    }
+  }
+  // What the whole readings said, so the pieces were compared with the right thing.
+  EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[0]).files.at(0).data, "\r\n--Bn\r\n-\xFF\r\n--Bnx");
+  EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[3]).error, "Unexpected end of form");
+  EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[4]).error, "Malformed part boundary");
+  EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[8]).error, "Malformed part header");
+  EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[9]).error, "Malformed part header");
+  EXPECT_TRUE(parseMultipart(multipartType("Bnd"), bodies[10]).ok());
 }
 
 std::string baseName(const std::string& path) {

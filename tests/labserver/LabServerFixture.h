@@ -3,12 +3,18 @@
 // A fresh stand-in laboratory server per test, on a free loopback port, with the demo data of
 // the source tree and its own log file; requests go through a real HTTP client.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,6 +83,64 @@ inline std::string formBody(const Fields& fields) {
   return body;
 }
 
+// Sends `bytes` on a fresh loopback connection and returns all the server sends until it
+// closes the connection (or 5 s pass). With `hangUp`, the client says it sends no more.
+inline std::string exchangeRaw(int port, const std::string& bytes, bool hangUp = false) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string received;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    if (hangUp) ::shutdown(fd, SHUT_WR);
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return received;
+}
+
+// One reply as it came on the wire: header names in lower case, the body as sent.
+struct RawReply {
+  int status = 0;
+  std::map<std::string, std::string> headers;
+  std::string body;
+
+  std::string header(const std::string& name) const {
+    auto found = headers.find(name);
+    return found == headers.end() ? std::string() : found->second;
+  }
+};
+
+inline RawReply parseRawReply(const std::string& received) {
+  RawReply reply;
+  size_t end = received.find("\r\n\r\n");
+  if (received.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return reply;
+  reply.status = std::atoi(received.c_str() + 9);
+  for (size_t line = received.find("\r\n") + 2; line < end;) {
+    size_t next = received.find("\r\n", line);
+    std::string text = received.substr(line, next - line);
+    size_t colon = text.find(':');
+    std::string name = text.substr(0, colon);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t value = text.find_first_not_of(' ', colon + 1);
+    reply.headers[name] = value == std::string::npos ? std::string() : text.substr(value);
+    line = next + 2;
+  }
+  reply.body = received.substr(end + 4);
+  return reply;
+}
+
+// A GET on a connection of its own that closes after the reply, with extra header lines.
+inline RawReply rawGet(int port, const std::string& path, const std::string& headerLines = {}) {
+  return parseRawReply(exchangeRaw(
+      port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headerLines + "Connection: close\r\n\r\n"));
+}
+
 class LabServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +149,7 @@ class LabServerTest : public ::testing::Test {
                ("labserver-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".log");
     std::filesystem::remove(logPath_);
     LabServerOptions options;
-    options.dataDir = demoDataDir();
+    options.dataDir = dataDir();
     options.logFile = logPath_;
     std::string error;
     server_ = LabServer::create(options, error);
@@ -101,6 +165,9 @@ class LabServerTest : public ::testing::Test {
     if (server_) server_->stop();
     std::filesystem::remove(logPath_);
   }
+
+  // The demo data, unless a test serves data of its own.
+  virtual std::filesystem::path dataDir() { return demoDataDir(); }
 
   // POSTs a form to /api/tavu/<endpoint> and returns the JSON reply (null when none came).
   json post(const std::string& endpoint, const Fields& fields = {}) {

@@ -1,0 +1,116 @@
+#pragma once
+
+// One client connection as httplib reads and writes it: buffered both ways (httplib reads
+// request lines a byte at a time, and writes a reply's headers and body apart: sent together
+// they are one segment and one wake-up of the client instead of two), bounded by the current
+// request's deadline as well as by the per-read and per-write time-outs, and, while other
+// connections wait for a worker, cut off when its request stalls or crawls. The connection owns
+// its socket and closes it when it goes.
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include <httplib.h>
+
+namespace labserver {
+
+struct ConnectionLimits {
+  std::chrono::milliseconds readTimeout{5000};       // the longest wait for the next bytes
+  std::chrono::milliseconds writeTimeout{5000};      // the longest wait to send more
+  std::chrono::milliseconds requestDeadline{30000};  // from a request's first byte to its reply
+  std::chrono::milliseconds keepAliveTimeout{5000};  // how long an idle connection stays open
+  size_t keepAliveMaxCount = 1000;                   // requests on one connection
+  size_t workers = 128;                              // connections served at once
+  // While connections wait for a worker, a request that has lasted longer than this is cut off
+  // as it waits on its client if that client has sent and read less than `crowdedMinimumPace`
+  // bytes a second on the whole: a client that trickles gives its worker up, one that sends or
+  // reads at any honest pace keeps it (a client gone silent meets the time-outs above).
+  std::chrono::milliseconds crowdedRequestGrace{1000};
+  size_t crowdedMinimumPace = 4096;
+  // Requests whose body is over `largeBody` bytes (or of a length not declared) received at
+  // once, never more than seven workers in eight; past them such a request is refused (503), so
+  // the other workers stay free for the rest.
+  size_t largeBodies = 112;
+  size_t largeBody = 64 * 1024;
+
+  size_t largeBodyPlaces() const {
+    size_t kept = std::max<size_t>(1, workers / 8);
+    return std::max<size_t>(1, std::min(largeBodies, workers > kept ? workers - kept : 0));
+  }
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+class Connection : public httplib::Stream {
+ public:
+  // `crowded` says whether connections are waiting for a worker; `stopping` whether the server
+  // is stopping. The first request must begin within the read time-out of `acceptedAt`.
+  Connection(int sock, const ConnectionLimits& limits, std::function<bool()> stopping, std::function<bool()> crowded,
+             SteadyClock::time_point acceptedAt);
+  ~Connection() override;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  enum class Next {
+    request,  // bytes of the next request are here
+    park,     // none yet, and others wait for a worker: wait for them without one
+    close,    // none came in time, the client closed, or the server is stopping
+  };
+  // Whether the next request has begun, waiting for it on this thread until `idleUntil()` or,
+  // when others wait for a worker, not at all.
+  Next awaitRequest();
+  SteadyClock::time_point idleUntil() const { return idleUntil_; }
+
+  // Marks the start of a request (its deadline and pace are counted from here) and its end
+  // (the wait for the next one is counted from there).
+  void startRequest();
+  void endRequest();
+  size_t requestsLeft() const { return requestsLeft_; }
+
+  // Whether bytes beyond what has been read have arrived, here or in the socket.
+  bool moreArrived() const;
+
+  // Sends what the writes have gathered; false when the client cannot take it.
+  bool flush();
+
+  int fd() const { return sock_; }
+
+  bool is_readable() const override;
+  bool is_writable() const override;
+  ssize_t read(char* ptr, size_t size) override;
+  ssize_t write(const char* ptr, size_t size) override;
+  void get_remote_ip_and_port(std::string& ip, int& port) const override;
+  void get_local_ip_and_port(std::string& ip, int& port) const override;
+  socket_t socket() const override { return sock_; }
+
+ private:
+  size_t buffered() const { return end_ - begin_; }
+  ssize_t send(const char* ptr, size_t size);
+  bool wait(short events, std::chrono::milliseconds timeout) const;
+  bool crawling(SteadyClock::time_point now) const;
+  template <typename Query>
+  void address(Query query, std::string& ip, int& port) const;
+
+  int sock_;
+  const ConnectionLimits& limits_;
+  std::function<bool()> stopping_;
+  std::function<bool()> crowded_;
+  SteadyClock::time_point idleUntil_;
+  SteadyClock::time_point requestStart_;
+  SteadyClock::time_point deadline_ = SteadyClock::time_point::max();
+  bool inRequest_ = false;
+  size_t requestsLeft_;
+  size_t moved_ = 0;  // the current request's bytes, both ways
+  char buffer_[16 * 1024];
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  std::string pending_;  // written, not yet sent
+};
+
+}  // namespace labserver

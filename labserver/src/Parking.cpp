@@ -1,0 +1,135 @@
+#include "Parking.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+namespace labserver {
+namespace {
+
+// The watch is looked over for time-outs this often.
+constexpr int kSliceMs = 50;
+// What one round drains of a lingering connection, so that a fast client does not hold the
+// thread from the others.
+constexpr size_t kDrainPerRound = 1024 * 1024;
+
+}  // namespace
+
+Parking::Parking(Resume resume) : resume_(std::move(resume)) {
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = wake_;
+  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+  thread_ = std::thread([this] { run(); });
+}
+
+Parking::~Parking() {
+  stop();
+  ::close(wake_);
+  ::close(epoll_);
+}
+
+void Parking::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
+  }
+  uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(mutex_);
+  for (auto& [fd, watched] : watched_) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  watched_.clear();
+}
+
+void Parking::watch(int fd, Watched watched) {
+  watched_[fd] = std::move(watched);
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP;
+  event.data.fd = fd;
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) watched_.erase(fd);
+}
+
+bool Parking::park(std::shared_ptr<Connection> connection) {
+  std::lock_guard lock(mutex_);
+  if (stopped_) return false;
+  const int fd = connection->fd();
+  const auto until = connection->idleUntil();
+  watch(fd, Watched{std::move(connection), false, until, until, {}});
+  return true;
+}
+
+void Parking::linger(std::shared_ptr<Connection> connection, const ConnectionLimits& limits) {
+  ::shutdown(connection->fd(), SHUT_WR);
+  std::lock_guard lock(mutex_);
+  if (stopped_) return;
+  const int fd = connection->fd();
+  const auto now = SteadyClock::now();
+  watch(fd, Watched{std::move(connection), true, now + limits.readTimeout, now + limits.requestDeadline,
+                    limits.readTimeout});
+}
+
+bool Parking::drain(int fd) {
+  static thread_local char scratch[64 * 1024];
+  for (size_t drained = 0; drained < kDrainPerRound;) {
+    ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n > 0) {
+      drained += static_cast<size_t>(n);
+      continue;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+  return true;
+}
+
+void Parking::run() {
+  std::vector<epoll_event> events(256);
+  std::vector<std::shared_ptr<Connection>> resumed;
+  while (true) {
+    int count = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kSliceMs);
+    std::unique_lock lock(mutex_);
+    if (stopped_) return;
+    const auto now = SteadyClock::now();
+    for (int i = 0; i < count; ++i) {
+      const int fd = events[static_cast<size_t>(i)].data.fd;
+      auto found = watched_.find(fd);
+      if (found == watched_.end()) continue;
+      Watched& watched = found->second;
+      bool done;
+      if (watched.lingering) {
+        done = !drain(fd);
+        watched.until = std::min(now + watched.idle, watched.lastUntil);
+      } else {
+        // Bytes of a request go back to a worker; a client that closed instead is let go here.
+        char byte;
+        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) resumed.push_back(watched.connection);
+        done = true;
+      }
+      if (done) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        watched_.erase(found);
+      }
+    }
+    for (auto at = watched_.begin(); at != watched_.end();) {
+      if (at->second.until > now) {
+        ++at;
+        continue;
+      }
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, at->first, nullptr);
+      at = watched_.erase(at);
+    }
+    lock.unlock();
+    for (auto& connection : resumed) resume_(std::move(connection));
+    resumed.clear();
+  }
+}
+
+}  // namespace labserver

@@ -1,0 +1,136 @@
+// A crowd of honest clients is served: a connection that has not spoken yet keeps its time to
+// speak while others wait for a worker, and a large body past the places for them is refused
+// with a 503 the client reads whole, not with a reset.
+
+#include <chrono>
+#include <thread>
+
+#include "LabServerFixture.h"
+
+namespace labserver::testing {
+namespace {
+
+// A loopback connection driven a few bytes at a time.
+class RawClient {
+ public:
+  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    timeval wait{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~RawClient() { ::close(fd_); }
+
+  bool send(const std::string& bytes) {
+    return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What arrives until `end` has (10 s at most).
+  std::string receiveUntil(const std::string& end) {
+    std::string received;
+    char buffer[4096];
+    while (received.find(end) == std::string::npos) {
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+  // The whole reply of a request sent with "Connection: close".
+  RawReply reply() { return parseRawReply(receiveUntil("\x01never")); }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+std::unique_ptr<LabServer> startServer(const ConnectionLimits& limits) {
+  LabServerOptions options;
+  options.dataDir = demoDataDir();
+  options.connections = limits;
+  std::string error;
+  std::unique_ptr<LabServer> server = LabServer::create(options, error);
+  EXPECT_NE(server, nullptr) << error;
+  if (server) {
+    EXPECT_GT(server->start(0), 0);
+  }
+  return server;
+}
+
+const std::string kGetIndex = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+
+// Two workers: one held by a request whose head is not whole, the other by a connection that
+// has not spoken. A third arrives and waits, and the silent one gives its worker up for it, but
+// stays open: each is answered once it speaks, well within the read time-out.
+TEST(Crowd, AConnectionThatHasNotSpokenYetIsNotShedWhileOthersWait) {
+  ConnectionLimits limits;
+  limits.workers = 2;
+  limits.crowdedRequestGrace = std::chrono::seconds(60);  // the held worker stays held
+  std::unique_ptr<LabServer> server = startServer(limits);
+  ASSERT_NE(server, nullptr);
+  RawClient holder(server->port());
+  ASSERT_TRUE(holder.send("GET / HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  RawClient first(server->port());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RawClient second(server->port());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ASSERT_TRUE(first.send(kGetIndex));
+  EXPECT_EQ(first.reply().status, 200);
+  ASSERT_TRUE(second.send(kGetIndex));
+  EXPECT_EQ(second.reply().status, 200);
+  ASSERT_TRUE(holder.send("Host: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(holder.reply().status, 200);
+}
+
+std::string upload(size_t bytes, const std::string& extraHeaders = {}) {
+  std::string body =
+      "--b\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101"
+      "\r\n--b\r\nContent-Disposition: form-data; name=\"receiver_id\"\r\n\r\n1"
+      "\r\n--b\r\nContent-Disposition: form-data; name=\"subject\"\r\n\r\ns"
+      "\r\n--b\r\nContent-Disposition: form-data; name=\"message\"\r\n\r\nm"
+      "\r\n--b\r\nContent-Disposition: form-data; name=\"image\"; filename=\"scan.jpg\"\r\n"
+      "Content-Type: image/jpeg\r\n\r\n" +
+      std::string(bytes, 'j') + "\r\n--b--\r\n";
+  return "POST /api/tavu/storemessage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; "
+         "boundary=b\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// With two workers one large body is received at a time. Another is refused at once with a
+// 503 that says when to come back, and its client still sends its whole body and reads the
+// refusal; small requests are served meanwhile, and the first upload goes through.
+TEST(Crowd, ALargeBodyPastThePlacesForThemIsRefusedWithA503ItsClientReads) {
+  ConnectionLimits limits;
+  limits.workers = 2;
+  ASSERT_EQ(limits.largeBodyPlaces(), 1u);
+  std::unique_ptr<LabServer> server = startServer(limits);
+  ASSERT_NE(server, nullptr);
+
+  // Its "100 Continue" comes once the server has begun to read its body.
+  const std::string first = upload(1024 * 1024, "Expect: 100-continue\r\n");
+  const size_t head = first.find("\r\n\r\n") + 4;
+  RawClient uploading(server->port());
+  ASSERT_TRUE(uploading.send(first.substr(0, head)));
+  EXPECT_EQ(uploading.receiveUntil("\r\n\r\n").rfind("HTTP/1.1 100", 0), 0u);
+  ASSERT_TRUE(uploading.send(first.substr(head, 1000)));
+
+  RawReply refused = parseRawReply(exchangeRaw(server->port(), upload(1024 * 1024), /*hangUp=*/true));
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("retry-after"), "1");
+  EXPECT_EQ(refused.header("connection"), "close");
+  EXPECT_EQ(json::parse(refused.body, nullptr, false)["status"], "ERROR") << refused.body;
+
+  EXPECT_EQ(rawGet(server->port(), "/").status, 200);
+
+  ASSERT_TRUE(uploading.send(first.substr(head + 1000)));
+  RawReply kept = uploading.reply();
+  EXPECT_EQ(kept.status, 200);
+  EXPECT_EQ(json::parse(kept.body, nullptr, false)["status"], "OK") << kept.body;
+}
+
+}  // namespace
+}  // namespace labserver::testing
