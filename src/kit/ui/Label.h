@@ -53,8 +53,8 @@ class Label : public View {
   // The text's size: one line for numberOfLines 1, else wrapped to the given width (limited to
   // numberOfLines when that is not 0).
   Size sizeThatFits(Size size) const override;
-  // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth,
-  // never below minimumScaleFactor.
+  // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth
+  // (as the measurer in force measures it), never below minimumScaleFactor.
   Font displayFont() const;
   // The text a one-line label shows in its width, in displayFont(): the text itself, or, when
   // the label truncates its tail and the text is wider, its start closed with "…"
