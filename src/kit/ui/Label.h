@@ -43,7 +43,9 @@ class Label : public View {
     lineBreakMode_ = m;
     lineBreakModeChosen_ = true;
   }
-  // Whether the screen chose how the text breaks (a cut text is then on purpose).
+  // Whether the screen chose how the text breaks: a label that chose byTruncatingTail declares
+  // that a text longer than its room ends in "…" on purpose (the default mode cuts the same way,
+  // but as the platform's default, not as the screen's design).
   bool lineBreakModeChosen() const { return lineBreakModeChosen_; }
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
   void setAdjustsFontSizeToFitWidth(bool a) { adjustsFontSize_ = a; }
