@@ -289,11 +289,12 @@ class AppHarness {
   void checkLayout();
   // Every screen is also checked by itself as it settles: once a push, pop, presentation or a
   // pop-up's appearance has ended and the window takes touches again, the screens shown are
-  // checked as above, each fault told once. A test that shows a fault on purpose (a text cut as
-  // designed) says so where it does: faults whose description contains `what` are accepted from
+  // checked as above, each fault told once. What a screen means (a label cut at its tail with
+  // "…", a badge over its photo) is declared in its views, not here. A test that makes a fault on
+  // purpose says so where it does: faults whose description contains `what` are accepted from
   // then on, for the reason `why`.
   //
-  //   app.acceptLayoutFault("\"Riverside Manor East Wing", "the row cuts a long name as designed");
+  //   app.acceptLayoutFault("lies under the navigation bar", "the case puts the button there");
   void acceptLayoutFault(const std::string& what, const std::string& why);
 
   // ---- Time

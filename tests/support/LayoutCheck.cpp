@@ -73,9 +73,9 @@ std::optional<std::string> textOverflow(const kit::Label& label) {
   kit::Size frame = label.bounds().size;
   std::ostringstream out;
   if (label.numberOfLines() == 1) {
-    // A label that shrinks its text is measured at the smallest size it allows.
-    double scale = label.adjustsFontSizeToFitWidth() ? label.minimumScaleFactor() : 1.0;
-    double width = measurer.lineSize(label.text(), label.font()).width * scale;
+    // A label that shrinks its text is measured at the size it shrank to (the smallest it allows
+    // when even that is too wide).
+    double width = measurer.lineSize(label.text(), label.displayFont()).width;
     if (width <= frame.width + kSlack) return std::nullopt;
     if (cutsItsTail(label)) {
       // What a person reads: the text's start and the "…" inside the frame.

@@ -61,8 +61,15 @@ Font Label::displayFont() const {
   if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty()) return font_;
   double natural = TextMeasurer::current().lineSize(text_, font_).width;
   if (natural <= frame().width() || natural <= 0) return font_;
-  double scale = std::max(frame().width() / natural, minimumScaleFactor_);
-  return font_.withSize(font_.pointSize * scale);
+  const double smallest = font_.pointSize * minimumScaleFactor_;
+  Font shrunk = font_.withSize(std::max(font_.pointSize * frame().width() / natural, smallest));
+  // A measurer that sets text in whole pixel sizes rounds a size up as often as down: step down
+  // until the text fits, never below the smallest size allowed.
+  constexpr double kStep = 0.5;
+  while (shrunk.pointSize > smallest && TextMeasurer::current().lineSize(text_, shrunk).width > frame().width()) {
+    shrunk = font_.withSize(std::max(shrunk.pointSize - kStep, smallest));
+  }
+  return shrunk;
 }
 
 std::string Label::displayedText() const {

@@ -43,7 +43,9 @@ class Label : public View {
     lineBreakMode_ = m;
     lineBreakModeChosen_ = true;
   }
-  // Whether the screen chose how the text breaks (a cut text is then on purpose).
+  // Whether the screen chose how the text breaks: a label that chose byTruncatingTail declares
+  // that a text longer than its room ends in "…" on purpose (the default mode cuts the same way,
+  // but as the platform's default, not as the screen's design).
   bool lineBreakModeChosen() const { return lineBreakModeChosen_; }
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
   void setAdjustsFontSizeToFitWidth(bool a) { adjustsFontSize_ = a; }
@@ -53,8 +55,8 @@ class Label : public View {
   // The text's size: one line for numberOfLines 1, else wrapped to the given width (limited to
   // numberOfLines when that is not 0).
   Size sizeThatFits(Size size) const override;
-  // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth,
-  // never below minimumScaleFactor.
+  // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth
+  // (as the measurer in force measures it), never below minimumScaleFactor.
   Font displayFont() const;
   // The text a one-line label shows in its width, in displayFont(): the text itself, or, when
   // the label truncates its tail and the text is wider, its start closed with "…"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -328,6 +330,28 @@ TEST(TruncatedTail, AOneLineLabelShowsItsCutAtTheFontItShrankTo) {
   label->setNumberOfLines(1);
   label->setLineBreakMode(LineBreakMode::byClipping);
   EXPECT_EQ(label->displayedText(), "abcdefghijklmnopqrst");
+}
+
+// Fonts set in whole pixel sizes, as the desktop's are: 9.52 points draws at 10, as wide as the
+// size it was meant to shrink from.
+TEST(LabelSizing, AShrunkFontStepsDownUntilTheMeasurerFitsTheText) {
+  struct WholePixels : TextMeasurer {
+    Size lineSize(const std::string& s, const Font& f) const override {
+      return {double(s.size()) * std::round(f.pointSize) / 2, f.lineHeight()};
+    }
+    double heightForWidth(const std::string&, const Font& f, double) const override { return f.lineHeight(); }
+  };
+  auto installed = TextMeasurer::install(std::make_shared<WholePixels>());
+  auto label = View::make<Label>(Rect{0, 0, 100, 20});
+  label->setFont(Font::system(10));
+  label->setText("abcdefghijklmnopqrstu");  // 105 wide at 10 and at 9.52
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.5);
+  EXPECT_LE(TextMeasurer::current().lineSize(label->text(), label->displayFont()).width, 100);
+  EXPECT_GT(label->displayFont().pointSize, 8.5) << "one step, no more";
+  label->setMinimumScaleFactor(0.95);
+  EXPECT_DOUBLE_EQ(label->displayFont().pointSize, 9.5) << "never below the smallest size allowed";
+  EXPECT_TRUE(label->displayedText().ends_with("…"));
 }
 
 TEST(Fonts, NamedFontsFallBackWhenMissing) {
