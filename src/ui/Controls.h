@@ -6,7 +6,7 @@
 //   lblName = makeLabel({12, 10, cardWidth - 140, 22}, kit::Font::boldSystem(16));
 //   lblMiles = makeLabel({12, 34, cardWidth - 140, 18}, kit::Font::system(13), kit::Color::darkGray());
 //   btnSubmit = makeConfirmButton("Submit", Palette::brandBlue());   // framed later by the layout
-//   txtView = makeNotesTextView();                            // then NotesBehaviour::attach
+//   txtView = makeNotesTextView();                                   // then NotesBehaviour::attach
 //
 // Each returns a new view that is not yet in any superview.
 
