@@ -92,41 +92,61 @@ bool Parking::drain(int fd) {
 
 void Parking::run() {
   std::vector<epoll_event> events(256);
+  struct Ready {
+    int fd;
+    std::shared_ptr<Connection> connection;
+    bool lingering;
+    bool done = false;
+  };
+  std::vector<Ready> ready;
   std::vector<std::shared_ptr<Connection>> resumed;
   while (true) {
     int count = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kSliceMs);
-    std::unique_lock lock(mutex_);
-    if (stopped_) return;
-    const auto now = SteadyClock::now();
-    for (int i = 0; i < count; ++i) {
-      const int fd = events[static_cast<size_t>(i)].data.fd;
-      auto found = watched_.find(fd);
-      if (found == watched_.end()) continue;
-      Watched& watched = found->second;
-      bool done;
-      if (watched.lingering) {
-        done = !drain(fd);
-        watched.until = std::min(now + watched.idle, watched.lastUntil);
-      } else {
-        // Bytes of a request go back to a worker; a client that closed instead is let go here.
-        char byte;
-        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) resumed.push_back(watched.connection);
-        done = true;
-      }
-      if (done) {
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-        watched_.erase(found);
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      for (int i = 0; i < count; ++i) {
+        const int fd = events[static_cast<size_t>(i)].data.fd;
+        auto found = watched_.find(fd);
+        if (found != watched_.end()) ready.push_back({fd, found->second.connection, found->second.lingering});
       }
     }
-    for (auto at = watched_.begin(); at != watched_.end();) {
-      if (at->second.until > now) {
-        ++at;
+    // Read without the lock, so that workers parking connections do not wait on the draining.
+    // Only this thread lets a watched connection go, so each stays as it was meanwhile.
+    for (Ready& r : ready) {
+      if (r.lingering) {
+        r.done = !drain(r.fd);
         continue;
       }
-      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, at->first, nullptr);
-      at = watched_.erase(at);
+      // Bytes of a request go back to a worker; a client that closed instead is let go here.
+      char byte;
+      if (::recv(r.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) resumed.push_back(r.connection);
+      r.done = true;
     }
-    lock.unlock();
+    {
+      std::lock_guard lock(mutex_);
+      const auto now = SteadyClock::now();
+      for (const Ready& r : ready) {
+        auto found = watched_.find(r.fd);
+        if (found == watched_.end()) continue;
+        if (r.done) {
+          ::epoll_ctl(epoll_, EPOLL_CTL_DEL, r.fd, nullptr);
+          watched_.erase(found);
+        } else {
+          found->second.until = std::min(now + found->second.idle, found->second.lastUntil);
+        }
+      }
+      for (auto at = watched_.begin(); at != watched_.end();) {
+        if (at->second.until > now) {
+          ++at;
+          continue;
+        }
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, at->first, nullptr);
+        at = watched_.erase(at);
+      }
+    }
+    // The connections let go close here, outside the lock, as their last holder goes.
+    ready.clear();
     for (auto& connection : resumed) resume_(std::move(connection));
     resumed.clear();
   }
