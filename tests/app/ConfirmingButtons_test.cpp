@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ReachedScreens.h"
 #include "client/ChangeOrderPopUpVC.h"
 #include "client/ClientVCFixture.h"
 #include "client/RejectOrderPopUp.h"
@@ -29,34 +30,14 @@
 
 namespace {
 
+using apptest::ClientScreen;
+using apptest::kReasons;
+using apptest::Map;
+using apptest::PatientRows;
+using apptest::popUpOver;
+using apptest::Reach;
+using apptest::Rows;
 using testsupport::AppHarness;
-
-template <typename Fixture>
-struct Reach : Fixture {
-  Reach() { this->SetUp(); }
-  ~Reach() override { this->TearDown(); }
-  void TestBody() override {}
-  using Fixture::app;
-};
-
-template <typename Screen>
-struct PatientRows : Reach<collectiontest::RowsTest<Screen>> {
-  using collectiontest::RowsTest<Screen>::cell;
-  using collectiontest::RowsTest<Screen>::choosePatient;
-  using collectiontest::RowsTest<Screen>::open;
-  using collectiontest::RowsTest<Screen>::popUp;
-  using collectiontest::RowsTest<Screen>::screen;
-};
-using Rows = PatientRows<NewCollectedScreenVC>;
-
-struct ClientScreen : Reach<collectiontest::ClientPopUpTest> {
-  using ClientPopUpTest::openFromStrip;
-};
-
-struct Map : Reach<maptest::MapFixture> {
-  using MapFixture::givePosition;
-  using MapFixture::openMap;
-};
 
 struct Messages : Reach<messagetest::MessageScreenTest> {
   using MessageScreenTest::openLoaded;
@@ -70,13 +51,6 @@ struct Confirming {
   const char* name;
   std::function<void(const Check& check)> reach;
 };
-
-const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
-
-template <typename T>
-std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
-  return opener.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(opener.children().back());
-}
 
 // A pop-up of the client screen's strip, with `typeInto` typed into and Submit's `button`.
 template <typename T>

@@ -26,6 +26,7 @@
 namespace {
 
 using apptest::ClientScreen;
+using apptest::kReasons;
 using apptest::Map;
 using apptest::Messages;
 using apptest::PatientRows;
@@ -44,8 +45,6 @@ struct Send {
   // Reaches the control that sends and hands it to `check`.
   std::function<void(const DoubleTap& check)> reach;
 };
-
-const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
 
 // The dashboard's status pop-up, opened by `open` on a dashboard of three stops (waiting,
 // accepted, en route) with the shift on.

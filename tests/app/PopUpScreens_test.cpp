@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ReachedScreens.h"
 #include "client/ChangeOrderPopUpVC.h"
 #include "client/ClientVCFixture.h"
 #include "client/OrderVCFixture.h"
@@ -32,32 +33,12 @@
 
 namespace {
 
+using apptest::ClientScreen;
+using apptest::kReasons;
+using apptest::Map;
+using apptest::popUpOver;
+using apptest::Rows;
 using testsupport::AppHarness;
-
-// A test fixture used as a plain object, set up and torn down as around a test.
-template <typename Fixture>
-struct Reach : Fixture {
-  Reach() { this->SetUp(); }
-  ~Reach() override { this->TearDown(); }
-  void TestBody() override {}
-  using Fixture::app;
-};
-
-struct Rows : Reach<collectiontest::RowsTest<NewCollectedScreenVC>> {
-  using RowsTest::cell;
-  using RowsTest::choosePatient;
-  using RowsTest::open;
-  using RowsTest::popUp;
-};
-
-struct ClientScreen : Reach<collectiontest::ClientPopUpTest> {
-  using ClientPopUpTest::openFromStrip;
-};
-
-struct Map : Reach<maptest::MapFixture> {
-  using MapFixture::givePosition;
-  using MapFixture::openMap;
-};
 
 // Looks at a pop-up that has just been opened, with the harness that opened it.
 using Look = std::function<void(AppHarness& app, kit::ViewController& popUp)>;
@@ -66,13 +47,6 @@ struct Opening {
   const char* name;
   std::function<void(const Look& look)> open;
 };
-
-const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
-
-template <typename T>
-std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
-  return opener.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(opener.children().back());
-}
 
 template <typename T>
 void fromStrip(const nlohmann::json& row, const char* title, const Look& look,

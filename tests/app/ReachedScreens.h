@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "client/ClientVCFixture.h"
 #include "collection/ClientPopUpFixture.h"
 #include "collection/CollectionFixture.h"
@@ -58,6 +60,9 @@ struct Map : Reach<maptest::MapFixture> {
   using MapFixture::givePosition;
   using MapFixture::openMap;
 };
+
+// A reply of reasons to reject with, one reason.
+inline const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
 
 // The pop-up `opener` laid over itself last, as a `T`.
 template <typename T>
