@@ -81,17 +81,8 @@ void statusPopUp(const Check& check) {
 // service hub's kind confirms a choice alone, with the same Submit).
 void dashboardPicker(const std::function<void(AppHarness&, HomeVC&)>& open, const char* list,
                      const nlohmann::json& entries, const Check& check) {
-  using namespace dashboardtest;
   AppHarness app;
-  app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
-  app.location().setLastKnownLocation(kit::Location{kit::Coordinate{45.07, 7.68}});
-  auto& home =
-      launchDashboard(app, dashboard({stop("20", "5"), stop("21", "2", {{"clienttransfer", 1}}), stop("22", "5")}));
-  open(app, home);
-  auto& picker = *CustomDetailsView::shared();
-  app.nextRequest(list).reply(entries);
-  app.tap(*picker.btnSelection);
-  app.tapAlertAction("Done");
+  auto& picker = apptest::openDashboardPicker(app, open, list, entries);
   app.type(*picker.txtNotes, "Van broke down");
   check(app, *picker.btnSubmit, *picker.txtNotes, *picker.parentView);
   app.allowUnansweredRequests();

@@ -65,17 +65,8 @@ void statusPopUp(const std::function<void(AppHarness&, HomeVC&)>& open, bool rea
 // collected stops around a transferable one, with the first entry of its list chosen.
 void dashboardPicker(const std::function<void(AppHarness&, HomeVC&)>& open, const char* list,
                      const nlohmann::json& entries, const DoubleTap& check) {
-  using namespace dashboardtest;
   AppHarness app;
-  app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
-  app.location().setLastKnownLocation(kit::Location{kit::Coordinate{45.07, 7.68}});
-  auto& home =
-      launchDashboard(app, dashboard({stop("20", "5"), stop("21", "2", {{"clienttransfer", 1}}), stop("22", "5")}));
-  open(app, home);
-  auto& picker = *CustomDetailsView::shared();
-  app.nextRequest(list).reply(entries);
-  app.tap(*picker.btnSelection);
-  app.tapAlertAction("Done");  // the untouched wheel: the first entry
+  auto& picker = apptest::openDashboardPicker(app, open, list, entries);
   check(app, *picker.btnSubmit);
 }
 

@@ -3,6 +3,7 @@
 // Screens reached across the application the way their own tests reach them, for the tests
 // here that drive one behaviour through many screens.
 
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -10,9 +11,11 @@
 #include "client/ClientVCFixture.h"
 #include "collection/ClientPopUpFixture.h"
 #include "collection/CollectionFixture.h"
+#include "dashboard/HomeVCFixture.h"
 #include "kit/ui/ViewController.h"
 #include "map/MapFixture.h"
 #include "messaging/ThreadFixture.h"
+#include "ui/CustomDetailsView.h"
 
 namespace apptest {
 
@@ -68,6 +71,25 @@ inline const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id"
 template <typename T>
 std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
   return opener.children().empty() ? nullptr : std::dynamic_pointer_cast<T>(opener.children().back());
+}
+
+// The dashboard's shared picker of a transfer or a service hub, opened by `open` on two
+// collected stops around a transferable one, with the first entry of `list`'s reply chosen on the
+// untouched wheel.
+inline CustomDetailsView& openDashboardPicker(testsupport::AppHarness& app,
+                                              const std::function<void(testsupport::AppHarness&, HomeVC&)>& open,
+                                              const char* list, const nlohmann::json& entries) {
+  using namespace dashboardtest;
+  app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
+  app.location().setLastKnownLocation(kit::Location{kit::Coordinate{45.07, 7.68}});
+  auto& home =
+      launchDashboard(app, dashboard({stop("20", "5"), stop("21", "2", {{"clienttransfer", 1}}), stop("22", "5")}));
+  open(app, home);
+  auto& picker = *CustomDetailsView::shared();
+  app.nextRequest(list).reply(entries);
+  app.tap(*picker.btnSelection);
+  app.tapAlertAction("Done");
+  return picker;
 }
 
 }  // namespace apptest
