@@ -88,6 +88,16 @@ struct PNGOptions {
   bool alpha = false;  // RGBA, the alpha a diagonal ramp
 };
 
+// `png` writes what it makes at the end of `bytes`.
+inline void writePNGInto(png_structp png, kit::Data& bytes) {
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<kit::Data*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+      },
+      nullptr);
+}
+
 // A `width` x `height` 8-bit RGB (or RGBA) PNG written a row at a time (an interlaced one row
 // by row once per pass, as libpng asks).
 inline kit::Data pngOf(int width, int height, PNGOptions options = {}) {
@@ -98,12 +108,7 @@ inline kit::Data pngOf(int width, int height, PNGOptions options = {}) {
     png_destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(
-      png, &bytes,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        static_cast<kit::Data*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-      },
-      nullptr);
+  writePNGInto(png, bytes);
   const int channels = options.alpha ? 4 : 3;
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                options.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
