@@ -12,7 +12,7 @@ WritingDirection paragraphDirection(std::string_view utf8) {
   // has none.
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
   return ubidi_getBaseDirection(text.getBuffer(), text.length()) == UBIDI_RTL ? WritingDirection::rightToLeft
-                                                                             : WritingDirection::leftToRight;
+                                                                              : WritingDirection::leftToRight;
 }
 
 }  // namespace kit
