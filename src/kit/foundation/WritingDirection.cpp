@@ -1,18 +1,28 @@
 #include "kit/foundation/WritingDirection.h"
 
-#include <unicode/ubidi.h>
-#include <unicode/unistr.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace kit {
 
 WritingDirection paragraphDirection(std::string_view utf8) {
-  if (size_t nl = utf8.find('\n'); nl != std::string_view::npos) utf8 = utf8.substr(0, nl);
-  if (utf8.empty()) return WritingDirection::leftToRight;
-  // ICU reads the bidirectional class of each character; ill-formed bytes become U+FFFD, which
-  // has none.
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
-  return ubidi_getBaseDirection(text.getBuffer(), text.length()) == UBIDI_RTL ? WritingDirection::rightToLeft
-                                                                              : WritingDirection::leftToRight;
+  // Labels are drawn often and a message may be long: read up to the first strong character
+  // only, without converting the rest.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = int32_t(utf8.size());
+  for (int32_t at = 0; at < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, at, length, c);
+    if (c == '\n') break;
+    if (c < 0) continue;  // an ill-formed sequence has no direction
+    switch (u_charDirection(c)) {
+      case U_LEFT_TO_RIGHT: return WritingDirection::leftToRight;
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC: return WritingDirection::rightToLeft;
+      default: break;
+    }
+  }
+  return WritingDirection::leftToRight;
 }
 
 }  // namespace kit
