@@ -59,7 +59,11 @@ bool label(DrawContext& ctx, kit::View& view, const QRectF& bounds) {
   double block = lines.size() * font.lineHeight();
   ctx.p.save();
   ctx.p.setPen(faded(label->textColor(), ctx.opacity));
-  drawLines(ctx.p, lines, font, 0, bounds.width(), (bounds.height() - block) / 2, horizontal(label->textAlignment()));
+  // Each line runs in the text's direction, whatever its own first letter: the "…" closing a cut
+  // right-to-left line lies at its left, where the reader's eye ends.
+  ctx.p.setLayoutDirection(qtDirection(label->writingDirection()));
+  drawLines(ctx.p, lines, font, 0, bounds.width(), (bounds.height() - block) / 2,
+            horizontal(label->resolvedTextAlignment()));
   ctx.p.restore();
   return true;
 }

@@ -62,6 +62,10 @@ Qt::Alignment horizontal(kit::TextAlignment a) {
   }
 }
 
+Qt::LayoutDirection qtDirection(kit::WritingDirection d) {
+  return d == kit::WritingDirection::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 QString secure(const std::string& text) { return QString(qsizetype(kit::text::graphemeCount(text)), QChar(0x2022)); }
 
 FieldText fieldText(const kit::TextField& field) {

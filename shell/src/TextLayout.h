@@ -24,6 +24,7 @@ class View;
 namespace shell::draw {
 
 Qt::Alignment horizontal(kit::TextAlignment a);
+Qt::LayoutDirection qtDirection(kit::WritingDirection d);
 // A bullet per character, as secure text shows.
 QString secure(const std::string& text);
 

@@ -171,8 +171,9 @@ TEST(HarnessLayout, FindsCutTextOverlapsAndContentUnderTheBarOrOutsideTheWindow)
   EXPECT_FALSE(has("Batch Collect"));
 }
 
-// A cut is the screen's only when the label says its tail gives way to "…", and what it then
-// shows is the text's start and the "…"; a badge over its photo only when the badge says so.
+// A cut is the screen's only when the label says its tail gives way to "…" (or shrinks, down to
+// its least size, before it does), and what it then shows is the text's start and the "…"; a
+// badge over its photo only when the badge says so.
 TEST(HarnessLayout, ACutThatEndsInAnEllipsisAndAFloatingBadgeAreAcceptedWhenTheViewsDeclareThem) {
   struct Case {
     const char* name;
@@ -211,6 +212,25 @@ TEST(HarnessLayout, ACutThatEndsInAnEllipsisAndAFloatingBadgeAreAcceptedWhenTheV
          return declared(label({10, 400, 60, 21}, "Riverside Manor"), Mode::byClipping);
        },
        "its text needs 128 points of width, has 60"},
+      {"a right-to-left tail cut declared",
+       [&] {
+         return declared(label({10, 400, 60, 21}, "מעבדת הדסה 12"), Mode::byTruncatingTail);
+       },
+       nullptr},
+      {"shrunk to its least size, then cut",
+       [&] {
+         auto made = label({10, 400, 60, 21}, "Riverside Manor");  // 67.5 points at 9
+         made->setAdjustsFontSizeToFitWidth(true);
+         return made;
+       },
+       nullptr},
+      {"shrunk to its least size, then clipped on purpose",
+       [&] {
+         auto made = declared(label({10, 400, 60, 21}, "Riverside Manor"), Mode::byClipping);
+         made->setAdjustsFontSizeToFitWidth(true);
+         return made;
+       },
+       "its text needs 68 points of width, has 60"},
       {"two lines in a frame of one and a half",
        [&] {
          return label({10, 400, 70, 31}, "Riverside Manor", 2);

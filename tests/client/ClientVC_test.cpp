@@ -31,6 +31,43 @@ TEST_F(ClientVCTest, LoadsItsPatientsWhenShown) {
   EXPECT_FALSE(app.overlayRunning());
 }
 
+// The client's name fills the header: whole at its size, shrunk while it stays readable (down to
+// 9 points of the 18), and past that cut at its tail with "…".
+TEST_F(ClientVCTest, TheHeadersNameShrinksNoFurtherThanItReadsThenEndsInAnEllipsis) {
+  const struct {
+    const char* name;
+    bool shrinks;
+    bool cut;
+  } cases[] = {
+      {"Sunrise Care", false, false},
+      {"Riverside Manor Nursing Center North", true, false},
+      {"Résidence Médicalisée Saint-Éloi & Sœurs Hospitalières de Clermont-Ferrand", true, true},
+      {"مختبر الشفاء للتحاليل الطبية — فرع مدينة الملك عبدالله الطبية", true, true},
+  };
+  open();
+  app.nextRequest("patientslist").reply(patientsReply({}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reply = patientsReply({patientRow()});
+    reply["client_name"] = c.name;
+    client->PatientListReCall();
+    app.nextRequest("patientslist").reply(reply);
+    app.checkLayout();
+    const kit::Label& header = *client->lblPatientName;
+    const double size = header.displayFont().pointSize;
+    if (!c.shrinks) {
+      EXPECT_EQ(size, 18);
+    } else if (!c.cut) {
+      EXPECT_TRUE(size > 9 && size < 18) << size;
+    } else {
+      EXPECT_EQ(size, 9);
+    }
+    const std::string shown = header.displayedText();
+    EXPECT_EQ(shown.ends_with("…"), c.cut) << shown;
+    EXPECT_TRUE(shown.starts_with(std::string(c.name).substr(0, 10))) << shown;
+  }
+}
+
 TEST_F(ClientVCTest, ANoClientStopLoadsNothing) {
   open("");
   EXPECT_TRUE(app.requests().empty());

@@ -15,6 +15,7 @@
 #include "kit/maps/MapView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/PickerView.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/Toast.h"
@@ -119,7 +120,7 @@ TEST(Drawing, ALabelCutAtItsTailDrawsTheCutKitMeasured) {
     cut->setFont(kit::Font::system(15));
     cut->setText(name);
     cut->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
-    auto whole = std::make_shared<kit::Label>(kit::Rect{200, y, 180, 24});
+    auto whole = std::make_shared<kit::Label>(kit::Rect{200, y, 150, 24});
     whole->setFont(cut->font());
     whole->setText(cut->displayedText());
     scene.view()->addSubview(cut);
@@ -136,6 +137,153 @@ TEST(Drawing, ALabelCutAtItsTailDrawsTheCutKitMeasured) {
     EXPECT_LE(qtMetrics(cut->font()).horizontalAdvance(shown), 150.5);
     const int top = int(cut->frame().y());
     EXPECT_EQ(frame.copy(20, top, 150, 24), frame.copy(200, top, 150, 24));
+  }
+}
+
+// The columns of `area` that hold ink: pixels well away from `page`, the colour beneath the text.
+struct Ink {
+  int left = -1;
+  int right = -1;
+  bool any() const { return left >= 0; }
+};
+Ink inkIn(const QImage& frame, const QRect& area, const QColor& page = Qt::white) {
+  Ink ink;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if (distance(frame.pixelColor(x, y), page) > 60) {
+        if (!ink.any()) ink.left = x;
+        ink.right = x;
+        break;
+      }
+    }
+  }
+  return ink;
+}
+
+// The columns where two equal areas of a frame differ.
+Ink differences(const QImage& frame, const QRect& a, const QRect& b) {
+  Ink diff;
+  for (int dx = 0; dx < a.width(); ++dx) {
+    for (int dy = 0; dy < a.height(); ++dy) {
+      if (distance(frame.pixelColor(a.left() + dx, a.top() + dy), frame.pixelColor(b.left() + dx, b.top() + dy)) > 60) {
+        if (!diff.any()) diff.left = dx;
+        diff.right = dx;
+        break;
+      }
+    }
+  }
+  return diff;
+}
+
+// A one-line label cut at its tail closes with "…" where its text ends in reading order: at the
+// left of a right-to-left paragraph, at the right of a left-to-right one, whichever script the
+// cut falls in; and, aligned naturally, the text lies against the side it starts from. Drawn
+// beside the same label showing only the start it kept, the cut adds ink on that side only.
+TEST(Drawing, ACutLabelsEllipsisLiesWhereItsTextEndsInReadingOrder) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {"Arabic", "مكتب الإمدادات الطبية – عبد الرحمن بن عوف، الفرع الشمالي", true},
+      {"Hebrew with Latin digits", "מעבדת הדסה 12 — מחלקת דגימות, בניין 3 קומה 2", true},
+      {"digits, then Arabic", "24 — مختبر الشفاء للتحاليل الطبية، فرع مدينة الملك", true},
+      {"Hebrew cut in Latin", "מעבדה: Saint-Éloi Pathology & Co. 2024 North Wing", true},
+      {"Latin cut in Arabic", "Lab 7 — مختبر الشفاء للتحاليل الطبية، فرع مدينة", false},
+      {"Latin", "Riverside Manor Nursing Center, North Wing", false},
+  };
+  KitScene scene;
+  constexpr double kWidth = 150;
+  struct Pair {
+    const Case* c;
+    std::shared_ptr<kit::Label> cut, kept;
+  };
+  std::vector<Pair> pairs;
+  double y = 100;
+  for (const auto& c : cases) {
+    auto cut = std::make_shared<kit::Label>(kit::Rect{20, y, kWidth, 24});
+    cut->setFont(kit::Font::system(15));
+    cut->setText(c.text);
+    cut->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
+    std::string shown = cut->displayedText();
+    ASSERT_TRUE(shown.ends_with("…")) << c.name;
+    auto kept = std::make_shared<kit::Label>(kit::Rect{220, y, kWidth, 24});
+    kept->setFont(cut->font());
+    kept->setText(shown.substr(0, shown.size() - std::string("…").size()));
+    scene.view()->addSubview(cut);
+    scene.view()->addSubview(kept);
+    pairs.push_back({&c, cut, kept});
+    y += 40;
+  }
+  QImage frame = scene.screenshot("drawing-label-tails-bidi");
+  for (const auto& [c, cut, kept] : pairs) {
+    SCOPED_TRACE(c->name);
+    const int top = int(cut->frame().y());
+    EXPECT_EQ(cut->writingDirection() == kit::WritingDirection::rightToLeft, c->rightToLeft);
+    const Ink drawn = inkIn(frame, QRect(0, top, 215, 24));
+    ASSERT_TRUE(drawn.any());
+    EXPECT_GE(drawn.left, 20) << "inside the label";
+    EXPECT_LE(drawn.right, 20 + kWidth);
+    if (c->rightToLeft) {
+      EXPECT_GE(drawn.right, 20 + kWidth - 3) << "against the right edge";
+    } else {
+      EXPECT_LE(drawn.left, 20 + 3) << "against the left edge";
+    }
+    const Ink start = inkIn(frame, QRect(220, top, int(kWidth), 24));
+    const Ink added = differences(frame, QRect(20, top, int(kWidth), 24), QRect(220, top, int(kWidth), 24));
+    ASSERT_TRUE(added.any()) << "the cut draws its \"…\"";
+    if (c->rightToLeft) {
+      EXPECT_LT(added.right + 220, start.left + 1) << "the \"…\" left of the kept start, nothing else moved";
+    } else {
+      EXPECT_GT(added.left + 220, start.right - 1) << "the \"…\" right of the kept start, nothing else moved";
+    }
+  }
+}
+
+// A wheel's row keeps a long title inside the selection band: cut at its tail as a label is, with
+// the "…" where the title ends in reading order (drawn as a centred label of that cut is).
+TEST(Drawing, AWheelCutsALongTitleInsideItsBandWhereItsReadingEnds) {
+  struct Titles : kit::PickerViewDataSource, kit::PickerViewDelegate {
+    std::string title;
+    int numberOfComponentsInPickerView(kit::PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(kit::PickerView&, int) override { return 1; }
+    std::string pickerViewTitleForRow(kit::PickerView&, int, int) override { return title; }
+  };
+  const std::pair<const char*, const char*> names[] = {
+      {"Arabic", "مكتب الإمدادات الطبية – عبد الرحمن بن عوف، الفرع الشمالي"},
+      {"Hebrew with Latin digits", "מעבדת הדסה 12 — מחלקת דגימות, בניין 3 קומה 2"},
+      {"Latin", "Saint-Éloi Pathology & Co. — Hôpital Notre-Dame-de-Bon-Secours"},
+  };
+  for (const auto& [script, name] : names) {
+    SCOPED_TRACE(script);
+    KitScene scene;
+    auto titles = std::make_shared<Titles>();
+    titles->title = name;
+    auto picker = std::make_shared<kit::PickerView>(kit::Rect{0, 100, 390, 160});
+    picker->setDataSource(titles);
+    picker->setDelegate(titles);
+    scene.view()->addSubview(picker);
+    // The same cut in a centred label over the band's colour, under the wheel.
+    const kit::Font font = kit::Font::system(20);
+    const std::string shown = kit::truncatedTail(name, font, 390 - 2 * 14);
+    ASSERT_TRUE(shown.ends_with("…"));
+    auto label = std::make_shared<kit::Label>(kit::Rect{0, 400 - 16, 390, 32});
+    label->setFont(font);
+    label->setText(shown);
+    label->setTextAlignment(kit::TextAlignment::center);
+    auto band = box(*scene.view(), {8, 400 - 16, 374, 32}, kit::Color::white());
+    scene.view()->addSubview(label);
+    QImage frame = scene.screenshot(std::string("drawing-wheel-") + script);
+    const QColor bandColour = pixelAt(frame, {12, 180});
+    band->setBackgroundColor(kit::Color::rgb(bandColour.red(), bandColour.green(), bandColour.blue()));
+    frame = scene.screenshot(std::string("drawing-wheel-") + script);
+    const Ink row = inkIn(frame, QRect(0, 180 - 16, 390, 32), bandColour);
+    ASSERT_TRUE(row.any());
+    EXPECT_GE(row.left, 8) << "inside the band";
+    EXPECT_LE(row.right, 390 - 8);
+    EXPECT_FALSE(differences(frame, QRect(8, 180 - 16, 374, 32), QRect(8, 400 - 16, 374, 32)).any())
+        << "drawn as the centred label of kit's cut";
   }
 }
 

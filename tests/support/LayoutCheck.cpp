@@ -1,6 +1,7 @@
 // The layout check: what a person would see wrong on the screens shown now. Text is measured
 // with the measurer in force (kit's in tests, the real fonts' in the shell's tests).
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TextInput.h"
 #include "kit/ui/TextMeasurer.h"
 #include "support/LayoutCheck.h"
 
@@ -62,9 +64,29 @@ bool isContent(const kit::View& v) {
   return dynamic_cast<const kit::Control*>(&v) != nullptr && !isBackdrop(v);
 }
 
-// The screen declared how the label is cut: its tail gives way to a closing "…".
+// The screen declared how the label is cut: its tail gives way to a closing "…", chosen as such
+// or after the text has shrunk to the least size its label allows.
 bool cutsItsTail(const kit::Label& label) {
-  return label.lineBreakModeChosen() && label.lineBreakMode() == kit::LineBreakMode::byTruncatingTail;
+  return label.lineBreakMode() == kit::LineBreakMode::byTruncatingTail &&
+         (label.lineBreakModeChosen() || (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1));
+}
+
+// Whether `shown` is the start of `text` on one line, cut between user-perceived characters and
+// closed with "…": the cut a reader meets where the text ends in reading order, in either
+// direction.
+bool isStartClosedWithEllipsis(const std::string& text, const std::string& shown) {
+  static const std::string kEllipsis = "\u2026";
+  if (shown.size() <= kEllipsis.size() || !shown.ends_with(kEllipsis)) return false;
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  const std::string kept = shown.substr(0, shown.size() - kEllipsis.size());
+  if (!line.starts_with(kept)) return false;
+  size_t at = 0;
+  for (const auto& g : kit::text::graphemes(line)) {
+    if (at == kept.size()) return true;
+    at += g.size();
+  }
+  return false;
 }
 
 std::optional<std::string> textOverflow(const kit::Label& label) {
@@ -79,14 +101,22 @@ std::optional<std::string> textOverflow(const kit::Label& label) {
     if (width <= frame.width + kSlack) return std::nullopt;
     if (cutsItsTail(label)) {
       // What a person reads: the text's start and the "…" inside the frame.
-      static const std::string kEllipsis = "\u2026";
       std::string shown = label.displayedText();
-      bool endsInEllipsis = shown.size() > kEllipsis.size() && shown.ends_with(kEllipsis);
-      if (endsInEllipsis && measurer.lineSize(shown, label.displayFont()).width <= frame.width + kSlack) {
-        return std::nullopt;
+      if (shown == "\u2026") {
+        out << "is cut to \"" << shown << "\": no room for any of it before the \"…\"";
+        return out.str();
       }
-      out << "is cut to \"" << shown << "\": no room for any of it before the \"…\"";
-      return out.str();
+      if (!isStartClosedWithEllipsis(label.text(), shown)) {
+        out << "is cut to \"" << shown << "\": not its start closed with \"…\"";
+        return out.str();
+      }
+      double shownWidth = measurer.lineSize(shown, label.displayFont()).width;
+      if (shownWidth > frame.width + kSlack) {
+        out << "is cut to \"" << shown << "\", which needs " << std::ceil(shownWidth) << " points of width, has "
+            << frame.width;
+        return out.str();
+      }
+      return std::nullopt;
     }
     out << "needs " << std::ceil(width) << " points of width, has " << frame.width;
     return out.str();

@@ -57,11 +57,23 @@ Size Label::sizeThatFits(Size size) const {
   return {std::ceil(width), std::ceil(height)};
 }
 
+TextAlignment Label::resolvedTextAlignment() const {
+  if (alignment_ != TextAlignment::natural) return alignment_;
+  return writingDirection() == WritingDirection::rightToLeft ? TextAlignment::right : TextAlignment::left;
+}
+
+double Label::smallestFontSize() const {
+  // 9 points is about the least a person reads at arm's length on a phone.
+  constexpr double kReadable = 9;
+  double smallest = std::max({font_.pointSize / 2, kReadable, font_.pointSize * minimumScaleFactor_});
+  return std::min(smallest, font_.pointSize);
+}
+
 Font Label::displayFont() const {
   if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty()) return font_;
   double natural = TextMeasurer::current().lineSize(text_, font_).width;
   if (natural <= frame().width() || natural <= 0) return font_;
-  const double smallest = font_.pointSize * minimumScaleFactor_;
+  const double smallest = smallestFontSize();
   Font shrunk = font_.withSize(std::max(font_.pointSize * frame().width() / natural, smallest));
   // A measurer that sets text in whole pixel sizes rounds a size up as often as down: step down
   // until the text fits, never below the smallest size allowed.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/foundation/Color.h"
+#include "kit/foundation/WritingDirection.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/View.h"
 
@@ -36,6 +37,11 @@ class Label : public View {
   void setTextColor(Color color) { textColor_ = std::move(color); }
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment a) { alignment_ = a; }
+  // The direction the text runs in: its first paragraph's (paragraphDirection).
+  WritingDirection writingDirection() const { return paragraphDirection(text_); }
+  // Where the lines lie: textAlignment, with natural (the default) resolved to the side the text
+  // starts from, so a right-to-left name lies against the right edge.
+  TextAlignment resolvedTextAlignment() const;
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int lines);  // 0: as many as the text needs
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
@@ -55,12 +61,18 @@ class Label : public View {
   // The text's size: one line for numberOfLines 1, else wrapped to the given width (limited to
   // numberOfLines when that is not 0).
   Size sizeThatFits(Size size) const override;
+  // The least size a shrinking label goes down to, so that what it shows stays readable: half
+  // its font or 9 points, whichever is larger, or its font scaled by minimumScaleFactor when that
+  // is larger still; never more than its font.
+  double smallestFontSize() const;
   // The font the text is drawn with: shrunk to fit the width when adjustsFontSizeToFitWidth
-  // (as the measurer in force measures it), never below minimumScaleFactor.
+  // (as the measurer in force measures it), never below smallestFontSize().
   Font displayFont() const;
   // The text a one-line label shows in its width, in displayFont(): the text itself, or, when
-  // the label truncates its tail and the text is wider, its start closed with "…"
-  // (truncatedTail). Other labels: the text itself.
+  // the label truncates its tail and the text is wider (a shrinking label: even at its least
+  // size), its start closed with "…" (truncatedTail). The "…" ends the text in reading order:
+  // drawn in writingDirection(), it lies at the left of a right-to-left line. Other labels: the
+  // text itself.
   std::string displayedText() const;
 
  private:

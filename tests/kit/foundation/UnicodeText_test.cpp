@@ -7,6 +7,7 @@
 #include "kit/foundation/TextRange.h"
 #include "kit/foundation/TextSearch.h"
 #include "kit/foundation/Trimming.h"
+#include "kit/foundation/WritingDirection.h"
 
 namespace {
 
@@ -36,6 +37,29 @@ TEST(Graphemes, CountUserPerceivedCharacters) {
   std::string thumbs;
   for (int i = 0; i < 200; ++i) thumbs += "\U0001F44D\U0001F3FD";
   EXPECT_EQ(kit::graphemeCount(thumbs), 200u);
+}
+
+// A paragraph runs the way its first letter with a direction of its own does; digits,
+// punctuation and blanks before it do not decide.
+TEST(WritingDirection, AParagraphTakesTheDirectionOfItsFirstStrongCharacter) {
+  using kit::WritingDirection;
+  const struct {
+    const char* text;
+    WritingDirection direction;
+  } cases[] = {
+      {"", WritingDirection::leftToRight},
+      {"12, 34 — ?", WritingDirection::leftToRight},  // nothing strong
+      {"Riverside Manor", WritingDirection::leftToRight},
+      {"مختبر الشفاء", WritingDirection::rightToLeft},
+      {"מעבדת הדסה 12", WritingDirection::rightToLeft},
+      {"12 — شارع الملك فيصل", WritingDirection::rightToLeft},
+      {"(24) מעבדה", WritingDirection::rightToLeft},
+      {"Lab 7 — مختبر الشفاء", WritingDirection::leftToRight},
+      {"\xff\xfe مختبر", WritingDirection::rightToLeft},  // ill-formed bytes decide nothing
+      {"Lab\nمختبر", WritingDirection::leftToRight},      // the first paragraph's
+      {"12\nמעבדה", WritingDirection::leftToRight},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::paragraphDirection(c.text), c.direction) << c.text;
 }
 
 TEST(TextRange, Utf16RangesMapToBytesAndRefuseWhatCannotApply) {

@@ -276,16 +276,62 @@ TEST(LabelSizing, OneLineOrWrappedToTheWidthAndLimitedByNumberOfLines) {
   EXPECT_EQ(label->frame().size, (Size{100, 24}));
 }
 
-TEST(LabelSizing, AdjustsFontSizeToFitWidthShrinksTheDrawnFontOnly) {
-  auto label = View::make<Label>(Rect{0, 0, 50, 20});
-  label->setFont(Font::system(10));
-  label->setText("abcdefghijklmnopqrst");  // 100 wide
-  EXPECT_EQ(label->displayFont().pointSize, 10);
-  label->setAdjustsFontSizeToFitWidth(true);
-  EXPECT_EQ(label->displayFont().pointSize, 5);
-  label->setMinimumScaleFactor(0.8);
-  EXPECT_EQ(label->displayFont().pointSize, 8);
-  EXPECT_EQ(label->font().pointSize, 10);
+// A shrinking label goes down to a readable least size: half its font or 9 points, or its own
+// minimum scale when larger; never above its font. There the text that is still too wide is cut.
+TEST(LabelSizing, AdjustsFontSizeToFitWidthShrinksTheDrawnFontToAReadableLeastSize) {
+  struct Case {
+    double font;
+    double scale;  // minimumScaleFactor
+    double width;  // the text is 20 characters: 10 × font wide
+    double least;
+    double shown;
+  };
+  const Case cases[] = {
+      {30, 0, 200, 15, 20},    // fits at 20, above the least size
+      {30, 0, 100, 15, 15},    // half the font
+      {30, 0.8, 100, 24, 24},  // its own scale is larger
+      {30, 0.3, 100, 15, 15},  // its own scale is smaller
+      {12, 0, 50, 9, 9},       // 9 points
+      {8, 0, 50, 8, 8},        // a font under 9 points keeps its size
+      {10, 0, 200, 9, 10},     // fits: not shrunk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.font << " pt, scale " << c.scale << ", " << c.width << " wide");
+    auto label = View::make<Label>(Rect{0, 0, c.width, 40});
+    label->setFont(Font::system(c.font));
+    label->setText("abcdefghijklmnopqrst");
+    label->setMinimumScaleFactor(c.scale);
+    EXPECT_EQ(label->displayFont().pointSize, c.font) << "not shrinking";
+    label->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_DOUBLE_EQ(label->smallestFontSize(), c.least);
+    EXPECT_DOUBLE_EQ(label->displayFont().pointSize, c.shown);
+    EXPECT_EQ(label->font().pointSize, c.font) << "the label's own font is kept";
+    const bool cut = 10 * c.shown > c.width;
+    EXPECT_EQ(label->displayedText().ends_with("…"), cut) << label->displayedText();
+    EXPECT_LE(TextMeasurer::current().lineSize(label->displayedText(), label->displayFont()).width, c.width);
+  }
+}
+
+// Natural alignment follows the text: a right-to-left name lies against the right edge.
+TEST(LabelSizing, NaturalAlignmentResolvesToTheSideTheTextStartsFrom) {
+  auto label = View::make<Label>(Rect{0, 0, 100, 20});
+  const struct {
+    const char* text;
+    TextAlignment set;
+    TextAlignment resolved;
+  } cases[] = {
+      {"Riverside", TextAlignment::natural, TextAlignment::left},
+      {"مختبر الشفاء", TextAlignment::natural, TextAlignment::right},
+      {"12 מעבדה", TextAlignment::natural, TextAlignment::right},
+      {"Lab 7 مختبر", TextAlignment::natural, TextAlignment::left},
+      {"مختبر الشفاء", TextAlignment::left, TextAlignment::left},
+      {"Riverside", TextAlignment::center, TextAlignment::center},
+  };
+  for (const auto& c : cases) {
+    label->setText(c.text);
+    label->setTextAlignment(c.set);
+    EXPECT_EQ(label->resolvedTextAlignment(), c.resolved) << c.text;
+  }
 }
 
 // Every character is 5 points wide in 10-point text: a width of N × 5 holds N characters, the
@@ -302,6 +348,7 @@ TEST(TruncatedTail, KeepsAsMuchOfTheStartAsFitsWithTheEllipsis) {
       {"Dispatch — Marguerite Oyelaran", 62, "Dispatch —…"},  // no blank before the "…"
       {"東京都立墨東病院", 30, "東京都立墨…"},
       {"مختبر الشفاء", 30, "مختبر…"},
+      {"מעבדה 12 הדסה", 45, "מעבדה 12…"},                         // the reading order's start, whichever way it runs
       {"अखिल भारतीय", 25, "अखिल…"},                               // "खि" is one character: never split
       {"👩🏽‍⚕️ Équipe", 15, "👩🏽‍⚕️…"},  // nor a joined emoji
       {"Line one\nTwo", 100, "Line one Two"},
@@ -315,12 +362,12 @@ TEST(TruncatedTail, KeepsAsMuchOfTheStartAsFitsWithTheEllipsis) {
 }
 
 TEST(TruncatedTail, AOneLineLabelShowsItsCutAtTheFontItShrankTo) {
-  auto label = View::make<Label>(Rect{0, 0, 50, 20});
-  label->setFont(Font::system(10));
-  label->setText("abcdefghijklmnopqrst");  // 100 wide
+  auto label = View::make<Label>(Rect{0, 0, 100, 30});
+  label->setFont(Font::system(20));
+  label->setText("abcdefghijklmnopqrst");  // 200 wide
   EXPECT_EQ(label->displayedText(), "abcdefghi…");
   label->setAdjustsFontSizeToFitWidth(true);
-  label->setMinimumScaleFactor(0.8);  // 8 points: 4 a character
+  label->setMinimumScaleFactor(0.8);  // 16 points: 8 a character
   EXPECT_EQ(label->displayedText(), "abcdefghijk…");
   label->setMinimumScaleFactor(0.5);
   EXPECT_EQ(label->displayedText(), "abcdefghijklmnopqrst") << "shrunk enough to show it whole";
