@@ -10,6 +10,7 @@
 // clang-format on
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -41,11 +42,18 @@ inline void pixel(int x, int y, int width, int height, bool grain, uint8_t rgb[3
   rgb[2] = clamp(b);
 }
 
+// The grey jpegOf() writes for a colour.
+inline uint8_t greyOf(const uint8_t rgb[3]) { return uint8_t((rgb[0] * 77 + rgb[1] * 150 + rgb[2] * 29) >> 8); }
+
+// How a JPEG samples its colour: every pixel (4:4:4), every other column (4:2:2), every other
+// column and row (4:2:0, as cameras write), or no colour at all (one grey component).
+enum class Chroma { full, halvedAcross, halved, none };
+
 struct JPEGOptions {
   bool progressive = false;
   bool grain = true;
   int quality = 85;
-  bool chromaHalved = true;  // 4:2:0, as cameras write; false: 4:4:4
+  Chroma chroma = Chroma::halved;
 };
 
 // A `width` x `height` JPEG written a row at a time.
@@ -59,19 +67,26 @@ inline kit::Data jpegOf(int width, int height, JPEGOptions options = {}) {
   jpeg_mem_dest(&cinfo, &out, &size);
   cinfo.image_width = JDIMENSION(width);
   cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  const bool grey = options.chroma == Chroma::none;
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, options.quality, TRUE);
-  if (!options.chromaHalved) {
-    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  if (!grey) {
+    // libjpeg's defaults sample the luma twice each way (4:2:0); the chroma components stay at 1.
+    cinfo.comp_info[0].h_samp_factor = options.chroma == Chroma::full ? 1 : 2;
+    cinfo.comp_info[0].v_samp_factor = options.chroma == Chroma::halved ? 2 : 1;
   }
   if (options.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(size_t(width) * 3);
   while (cinfo.next_scanline < cinfo.image_height) {
     const int y = int(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) pixel(x, y, width, height, options.grain, &row[size_t(x) * 3]);
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &row[size_t(x) * 3];
+      pixel(x, y, width, height, options.grain, p);
+      if (grey) row[size_t(x)] = greyOf(p);
+    }
     JSAMPROW rows[] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -135,6 +150,70 @@ inline kit::Data pngOf(int width, int height, PNGOptions options = {}) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return bytes;
+}
+
+// The picture pixel() draws, `width` x `height` (in grey when `grey`), as it looks at `outWidth`
+// x `outHeight` (RGBA, opaque): each pixel the mean of the area of the picture it covers, as a
+// decoder that reduces the picture should give it.
+inline std::vector<uint8_t> drawnAt(int width, int height, int outWidth, int outHeight, bool grain, bool grey = false) {
+  // Along each side a picture's pixel is `out` units long and a pixel of `out` the picture's
+  // side: a picture's pixel covers at most two of `out`'s.
+  struct Share {
+    int first;
+    double weight, rest;
+  };
+  auto shareOf = [](int index, int side, int outSide) {
+    const int64_t start = int64_t(index) * outSide, end = start + outSide;
+    const int64_t first = start / side;
+    const int64_t weight = std::min(end, (first + 1) * side) - start;
+    return Share{int(first), double(weight), double(end - start - weight)};
+  };
+  std::vector<Share> columns;
+  for (int x = 0; x < width; ++x) columns.push_back(shareOf(x, width, outWidth));
+  std::vector<double> sums(size_t(outWidth) * size_t(outHeight) * 3, 0);
+  for (int y = 0; y < height; ++y) {
+    const Share row = shareOf(y, height, outHeight);
+    for (int x = 0; x < width; ++x) {
+      uint8_t rgb[3];
+      pixel(x, y, width, height, grain, rgb);
+      if (grey) rgb[0] = rgb[1] = rgb[2] = greyOf(rgb);
+      const Share& column = columns[size_t(x)];
+      const int rows[2] = {row.first, row.first + 1}, cols[2] = {column.first, column.first + 1};
+      const double rowWeights[2] = {row.weight, row.rest}, colWeights[2] = {column.weight, column.rest};
+      for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+          const double w = rowWeights[i] * colWeights[j];
+          if (w == 0) continue;
+          double* cell = &sums[(size_t(rows[i]) * size_t(outWidth) + size_t(cols[j])) * 3];
+          for (int c = 0; c < 3; ++c) cell[c] += w * rgb[c];
+        }
+      }
+    }
+  }
+  const double area = double(width) * double(height);
+  std::vector<uint8_t> out(size_t(outWidth) * size_t(outHeight) * 4, 255);
+  for (size_t i = 0, o = 0; i < sums.size(); i += 3, o += 4) {
+    for (int c = 0; c < 3; ++c) out[o + size_t(c)] = uint8_t(std::min(255.0, sums[i + size_t(c)] / area + 0.5));
+  }
+  return out;
+}
+
+// How far two pictures of the same size are apart, channel by channel.
+struct Difference {
+  int largest = 0;
+  double mean = 0;
+};
+
+inline Difference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Difference d;
+  double sum = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const int diff = std::abs(int(a[i]) - int(b[i]));
+    d.largest = std::max(d.largest, diff);
+    sum += diff;
+  }
+  d.mean = a.empty() ? 0 : sum / double(a.size());
+  return d;
 }
 
 }  // namespace fixtures

@@ -41,8 +41,9 @@ void countedFree(png_structp png, png_voidp pointer) {
 [[noreturn]] void stopReading(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// One reading of a PNG by libpng.
 struct PNGDecoding {
-  explicit PNGDecoding(const Data& file) : bytes(file) {
+  PNGDecoding(const Data& file, DecodeLedger& counted) : bytes(file), ledger(counted) {
     png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, stopReading, ignoreWarning, &ledger, countedMalloc,
                                    countedFree);
     if (png) info = png_create_info_struct(png);
@@ -56,11 +57,20 @@ struct PNGDecoding {
 
   const Data& bytes;
   size_t at = 8;  // past the signature, which the caller checked
-  DecodeLedger ledger;
+  DecodeLedger& ledger;
   png_structp png = nullptr;
   png_infop info = nullptr;
-  std::unique_ptr<ReducedPicture> picture;
   std::vector<uint8_t> row;
+};
+
+// What the readings of a PNG share: the picture reduced as it comes, and, for an interlaced one
+// whose sums do not fit one band, which band of the picture's rows each reading adds up.
+struct PNGPicture {
+  std::unique_ptr<ReducedPicture> picture;
+  int band = 0;
+  int bands = 1;
+  png_uint_32 width = 0, height = 0;
+  int interlace = 0;
 };
 
 void readBytes(png_structp png, png_bytep into, png_size_t length) {
@@ -70,10 +80,11 @@ void readBytes(png_structp png, png_bytep into, png_size_t length) {
   d.at += length;
 }
 
-// The rows of the PNG into d.picture, reduced for `shownSide` as they are read; false when the
-// PNG is damaged, cut off or too large. libpng jumps back here on an error: this function makes
-// no object of its own that would need its destructor, only members of `d`, which its caller ends.
-bool readRows(PNGDecoding& d, int shownSide) {
+// Reads the rows of the PNG into p.picture (made at the first reading), reduced for `shownSide`
+// as they are read; false when the PNG is damaged, cut off or too large. libpng jumps back here
+// on an error: this function makes no object of its own that would need its destructor, only
+// members of `d` and `p`, which its caller ends.
+bool readRows(PNGDecoding& d, int shownSide, PNGPicture& p) {
   if (setjmp(png_jmpbuf(d.png))) return false;
   png_set_read_fn(d.png, &d, readBytes);
   png_set_sig_bytes(d.png, 8);
@@ -106,29 +117,46 @@ bool readRows(PNGDecoding& d, int shownSide) {
   png_read_update_info(d.png, d.info);
   if (png_get_rowbytes(d.png, d.info) != size_t(width) * 4) return false;
 
-  d.picture = std::make_unique<ReducedPicture>(int(width), int(height), reductionFor(width, height, shownSide),
-                                               interlace == PNG_INTERLACE_NONE, d.ledger);
+  if (!p.picture) {
+    p.width = width;
+    p.height = height;
+    p.interlace = interlace;
+    p.picture =
+        std::make_unique<ReducedPicture>(PixelSize{int(width), int(height)}, 8, shownSize(width, height, shownSide),
+                                         interlace == PNG_INTERLACE_NONE, d.ledger);
+    if (interlace != PNG_INTERLACE_NONE) {
+      const int rows = p.picture->rowsPerBand();
+      p.bands = (p.picture->size().height + rows - 1) / rows;
+    }
+  } else if (width != p.width || height != p.height || interlace != p.interlace) {
+    return false;
+  }
+  ReducedPicture& picture = *p.picture;
   d.row.resize(size_t(width) * 4);
   d.ledger.add(d.row.size());
   if (interlace == PNG_INTERLACE_NONE) {
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(d.png, d.row.data(), nullptr);
-      d.picture->add(int(y), 0, 1, int(width), d.row.data());
+      picture.add(int(y), 0, 1, int(width), d.row.data());
     }
   } else {
     // Without libpng's own interlace handling, which needs the whole picture, each pass comes as
-    // the small picture it is: its pixels are added where they belong.
+    // the small picture it is: its pixels are added where they belong, to the sums of the rows
+    // of this reading's band.
+    const int rows = picture.rowsPerBand();
+    picture.setBand(p.band * rows, (p.band + 1) * rows);
     for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
-      const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
-      if (columns == 0 || rows == 0) continue;
-      for (png_uint_32 r = 0; r < rows; ++r) {
+      const png_uint_32 columns = PNG_PASS_COLS(width, pass), passRows = PNG_PASS_ROWS(height, pass);
+      if (columns == 0 || passRows == 0) continue;
+      for (png_uint_32 r = 0; r < passRows; ++r) {
         png_read_row(d.png, d.row.data(), nullptr);
-        d.picture->add(int(PNG_ROW_FROM_PASS_ROW(r, pass)), int(PNG_COL_FROM_PASS_COL(0, pass)),
-                       int(PNG_PASS_COL_OFFSET(pass)), int(columns), d.row.data());
+        picture.add(int(PNG_ROW_FROM_PASS_ROW(r, pass)), int(PNG_COL_FROM_PASS_COL(0, pass)),
+                    int(PNG_PASS_COL_OFFSET(pass)), int(columns), d.row.data());
       }
     }
   }
   png_read_end(d.png, nullptr);
+  if (interlace != PNG_INTERLACE_NONE) picture.finishBand();
   return true;
 }
 
@@ -139,20 +167,29 @@ bool pictureSizeAllowed(int64_t width, int64_t height) {
          width * height <= kMaxPicturePixels;
 }
 
-int reductionFor(int64_t width, int64_t height, int shownSide) {
-  if (shownSide <= 0) return 1;
-  const int64_t shorter = std::min(width, height);
-  int factor = 1;
-  while (factor < kMaxReduction && shorter / (factor * 2) >= shownSide) factor *= 2;
-  return factor;
+PixelSize shownSize(int64_t width, int64_t height, int shownSide) {
+  const int64_t shorter = std::min(width, height), longer = std::max(width, height);
+  if (shownSide <= 0 || shorter <= shownSide) return {int(width), int(height)};
+  const int along = int(std::max<int64_t>(shownSide, (longer * shownSide + shorter / 2) / shorter));
+  return width <= height ? PixelSize{shownSide, along} : PixelSize{along, shownSide};
 }
 
 std::shared_ptr<Image> decodePNG(const Data& png, int shownSide, DecodeMemory* memory) {
   if (!std::string_view(png).starts_with(kPNGSignature)) return nullptr;
+  DecodeLedger ledger;
   std::shared_ptr<Image> image;
-  PNGDecoding decoding(png);
-  if (decoding.png && decoding.info && readRows(decoding, shownSide)) image = decoding.picture->finish();
-  if (memory) memory->peakBytes = decoding.ledger.peak();
+  {
+    // An interlaced PNG whose sums do not fit one band is read once per band.
+    PNGPicture picture;
+    bool read = true;
+    for (; read && picture.band < picture.bands; ++picture.band) {
+      PNGDecoding reading(png, ledger);
+      read = reading.png && reading.info && readRows(reading, shownSide, picture);
+    }
+    if (read) image = picture.picture->finish();
+    if (memory) memory->readings = picture.band;
+  }
+  if (memory) memory->peakBytes = ledger.peak();
   return image;
 }
 

@@ -7,12 +7,16 @@
 // 65,500 x 65,500: every decoder here reads the header first and refuses a picture beyond
 // pictureSizeAllowed() before it allocates anything for the pixels.
 //
-// A caller that shows the picture small passes the side it shows it at, in pixels, and gets it
-// reduced while it is decoded, never held at its full size: a JPEG through libjpeg-turbo's
-// scaled decoding (by 2, 4 or 8; at an eighth only each block's mean is needed, so a progressive
-// JPEG keeps that alone rather than every coefficient of the picture), then averaged further as
-// its rows come; a PNG read a row at a time and averaged as it is read. A 50-megapixel picture in
-// a 180-pixel circle costs a few megabytes, not 200.
+// A caller that shows the picture small passes the side of the square it fills, in pixels, and
+// gets the picture at the size it is shown, never held whole: a JPEG through libjpeg-turbo's
+// scaled decoding (by 2, 4 or 8), then averaged further as its rows come; a PNG averaged as it
+// is read. A progressive JPEG sends each block's coefficients over several scans, and libjpeg
+// would hold every coefficient of the picture between them (128 bytes a block: 70 MB for
+// 8192 x 1439 in full colour); here the coefficients are kept only as far as the scale drawn
+// needs them (JPEGCoefficients.h), and only for a band of rows at a time when even that would
+// be more than a few megabytes. A picture of any shape within the bounds costs a few megabytes
+// at the dashboard's 180-pixel circle besides the picture given (which is itself at most 180 x
+// 8192 pixels, 5.9 MB), not tens or hundreds.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,19 +34,25 @@ inline constexpr int64_t kMaxPictureSide = 8192;
 inline constexpr int64_t kMaxPicturePixels = 50'000'000;
 bool pictureSizeAllowed(int64_t width, int64_t height);
 
-// The largest reduction: a picture of the largest side shown at 32 pixels.
-inline constexpr int kMaxReduction = 256;
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
 
-// The greatest of the reductions 1/`factor` (factor a power of two, at most kMaxReduction) that
-// keeps the shorter side of a `width` x `height` picture at least `shownSide` pixels, so the
-// picture comes at between once and twice the size it is shown at; 1 when `shownSide` is 0 or
-// less.
-int reductionFor(int64_t width, int64_t height, int shownSide);
+// The size a `width` x `height` picture is shown at when it fills a square of `shownSide`
+// pixels (cropped to it, as the dashboard's circle shows it): its shorter side `shownSide`, its
+// longer in proportion. Its own size when `shownSide` is 0 or less, or when its shorter side is
+// no longer than `shownSide` (it is never enlarged).
+PixelSize shownSize(int64_t width, int64_t height, int shownSide);
 
 // What a decoding held at most at once, in bytes: its own buffers and those of the library it
-// decodes with (libpng with zlib, or libjpeg), the picture it gives included. For measuring.
+// decodes with (libpng with zlib, or libjpeg), the picture it gives included; and how many times
+// it read the picture through (more than once when it kept a band of rows at a time). For
+// measuring.
 struct DecodeMemory {
   size_t peakBytes = 0;
+  int readings = 0;
 };
 
 // The pixels of a PNG as RGBA, or nullptr when the bytes are no readable PNG or one larger than
@@ -51,8 +61,9 @@ std::shared_ptr<Image> decodePNG(const Data& png, int shownSide = 0, DecodeMemor
 
 // The pixels of a PNG or a JPEG, whichever the bytes are; nullptr for anything else, for a
 // picture that is cut off or damaged, and for one larger than pictureSizeAllowed(). With a
-// `shownSide` (pixels) the picture comes reduced by reductionFor(); 0 keeps the full size.
-// `memory`, when given, is told what the decoding held at most.
+// `shownSide` (pixels) the picture comes at shownSize() (a progressive JPEG whose shown size
+// would need too much of its coefficients may come a little smaller: see JPEG.h); 0 keeps the
+// full size. `memory`, when given, is told what the decoding held at most.
 std::shared_ptr<Image> decodeImage(const Data& bytes, int shownSide = 0, DecodeMemory* memory = nullptr);
 
 }  // namespace kit

@@ -5,27 +5,62 @@
 
 namespace kit {
 
-ReducedPicture::ReducedPicture(int width, int height, int factor, bool rowsInOrder, DecodeLedger& ledger)
-    : width_(width),
-      height_(height),
-      factor_(std::max(factor, 1)),
-      rowsInOrder_(rowsInOrder),
-      outWidth_((width + factor_ - 1) / factor_),
-      outHeight_((height + factor_ - 1) / factor_),
-      ledger_(ledger) {
-  out_.resize(size_t(outWidth_) * size_t(outHeight_) * 4);
-  if (factor_ > 1) sums_.resize(size_t(outWidth_) * 4 * (rowsInOrder_ ? 1 : size_t(outHeight_)));
-  counted_ = out_.size() + sums_.size() * sizeof(uint32_t);
+// Along each side, lengths are counted in units of 1 / (eighths x out side) of a picture's pixel:
+// an arriving pixel is then 8 x out units long and a pixel of `out` picture side x eighths long,
+// both whole numbers. `out` is never larger than the picture at that scale, so an arriving pixel
+// covers at most two of `out`'s.
+ReducedPicture::ReducedPicture(PixelSize picture, int eighths, PixelSize out, bool rowsInOrder, DecodeLedger& ledger)
+    : picture_(picture), eighths_(std::clamp(eighths, 1, 8)), rowsInOrder_(rowsInOrder), ledger_(ledger) {
+  arriving_ = {int((int64_t(picture.width) * eighths_ + 7) / 8), int((int64_t(picture.height) * eighths_ + 7) / 8)};
+  const bool fits = out.width >= 1 && out.height >= 1 && int64_t(out.width) * 8 <= int64_t(picture.width) * eighths_ &&
+                    int64_t(out.height) * 8 <= int64_t(picture.height) * eighths_;
+  whole_ = !fits || out == arriving_;
+  out_ = whole_ ? arriving_ : out;
+  area_ = uint64_t(picture.width) * uint64_t(eighths_) * uint64_t(picture.height) * uint64_t(eighths_);
+  pixels_.resize(size_t(out_.width) * size_t(out_.height) * 4);
+  if (!whole_) {
+    columns_.resize(size_t(arriving_.width));
+    for (int x = 0; x < arriving_.width; ++x) columns_[size_t(x)] = spanOf(x, picture.width, out_.width);
+    if (rowsInOrder_) sums_.resize(size_t(out_.width) * 4 * 2);
+  }
+  counted_ = pixels_.size() + columns_.size() * sizeof(Span) + sums_.size() * sizeof(uint64_t);
   ledger_.add(counted_);
 }
 
 ReducedPicture::~ReducedPicture() { ledger_.remove(counted_); }
 
+ReducedPicture::Span ReducedPicture::spanOf(int index, int pictureSide, int outSide) const {
+  const int64_t length = int64_t(pictureSide) * eighths_;  // of a pixel of `out`
+  const int64_t start = int64_t(index) * 8 * outSide;
+  const int64_t end = std::min<int64_t>(int64_t(index + 1) * 8, length) * outSide;
+  const int64_t first = start / length;
+  const int64_t weight = std::min(end, (first + 1) * length) - start;
+  return {int(first), uint32_t(weight), uint32_t(end - start - weight)};
+}
+
+int ReducedPicture::rowsPerBand() const {
+  if (whole_) return out_.height;
+  const size_t row = size_t(out_.width) * 4 * sizeof(uint64_t);
+  return int(std::clamp<size_t>(kBandBytes / row, 1, size_t(out_.height)));
+}
+
+void ReducedPicture::setBand(int first, int end) {
+  if (whole_ || rowsInOrder_) return;
+  firstRow_ = std::clamp(first, 0, out_.height);
+  endRow_ = std::clamp(end, firstRow_, out_.height);
+  ledger_.remove(sums_.size() * sizeof(uint64_t));
+  counted_ -= sums_.size() * sizeof(uint64_t);
+  sums_.assign(size_t(endRow_ - firstRow_) * size_t(out_.width) * 4, 0);
+  sums_.shrink_to_fit();
+  ledger_.add(sums_.size() * sizeof(uint64_t));
+  counted_ += sums_.size() * sizeof(uint64_t);
+}
+
 void ReducedPicture::add(int y, int x0, int step, int count, const uint8_t* rgba) {
-  if (y < 0 || y >= height_ || x0 < 0 || x0 >= width_ || step < 1) return;
-  count = std::min(count, (width_ - x0 + step - 1) / step);
-  if (factor_ == 1) {
-    uint8_t* row = &out_[size_t(y) * size_t(width_) * 4];
+  if (y < 0 || y >= arriving_.height || x0 < 0 || x0 >= arriving_.width || step < 1 || count < 1) return;
+  count = std::min(count, (arriving_.width - x0 + step - 1) / step);
+  if (whole_) {
+    uint8_t* row = &pixels_[size_t(y) * size_t(out_.width) * 4];
     if (step == 1) {
       std::memcpy(row + size_t(x0) * 4, rgba, size_t(count) * 4);
       return;
@@ -33,51 +68,72 @@ void ReducedPicture::add(int y, int x0, int step, int count, const uint8_t* rgba
     for (int i = 0, x = x0; i < count; ++i, x += step) std::memcpy(row + size_t(x) * 4, rgba + size_t(i) * 4, 4);
     return;
   }
-  const int outRow = y / factor_;
-  uint32_t* sums = sums_.data();
+  const Span rows = spanOf(y, picture_.height, out_.height);
+  uint64_t* sums[2] = {nullptr, nullptr};
+  const size_t rowLength = size_t(out_.width) * 4;
   if (rowsInOrder_) {
-    if (outRow != sumsRow_) {
-      if (sumsRow_ >= 0) settleRow(sumsRow_, sums);
-      sumsRow_ = outRow;
+    // Rows above the first this one covers are complete.
+    while (firstRow_ < rows.first) {
+      uint64_t* done = &sums_[size_t(firstRow_ & 1) * rowLength];
+      settleRow(firstRow_, done);
+      std::fill(done, done + rowLength, 0);
+      ++firstRow_;
     }
+    sums[0] = &sums_[size_t(rows.first & 1) * rowLength];
+    if (rows.first + 1 < out_.height) sums[1] = &sums_[size_t((rows.first + 1) & 1) * rowLength];
   } else {
-    sums += size_t(outRow) * size_t(outWidth_) * 4;
+    for (int i = 0; i < 2; ++i) {
+      const int row = rows.first + i;
+      if (row >= firstRow_ && row < endRow_) sums[i] = &sums_[size_t(row - firstRow_) * rowLength];
+    }
   }
-  // Pixels walk across the reduced columns: the column changes every factor / step pixels.
-  int x = x0;
-  for (int i = 0; i < count; ++i, x += step) {
-    uint32_t* cell = sums + size_t(x / factor_) * 4;
-    const uint8_t* p = rgba + size_t(i) * 4;
-    cell[0] += p[0];
-    cell[1] += p[1];
-    cell[2] += p[2];
-    cell[3] += p[3];
+  const uint64_t weights[2] = {rows.weight, rows.rest};
+  for (int i = 0; i < 2; ++i) {
+    if (!sums[i] || weights[i] == 0) continue;
+    uint64_t* into = sums[i];
+    const uint64_t rowWeight = weights[i];
+    for (int n = 0, x = x0; n < count; ++n, x += step) {
+      const Span& column = columns_[size_t(x)];
+      const uint8_t* p = rgba + size_t(n) * 4;
+      uint64_t* cell = into + size_t(column.first) * 4;
+      const uint64_t w = rowWeight * column.weight;
+      cell[0] += w * p[0];
+      cell[1] += w * p[1];
+      cell[2] += w * p[2];
+      cell[3] += w * p[3];
+      if (column.rest != 0) {
+        const uint64_t r = rowWeight * column.rest;
+        cell[4] += r * p[0];
+        cell[5] += r * p[1];
+        cell[6] += r * p[2];
+        cell[7] += r * p[3];
+      }
+    }
   }
 }
 
-void ReducedPicture::settleRow(int row, uint32_t* sums) {
-  const uint32_t rows = uint32_t(std::min(factor_, height_ - row * factor_));
-  uint8_t* out = &out_[size_t(row) * size_t(outWidth_) * 4];
-  for (int column = 0; column < outWidth_; ++column) {
-    const uint32_t count = rows * uint32_t(std::min(factor_, width_ - column * factor_));
-    for (int c = 0; c < 4; ++c) {
-      uint32_t& sum = sums[size_t(column) * 4 + size_t(c)];
-      out[size_t(column) * 4 + size_t(c)] = uint8_t((sum + count / 2) / count);
-      if (rowsInOrder_) sum = 0;
-    }
-  }
+void ReducedPicture::settleRow(int row, uint64_t* sums) {
+  uint8_t* out = &pixels_[size_t(row) * size_t(out_.width) * 4];
+  for (size_t i = 0; i < size_t(out_.width) * 4; ++i) out[i] = uint8_t((sums[i] + area_ / 2) / area_);
+}
+
+void ReducedPicture::finishBand() {
+  if (whole_ || rowsInOrder_) return;
+  const size_t rowLength = size_t(out_.width) * 4;
+  for (int row = firstRow_; row < endRow_; ++row) settleRow(row, &sums_[size_t(row - firstRow_) * rowLength]);
+  setBand(endRow_, endRow_);
 }
 
 std::shared_ptr<Image> ReducedPicture::finish() {
-  if (factor_ > 1) {
-    if (rowsInOrder_) {
-      if (sumsRow_ >= 0) settleRow(sumsRow_, sums_.data());
-      sumsRow_ = -1;
-    } else {
-      for (int row = 0; row < outHeight_; ++row) settleRow(row, &sums_[size_t(row) * size_t(outWidth_) * 4]);
+  if (!whole_ && rowsInOrder_) {
+    const size_t rowLength = size_t(out_.width) * 4;
+    for (; firstRow_ < out_.height; ++firstRow_) {
+      uint64_t* held = &sums_[size_t(firstRow_ & 1) * rowLength];
+      settleRow(firstRow_, held);
+      std::fill(held, held + rowLength, 0);
     }
   }
-  return Image::pixels(outWidth_, outHeight_, std::move(out_));
+  return Image::pixels(out_.width, out_.height, std::move(pixels_));
 }
 
 }  // namespace kit

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/foundation/Image.h"
+#include "kit/net/ImageDecoder.h"
 
 namespace kit {
 
@@ -29,37 +30,64 @@ class DecodeLedger {
   size_t peak_ = 0;
 };
 
-// A `width` x `height` RGBA picture reduced by `factor`: each factor x factor block of pixels
-// averaged into one (the blocks of the last row and column may be smaller); factor 1 keeps every
-// pixel as it comes. When `rowsInOrder` (every pixel of a row arrives before any of a later row:
-// a plain PNG, a JPEG) only one reduced row of sums is held; otherwise (an interlaced PNG's
-// passes) the sums of the whole reduced picture are.
+// The most a decoding keeps of the sums of a picture whose pixels come out of order, and of the
+// coefficients of a JPEG whose scans each cover the whole picture (JPEG.cpp): beyond it the
+// picture is read again for each band of rows.
+inline constexpr size_t kBandBytes = 3 * 1024 * 1024;
+
+// A `picture` (width x height pixels) reduced to `out` by averaging areas: each pixel of `out`
+// is the mean of the part of the picture it covers, a pixel that straddles two of them shared
+// by what it covers of each. The pixels arrive at `eighths` / 8 of the picture's size (libjpeg's
+// scaled decoding: 1, 2 or 4; 8 when they come one for one), the last column and row of that
+// scale covering what remains of the picture; `out` is no larger than that scale's size.
+//
+// When `rowsInOrder` (every pixel of a row arrives before any of a later row: a plain PNG, a
+// JPEG) two rows of sums are held; otherwise (an interlaced PNG's passes) the sums of a band of
+// rows of `out` (setBand), and the picture is read once per band.
 class ReducedPicture {
  public:
-  ReducedPicture(int width, int height, int factor, bool rowsInOrder, DecodeLedger& ledger);
+  ReducedPicture(PixelSize picture, int eighths, PixelSize out, bool rowsInOrder, DecodeLedger& ledger);
   ~ReducedPicture();
   ReducedPicture(const ReducedPicture&) = delete;
   ReducedPicture& operator=(const ReducedPicture&) = delete;
 
-  int width() const { return outWidth_; }
-  int height() const { return outHeight_; }
+  // The size the pixels arrive at, and the size they are reduced to (`out`, or the arriving size
+  // when `out` was larger than the picture at that scale).
+  PixelSize arriving() const { return arriving_; }
+  PixelSize size() const { return out_; }
 
-  // `count` RGBA pixels of row `y`, at columns x0, x0 + step, x0 + 2 * step, ...
+  // Out of order: the rows of `out` whose sums fit kBandBytes, at least one.
+  int rowsPerBand() const;
+  // Out of order: the rows of `out` that the pixels added from now on count for, [first, end).
+  void setBand(int first, int end);
+
+  // `count` RGBA pixels of arriving row `y`, at columns x0, x0 + step, x0 + 2 * step, ...
   void add(int y, int x0, int step, int count, const uint8_t* rgba);
+  // Out of order: the band's rows are complete (after each reading of the picture).
+  void finishBand();
   // The reduced picture, once every pixel has arrived (once).
   std::shared_ptr<Image> finish();
 
  private:
-  // The averages of reduced row `row` from its sums (at `sums`), into the picture.
-  void settleRow(int row, uint32_t* sums);
+  // Where an arriving pixel (column or row) falls in `out`: the first pixel it covers and how
+  // much of it; the rest of it covers the next.
+  struct Span {
+    int first;
+    uint32_t weight, rest;
+  };
+  Span spanOf(int index, int pictureSide, int outSide) const;
+  void settleRow(int row, uint64_t* sums);
 
-  int width_, height_, factor_;
-  bool rowsInOrder_;
-  int outWidth_, outHeight_;
+  PixelSize picture_, arriving_, out_;
+  int eighths_;
+  bool rowsInOrder_, whole_;
+  uint64_t area_;  // the weight of each pixel of `out`
   DecodeLedger& ledger_;
-  std::vector<uint8_t> out_;
-  std::vector<uint32_t> sums_;
-  int sumsRow_ = -1;  // in order: the reduced row the sums hold
+  std::vector<uint8_t> pixels_;
+  std::vector<Span> columns_;
+  std::vector<uint64_t> sums_;  // in order: two rows, by parity; otherwise: the band's rows
+  int firstRow_ = 0;            // in order: the lower row held; otherwise: the band's first
+  int endRow_ = 0;              // otherwise: the band's end
   size_t counted_ = 0;
 };
 

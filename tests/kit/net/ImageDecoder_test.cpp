@@ -100,85 +100,48 @@ TEST(ImageDecoder, APictureDeclaringMoreThanAScreenCanUseIsRefusedBeforeItsPixel
   }
 }
 
-TEST(ImageDecoder, APictureShownSmallIsDecodedReducedAsFarAsItsShorterSideStillCoversIt) {
+TEST(ImageDecoder, APictureShownSmallComesAtTheSizeItIsShown) {
   const struct {
-    int width, height, shownSide;
-    int factor;
+    int64_t width, height;
+    int shownSide;
+    kit::PixelSize shown;
   } cases[] = {
-      {1600, 1200, 0, 1},    {1600, 1200, 180, 4},  {1600, 1200, 150, 8}, {1600, 1200, 1200, 1},
-      {1600, 1200, 601, 1},  {1600, 1200, 600, 2},  {100, 4000, 180, 1},  {4000, 3000, 180, 16},
-      {8192, 6103, 180, 32}, {8192, 6103, 191, 16}, {8192, 8192, 1, 256}, {8192, 6103, -5, 1},
+      {1600, 1200, 0, {1600, 1200}}, {1600, 1200, 180, {240, 180}},  {1200, 1600, 180, {180, 240}},
+      {8192, 6103, 180, {242, 180}}, {8192, 1439, 180, {1025, 180}}, {181, 8192, 180, {180, 8147}},
+      {100, 4000, 180, {100, 4000}}, {180, 180, 180, {180, 180}},    {3, 2, 1, {2, 1}},
+      {8192, 8192, 1, {1, 1}},       {8192, 6103, -5, {8192, 6103}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(kit::reductionFor(c.width, c.height, c.shownSide), c.factor)
+    EXPECT_EQ(kit::shownSize(c.width, c.height, c.shownSide), c.shown)
         << c.width << " x " << c.height << " shown at " << c.shownSide;
   }
 
-  // A 1600 x 1200 photo in a 180-pixel circle: libjpeg-turbo decodes it at a quarter.
+  // A 1600 x 1200 photo in a 180-pixel circle: libjpeg-turbo decodes it at a quarter, and its
+  // rows are averaged down to the circle's size.
   auto photo = kit::encodeJPEG(*gradient(1600, 1200), 0.8);
   ASSERT_TRUE(photo);
   auto small = kit::decodeImage(*photo, 180);
   ASSERT_TRUE(small);
-  EXPECT_EQ(small->size(), (kit::Size{400, 300}));
-  EXPECT_EQ(small->rgba.size(), size_t(400 * 300 * 4));
-  EXPECT_NEAR(small->rgba[(150 * 400 + 200) * 4], 127, 6) << "the middle of the gradient stays in the middle";
+  EXPECT_EQ(small->size(), (kit::Size{240, 180}));
+  EXPECT_EQ(small->rgba.size(), size_t(240 * 180 * 4));
+  EXPECT_NEAR(small->rgba[(90 * 240 + 120) * 4], 127, 6) << "the middle of the gradient stays in the middle";
 
-  // A PNG is reduced by averaging blocks of pixels: a 4 x 2 picture of two colours at half.
+  // A PNG is reduced by averaging areas: a 4 x 2 picture of two colours at half, and a 3 x 2
+  // one to two pixels, its middle column shared half and half.
   auto png = kit::decodeImage(pngOf(4, 2, 1, {0, 100, 200, 200, 0, 100, 200, 200}), 1);
   ASSERT_TRUE(png);
   EXPECT_EQ(png->size(), (kit::Size{2, 1}));
   EXPECT_EQ(png->rgba, (std::vector<uint8_t>{50, 50, 50, 255, 200, 200, 200, 255}));
+  auto shared = kit::decodeImage(pngOf(3, 2, 1, {0, 90, 240, 0, 90, 240}), 1);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->size(), (kit::Size{2, 1}));
+  EXPECT_EQ(shared->rgba, (std::vector<uint8_t>{30, 30, 30, 255, 190, 190, 190, 255}));
 }
 
-// The picture the fixtures draw, `width` x `height`, each `factor` x `factor` block averaged
-// into one (rounded to the nearest), as a decoder that reduces it should give it.
-std::vector<uint8_t> drawnReduced(int width, int height, int factor, bool grain) {
-  const int w = (width + factor - 1) / factor, h = (height + factor - 1) / factor;
-  std::vector<uint32_t> sums(size_t(w) * h * 4, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint8_t rgb[3];
-      fixtures::pixel(x, y, width, height, grain, rgb);
-      uint32_t* cell = &sums[(size_t(y / factor) * w + size_t(x / factor)) * 4];
-      for (int c = 0; c < 3; ++c) cell[c] += rgb[c];
-      cell[3] += 255;
-    }
-  }
-  std::vector<uint8_t> out(sums.size());
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t count = uint32_t(std::min(factor, height - y * factor) * std::min(factor, width - x * factor));
-      for (int c = 0; c < 4; ++c) {
-        const size_t i = (size_t(y) * w + x) * 4 + size_t(c);
-        out[i] = uint8_t((sums[i] + count / 2) / count);
-      }
-    }
-  }
-  return out;
-}
-
-struct Difference {
-  int largest = 0;
-  double mean = 0;
-};
-
-Difference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  Difference d;
-  double sum = 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    const int diff = std::abs(int(a[i]) - int(b[i]));
-    d.largest = std::max(d.largest, diff);
-    sum += diff;
-  }
-  d.mean = a.empty() ? 0 : sum / double(a.size());
-  return d;
-}
-
-// A 12-megapixel picture in the dashboard's 180-pixel circle: each kind comes at the least
-// reduction that still covers the circle (between once and twice its side), drawing what the
-// full picture draws at that size, while the decoder holds a small part of the full picture's
-// 48 MB at once: a JPEG through libjpeg-turbo's eighth (a progressive one keeping each block's
-// mean alone, not its 24 MB of coefficients), a PNG a row at a time.
+// A 12-megapixel picture in the dashboard's 180-pixel circle: each kind comes at the circle's
+// size, drawing what the full picture draws at that size, while the decoder holds a small part
+// of the full picture's 48 MB at once: a JPEG through libjpeg-turbo's eighth (a progressive one
+// keeping each block's mean alone, not its 24 MB of coefficients), a PNG a row at a time.
 TEST(ImageDecoder, ALargePictureShownSmallIsDecodedAtItsShownSizeNeverWhole) {
   constexpr int kWidth = 4096, kHeight = 3072, kShown = 180;
   const size_t fullBytes = size_t(kWidth) * kHeight * 4;
@@ -190,29 +153,26 @@ TEST(ImageDecoder, ALargePictureShownSmallIsDecodedAtItsShownSizeNeverWhole) {
   } cases[] = {
       {"baseline JPEG", fixtures::jpegOf(kWidth, kHeight), true, 6},
       {"progressive JPEG", fixtures::jpegOf(kWidth, kHeight, {.progressive = true}), true, 6},
-      {"progressive JPEG, full chroma", fixtures::jpegOf(kWidth, kHeight, {.progressive = true, .chromaHalved = false}),
-       true, 6},
-      {"PNG", fixtures::pngOf(kWidth, kHeight), false, 0},
-      {"interlaced PNG", fixtures::pngOf(kWidth, kHeight, {.interlaced = true}), false, 0},
+      {"progressive JPEG, full chroma",
+       fixtures::jpegOf(kWidth, kHeight, {.progressive = true, .chroma = fixtures::Chroma::full}), true, 6},
+      {"PNG", fixtures::pngOf(kWidth, kHeight), false, 1},
+      {"interlaced PNG", fixtures::pngOf(kWidth, kHeight, {.interlaced = true}), false, 1},
   };
-  const int factor = kit::reductionFor(kWidth, kHeight, kShown);
-  ASSERT_EQ(factor, 16);
-  const auto drawn = drawnReduced(kWidth, kHeight, factor, true);
-  const auto drawnSmooth = drawnReduced(kWidth, kHeight, factor, false);
+  const auto drawn = fixtures::drawnAt(kWidth, kHeight, 240, 180, true);
+  const auto drawnSmooth = fixtures::drawnAt(kWidth, kHeight, 240, 180, false);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty());
     kit::DecodeMemory memory;
     auto image = kit::decodeImage(c.bytes, kShown, &memory);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), (kit::Size{256, 192}));
-    EXPECT_GE(std::min(image->width, image->height), kShown) << "the circle stays covered";
-    EXPECT_LT(std::max(image->width, image->height), 2 * 256);
+    EXPECT_EQ(image->size(), (kit::Size{240, 180}));
     EXPECT_GT(memory.peakBytes, image->rgba.size()) << "the count includes what the decoder holds";
     EXPECT_LT(memory.peakBytes, fullBytes / 16) << memory.peakBytes << " bytes held at once";
-    const auto difference = differenceOf(image->rgba, c.grain ? drawn : drawnSmooth);
+    EXPECT_EQ(memory.readings, 1);
+    const auto difference = fixtures::differenceOf(image->rgba, c.grain ? drawn : drawnSmooth);
     EXPECT_LE(difference.largest, c.largestDifference);
-    EXPECT_LT(difference.mean, 1.5);
+    EXPECT_LT(difference.mean, 1.0);
   }
 }
 
@@ -221,11 +181,10 @@ TEST(ImageDecoder, ALargePictureShownSmallIsDecodedAtItsShownSizeNeverWhole) {
 // (exactly, where chroma is full; a 4:2:0 picture's chroma blocks are their means).
 TEST(ImageDecoder, AProgressiveJPEGAtAnEighthIsThePictureItsWholeCoefficientsGive) {
   constexpr int kWidth = 1000, kHeight = 776, kShown = 97;  // an eighth: 125 x 97
-  for (bool chromaHalved : {false, true}) {
-    SCOPED_TRACE(chromaHalved ? "4:2:0" : "4:4:4");
-    const kit::Data jpeg =
-        fixtures::jpegOf(kWidth, kHeight, {.progressive = true, .grain = true, .chromaHalved = chromaHalved});
-    ASSERT_EQ(kit::reductionFor(kWidth, kHeight, kShown), 8);
+  for (auto chroma : {fixtures::Chroma::full, fixtures::Chroma::halved}) {
+    const bool halved = chroma == fixtures::Chroma::halved;
+    SCOPED_TRACE(halved ? "4:2:0" : "4:4:4");
+    const kit::Data jpeg = fixtures::jpegOf(kWidth, kHeight, {.progressive = true, .grain = true, .chroma = chroma});
     auto eighth = kit::decodeImage(jpeg, kShown);
     ASSERT_TRUE(eighth);
     ASSERT_EQ(eighth->size(), (kit::Size{125, 97}));
@@ -236,9 +195,9 @@ TEST(ImageDecoder, AProgressiveJPEGAtAnEighthIsThePictureItsWholeCoefficientsGiv
                             0, 97, TJPF_RGBA, TJFLAG_ACCURATEDCT),
               0);
     tjDestroy(handle);
-    const auto difference = differenceOf(eighth->rgba, whole);
-    EXPECT_LE(difference.largest, chromaHalved ? 8 : 0);
-    EXPECT_LT(difference.mean, chromaHalved ? 1.0 : 0.001);
+    const auto difference = fixtures::differenceOf(eighth->rgba, whole);
+    EXPECT_LE(difference.largest, halved ? 8 : 0);
+    EXPECT_LT(difference.mean, halved ? 1.0 : 0.001);
 
     // Cut off in its DC scans, or in the AC scans left out: a damaged picture either way.
     EXPECT_FALSE(kit::decodeImage(jpeg.substr(0, 2000), kShown));
@@ -330,7 +289,7 @@ TEST(ImageDecoder, APNGReadByRowsIsWhatLibpngsWholePictureReaderGives) {
     auto image = kit::decodePNG(bytes);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (kit::Size{kWidth, kHeight}));
-    EXPECT_LE(differenceOf(image->rgba, expected).largest, 1);
+    EXPECT_LE(fixtures::differenceOf(image->rgba, expected).largest, 1);
   }
 }
 
