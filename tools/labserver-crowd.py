@@ -12,6 +12,16 @@ server's resident memory (VmRSS from /proc, sampled every 50 ms) at its peak.
                                                                    every 100 ms, with probes
   tools/labserver-crowd.py memory [--count 100] [--size-mb 10]     concurrent uploads, for the
                                                                    server's peak memory
+  tools/labserver-crowd.py holders [--count 130] [--pace 4300]     connections that declare a 20 MB
+                                                                   upload and send it at PACE bytes
+                                                                   a second, back as soon as they
+                                                                   are cut off, beside an honest
+                                                                   1 MB upload every second, with
+                                                                   probes, for --seconds (120)
+  tools/labserver-crowd.py forms [--count 10] [--size-mb 24]       concurrent form bodies of 0x01
+                  [--multipart]                                    bytes (urlencoded, or one text
+                                                                   part), for the server's peak
+                                                                   memory and the log's growth
   --rate-mb R sends each upload at most R MB/s, so that all of them are in flight at once.
 
 Probes: a GET / on a fresh connection every 0.5 s while the crowd lasts. Every count and
@@ -50,6 +60,7 @@ class Server:
     """corvane-labserver as a process of its own, and its peak resident memory."""
 
     def __init__(self, binary, folder):
+        self.folder = folder
         env = dict(os.environ, TMPDIR=folder)
         self.process = subprocess.Popen(
             [binary, "--port", "0", "--data", os.path.join(SOURCE, "labserver", "data"),
@@ -118,6 +129,23 @@ def upload_request(port, size, number):
     return request + head, tail
 
 
+async def send_body(writer, reply, head, chunk, size, tail, rate=0):
+    """`head`, `size` bytes of `chunk` over and over (at most `rate` bytes a second) and `tail`,
+    until the reply comes."""
+    writer.write(head)
+    sent = 0
+    while sent < size and not reply.done():
+        piece = min(len(chunk), size - sent)
+        writer.write(chunk[:piece])
+        sent += piece
+        await writer.drain()
+        if rate:
+            await asyncio.sleep(piece / rate)
+    if not reply.done():
+        writer.write(tail)
+        await writer.drain()
+
+
 async def upload(port, size, number, chunk, timeout, rate):
     """One upload on a connection of its own: its reply is read while the body is still sent,
     so a refusal that comes early is seen."""
@@ -127,23 +155,8 @@ async def upload(port, size, number, chunk, timeout, rate):
         return "no connection"
     head, tail = upload_request(port, size, number)
     reply = asyncio.ensure_future(read_reply(reader, timeout))
-
-    async def send():
-        writer.write(head)
-        sent = 0
-        while sent < size and not reply.done():
-            piece = min(len(chunk), size - sent)
-            writer.write(chunk[:piece])
-            sent += piece
-            await writer.drain()
-            if rate:
-                await asyncio.sleep(piece / rate)
-        if not reply.done():
-            writer.write(tail)
-            await writer.drain()
-
     try:
-        await asyncio.wait_for(send(), timeout)
+        await asyncio.wait_for(send_body(writer, reply, head, chunk, size, tail, rate), timeout)
     except ConnectionError:
         pass  # the reply, if any, says what happened
     except asyncio.TimeoutError:
@@ -175,6 +188,81 @@ async def trickle(port, until):
         cut += 0 if time.monotonic() >= until else 1
         writer.close()
     return cut
+
+
+async def holder(port, pace, until, number, cuts):
+    """A connection that declares a 20 MB upload and sends it at `pace` bytes a second, and
+    connects again as soon as it is cut off (answered, closed or reset), until `until`."""
+    size = 20 * 1024 * 1024
+    tick = max(0.1, 1.0 / pace)
+    piece = b"h" * max(1, int(pace * tick))
+    attempt = 0
+    while time.monotonic() < until:
+        attempt += 1
+        try:
+            reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
+        except (OSError, asyncio.TimeoutError):
+            cuts["no connection"] = cuts.get("no connection", 0) + 1
+            await asyncio.sleep(0.1)
+            continue
+        head, _ = upload_request(port, size, number * 100000 + attempt)
+        reply = asyncio.ensure_future(read_reply(reader, until - time.monotonic() + 35))
+        try:
+            writer.write(head)
+            await writer.drain()
+            while not reply.done() and time.monotonic() < until:
+                await asyncio.sleep(tick)
+                if reply.done():
+                    break
+                writer.write(piece)
+                await writer.drain()
+        except ConnectionError:
+            pass
+        if time.monotonic() >= until and not reply.done():
+            reply.cancel()
+            writer.close()
+            break
+        result = await reply
+        cuts[result] = cuts.get(result, 0) + 1
+        writer.close()
+
+
+async def honest_uploads(port, until, results):
+    """A 1 MB upload every second, each on a connection of its own, until `until`."""
+    chunk = os.urandom(64 * 1024)
+    tasks = []
+    number = 0
+    while time.monotonic() < until:
+        number += 1
+        tasks.append(asyncio.ensure_future(upload(port, 1024 * 1024, 900000 + number, chunk, 60, 0)))
+        await asyncio.sleep(1.0)
+    results.extend(await asyncio.gather(*tasks))
+
+
+async def form(port, size, number, multipart, timeout):
+    """One form body of `size` bytes of 0x01, urlencoded or as one multipart text part."""
+    try:
+        reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), timeout)
+    except (OSError, asyncio.TimeoutError):
+        return "no connection"
+    if multipart:
+        boundary = f"form{number:06d}"
+        head = f'--{boundary}\r\nContent-Disposition: form-data; name="message"\r\n\r\n'.encode()
+        tail = f"\r\n--{boundary}--\r\n".encode()
+        kind = f"multipart/form-data; boundary={boundary}"
+    else:
+        head, tail, kind = b"", b"", "application/x-www-form-urlencoded"
+    length = len(head) + size + len(tail)
+    request = (f"POST /api/tavu/storemessage HTTP/1.1\r\nHost: {HOST}:{port}\r\nContent-Type: {kind}\r\n"
+               f"Content-Length: {length}\r\nConnection: close\r\n\r\n").encode()
+    reply = asyncio.ensure_future(read_reply(reader, timeout))
+    try:
+        await send_body(writer, reply, request + head, b"\x01" * (64 * 1024), size, tail)
+    except ConnectionError:
+        pass
+    result = await reply
+    writer.close()
+    return result
 
 
 def probe(port, timeout):
@@ -215,8 +303,8 @@ class Probes(threading.Thread):
 
 
 def tally(results):
-    counts = {}
-    for result in results:
+    counts = results if isinstance(results, dict) else {}
+    for result in [] if isinstance(results, dict) else results:
         counts[result] = counts.get(result, 0) + 1
     return ", ".join(f"{key}: {value}" for key, value in sorted(counts.items(), key=lambda kv: str(kv[0])))
 
@@ -229,6 +317,29 @@ async def run(args, server):
         until = started + args.slow_seconds
         cuts = await asyncio.gather(*(trickle(server.port, until) for _ in range(args.count)))
         crowd = f"{args.count} trickling clients for {args.slow_seconds} s, cut off and back {sum(cuts)} times"
+    elif args.crowd == "holders":
+        # The holders take their places first, and are past their first seconds when the honest
+        # uploads begin.
+        until = started + 3 + args.seconds
+        cuts = {}
+        honest = []
+        holders = asyncio.gather(*(holder(server.port, args.pace, until, n, cuts) for n in range(args.count)))
+        await asyncio.sleep(3)
+        await honest_uploads(server.port, until, honest)
+        await holders
+        answered = sum(1 for result in honest if result == 200)
+        crowd = (f"{args.count} holders at {args.pace:g} B/s, cut off: {tally(cuts)}\n"
+                 f"  honest 1 MB uploads, one a second: {tally(honest)} "
+                 f"({100.0 * answered / max(1, len(honest)):.1f} % answered 200)")
+    elif args.crowd == "forms":
+        log = os.path.join(server.folder, "requests.log")
+        before = os.path.getsize(log)
+        size = args.size_mb * 1024 * 1024
+        replies = await asyncio.gather(*(form(server.port, size, n, args.multipart, args.seconds)
+                                         for n in range(args.count)))
+        kind = "a multipart text part" if args.multipart else "urlencoded"
+        crowd = (f"{args.count} forms of {args.size_mb} MB of 0x01 bytes ({kind}): {tally(replies)}\n"
+                 f"  the log grew by {(os.path.getsize(log) - before) / 1024:.1f} KB")
     else:
         size = args.size_mb * 1024 * 1024
         chunk = os.urandom(64 * 1024)
@@ -251,19 +362,23 @@ async def run(args, server):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("crowd", choices=["uploads", "slow", "memory"])
+    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms"])
     parser.add_argument("--server", default=os.path.join(SOURCE, "build-rel", "labserver", "corvane-labserver"))
     parser.add_argument("--count", type=int)
     parser.add_argument("--size-mb", type=int)
     parser.add_argument("--rate-mb", type=float, default=0, help="each upload sent at most this fast (MB/s)")
     parser.add_argument("--seconds", type=int, default=120, help="the longest any upload may take")
     parser.add_argument("--slow-seconds", type=int, default=15, help="how long the slow clients trickle")
+    parser.add_argument("--pace", type=float, default=4300, help="holders: bytes a second each sends")
+    parser.add_argument("--multipart", action="store_true", help="forms: as one multipart text part")
     args = parser.parse_args()
-    defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10)}
+    defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10), "holders": (130, 0), "forms": (10, 24)}
     args.count = args.count or defaults[args.crowd][0]
     args.size_mb = args.size_mb or defaults[args.crowd][1]
     if not 0 < args.count <= 2000 or not 0 <= args.size_mb <= 25 or not 0 < args.seconds <= 600:
         raise SystemExit("--count up to 2000, --size-mb up to 25, --seconds up to 600")
+    if not 0.1 <= args.pace <= 1024 * 1024:
+        raise SystemExit("--pace from 0.1 to 1048576 bytes a second")
     import resource
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))

@@ -57,6 +57,8 @@ void Connection::startRequest() {
   requestStart_ = SteadyClock::now();
   deadline_ = requestStart_ + limits_.requestDeadline;
   moved_ = 0;
+  received_.store(0, std::memory_order_relaxed);
+  cutOff_.store(false, std::memory_order_relaxed);
   inRequest_ = true;
   if (requestsLeft_ > 0) --requestsLeft_;
 }
@@ -77,6 +79,7 @@ bool Connection::is_readable() const { return buffered() > 0 || wait(POLLIN, lim
 bool Connection::is_writable() const { return wait(POLLOUT, limits_.writeTimeout); }
 
 ssize_t Connection::read(char* ptr, size_t size) {
+  if (wasCutOff()) return -1;
   // What was written goes out before waiting on the client (an interim "100 Continue").
   if (!flush()) return -1;
   if (buffered() == 0) {
@@ -90,6 +93,7 @@ ssize_t Connection::read(char* ptr, size_t size) {
     begin_ = 0;
     end_ = static_cast<size_t>(n);
     moved_ += end_;
+    received_.store(received_.load(std::memory_order_relaxed) + end_, std::memory_order_relaxed);
   }
   size_t count = std::min(size, buffered());
   std::memcpy(ptr, buffer_ + begin_, count);
@@ -98,6 +102,10 @@ ssize_t Connection::read(char* ptr, size_t size) {
 }
 
 ssize_t Connection::write(const char* ptr, size_t size) {
+  if (holdReply_) {
+    pending_.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
   if (pending_.size() + size > kWriteBuffer && !flush()) return -1;
   if (size > kWriteBuffer) return send(ptr, size);
   pending_.append(ptr, size);
@@ -105,6 +113,7 @@ ssize_t Connection::write(const char* ptr, size_t size) {
 }
 
 bool Connection::flush() {
+  if (holdReply_) return true;
   size_t sent = 0;
   while (sent < pending_.size()) {
     ssize_t n = send(pending_.data() + sent, pending_.size() - sent);
@@ -116,6 +125,11 @@ bool Connection::flush() {
   }
   pending_.clear();
   return true;
+}
+
+void Connection::sendHeldReply() {
+  if (!pending_.empty()) (void)!::send(sock_, pending_.data(), pending_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  pending_.clear();
 }
 
 ssize_t Connection::send(const char* ptr, size_t size) {
@@ -147,6 +161,7 @@ bool Connection::wait(short events, std::chrono::milliseconds timeout) const {
     int ready = ::poll(&fd, 1, static_cast<int>(std::min(left, kWaitSlice).count()));
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return false;
+    if ((events & POLLIN) != 0 && wasCutOff()) return false;
     if (crowded_() && crawling(SteadyClock::now())) return false;
   }
   return false;

@@ -35,9 +35,14 @@ struct ConnectionLimits {
   size_t crowdedMinimumPace = 4096;
   // Requests whose body is over `largeBody` bytes (or of a length not declared) received at
   // once, never more than seven workers in eight; past them such a request is refused (503), so
-  // the other workers stay free for the rest.
+  // the other workers stay free for the rest, unless a holder of a place is wasting it (see
+  // HttpServer::admitBody): a holder is judged once its request has lasted `placeGrace`.
   size_t largeBodies = 112;
   size_t largeBody = 64 * 1024;
+  std::chrono::milliseconds placeGrace{250};
+  // A connection closed after a refusal is drained of at most this much (more than the largest
+  // body the server takes, so that an honest client refused mid-upload still reads its reply).
+  size_t drainBytes = 26 * 1024 * 1024;
 
   size_t largeBodyPlaces() const {
     size_t kept = std::max<size_t>(1, workers / 8);
@@ -79,6 +84,22 @@ class Connection : public httplib::Stream {
   // Sends what the writes have gathered; false when the client cannot take it.
   bool flush();
 
+  // The current request as another thread may judge it: when it began, its deadline (both
+  // fixed while it lasts) and the bytes read of it so far.
+  SteadyClock::time_point requestStart() const { return requestStart_; }
+  SteadyClock::time_point deadline() const { return deadline_; }
+  uint64_t received() const { return received_.load(std::memory_order_relaxed); }
+
+  // From another thread: the current request reads nothing more; its waits end within a slice.
+  void cutOff() { cutOff_.store(true, std::memory_order_relaxed); }
+  bool wasCutOff() const { return cutOff_.load(std::memory_order_relaxed); }
+
+  // Keeps the reply about to be written instead of sending it, until sendHeldReply().
+  void holdReply() { holdReply_ = true; }
+  bool holdsReply() const { return holdReply_; }
+  // One try, without waiting, to send the reply held.
+  void sendHeldReply();
+
   int fd() const { return sock_; }
 
   bool is_readable() const override;
@@ -106,7 +127,10 @@ class Connection : public httplib::Stream {
   SteadyClock::time_point deadline_ = SteadyClock::time_point::max();
   bool inRequest_ = false;
   size_t requestsLeft_;
-  size_t moved_ = 0;  // the current request's bytes, both ways
+  size_t moved_ = 0;                   // the current request's bytes, both ways
+  std::atomic<uint64_t> received_{0};  // the current request's bytes read
+  std::atomic<bool> cutOff_{false};
+  bool holdReply_ = false;
   char buffer_[16 * 1024];
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -41,58 +41,75 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::string decodeUtf8Lossy(std::string_view bytes) {
+void Utf8Decoder::push(std::string_view bytes, std::string& out) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (needed_ == 0) {
+      // ASCII, most of any text, goes over as it is.
+      size_t run = i;
+      while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+      if (run > i) {
+        out.append(bytes.substr(i, run - i));
+        i = run;
+        continue;
+      }
+    }
+    pushByte(static_cast<unsigned char>(bytes[i++]), out);
+  }
+}
+
+void Utf8Decoder::pushByte(unsigned char byte, std::string& out) {
   static constexpr uint32_t kReplacement = 0xFFFD;
+  if (needed_ > 0 && (byte < lower_ || byte > upper_)) {
+    // The sequence broke off: one replacement for it, then this byte starts afresh.
+    codePoint_ = 0;
+    needed_ = seen_ = 0;
+    lower_ = 0x80;
+    upper_ = 0xBF;
+    appendCodePoint(out, kReplacement);
+  }
+  if (needed_ == 0) {
+    if (byte <= 0x7F) {
+      out += static_cast<char>(byte);
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      needed_ = 1;
+      codePoint_ = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      if (byte == 0xE0) lower_ = 0xA0;
+      if (byte == 0xED) upper_ = 0x9F;
+      needed_ = 2;
+      codePoint_ = byte & 0x0F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      if (byte == 0xF0) lower_ = 0x90;
+      if (byte == 0xF4) upper_ = 0x8F;
+      needed_ = 3;
+      codePoint_ = byte & 0x07;
+    } else {
+      appendCodePoint(out, kReplacement);
+    }
+    return;
+  }
+  lower_ = 0x80;
+  upper_ = 0xBF;
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  if (++seen_ == needed_) {
+    appendCodePoint(out, codePoint_);
+    codePoint_ = 0;
+    needed_ = seen_ = 0;
+  }
+}
+
+void Utf8Decoder::finish(std::string& out) {
+  if (needed_ != 0) appendCodePoint(out, 0xFFFD);
+  *this = Utf8Decoder{};
+}
+
+std::string decodeUtf8Lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  uint32_t codePoint = 0;
-  int needed = 0;
-  int seen = 0;
-  unsigned char lower = 0x80;
-  unsigned char upper = 0xBF;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    if (needed == 0) {
-      if (byte <= 0x7F) {
-        out += static_cast<char>(byte);
-      } else if (byte >= 0xC2 && byte <= 0xDF) {
-        needed = 1;
-        codePoint = byte & 0x1F;
-      } else if (byte >= 0xE0 && byte <= 0xEF) {
-        if (byte == 0xE0) lower = 0xA0;
-        if (byte == 0xED) upper = 0x9F;
-        needed = 2;
-        codePoint = byte & 0x0F;
-      } else if (byte >= 0xF0 && byte <= 0xF4) {
-        if (byte == 0xF0) lower = 0x90;
-        if (byte == 0xF4) upper = 0x8F;
-        needed = 3;
-        codePoint = byte & 0x07;
-      } else {
-        appendCodePoint(out, kReplacement);
-      }
-      continue;
-    }
-    if (byte < lower || byte > upper) {
-      // The sequence broke off: one replacement for it, then this byte starts afresh.
-      codePoint = 0;
-      needed = seen = 0;
-      lower = 0x80;
-      upper = 0xBF;
-      appendCodePoint(out, kReplacement);
-      --i;
-      continue;
-    }
-    lower = 0x80;
-    upper = 0xBF;
-    codePoint = (codePoint << 6) | (byte & 0x3F);
-    if (++seen == needed) {
-      appendCodePoint(out, codePoint);
-      codePoint = 0;
-      needed = seen = 0;
-    }
-  }
-  if (needed != 0) appendCodePoint(out, kReplacement);
+  Utf8Decoder decoder;
+  decoder.push(bytes, out);
+  decoder.finish(out);
   return out;
 }
 
@@ -110,24 +127,104 @@ std::string percentDecode(std::string_view text) {
   return out;
 }
 
-std::vector<FormField> parseUrlEncoded(std::string_view body) {
-  std::vector<FormField> fields;
-  size_t pos = 0;
-  while (pos <= body.size()) {
-    size_t end = body.find('&', pos);
-    std::string_view piece = body.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    if (!piece.empty()) {
-      size_t eq = piece.find('=');
-      std::string name(piece.substr(0, eq));
-      std::string value(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
-      std::replace(name.begin(), name.end(), '+', ' ');
-      std::replace(value.begin(), value.end(), '+', ' ');
-      fields.push_back({decodeUtf8Lossy(percentDecode(name)), decodeUtf8Lossy(percentDecode(value))});
+bool UrlEncodedReader::feed(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size() && !failed()) {
+    if (escapeLength_ == 0) {
+      // A run of bytes that neither ends a field nor needs decoding goes over as it is.
+      size_t run = i;
+      while (run < bytes.size() && bytes[run] != '&' && bytes[run] != '%' && bytes[run] != '+' &&
+             !(inName_ && bytes[run] == '=')) {
+        ++run;
+      }
+      if (run > i) {
+        fieldBytes_ += run - i;
+        emit(bytes.substr(i, run - i));
+        i = run;
+        continue;
+      }
     }
-    if (end == std::string_view::npos) break;
-    pos = end + 1;
+    take(bytes[i++]);
   }
-  return fields;
+  return !failed();
+}
+
+void UrlEncodedReader::take(char c) {
+  if (c == '&') {
+    endField();
+    return;
+  }
+  ++fieldBytes_;
+  if (inName_ && c == '=') {
+    flushEscape();
+    decoder_.finish(field_.name);
+    inName_ = false;
+    return;
+  }
+  if (c == '+') c = ' ';
+  if (escapeLength_ > 0) {
+    if (hexValue(c) >= 0) {
+      escape_[escapeLength_++] = c;
+      if (escapeLength_ < 3) return;
+      const char byte = static_cast<char>(hexValue(escape_[1]) * 16 + hexValue(escape_[2]));
+      escapeLength_ = 0;
+      emit(std::string_view(&byte, 1));
+      return;
+    }
+    // Not an escape after all: the "%" and what followed it stand as they are.
+    flushEscape();
+  }
+  if (c == '%') {
+    escape_[escapeLength_++] = c;
+    return;
+  }
+  emit(std::string_view(&c, 1));
+}
+
+void UrlEncodedReader::emit(std::string_view decoded) {
+  decoder_.push(decoded, current());
+  if (textBytes_ + field_.name.size() + field_.value.size() > limits_.textBytes) {
+    overTextLimit_ = true;
+    error_ = "The form's text is over " + std::to_string(limits_.textBytes) + " bytes";
+    // What it holds goes at once.
+    fields_ = {};
+    field_ = {};
+  }
+}
+
+void UrlEncodedReader::flushEscape() {
+  const size_t length = escapeLength_;
+  escapeLength_ = 0;
+  if (length > 0) emit(std::string_view(escape_, length));
+}
+
+void UrlEncodedReader::endField() {
+  if (fieldBytes_ == 0) return;  // an empty piece ("a&&b") is no field
+  flushEscape();
+  decoder_.finish(current());
+  if (failed()) return;
+  if (fields_.size() >= limits_.fields) {
+    error_ = "More than " + std::to_string(limits_.fields) + " fields";
+    fields_ = {};
+    field_ = {};
+    return;
+  }
+  textBytes_ += field_.name.size() + field_.value.size();
+  fields_.push_back(std::move(field_));
+  field_ = {};
+  inName_ = true;
+  fieldBytes_ = 0;
+}
+
+std::vector<FormField> UrlEncodedReader::finish() {
+  if (!failed()) endField();
+  return failed() ? std::vector<FormField>{} : std::move(fields_);
+}
+
+std::vector<FormField> parseUrlEncoded(std::string_view body) {
+  UrlEncodedReader reader(FormLimits{std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max()});
+  reader.feed(body);
+  return reader.finish();
 }
 
 std::string sanitizeFileName(std::string_view raw) {

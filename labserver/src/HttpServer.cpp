@@ -4,6 +4,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "Parking.h"
 
 namespace labserver {
@@ -59,10 +61,11 @@ namespace {
 
 // The connection the current worker thread is serving, for the handlers of its request.
 struct Serving {
-  const Connection* connection = nullptr;
+  Connection* connection = nullptr;
   HttpServer* server = nullptr;
   bool closeAfterReply = false;
-  bool holdsLargeBody = false;
+  bool holdsPlace = false;
+  HttpServer::BodyState body = HttpServer::BodyState::unknown;
 };
 thread_local Serving tServing;
 
@@ -83,15 +86,78 @@ void HttpServer::closeAfterReply() { tServing.closeAfterReply = true; }
 
 bool HttpServer::bytesPastRequest() { return tServing.connection != nullptr && tServing.connection->moreArrived(); }
 
-bool HttpServer::admitBody(std::optional<uint64_t> declared) {
+bool HttpServer::admitBody(std::optional<uint64_t> declared, uint64_t atMost) {
   HttpServer* server = tServing.server;
-  if (server == nullptr || tServing.holdsLargeBody || (declared && *declared <= server->limits_.largeBody)) return true;
-  size_t taken = server->largeBodies_.load();
-  do {
-    if (taken >= server->limits_.largeBodyPlaces()) return false;
-  } while (!server->largeBodies_.compare_exchange_weak(taken, taken + 1));
-  tServing.holdsLargeBody = true;
+  if (server == nullptr || tServing.holdsPlace || (declared && *declared <= server->limits_.largeBody)) return true;
+  tServing.holdsPlace = server->takePlace(*tServing.connection, declared ? *declared : atMost);
+  return tServing.holdsPlace;
+}
+
+void HttpServer::bodyEnded() {
+  if (!tServing.holdsPlace) return;
+  tServing.holdsPlace = false;
+  tServing.server->leavePlace(*tServing.connection);
+}
+
+bool HttpServer::cutOffForRoom() { return tServing.connection != nullptr && tServing.connection->wasCutOff(); }
+
+void HttpServer::holdReply() {
+  if (tServing.connection != nullptr) tServing.connection->holdReply();
+}
+
+void HttpServer::setBody(BodyState state) { tServing.body = state; }
+
+HttpServer::BodyState HttpServer::body() { return tServing.body; }
+
+bool HttpServer::takePlace(Connection& connection, uint64_t expected) {
+  std::lock_guard lock(placesMutex_);
+  if (places_.size() < limits_.largeBodyPlaces()) {
+    places_.push_back({&connection, expected});
+    return true;
+  }
+  // Every place is taken. A holder that cannot finish in time is only waiting for its deadline:
+  // the slowest such one makes room now.
+  const auto now = SteadyClock::now();
+  Place* slowest = nullptr;
+  double slowestPace = 0;
+  for (Place& place : places_) {
+    std::optional<double> pace = wastedPace(place, now);
+    if (pace && (slowest == nullptr || *pace < slowestPace)) {
+      slowest = &place;
+      slowestPace = *pace;
+    }
+  }
+  if (slowest == nullptr) return false;
+  slowest->connection->cutOff();
+  *slowest = Place{&connection, expected};
   return true;
+}
+
+void HttpServer::leavePlace(const Connection& connection) {
+  std::lock_guard lock(placesMutex_);
+  // Not there when it was cut off and its place given to another.
+  for (Place& place : places_) {
+    if (place.connection == &connection) {
+      place = places_.back();
+      places_.pop_back();
+      return;
+    }
+  }
+}
+
+std::optional<double> HttpServer::wastedPace(const Place& place, SteadyClock::time_point now) const {
+  const Connection& holder = *place.connection;
+  const auto lasted = now - holder.requestStart();
+  if (lasted < limits_.placeGrace) return std::nullopt;
+  const double seconds = std::chrono::duration<double>(lasted).count();
+  const double received = static_cast<double>(holder.received());
+  const double pace = received / seconds;
+  const double left = std::max(0.0, std::chrono::duration<double>(holder.deadline() - now).count());
+  if (pace < static_cast<double>(limits_.crowdedMinimumPace) ||
+      received + pace * left < static_cast<double>(place.expected)) {
+    return pace;
+  }
+  return std::nullopt;
 }
 
 void HttpServer::deepenBacklog() {
@@ -125,11 +191,18 @@ void HttpServer::serve(std::shared_ptr<Connection> connection) {
     tServing = Serving{connection.get(), this};
     bool closed = false;
     bool ok = process_request(*connection, /*close_connection=*/connection->requestsLeft() == 0, closed, nullptr);
+    // Whatever ended the request (an exception, a read that failed), its place goes first: the
+    // request's times are judged by others only while it holds one.
+    bodyEnded();
     ok = connection->flush() && ok;
+    const auto deadline = connection->deadline();
     connection->endRequest();
-    if (tServing.holdsLargeBody) largeBodies_.fetch_sub(1);
     const bool refused = tServing.closeAfterReply;
     tServing = Serving{};
+    if (connection->holdsReply()) {
+      if (pool != nullptr) pool->parking().hold(std::move(connection), limits_, deadline);
+      return;
+    }
     if (!ok || closed || refused) {
       // A refused request may have left its body, or more, unsent or unread.
       linger = ok && refused;

@@ -7,14 +7,17 @@
 // its next request (a new one that has not spoken yet, or an idle kept-alive one) gives its
 // worker up and is watched without one until its request comes or its time-out passes, and a
 // request that stalls or crawls is cut off. Requests with large bodies may take most workers,
-// not all: past that they are refused with a 503, and a refused connection is drained before
-// it closes, so its client reads the refusal rather than a reset.
+// not all: past that they are refused with a 503, unless a holder is wasting its place (it could
+// not finish its body in time at its pace so far), which then makes room. A refused connection is
+// drained before it closes, so its client reads the refusal rather than a reset.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <httplib.h>
 
@@ -38,23 +41,52 @@ class HttpServer : public httplib::Server {
   // Whether the client has sent bytes past the current request before its reply went out: a
   // body longer than its declared length, or a request sent without waiting for the reply.
   static bool bytesPastRequest();
-  // Whether the request may have its body of `declared` bytes (nothing: not declared) read
-  // now. A large body takes one of the places for them until the request is answered; false
-  // when every place is taken, and the handler refuses the request.
-  static bool admitBody(std::optional<uint64_t> declared);
+  // Whether the request may have its body of `declared` bytes (nothing: not declared, and up
+  // to `atMost`) read now. A large body takes one of the places for them until it has been
+  // read (bodyEnded()). When every place is taken, the slowest holder that is wasting its place
+  // is cut off and the place is this request's; false when none is, and the handler refuses
+  // the request.
+  static bool admitBody(std::optional<uint64_t> declared, uint64_t atMost);
+  // The current request's body has been read, or will be no more: its place goes.
+  static void bodyEnded();
+  // Whether the current request was cut off to make room for another's body.
+  static bool cutOffForRoom();
+  // Its reply is held, and sent as the request's deadline comes (unless the client goes first)
+  // rather than at once: a client cut off for wasting its place may not take one back sooner
+  // than it would have lost it anyway.
+  static void holdReply();
+
+  // What is known of the current request's body. A reply to one whose body is unread closes
+  // the connection, so that the body is never taken for a next request.
+  enum class BodyState { unknown, none, unread, read };
+  static void setBody(BodyState state);
+  static BodyState body();
 
  private:
   friend class ConnectionPool;
+
+  // A place for a large body and its holder.
+  struct Place {
+    Connection* connection;
+    uint64_t expected;  // the body's bytes, as declared or at most
+  };
 
   bool process_and_close_socket(socket_t sock) override;
   // Serves the connection's requests on this worker, until it closes or is parked.
   void serve(std::shared_ptr<Connection> connection);
   bool stopping() const;
   bool crowded() const { return waiting_.load(std::memory_order_relaxed) > 0; }
+  bool takePlace(Connection& connection, uint64_t expected);
+  void leavePlace(const Connection& connection);
+  // How fast the holder has been sending, when it is wasting its place: its request has lasted
+  // its grace, and it sends slower than a crowded worker allows or could not finish its body
+  // before its deadline at that pace.
+  std::optional<double> wastedPace(const Place& place, SteadyClock::time_point now) const;
 
   ConnectionLimits limits_;
-  std::atomic<size_t> waiting_{0};      // connections ready to be served that no worker has taken yet
-  std::atomic<size_t> largeBodies_{0};  // large bodies being received
+  std::atomic<size_t> waiting_{0};  // connections ready to be served that no worker has taken yet
+  std::mutex placesMutex_;
+  std::vector<Place> places_;  // the large bodies being received
   std::atomic<ConnectionPool*> pool_{nullptr};
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Args.h"
 #include "DemoData.h"
 #include "Routes.h"
 
@@ -38,15 +39,61 @@ DemoDates demoDates(const LabState::Clock& clock) {
   return {format(now), format(now - std::chrono::hours(24))};
 }
 
-LogEntry entryFor(const httplib::Request& req) {
+LogEntry entryFor(const httplib::Request& req, const std::vector<FormField>& query) {
   LogEntry entry;
   entry.method = req.method;
   entry.path = req.path;
   entry.endpoint = req.path;
-  entry.query = rawQuery(req);
-  entry.contentType = req.get_header_value("Content-Type");
-  entry.bodyBytes = req.body.size();
+  entry.keepQuery(query);
+  // A multipart body's type was put aside before routing (see installRoutes()).
+  entry.contentType = req.has_header(kMultipartTypeHeader) ? req.get_header_value(kMultipartTypeHeader)
+                                                           : req.get_header_value("Content-Type");
   return entry;
+}
+
+LogEntry entryFor(const httplib::Request& req) { return entryFor(req, rawQuery(req)); }
+
+Exchange exchangeFor(const httplib::Request& req, LabState& state) {
+  std::vector<FormField> query = rawQuery(req);
+  LogEntry entry = entryFor(req, query);
+  return Exchange{req, state, std::move(entry), std::move(query)};
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// How a request says where its body ends.
+enum class Framing {
+  none,        // no body: no length or a length of 0, and no chunks
+  length,      // a Content-Length
+  chunked,     // Transfer-Encoding: chunked
+  unreadable,  // lengths that disagree or are not numbers, a length and chunks, another coding
+};
+
+Framing framingOf(const httplib::Request& req) {
+  const size_t lengths = req.get_header_value_count("Content-Length");
+  const size_t codings = req.get_header_value_count("Transfer-Encoding");
+  if (codings > 0) {
+    // With a length as well, the two could be read differently by another server on the way.
+    if (codings > 1 || lengths > 0) return Framing::unreadable;
+    return equalsIgnoringCase(trimmed(req.get_header_value("Transfer-Encoding")), "chunked") ? Framing::chunked
+                                                                                             : Framing::unreadable;
+  }
+  if (lengths == 0) return Framing::none;
+  const std::string first = req.get_header_value("Content-Length");
+  bool zero = true;
+  for (size_t i = 0; i < lengths; ++i) {
+    const std::string value = req.get_header_value("Content-Length", i);
+    if (value.empty() || value.size() > 19 || value != first ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return Framing::unreadable;
+    }
+    zero = zero && value.find_first_not_of('0') == std::string::npos;
+  }
+  return zero ? Framing::none : Framing::length;
 }
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
@@ -175,10 +222,17 @@ void LabServer::respond(const httplib::Request& req, httplib::Response& res, Log
   } else {
     res.set_content(json, kJsonType);
   }
-  // A refusal may leave part of the body unread, and bytes past a request's declared end came
-  // before its reply: neither may be taken for the next request.
-  if (reply.status == 400 || reply.status == 405 || reply.status == 413 || reply.status == 503 ||
-      HttpServer::bytesPastRequest()) {
+  // A body left unread, and bytes past a request's declared end that came before its reply,
+  // may not be taken for the next request: the connection closes after the reply (drained
+  // first). So it does after any refusal that may have left part of a body unread, and after an
+  // internal error.
+  HttpServer::BodyState body = HttpServer::body();
+  if (body == HttpServer::BodyState::unknown) {
+    // Refused before routing (a request line or header httplib could not read).
+    body = framingOf(req) == Framing::none ? HttpServer::BodyState::none : HttpServer::BodyState::unread;
+  }
+  if (body == HttpServer::BodyState::unread || reply.status == 400 || reply.status == 405 || reply.status == 408 ||
+      reply.status == 413 || reply.status >= 500 || HttpServer::bytesPastRequest()) {
     res.set_header("Connection", "close");
     HttpServer::closeAfterReply();
   }
@@ -200,7 +254,7 @@ void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::
     }();
     for (const auto& [pattern, route] : kGetRoutes) {
       if (std::regex_match(req.path, request.matches, pattern)) {
-        Exchange exchange{req, *state_, {}, entryFor(req)};
+        Exchange exchange = exchangeFor(req, *state_);
         respond(req, res, exchange.entry, route->handler(exchange));
         return;
       }
@@ -217,42 +271,73 @@ void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::
   }
 }
 
-void LabServer::answerPost(Reply (*handler)(Exchange&), const httplib::Request& req, httplib::Response& res,
+void LabServer::answerPost(const Route& route, const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
-  Exchange exchange{req, *state_, {}, entryFor(req)};
+  Exchange exchange = exchangeFor(req, *state_);
   std::optional<uint64_t> declared;
   if (!req.has_header("Transfer-Encoding")) declared = req.get_header_value<uint64_t>("Content-Length");
-  if (!HttpServer::admitBody(declared)) {
+  if (declared && *declared > options_.maxBodyBytes) {
+    // Refused unread: httplib would read it all to drop it, on this worker.
+    respond(req, res, exchange.entry, errorReply(413, tooLarge(), "body too large"));
+    return;
+  }
+  if (!HttpServer::admitBody(declared, options_.maxBodyBytes)) {
     // Said before the body is read: the client need not send the rest, and may come back soon.
     res.set_header("Retry-After", "1");
     respond(req, res, exchange.entry, errorReply(503, "The server is busy: please try again in a moment", "busy"));
     return;
   }
-  // A multipart body of the API is read into its form as it comes, its files straight into
-  // files, so an upload in flight holds a few kilobytes whatever its size.
+  // A form is decoded as it comes, and nothing else of a body is kept: a multipart body's files
+  // go straight into files, so a request in flight holds its fields (within the form's limits)
+  // and a few kilobytes besides, whatever its size.
+  const FormLimits limits{FormLimits{}.fields, options_.maxBodyBytes};
   std::optional<ReceivingFiles> files;
   std::optional<MultipartReader> multipart;
-  if (req.has_header(kMultipartTypeHeader)) {
-    files.emplace(state_->uploads());
-    multipart.emplace(req.get_header_value(kMultipartTypeHeader), *files);
+  std::optional<UrlEncodedReader> urlencoded;
+  if (route.body == Body::form) {
+    const std::string type = mimeType(exchange.entry.contentType);
+    if (type == "multipart/form-data") {
+      files.emplace(state_->uploads());
+      multipart.emplace(exchange.entry.contentType, *files, limits);
+    } else if (type.empty() || type == "application/x-www-form-urlencoded") {
+      urlencoded.emplace(limits);
+    }
   }
   // Bodies are read through httplib's inflation of a compressed body, and counted as they
   // come: a small compressed body may stand for gigabytes.
   size_t received = 0;
   bool overLimit = false;
-  bool complete = reader([&](const char* data, size_t length) {
+  const bool complete = reader([&](const char* data, size_t length) {
     if (received + length > options_.maxBodyBytes) {
       overLimit = true;
       return false;
     }
     received += length;
-    if (multipart) return multipart->feed(std::string_view(data, length));
-    exchange.body.append(data, length);
+    const std::string_view bytes(data, length);
+    if (multipart) return multipart->feed(bytes);
+    if (urlencoded) return urlencoded->feed(bytes);
     return true;
   });
+  HttpServer::bodyEnded();
+  if (complete) HttpServer::setBody(HttpServer::BodyState::read);
   exchange.entry.bodyBytes = received;
-  if (multipart) exchange.form = multipart->finish();
-  if (overLimit || res.status == 413) {
+  bool textOverLimit = false;
+  if (multipart) {
+    textOverLimit = multipart->overTextLimit();
+    exchange.form = multipart->finish();
+  } else if (urlencoded) {
+    textOverLimit = urlencoded->overTextLimit();
+    MultipartForm form;
+    form.fields = urlencoded->finish();
+    form.error = urlencoded->error();
+    exchange.form = std::move(form);
+  }
+  if (!complete && HttpServer::cutOffForRoom()) {
+    // It would not have arrived before its deadline; the client learns so then, not sooner.
+    HttpServer::holdReply();
+    respond(req, res, exchange.entry,
+            errorReply(408, "The request was too slow to arrive in time", "too slow for its place"));
+  } else if (overLimit || textOverLimit || res.status == 413) {
     respond(req, res, exchange.entry, errorReply(413, tooLarge(), "body too large"));
   } else if (multipart && multipart->sinkFailed()) {
     respond(req, res, exchange.entry, errorReply(500, "Internal error: cannot keep the upload", "upload not kept"));
@@ -260,7 +345,7 @@ void LabServer::answerPost(Reply (*handler)(Exchange&), const httplib::Request& 
     respond(req, res, exchange.entry, errorReply(400, "The request body could not be read", "body unreadable"));
   } else {
     // A malformed form is the endpoint's to refuse, saying what is wrong with it.
-    respond(req, res, exchange.entry, handler(exchange));
+    respond(req, res, exchange.entry, route.handler(exchange));
   }
 }
 
@@ -291,18 +376,35 @@ void LabServer::installRoutes() {
       respond(req, res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
       return httplib::Server::HandlerResponse::Handled;
     }
-    // A request with neither a length nor chunks has no body (maproute's POST may come so);
-    // without this httplib would wait for the connection to close.
-    if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+    const Framing framing = framingOf(req);
+    if (framing == Framing::unreadable) {
+      LogEntry entry = entryFor(req);
+      respond(req, res, entry, errorReply(400, "Where the request body ends cannot be told", "body length unreadable"));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    HttpServer::setBody(framing == Framing::none ? HttpServer::BodyState::none : HttpServer::BodyState::unread);
+    if (req.method != "POST") {
+      // No GET route reads a body: one that comes is left unread, not held, and the connection
+      // closes after the reply.
+      request.headers.erase("Content-Length");
+      request.headers.erase("Transfer-Encoding");
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (framing == Framing::chunked) {
+      // Spelt as httplib looks for it.
+      request.headers.erase("Transfer-Encoding");
+      request.headers.emplace("Transfer-Encoding", "chunked");
+    } else if (!req.has_header("Content-Length")) {
+      // A request with neither a length nor chunks has no body (maproute's POST may come so);
+      // without this httplib would wait for the connection to close.
       request.headers.emplace("Content-Length", "0");
     }
-    if (req.path.rfind(kApiPrefix, 0) == 0) {
-      std::string type = req.get_header_value("Content-Type");
-      if (mimeType(type) == "multipart/form-data") {
-        request.headers.erase("Content-Type");
-        request.headers.emplace("Content-Type", "application/octet-stream");
-        request.headers.emplace(kMultipartTypeHeader, type);
-      }
+    // Wherever it is sent: httplib would read a multipart body itself, and could not.
+    std::string type = req.get_header_value("Content-Type");
+    if (mimeType(type) == "multipart/form-data") {
+      request.headers.erase("Content-Type");
+      request.headers.emplace("Content-Type", "application/octet-stream");
+      request.headers.emplace(kMultipartTypeHeader, type);
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -310,15 +412,14 @@ void LabServer::installRoutes() {
   for (const Route& route : routes()) {
     if (route.method == Method::get) {
       http.Get(route.pattern, [this, handler = route.handler](const httplib::Request& req, httplib::Response& res) {
-        Exchange exchange{req, *state_, {}, entryFor(req)};
+        Exchange exchange = exchangeFor(req, *state_);
         respond(req, res, exchange.entry, handler(exchange));
       });
       continue;
     }
-    http.Post(route.pattern, [this, handler = route.handler](const httplib::Request& req, httplib::Response& res,
-                                                             const httplib::ContentReader& reader) {
-      answerPost(handler, req, res, reader);
-    });
+    http.Post(route.pattern,
+              [this, &route](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) { answerPost(route, req, res, reader); });
   }
 
   // Whatever httplib refuses on its own (no such path, a body over the limit, a broken

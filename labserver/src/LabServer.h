@@ -19,6 +19,7 @@ namespace labserver {
 
 struct Exchange;
 struct Reply;
+struct Route;
 
 struct LabServerOptions {
   std::filesystem::path dataDir;
@@ -63,8 +64,8 @@ class LabServer {
   void installRoutes();
   // Sends the reply and writes the request's log line: the one ending of every request.
   void respond(const httplib::Request& req, httplib::Response& res, LogEntry& entry, const Reply& reply);
-  // Reads a POST's body, within the size limit, and answers it with `handler`.
-  void answerPost(Reply (*handler)(Exchange&), const httplib::Request& req, httplib::Response& res,
+  // Reads a POST's body to its end, within the size limit, as the route reads it, and answers it.
+  void answerPost(const Route& route, const httplib::Request& req, httplib::Response& res,
                   const httplib::ContentReader& reader);
   std::string tooLarge() const;
   // Routes a GET whose Range header httplib refused before routing it.

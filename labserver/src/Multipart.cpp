@@ -159,7 +159,8 @@ std::optional<std::string> multipartBoundary(std::string_view contentType) {
   return *boundary;
 }
 
-MultipartReader::MultipartReader(std::string_view contentType, FilePartSink& files) : files_(files) {
+MultipartReader::MultipartReader(std::string_view contentType, FilePartSink& files, FormLimits limits)
+    : files_(files), limits_(limits) {
   std::optional<std::string> boundary = multipartBoundary(contentType);
   if (!boundary) {
     fail("Missing multipart boundary");
@@ -323,6 +324,7 @@ bool MultipartReader::beginPart(std::string_view headerBlock) {
   if (const std::string* star = disposition.param("filename*")) extendedName = decodeExtendedValue(*star);
   if (fileName == nullptr && !extendedName) {
     // Text parts are UTF-8; a stray byte becomes U+FFFD, as in a form body.
+    if (form_.fields.size() >= limits_.fields) return fail("More than " + std::to_string(limits_.fields) + " fields");
     kind_ = PartKind::text;
     text_ = FormField{decodeUtf8Lossy(*name), {}};
     return true;
@@ -341,7 +343,15 @@ bool MultipartReader::content(std::string_view bytes) {
   if (bytes.empty()) return true;
   switch (kind_) {
     case PartKind::skipped: return true;
-    case PartKind::text: text_.value.append(bytes); return true;
+    case PartKind::text:
+      textDecoder_.push(bytes, text_.value);
+      if (textBytes_ + text_.name.size() + text_.value.size() > limits_.textBytes) {
+        overTextLimit_ = true;
+        form_.fields = {};
+        text_ = {};
+        return fail("The form's text is over " + std::to_string(limits_.textBytes) + " bytes");
+      }
+      return true;
     case PartKind::file: file_.size += bytes.size(); return files_.write(file_, bytes) || failKeeping();
   }
   return true;
@@ -351,8 +361,10 @@ bool MultipartReader::endPart() {
   switch (kind_) {
     case PartKind::skipped: break;
     case PartKind::text:
-      text_.value = decodeUtf8Lossy(text_.value);
+      textDecoder_.finish(text_.value);
+      textBytes_ += text_.name.size() + text_.value.size();
       form_.fields.push_back(std::move(text_));
+      text_ = {};
       break;
     case PartKind::file:
       if (!files_.end(file_)) return failKeeping();

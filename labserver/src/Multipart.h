@@ -1,9 +1,9 @@
 #pragma once
 
-// Reading multipart/form-data bodies as they arrive: text parts are kept in the client's order,
-// and the bytes of each file part go on to a sink as they come (the server writes them to a
-// file), so an upload never sits in memory whole. Strict: any defect (no boundary, a malformed
-// part header, a body that ends before its closing delimiter) fails the whole form, and a
+// Reading multipart/form-data bodies as they arrive: text parts are decoded as they come and kept
+// in the client's order (within the form's limits), and the bytes of each file part go on to a
+// sink as they come (the server writes them to a file), so an upload never sits in memory whole. Strict: any defect (no
+// boundary, a malformed part header, a body that ends before its closing delimiter) fails the whole form, and a
 // half-read upload is never acted on. Parts without a form name are skipped, as browsers'
 // parsers do.
 
@@ -52,7 +52,7 @@ inline constexpr size_t kMaxFileParts = 1000;
 
 class MultipartReader {
  public:
-  MultipartReader(std::string_view contentType, FilePartSink& files);
+  MultipartReader(std::string_view contentType, FilePartSink& files, FormLimits limits = {});
   ~MultipartReader();
   MultipartReader(const MultipartReader&) = delete;
   MultipartReader& operator=(const MultipartReader&) = delete;
@@ -66,6 +66,8 @@ class MultipartReader {
 
   // Whether reading ended because the sink could not keep a file's bytes.
   bool sinkFailed() const { return sinkFailed_; }
+  // Whether the form failed for the size of its text parts.
+  bool overTextLimit() const { return overTextLimit_; }
 
  private:
   enum class State { start, preamble, afterBoundary, padding, partHeaders, content, done, failed };
@@ -78,6 +80,7 @@ class MultipartReader {
   bool endPart();
 
   FilePartSink& files_;
+  FormLimits limits_;
   std::string dashBoundary_;  // "--" and the boundary
   std::string delimiter_;     // CRLF and the dash boundary: what ends a part
   State state_ = State::start;
@@ -85,9 +88,12 @@ class MultipartReader {
   size_t headersScanned_ = 0;  // how much of a part's header bytes holds no blank line
   PartKind kind_ = PartKind::skipped;
   FormField text_;
+  Utf8Decoder textDecoder_;
+  size_t textBytes_ = 0;  // of the text parts done
   FilePart file_;
   MultipartForm form_;
   bool sinkFailed_ = false;
+  bool overTextLimit_ = false;
 };
 
 // The boundary parameter of a multipart/form-data content type, unquoted; nothing when the

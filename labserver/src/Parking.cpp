@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -46,7 +47,10 @@ void Parking::stop() {
   (void)!::write(wake_, &one, sizeof one);
   if (thread_.joinable()) thread_.join();
   std::lock_guard lock(mutex_);
-  for (auto& [fd, watched] : watched_) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  for (auto& [fd, watched] : watched_) {
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    release(*watched.connection);
+  }
   watched_.clear();
 }
 
@@ -63,26 +67,42 @@ bool Parking::park(std::shared_ptr<Connection> connection) {
   if (stopped_) return false;
   const int fd = connection->fd();
   const auto until = connection->idleUntil();
-  watch(fd, Watched{std::move(connection), false, until, until, {}});
+  watch(fd, Watched{std::move(connection), false, until, until, {}, 0});
   return true;
 }
 
 void Parking::linger(std::shared_ptr<Connection> connection, const ConnectionLimits& limits) {
   ::shutdown(connection->fd(), SHUT_WR);
-  std::lock_guard lock(mutex_);
-  if (stopped_) return;
-  const int fd = connection->fd();
-  const auto now = SteadyClock::now();
-  watch(fd, Watched{std::move(connection), true, now + limits.readTimeout, now + limits.requestDeadline,
-                    limits.readTimeout});
+  const auto lastUntil = SteadyClock::now() + limits.requestDeadline;
+  drainUntil(std::move(connection), limits, lastUntil);
 }
 
-bool Parking::drain(int fd) {
+void Parking::hold(std::shared_ptr<Connection> connection, const ConnectionLimits& limits,
+                   SteadyClock::time_point deadline) {
+  drainUntil(std::move(connection), limits, deadline);
+}
+
+void Parking::drainUntil(std::shared_ptr<Connection> connection, const ConnectionLimits& limits,
+                         SteadyClock::time_point lastUntil) {
+  std::unique_lock lock(mutex_);
+  if (stopped_) {
+    lock.unlock();
+    release(*connection);
+    return;
+  }
+  const int fd = connection->fd();
+  const auto until = std::min(SteadyClock::now() + limits.readTimeout, lastUntil);
+  watch(fd, Watched{std::move(connection), true, until, lastUntil, limits.readTimeout, limits.drainBytes});
+}
+
+bool Parking::drain(int fd, size_t& left) {
   static thread_local char scratch[64 * 1024];
   for (size_t drained = 0; drained < kDrainPerRound;) {
-    ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (left == 0) return false;
+    ssize_t n = ::recv(fd, scratch, std::min(sizeof scratch, left), MSG_DONTWAIT);
     if (n > 0) {
       drained += static_cast<size_t>(n);
+      left -= static_cast<size_t>(n);
       continue;
     }
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
@@ -90,16 +110,22 @@ bool Parking::drain(int fd) {
   return true;
 }
 
+void Parking::release(Connection& connection) {
+  if (connection.holdsReply()) connection.sendHeldReply();
+}
+
 void Parking::run() {
   std::vector<epoll_event> events(256);
   struct Ready {
     int fd;
     std::shared_ptr<Connection> connection;
-    bool lingering;
+    bool draining;
+    size_t drainLeft;
     bool done = false;
   };
   std::vector<Ready> ready;
   std::vector<std::shared_ptr<Connection>> resumed;
+  std::vector<std::shared_ptr<Connection>> gone;
   while (true) {
     int count = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kSliceMs);
     {
@@ -108,14 +134,17 @@ void Parking::run() {
       for (int i = 0; i < count; ++i) {
         const int fd = events[static_cast<size_t>(i)].data.fd;
         auto found = watched_.find(fd);
-        if (found != watched_.end()) ready.push_back({fd, found->second.connection, found->second.lingering});
+        if (found != watched_.end()) {
+          const Watched& watched = found->second;
+          ready.push_back({fd, watched.connection, watched.draining, watched.drainLeft});
+        }
       }
     }
     // Read without the lock, so that workers parking connections do not wait on the draining.
     // Only this thread lets a watched connection go, so each stays as it was meanwhile.
     for (Ready& r : ready) {
-      if (r.lingering) {
-        r.done = !drain(r.fd);
+      if (r.draining) {
+        r.done = !drain(r.fd, r.drainLeft);
         continue;
       }
       // Bytes of a request go back to a worker; a client that closed instead is let go here.
@@ -131,9 +160,11 @@ void Parking::run() {
         if (found == watched_.end()) continue;
         if (r.done) {
           ::epoll_ctl(epoll_, EPOLL_CTL_DEL, r.fd, nullptr);
+          if (r.draining) gone.push_back(std::move(found->second.connection));
           watched_.erase(found);
         } else {
           found->second.until = std::min(now + found->second.idle, found->second.lastUntil);
+          found->second.drainLeft = r.drainLeft;
         }
       }
       for (auto at = watched_.begin(); at != watched_.end();) {
@@ -142,11 +173,14 @@ void Parking::run() {
           continue;
         }
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, at->first, nullptr);
+        gone.push_back(std::move(at->second.connection));
         at = watched_.erase(at);
       }
     }
     // The connections let go close here, outside the lock, as their last holder goes.
     ready.clear();
+    for (auto& connection : gone) release(*connection);
+    gone.clear();
     for (auto& connection : resumed) resume_(std::move(connection));
     resumed.clear();
   }

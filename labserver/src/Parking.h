@@ -2,8 +2,9 @@
 
 // Connections that hold no worker, watched by one thread: those waiting for their next request
 // while others wait for a worker (handed back when its bytes arrive, closed when they do not
-// come in time), and those closed after a refusal, drained of what their client still sends
-// so that it reads the reply instead of a reset.
+// come in time), those closed after a refusal, drained of what their client still sends so that
+// it reads the reply instead of a reset, and those whose request was cut off while its client
+// still sends, drained until the request would have ended and then answered.
 
 #include <functional>
 #include <memory>
@@ -31,8 +32,14 @@ class Parking {
 
   // Ends the connection after its reply: says it sends no more, then reads and drops what its
   // client still sends until the client closes its end, a read time-out passes without a byte,
-  // or a request's deadline has passed. Once stopping, it is closed at once.
+  // a request's deadline has passed, or `limits.drainBytes` have come. Once stopping, it is
+  // closed at once.
   void linger(std::shared_ptr<Connection> connection, const ConnectionLimits& limits);
+
+  // Ends a connection whose reply it holds (Connection::holdReply): reads and drops what its
+  // client still sends, as linger() does but until `deadline` (its request's) at the latest,
+  // then sends the reply and closes.
+  void hold(std::shared_ptr<Connection> connection, const ConnectionLimits& limits, SteadyClock::time_point deadline);
 
   // Closes every connection watched, and watches no more.
   void stop();
@@ -40,16 +47,22 @@ class Parking {
  private:
   struct Watched {
     std::shared_ptr<Connection> connection;
-    bool lingering = false;
+    bool draining = false;              // lingering or holding, not waiting for a request
     SteadyClock::time_point until;      // closed then
-    SteadyClock::time_point lastUntil;  // lingering: the last moment to close at however the client sends
-    std::chrono::milliseconds idle{0};  // lingering: how long to wait for each next byte
+    SteadyClock::time_point lastUntil;  // draining: the last moment to close at however the client sends
+    std::chrono::milliseconds idle{0};  // draining: how long to wait for each next byte
+    size_t drainLeft = 0;               // draining: the bytes still to drop before closing anyway
   };
 
+  void drainUntil(std::shared_ptr<Connection> connection, const ConnectionLimits& limits,
+                  SteadyClock::time_point lastUntil);
   void watch(int fd, Watched watched);
   void run();
-  // Reads and drops what has arrived; false when the client has closed its end.
-  static bool drain(int fd);
+  // Reads and drops what has arrived, at most `left` bytes in all (it counts them down); false
+  // when the client has closed its end or they are all taken.
+  static bool drain(int fd, size_t& left);
+  // The connection goes: a reply it holds is sent first.
+  static void release(Connection& connection);
 
   Resume resume_;
   int epoll_ = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,12 @@ namespace labserver {
 namespace {
 
 constexpr const char* kRedacted = "[redacted]";
+// What a line keeps of any one text, and of its query, fields and files together.
+constexpr size_t kKeptText = 2048;
+constexpr size_t kKeptLists = 8192;
+// What a field or a file costs the line besides its texts.
+constexpr size_t kFieldOverhead = 8;
+constexpr size_t kFileOverhead = 64;
 
 // Whatever case the client wrote the name in: "PASSWORD" is as secret as "password".
 bool isSecret(const std::string& name) {
@@ -20,10 +27,31 @@ bool isSecret(const std::string& name) {
   return lower == "password" || lower == "key";
 }
 
-Json pairs(const std::vector<FormField>& fields) {
+// The first bytes of the text, cut where a character begins.
+LoggedText kept(const std::string& text) {
+  size_t cut = std::min(text.size(), kKeptText);
+  for (size_t back = 0;
+       back < 3 && cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
+    --cut;
+  }
+  return {text.substr(0, cut), text.size()};
+}
+
+std::string cutText(const std::string& text) { return kept(text).kept; }
+
+// The text, and in `lengths` its full length under `key` when it was cut.
+const std::string& shown(const LoggedText& text, const char* key, Json& lengths) {
+  if (text.cut()) lengths[key] = text.bytes;
+  return text.kept;
+}
+
+Json pairs(const std::vector<LoggedField>& fields) {
   Json list = Json::array();
-  for (const FormField& field : fields) {
-    list.push_back(Json::array({field.name, isSecret(field.name) ? std::string(kRedacted) : field.value}));
+  for (const LoggedField& field : fields) {
+    Json lengths = Json::object();
+    Json pair = Json::array({shown(field.name, "name_bytes", lengths), shown(field.value, "value_bytes", lengths)});
+    if (!lengths.empty()) pair.push_back(std::move(lengths));
+    list.push_back(std::move(pair));
   }
   return list;
 }
@@ -65,24 +93,65 @@ RequestLog::~RequestLog() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool LogEntry::keepField(const FormField& field, std::vector<LoggedField>& into) {
+  LoggedField logged{kept(field.name), isSecret(field.name) ? LoggedText{kRedacted, 10} : kept(field.value)};
+  const size_t cost = logged.name.kept.size() + logged.value.kept.size() + kFieldOverhead;
+  if (shown_ + cost > kKeptLists) return false;
+  shown_ += cost;
+  into.push_back(std::move(logged));
+  return true;
+}
+
+void LogEntry::keepQuery(const std::vector<FormField>& list) {
+  for (const FormField& field : list) queryLeftOut += keepField(field, query) ? 0 : 1;
+}
+
+void LogEntry::keepFields(const std::vector<FormField>& list) {
+  for (const FormField& field : list) fieldsLeftOut += keepField(field, fields) ? 0 : 1;
+}
+
+void LogEntry::keepFiles(const std::vector<FilePart>& list) {
+  for (const FilePart& file : list) {
+    LoggedFile logged{kept(file.name), kept(file.fileName), kept(file.contentType), file.size};
+    const size_t cost =
+        logged.name.kept.size() + logged.fileName.kept.size() + logged.contentType.kept.size() + kFileOverhead;
+    if (shown_ + cost > kKeptLists) {
+      ++filesLeftOut;
+      continue;
+    }
+    shown_ += cost;
+    files.push_back(std::move(logged));
+  }
+}
+
 Json RequestLog::toJson(const LogEntry& entry, const std::string& time) {
   Json files = Json::array();
-  for (const FilePart& file : entry.files) {
-    files.push_back(
-        {{"name", file.name}, {"filename", file.fileName}, {"content_type", file.contentType}, {"size", file.size}});
+  for (const LoggedFile& file : entry.files) {
+    Json lengths = Json::object();
+    Json logged{{"name", shown(file.name, "name_bytes", lengths)},
+                {"filename", shown(file.fileName, "filename_bytes", lengths)},
+                {"content_type", shown(file.contentType, "content_type_bytes", lengths)},
+                {"size", file.size}};
+    for (auto& [key, value] : lengths.items()) logged[key] = value;
+    files.push_back(std::move(logged));
   }
   Json line{{"time", time},
-            {"method", entry.method},
-            {"endpoint", entry.endpoint},
-            {"path", entry.path},
+            {"method", cutText(entry.method)},
+            {"endpoint", cutText(entry.endpoint)},
+            {"path", cutText(entry.path)},
             {"query", pairs(entry.query)},
             {"fields", pairs(entry.fields)},
             {"files", std::move(files)},
-            {"content_type", entry.contentType},
+            {"content_type", cutText(entry.contentType)},
             {"body_bytes", entry.bodyBytes},
             {"http_status", entry.httpStatus},
-            {"reply_status", entry.replyStatus}};
-  if (!entry.error.empty()) line["error"] = entry.error;
+            {"reply_status", cutText(entry.replyStatus)}};
+  Json leftOut = Json::object();
+  if (entry.queryLeftOut > 0) leftOut["query"] = entry.queryLeftOut;
+  if (entry.fieldsLeftOut > 0) leftOut["fields"] = entry.fieldsLeftOut;
+  if (entry.filesLeftOut > 0) leftOut["files"] = entry.filesLeftOut;
+  if (!leftOut.empty()) line["left_out"] = std::move(leftOut);
+  if (!entry.error.empty()) line["error"] = cutText(entry.error);
   return line;
 }
 

@@ -28,7 +28,7 @@ Reply errorReply(int status, const std::string& message, std::string logError) {
 
 const std::vector<Route>& routes() {
   static const std::vector<Route> table = {
-      {Method::post, R"(/api/tavu/(.*))", apiCall},
+      {Method::post, R"(/api/tavu/(.*))", apiCall, Body::form},
       {Method::get, R"(/api/tavu/(.*))", apiWithGet},
       {Method::get, "/maps/api/directions/json", directions},
       {Method::post, "/maps/api/directions/json", directions},
@@ -38,7 +38,8 @@ const std::vector<Route>& routes() {
       {Method::get, R"(/files/([A-Za-z0-9_.-]+))", servedFile},
       {Method::get, "/labserver/journal", journal},
       {Method::get, "/", index},
-      // Last: any other POST, so that every body is read through the same bounded reader.
+      // Last: any other POST, so that every body is read (and dropped) through the same bounded
+      // reader.
       {Method::post, ".*", noSuchPath},
   };
   return table;

@@ -19,14 +19,15 @@ struct Response;
 
 namespace labserver {
 
-// One request as a handler sees it. The body has been read whole (inflated when it came
-// compressed, and never past the size limit): a multipart body of the API as its form, its
-// files written to the upload folder as they arrived, any other in `body`.
+// One request as a handler sees it. A POST's body has been read to its end (inflated when it
+// came compressed, and never past the size limit), as it arrived and without being held: a
+// route that reads a form has it in `form` (urlencoded fields, or a multipart body's text parts
+// and its files, already written to the upload folder), any other body was dropped.
 struct Exchange {
   const httplib::Request& req;
   LabState& state;
-  std::string body;
-  LogEntry entry;  // what the log line will say; handlers add what they learnt
+  LogEntry entry;                // what the log line will say; handlers add what they learnt
+  std::vector<FormField> query;  // as the client wrote it
   std::optional<MultipartForm> form = {};
 };
 
@@ -43,10 +44,15 @@ Reply errorReply(int status, const std::string& message, std::string logError = 
 
 enum class Method { get, post };
 
+// What a POST route makes of its body: a form (urlencoded or multipart), or nothing (it is read
+// to its end and dropped, so that it is never taken for a next request).
+enum class Body { form, dropped };
+
 struct Route {
   Method method;
   const char* pattern;  // a regular expression over the path
   Reply (*handler)(Exchange&);
+  Body body = Body::dropped;
 };
 
 const std::vector<Route>& routes();

@@ -9,27 +9,25 @@ namespace labserver {
 Reply apiCall(Exchange& exchange) {
   LogEntry& entry = exchange.entry;
   entry.endpoint = exchange.req.matches[1];
-  if (exchange.req.has_header(kMultipartTypeHeader)) {
-    entry.contentType = exchange.req.get_header_value(kMultipartTypeHeader);
-  }
   ApiRequest request;
   request.method = exchange.req.method;
   request.path = exchange.req.path;
   request.endpoint = entry.endpoint;
-  request.query = entry.query;
-  std::string type = mimeType(entry.contentType);
-  if (type == "multipart/form-data") {
-    MultipartForm form = exchange.form ? std::move(*exchange.form) : parseMultipart(entry.contentType, exchange.body);
-    if (!form.ok()) return errorReply(400, "Malformed multipart body: " + form.error, form.error);
+  request.query = std::move(exchange.query);
+  const std::string type = mimeType(entry.contentType);
+  if (exchange.form) {
+    MultipartForm& form = *exchange.form;
+    if (!form.ok()) {
+      const std::string what = type == "multipart/form-data" ? "Malformed multipart body: " : "Malformed form body: ";
+      return errorReply(400, what + form.error, form.error);
+    }
     request.fields = std::move(form.fields);
     request.files = std::move(form.files);
-  } else if (type.empty() || type == "application/x-www-form-urlencoded") {
-    request.fields = parseUrlEncoded(exchange.body);
-  } else if (!exchange.body.empty()) {
+  } else if (entry.bodyBytes > 0) {
     return errorReply(415, "Unsupported content type: " + type, "unsupported content type");
   }
-  entry.fields = request.fields;
-  entry.files = request.files;
+  entry.keepFields(request.fields);
+  entry.keepFiles(request.files);
   ApiReply result = exchange.state.handle(request);
   return jsonReply(result.httpStatus, std::move(result.body));
 }

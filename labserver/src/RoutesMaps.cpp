@@ -16,13 +16,13 @@ std::string statusOf(const Json& body) {
 }  // namespace
 
 Reply directions(Exchange& exchange) {
-  Json body = directionsReply(exchange.entry.query, exchange.state.addressBook());
+  Json body = directionsReply(exchange.query, exchange.state.addressBook());
   int status = statusOf(body) == "OK" ? 200 : 400;
   return jsonReply(status, std::move(body));
 }
 
 Reply geocode(Exchange& exchange) {
-  Json body = geocodeReply(exchange.entry.query, exchange.state.addressBook());
+  Json body = geocodeReply(exchange.query, exchange.state.addressBook());
   int status = statusOf(body) == "INVALID_REQUEST" ? 400 : 200;
   return jsonReply(status, std::move(body));
 }

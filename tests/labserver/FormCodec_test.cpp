@@ -47,9 +47,16 @@ TEST(UrlEncodedForm, DecodesByTheWhatwgRules) {
          "\xEF\xBF\xBD"
          "A"}}},
       {"message_id=+12", {{"message_id", " 12"}}},
+      {"euro=%E2%82%AC\xE2\x82\xAC%2&%%41=%4%41", {{"euro", "\xE2\x82\xAC\xE2\x82\xAC%2"}, {"%A", "%4A"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(asPairs(parseUrlEncoded(c.body)), c.expected) << c.body;
+    // As a connection delivers it, cut anywhere.
+    for (size_t piece = 1; piece <= 4; ++piece) {
+      UrlEncodedReader reader;
+      for (size_t at = 0; at < c.body.size(); at += piece) EXPECT_TRUE(reader.feed(c.body.substr(at, piece)));
+      EXPECT_EQ(asPairs(reader.finish()), c.expected) << c.body << " in pieces of " << piece;
+    }
   }
 }
 
@@ -150,6 +157,7 @@ TEST(MultipartForm, ReadInPiecesItComesOutAsReadWhole) {
       "--Bnd\r\nX: " + std::string(16382, 'h') + "\r\n\r\nv\r\n--Bnd--",
       "--Bnd\r\nX: " + std::string(16378, 'h') + "\r\n\r\nv\r\n--Bnd--",
       "--Bnd\r\nContent-Disposition: form-da",
+      "--Bnd\r\nContent-Disposition: form-data; name=\"u\"\r\n\r\n\xE2\x82\xAC\xE2\x82\r\n--Bnd--",
       "--B",
       "",
   };
@@ -170,7 +178,7 @@ TEST(MultipartForm, ReadInPiecesItComesOutAsReadWhole) {
     }
   };
   for (const std::string& body : bodies) {
-    SCOPED_TRACE(json(body.substr(0, 60)).dump());
+    SCOPED_TRACE(json(body.substr(0, 60)).dump(-1, ' ', false, json::error_handler_t::replace));
     const MultipartForm whole = parseMultipart(multipartType("Bnd"), body);
     for (size_t piece = 1; piece <= 9; ++piece) {
       Sink sink;
@@ -195,6 +203,55 @@ TEST(MultipartForm, ReadInPiecesItComesOutAsReadWhole) {
   EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[8]).error, "Malformed part header");
   EXPECT_EQ(parseMultipart(multipartType("Bnd"), bodies[9]).error, "Malformed part header");
   EXPECT_TRUE(parseMultipart(multipartType("Bnd"), bodies[10]).ok());
+}
+
+// A form past its limits, urlencoded or multipart, fails rather than being held: past its
+// number of fields, or past its bytes of text once decoded.
+TEST(Forms, FailPastTheirLimitsOfFieldsAndText) {
+  const FormLimits limits{3, 20};
+  auto multipart = [](const std::vector<std::string>& values) {
+    std::string body;
+    for (const std::string& value : values)
+      body += "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n" + value + "\r\n";
+    return body + "--b--\r\n";
+  };
+  struct Case {
+    std::vector<std::string> values;
+    bool ok;
+    bool overText;
+  };
+  const Case cases[] = {
+      {{"1", "2", "3"}, true, false},
+      {{"1", "2", "3", "4"}, false, false},
+      {{std::string(17, 'x')}, true, false},  // 18 bytes with its name
+      {{std::string(20, 'x')}, false, true},
+      {{"1234567", "1234567", "1234567"}, false, true},
+      {{"\xFF\xFF\xFF\xFF\xFF\xFF\xFF"}, false, true},  // 7 bytes, 21 once decoded
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(json(c.values).dump(-1, ' ', false, json::error_handler_t::replace));
+    std::string urlencoded;
+    for (const std::string& value : c.values) urlencoded += (urlencoded.empty() ? "a=" : "&a=") + value;
+    UrlEncodedReader form(limits);
+    form.feed(urlencoded);
+    EXPECT_EQ(form.finish().size(), c.ok ? c.values.size() : 0u);
+    EXPECT_EQ(form.failed(), !c.ok);
+    EXPECT_EQ(form.overTextLimit(), c.overText);
+
+    class Ignored : public FilePartSink {
+      bool begin(FilePart&) override { return true; }
+      bool write(FilePart&, std::string_view) override { return true; }
+      bool end(FilePart&) override { return true; }
+    } files;
+    MultipartReader parts(multipartType("b"), files, limits);
+    parts.feed(multipart(c.values));
+    MultipartForm read = parts.finish();
+    EXPECT_EQ(read.ok(), c.ok) << read.error;
+    EXPECT_EQ(parts.overTextLimit(), c.overText);
+    if (c.ok) {
+      EXPECT_EQ(read.fields.size(), c.values.size());
+    }
+  }
 }
 
 std::string baseName(const std::string& path) {

@@ -1,6 +1,6 @@
 // A crowd of honest clients is served: a connection that has not spoken yet keeps its time to
 // speak while others wait for a worker, and a large body past the places for them is refused
-// with a 503 the client reads whole, not with a reset.
+// with a 503 the client reads whole, not with a reset, unless a holder of a place is wasting it.
 
 #include <chrono>
 #include <thread>
@@ -102,10 +102,12 @@ std::string upload(size_t bytes, const std::string& extraHeaders = {}) {
 
 // With two workers one large body is received at a time. Another is refused at once with a
 // 503 that says when to come back, and its client still sends its whole body and reads the
-// refusal; small requests are served meanwhile, and the first upload goes through.
+// refusal; small requests are served meanwhile, and the first upload, which has sent all but
+// its last bytes and so could finish long before its deadline, keeps its place and goes through.
 TEST(Crowd, ALargeBodyPastThePlacesForThemIsRefusedWithA503ItsClientReads) {
   ConnectionLimits limits;
   limits.workers = 2;
+  limits.placeGrace = std::chrono::milliseconds(0);
   ASSERT_EQ(limits.largeBodyPlaces(), 1u);
   std::unique_ptr<LabServer> server = startServer(limits);
   ASSERT_NE(server, nullptr);
@@ -113,10 +115,11 @@ TEST(Crowd, ALargeBodyPastThePlacesForThemIsRefusedWithA503ItsClientReads) {
   // Its "100 Continue" comes once the server has begun to read its body.
   const std::string first = upload(1024 * 1024, "Expect: 100-continue\r\n");
   const size_t head = first.find("\r\n\r\n") + 4;
+  const size_t held = first.size() - 1000;
   RawClient uploading(server->port());
   ASSERT_TRUE(uploading.send(first.substr(0, head)));
   EXPECT_EQ(uploading.receiveUntil("\r\n\r\n").rfind("HTTP/1.1 100", 0), 0u);
-  ASSERT_TRUE(uploading.send(first.substr(head, 1000)));
+  ASSERT_TRUE(uploading.send(first.substr(head, held - head)));
 
   RawReply refused = parseRawReply(exchangeRaw(server->port(), upload(1024 * 1024), /*hangUp=*/true));
   EXPECT_EQ(refused.status, 503);
@@ -126,10 +129,40 @@ TEST(Crowd, ALargeBodyPastThePlacesForThemIsRefusedWithA503ItsClientReads) {
 
   EXPECT_EQ(rawGet(server->port(), "/").status, 200);
 
-  ASSERT_TRUE(uploading.send(first.substr(head + 1000)));
+  ASSERT_TRUE(uploading.send(first.substr(held)));
   RawReply kept = uploading.reply();
   EXPECT_EQ(kept.status, 200);
   EXPECT_EQ(json::parse(kept.body, nullptr, false)["status"], "OK") << kept.body;
+}
+
+// A holder that could not finish its body before its deadline at its pace so far (here one that
+// declared 20 MB and went silent after a kilobyte) gives its place to the next large body. Its
+// client is answered only when it would have been cut off anyway (here after a second without
+// a byte), with a 408, and the connection closes.
+TEST(Crowd, AHolderThatCannotFinishInTimeMakesRoomForTheNextLargeBody) {
+  LabServerOptions options;
+  options.dataDir = demoDataDir();
+  options.readTimeoutSeconds = 1;
+  options.connections.workers = 2;
+  options.connections.placeGrace = std::chrono::milliseconds(100);
+  std::string error;
+  std::unique_ptr<LabServer> server = LabServer::create(options, error);
+  ASSERT_NE(server, nullptr) << error;
+  ASSERT_GT(server->start(0), 0);
+
+  const std::string stalled = upload(20 * 1024 * 1024);
+  RawClient holder(server->port());
+  ASSERT_TRUE(holder.send(stalled.substr(0, stalled.find("\r\n\r\n") + 4 + 1024)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past its grace
+
+  RawReply honest = parseRawReply(exchangeRaw(server->port(), upload(1024 * 1024)));
+  EXPECT_EQ(honest.status, 200);
+  EXPECT_EQ(json::parse(honest.body, nullptr, false)["status"], "OK") << honest.body;
+
+  RawReply cut = holder.reply();
+  EXPECT_EQ(cut.status, 408);
+  EXPECT_EQ(cut.header("connection"), "close");
+  EXPECT_EQ(json::parse(cut.body, nullptr, false)["status"], "ERROR") << cut.body;
 }
 
 }  // namespace

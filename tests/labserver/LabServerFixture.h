@@ -83,25 +83,51 @@ inline std::string formBody(const Fields& fields) {
   return body;
 }
 
-// Sends `bytes` on a fresh loopback connection and returns all the server sends until it
-// closes the connection (or 5 s pass). With `hangUp`, the client says it sends no more.
-inline std::string exchangeRaw(int port, const std::string& bytes, bool hangUp = false) {
+// A socket connected to the server on loopback, or -1.
+inline int connectTo(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// All the server sends until it closes the connection (or `seconds` pass without a byte).
+inline std::string receiveAll(int fd, int seconds = 5) {
+  timeval wait{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   std::string received;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+  return received;
+}
+
+// Sends `bytes` on a fresh loopback connection and returns all the server sends until it
+// closes the connection (or 5 s pass). With `hangUp`, the client says it sends no more.
+inline std::string exchangeRaw(int port, const std::string& bytes, bool hangUp = false) {
+  int fd = connectTo(port);
+  if (fd < 0) return {};
+  std::string received;
+  if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
     if (hangUp) ::shutdown(fd, SHUT_WR);
-    timeval wait{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    received = receiveAll(fd);
   }
   ::close(fd);
   return received;
+}
+
+// How many replies (status lines) came.
+inline size_t repliesIn(const std::string& received) {
+  size_t count = 0;
+  for (size_t at = received.find("HTTP/1.1 "); at != std::string::npos; at = received.find("HTTP/1.1 ", at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 // One reply as it came on the wire: header names in lower case, the body as sent.

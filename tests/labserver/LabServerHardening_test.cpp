@@ -164,14 +164,6 @@ TEST_F(Hardening, SlowClientsBeyondTheWorkersDoNotStopService) {
   server->stop();
 }
 
-size_t repliesIn(const std::string& received) {
-  size_t count = 0;
-  for (size_t at = received.find("HTTP/1.1 "); at != std::string::npos; at = received.find("HTTP/1.1 ", at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // A body the server does not read, or bytes past a body's declared length, never become a
 // second request on the same connection: the one reply is sent and the connection closes.
 TEST_F(Hardening, BytesPastARequestAreNotServedAsAnotherRequest) {
@@ -290,8 +282,8 @@ TEST_F(Hardening, RequestsOnAKeptAliveConnectionAreNotHeldBack) {
 
 TEST(RequestLogLines, SecretsAreRedactedWhateverTheCaseOfTheirNames) {
   LogEntry entry;
-  entry.fields = {{"PASSWORD", "p1"}, {"Password", "p2"}, {"email", "e"}, {"keyboard", "k"}};
-  entry.query = {{"KEY", "k1"}, {"kEy", "k2"}};
+  entry.keepQuery({{"KEY", "k1"}, {"kEy", "k2"}});
+  entry.keepFields({{"PASSWORD", "p1"}, {"Password", "p2"}, {"email", "e"}, {"keyboard", "k"}});
   Json line = RequestLog::toJson(entry, "t");
   EXPECT_EQ(line["fields"].dump(),
             R"([["PASSWORD","[redacted]"],["Password","[redacted]"],["email","e"],["keyboard","k"]])");

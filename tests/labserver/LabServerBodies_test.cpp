@@ -1,0 +1,213 @@
+// Bodies: whatever the path, the method and the way a body is framed, no request is ever read
+// from inside another's body; a refused connection is drained of a bounded number of bytes; a
+// large form is held once, decoded, and written to the log cut to a few kilobytes.
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <future>
+
+#include "LabServerFixture.h"
+
+namespace labserver::testing {
+namespace {
+
+using Bodies = LabServerTest;
+
+const std::string kHidden = "GET /labserver/journal HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+std::string hex(size_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%zx", n);
+  return text;
+}
+
+// Sends `first`, gives the server a moment to answer before the rest comes (as one that does not
+// read the body, or reads only its start, would), then sends `rest` and says it sends no more;
+// returns all the server sends until it closes the connection.
+std::string exchangeInTwo(int port, const std::string& first, const std::string& rest) {
+  const int fd = connectTo(port);
+  if (fd < 0) return {};
+  std::string received;
+  if (::send(fd, first.data(), first.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(first.size())) {
+    pollfd ready{fd, POLLIN, 0};
+    ::poll(&ready, 1, 300);
+    (void)!::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    received = receiveAll(fd, 10);
+  }
+  ::close(fd);
+  return received;
+}
+
+// A body kind: its header lines and its bytes, each hiding a whole request where a server that
+// lost track of the body's end would read the next one.
+struct BodyKind {
+  const char* name;
+  std::string headers;
+  std::string body;
+};
+
+std::vector<BodyKind> bodyKinds() {
+  const std::string form = "tech_id=101&note=" + kHidden;
+  const std::string multipart = "--b\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\n" + kHidden +
+                                "\r\n--b\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101\r\n--b--\r\n";
+  const std::string chunks = hex(form.size()) + "\r\n" + form + "\r\n0\r\n\r\n";
+  const std::string length = std::to_string(kHidden.size());
+  return {
+      {"none", "", ""},
+      {"urlencoded",
+       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form.size()) + "\r\n",
+       form},
+      {"multipart",
+       "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " + std::to_string(multipart.size()) + "\r\n",
+       multipart},
+      {"chunked", "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n", chunks},
+      {"a request as the body", "Content-Type: text/plain\r\nContent-Length: " + length + "\r\n", kHidden},
+      // Framings another server on the way could read otherwise: each is refused.
+      {"two lengths", "Content-Length: 0\r\nContent-Length: " + length + "\r\n", kHidden},
+      {"a length and chunks",
+       "Content-Length: " + std::to_string(5 + kHidden.size()) + "\r\nTransfer-Encoding: chunked\r\n",
+       "0\r\n\r\n" + kHidden},
+      {"another coding", "Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n" + kHidden},
+  };
+}
+
+TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
+  struct Path {
+    const char* path;
+    int get;        // a GET's status, with or without a body
+    int post;       // a POST's, with a form
+    int postOther;  // a POST's, with a body of another type
+  };
+  const Path paths[] = {
+      {"/api/tavu/dashboardorders", 405, 200, 415},
+      {"/api/tavu/nosuchendpoint", 405, 404, 415},
+      {"/nowhere", 404, 404, 404},
+      {"/", 200, 404, 404},
+      {"/maps/api/directions/json", 400, 400, 400},
+  };
+  const char* methods[] = {"GET", "POST", "PUT"};
+  const std::vector<BodyKind> kinds = bodyKinds();
+  // Every case on a connection of its own, all at once: each waits a moment mid-body.
+  std::vector<std::future<std::string>> exchanges;
+  for (const Path& path : paths) {
+    for (const char* method : methods) {
+      for (const BodyKind& kind : kinds) {
+        const std::string request = std::string(method) + " " + path.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                    kind.headers + "\r\n" + kind.body;
+        const size_t hidden = request.rfind(kHidden);
+        const size_t cut = hidden == std::string::npos ? request.size() : hidden;
+        exchanges.push_back(std::async(std::launch::async, exchangeInTwo, server_->port(), request.substr(0, cut),
+                                       request.substr(cut)));
+      }
+    }
+  }
+  auto next = exchanges.begin();
+  for (const Path& path : paths) {
+    for (const char* method : methods) {
+      for (const BodyKind& kind : kinds) {
+        SCOPED_TRACE(std::string(method) + " " + path.path + " with " + kind.name);
+        const std::string received = (next++)->get();
+        int expected = std::string(method) == "GET" ? path.get : path.post;
+        if (std::string(method) == "PUT") {
+          expected = 405;
+        } else if (std::string(kind.name) == "two lengths" || std::string(kind.name) == "a length and chunks" ||
+                   std::string(kind.name) == "another coding") {
+          expected = 400;
+        } else if (std::string(method) == "POST" && std::string(kind.name) == "a request as the body") {
+          expected = path.postOther;
+        }
+        const RawReply reply = parseRawReply(received);
+        EXPECT_EQ(reply.status, expected) << received;
+        EXPECT_TRUE(json::parse(reply.body, nullptr, false).is_object()) << received;
+        EXPECT_EQ(repliesIn(received), 1u) << received;
+      }
+    }
+  }
+  for (const json& line : logLines()) EXPECT_NE(line["path"], "/labserver/journal") << line.dump();
+}
+
+// A refused connection is drained so its client reads the refusal, but not of more than the
+// bytes allowed: a client that keeps pushing is cut off long before it has pushed 64 MB.
+TEST(Draining, ARefusedConnectionIsDrainedOfABoundedNumberOfBytes) {
+  LabServerOptions options;
+  options.dataDir = demoDataDir();
+  options.connections.drainBytes = 1024 * 1024;
+  std::string error;
+  std::unique_ptr<LabServer> server = LabServer::create(options, error);
+  ASSERT_NE(server, nullptr) << error;
+  ASSERT_GT(server->start(0), 0);
+
+  const int fd = connectTo(server->port());
+  ASSERT_GE(fd, 0);
+  timeval wait{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  const std::string head = "PUT /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n";
+  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+  std::string received;
+  char buffer[4096];
+  while (received.find("}") == std::string::npos) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(parseRawReply(received).status, 405) << received;
+
+  const std::string piece(64 * 1024, 'x');
+  size_t pushed = 0;
+  while (pushed < 64u * 1024 * 1024) {
+    ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    pushed += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  EXPECT_LT(pushed, 64u * 1024 * 1024);
+}
+
+// A form of a megabyte of control bytes, urlencoded or as a multipart text part: it is answered
+// as usual, and its log line keeps 2 KB of the field with the field's full length.
+TEST_F(Bodies, ALargeFieldIsLoggedCutWithItsLength) {
+  const std::string large(1024 * 1024, '\x01');
+  const std::string form = "tech_id=101&receiver_id=1&subject=s&message=" + large;
+  std::string multipart;
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"tech_id", "101"}, {"receiver_id", "1"}, {"subject", "s"}, {"message", large}}) {
+    multipart += "--b\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  }
+  multipart += "--b--\r\n";
+  const std::pair<std::string, std::string> bodies[] = {{"application/x-www-form-urlencoded", form},
+                                                        {"multipart/form-data; boundary=b", multipart}};
+  for (const auto& [type, body] : bodies) {
+    SCOPED_TRACE(type);
+    const size_t before = logText().size();
+    ASSERT_EQ(parse(client_->Post("/api/tavu/storemessage", body, type.c_str()))["status"], "OK");
+    const std::string text = logText();
+    EXPECT_LT(text.size() - before, 16u * 1024);
+    const json line = logLines().back();
+    const json& message = line["fields"].back();
+    EXPECT_EQ(message[0], "message");
+    EXPECT_EQ(message[1], large.substr(0, 2048));
+    EXPECT_EQ(message[2], json({{"value_bytes", large.size()}}));
+    EXPECT_EQ(line["fields"][0], json::array({"tech_id", "101"}));
+  }
+}
+
+// However many fields or files a request has, its line shows what fits in 8 KB of them and
+// counts the rest.
+TEST(RequestLogLines, AreBoundedHoweverManyFieldsARequestHas) {
+  LogEntry entry;
+  std::vector<FormField> fields(1000, FormField{"name", std::string(100, '\x01')});
+  std::vector<FilePart> files(1000, FilePart{"image", std::string(5000, 'f'), "image/jpeg", 10, {}, nullptr});
+  entry.keepFields(fields);
+  entry.keepFiles(files);
+  const Json line = RequestLog::toJson(entry, "t");
+  EXPECT_LT(line.dump().size(), 100u * 1024);
+  EXPECT_EQ(line["fields"].size() + line["left_out"]["fields"].get<size_t>(), 1000u);
+  EXPECT_EQ(line["left_out"]["files"], 1000u);
+  EXPECT_EQ(line["fields"][0], Json::array({"name", std::string(100, '\x01')}));
+}
+
+}  // namespace
+}  // namespace labserver::testing
