@@ -30,9 +30,6 @@
 namespace {
 
 constexpr double kOverlayFade = 0.4;
-// What the office attaches is a photo or a document: 50 MB is far beyond either, and bounds
-// what a broken or hostile server can put on the phone's disk.
-constexpr int64_t kMaxAttachmentBytes = 50 * 1024 * 1024;
 // A download that moves less than a kilobyte a second on average over any stretch this long has
 // stalled and fails, however its bytes come in bursts.
 constexpr double kStallSeconds = 30;
