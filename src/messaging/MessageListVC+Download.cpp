@@ -89,7 +89,9 @@ void MessageListVC::downloadAttachment(const std::string& link, const std::strin
     kit::MainQueue::main().async([self] { self->download_.reset(); });
     // A cancelled download was ended by the technician leaving: nothing to say.
     if (!error || *failed || error->kind == kit::URLError::Kind::cancelled) return;
-    kit::console("Download failed: " + error->description);
+    // A body past its bound has been named on the console by the session.
+    if (error->kind != kit::URLError::Kind::dataLengthExceedsMaximum)
+      kit::console("Download failed: " + error->description);
     kit::MainQueue::main().async([self] { self->showDownloadError(kDownloadFailed); });
   };
   download_ = kit::URLSession::shared()->downloadTask(std::move(request), std::move(delegate));

@@ -276,7 +276,9 @@ TEST(Geocoding, AReplyPastItsBoundIsANetworkErrorAndIsNotHeld) {
     EXPECT_TRUE(places.empty());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, kit::GeocodeError::Code::network);
-    EXPECT_NE(error->description.find("longer than"), std::string::npos) << error->description;
+    EXPECT_NE(error->description.find("more than the 1 MB its request allows"), std::string::npos)
+        << error->description;
+    EXPECT_EQ(error->description.find("secret-key"), std::string::npos) << "the key is in the query";
     EXPECT_LE(peak.bytes(), testsupport::residentAllowance(HttpGeocodingService::kMaxReplyBytes));
   }
 }
