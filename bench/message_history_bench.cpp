@@ -38,6 +38,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "MessageListOnTheMainThread.h"
+#include "ProcessStatus.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
@@ -118,16 +120,6 @@ struct ServerProcess {
     }
   }
 };
-
-long statusKB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
 
 class Online : public kit::Reachability {
  public:
@@ -228,15 +220,7 @@ void BM_MessageHistoryOnTheMainThread(benchmark::State& state) {
   auto screen = std::make_shared<MessageVC>();
   screen->loadViewIfNeeded();
   screen->tblMessageList->layoutIfNeeded();
-  for (auto _ : state) {
-    screen->handleMessagesReply(*reply);
-    screen->tblMessageList->layoutIfNeeded();
-    benchmark::DoNotOptimize(screen->tblMessageList->visibleCells().size());
-    state.PauseTiming();
-    kit::MainQueue::main().clear();
-    state.ResumeTiming();
-  }
-  kit::MainQueue::main().clear();
+  handleListOnTheMainThread(state, *screen, *reply);
   kit::setConsoleSink({});
 }
 BENCHMARK(BM_MessageHistoryOnTheMainThread)->Arg(180'000)->Unit(benchmark::kMillisecond);

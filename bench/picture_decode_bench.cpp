@@ -20,23 +20,13 @@
 #include <map>
 #include <string>
 
+#include "ProcessStatus.h"
 #include "kit/net/ImageDecoder.h"
 #include "support/PictureFixtures.h"
 
 namespace {
 
 constexpr int kWidth = 8192, kHeight = 6103, kShownSide = 180;
-
-// A field of /proc/self/status, in kB.
-long statusKB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
 
 const kit::Data& picture(const std::string& kind) {
   static std::map<std::string, kit::Data> made;
