@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BareJsonParse.h"
+#include "MessageListOnTheMainThread.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
@@ -115,15 +116,7 @@ BENCHMARK(BM_MessagesReplyHandled)->Unit(benchmark::kMillisecond);
 void BM_MessagesReplyOnMainThread(benchmark::State& state) {
   auto reply = ServerReply::parse(replyBytes());
   auto screen = makeMessageScreen();
-  for (auto _ : state) {
-    screen->handleMessagesReply(*reply);
-    screen->tblMessageList->layoutIfNeeded();
-    benchmark::DoNotOptimize(screen->tblMessageList->visibleCells().size());
-    state.PauseTiming();
-    kit::MainQueue::main().clear();
-    state.ResumeTiming();
-  }
-  kit::MainQueue::main().clear();
+  handleListOnTheMainThread(state, *screen, *reply);
 }
 BENCHMARK(BM_MessagesReplyOnMainThread)->Unit(benchmark::kMillisecond);
 

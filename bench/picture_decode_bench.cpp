@@ -25,23 +25,13 @@
 #include <string>
 #include <tuple>
 
+#include "ProcessStatus.h"
 #include "kit/net/ImageDecoder.h"
 #include "support/PictureFixtures.h"
 
 namespace {
 
 constexpr int kShownSide = 180;
-
-// A field of /proc/self/status, in kB.
-long statusKB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  }
-  return -1;
-}
 
 enum class Kind { png, interlacedPNG, baseline, progressive420, progressive444 };
 

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "Shell.h"
 #include "WindowBenchMain.h"
@@ -185,7 +186,7 @@ struct Started {
     char* argv[] = {a0, a1, settingsPath.data(), nullptr};
     AppSettings app = AppSettings::fromArguments(3, argv);
     installs.add(shell::installServices(app, shell::ShellSettings::from(app)));
-    if (applicationMain(3, argv, installs) != 0) return;
+    if (applicationMain(std::move(app), installs) != 0) return;
     window = kit::Window::keyWindow();
     session = std::make_unique<shell::ShellSession>(window);
     session->widget().resize(shell::PhoneWidget::sizeFor(1.0));

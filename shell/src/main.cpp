@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Fonts.h"
 #include "Shell.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   // Held until main returns: what the shell and the application put in force.
   kit::ServiceInstalls services = shell::installServices(app, settings);
   kit::ServiceInstalls application;
-  if (applicationMain(argc, argv, application) != 0) {
+  if (applicationMain(std::move(app), application) != 0) {
     kit::console("The application did not launch");
     return 1;
   }

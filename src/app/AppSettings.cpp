@@ -6,6 +6,7 @@
 
 #include "kit/foundation/BoundedFile.h"
 #include "kit/foundation/Console.h"
+#include "kit/foundation/ShownText.h"
 #include "kit/foundation/URL.h"
 #include "net/ServerRequest.h"
 
@@ -55,12 +56,18 @@ bool isKnownKey(const std::string& key) {
   return false;
 }
 
+// What a refusal quotes from outside (the parser's message, a key, the path) is shown as text
+// and cut to a length a line can hold: the file may hold any bytes.
+constexpr size_t kShownErrorBytes = 240;
+constexpr size_t kShownKeyBytes = 64;
+
 // The settings file's object, or nothing with the reason said.
 std::optional<nlohmann::json> readFile(const std::string& path, std::vector<std::string>& refusals) {
+  const std::string shownPath = kit::shownText(path);
   auto text = kit::readBoundedFile(path, AppSettings::kMaxFileBytes);
   if (!text) {
     if (text.error().reason != kit::FileRefusal::Reason::missing) {
-      refusals.push_back("Settings file " + path + " " + text.error().describe(AppSettings::kMaxFileBytes) +
+      refusals.push_back("Settings file " + shownPath + " " + text.error().describe(AppSettings::kMaxFileBytes) +
                          ": the defaults are used");
     }
     return std::nullopt;
@@ -69,14 +76,14 @@ std::optional<nlohmann::json> readFile(const std::string& path, std::vector<std:
   try {
     parsed = nlohmann::json::parse(*text);
   } catch (const nlohmann::json::exception& e) {
-    // The parser's message quotes the token it stopped in, which may be most of the file.
-    std::string why = e.what();
-    if (why.size() > 160) why = why.substr(0, 160) + "...";
-    refusals.push_back("Settings file " + path + " cannot be read (" + why + "): the defaults are used");
+    // The parser's message quotes the token it stopped in, which may be most of the file and
+    // any bytes at all.
+    refusals.push_back("Settings file " + shownPath + " cannot be read (" + kit::shownText(e.what(), kShownErrorBytes) +
+                       "): the defaults are used");
     return std::nullopt;
   }
   if (!parsed.is_object()) {
-    refusals.push_back("Settings file " + path + " is not a JSON object: the defaults are used");
+    refusals.push_back("Settings file " + shownPath + " is not a JSON object: the defaults are used");
     return std::nullopt;
   }
   return parsed;
@@ -101,9 +108,8 @@ void refuseValues(nlohmann::json& file, const std::string& path, std::vector<std
       ++it;
       continue;
     }
-    // The key is shown only up to a length a line can hold.
-    const std::string shownKey = key.size() > 64 ? key.substr(0, 64) + "..." : key;
-    refusals.push_back("Setting \"" + shownKey + "\" in " + path + " " + why + ": its default is used");
+    refusals.push_back("Setting \"" + kit::shownText(key, kShownKeyBytes) + "\" in " + kit::shownText(path) + " " +
+                       why + ": its default is used");
     it = file.erase(it);
   }
 }
@@ -172,7 +178,7 @@ std::vector<std::string> AppSettings::problems() const {
   if (apiBaseURL.empty()) {
     lines.push_back("apiBaseURL is not set: no request can reach the server");
   } else if (auto url = kit::URL::fromString(apiBaseURL); !url || !url->isHttpOrHttps()) {
-    lines.push_back("apiBaseURL is not an http(s) address: " + apiBaseURL);
+    lines.push_back("apiBaseURL is not an http(s) address: " + kit::shownText(apiBaseURL));
   } else if (url->scheme() == "http" && !url->isLoopbackHost()) {
     lines.push_back("apiBaseURL must use https; plain http is refused for any host but this machine");
   }

@@ -14,7 +14,10 @@
 // kMaxFileBytes, checked without waiting on it (a FIFO, a device such as /dev/zero or a folder is
 // refused at once), and each text value only when it is at most its bound long (valueBound()):
 // a refused file gives the defaults, a refused value its key's default. Each refusal is said on
-// the console and kept in `refusals` for the window to show.
+// the console as the file is read and kept in `refusals` for the window to show; what it quotes
+// of the file (the parser's message, a key) is shown as text (kit/foundation/ShownText.h), cut
+// between characters to a length a line can hold. A start reads the file once and hands what it
+// read to whoever needs it (applicationMain, the desktop shell's own settings).
 
 #include <cstdint>
 #include <string>

@@ -21,9 +21,8 @@
 #include "model/SharedInstances.h"
 #include "model/SharedState.h"
 
-int applicationMain(int argc, char** argv, kit::ServiceInstalls& installs) {
+int applicationMain(AppSettings settings, kit::ServiceInstalls& installs) {
   kit::setApplicationName("corvane");
-  AppSettings settings = AppSettings::fromArguments(argc, argv);
   kit::console(settings.describe());
   for (const auto& problem : settings.problems()) kit::console(problem);
   installs.add(AppSettings::install(std::move(settings)));

@@ -419,9 +419,10 @@ void loadImage(kit::ImageView& imageView, const std::string& address) {
   kit::URLSession::shared()->dataTask(
       std::move(request), [address, shownSide](kit::Result<kit::DataResponse, kit::URLError> result) {
         if (!result.ok()) {
-          kit::console("Image download error: " + result.error().description);
-          // A body too long for any picture is no picture, and asking again brings the same.
+          // A body too long for any picture is no picture, and asking again brings the same (the
+          // session has said so on the console).
           const bool refused = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum;
+          if (!refused) kit::console("Image download error: " + result.error().description);
           kit::MainQueue::main().async([address, refused] { finishPicture(address, true, nullptr, refused); });
           return;
         }

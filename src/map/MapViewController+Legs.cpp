@@ -71,11 +71,7 @@ void MapViewController::requestDirections(double originLatitude, double originLo
       std::move(request),
       [self = sharedAs<MapViewController>(), handler](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         if (!result.ok()) {
-          if (result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum) {
-            kit::console("Directions reply error: the reply runs to more than the " +
-                         std::to_string(routelegs::kMaxDirectionsReplyBytes / (1024 * 1024)) +
-                         " MB a route's directions may have");
-          }
+          // A reply past its bound has been named on the console by the session.
           kit::MainQueue::main().async([] { progressOverlay::stop(); });
           return;
         }

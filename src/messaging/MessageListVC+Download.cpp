@@ -30,9 +30,6 @@
 namespace {
 
 constexpr double kOverlayFade = 0.4;
-// What the office attaches is a photo or a document: 50 MB is far beyond either, and bounds
-// what a broken or hostile server can put on the phone's disk.
-constexpr int64_t kMaxAttachmentBytes = 50 * 1024 * 1024;
 // A download that moves less than a kilobyte a second on average over any stretch this long has
 // stalled and fails, however its bytes come in bursts.
 constexpr double kStallSeconds = 30;
@@ -92,7 +89,9 @@ void MessageListVC::downloadAttachment(const std::string& link, const std::strin
     kit::MainQueue::main().async([self] { self->download_.reset(); });
     // A cancelled download was ended by the technician leaving: nothing to say.
     if (!error || *failed || error->kind == kit::URLError::Kind::cancelled) return;
-    kit::console("Download failed: " + error->description);
+    // A body past its bound has been named on the console by the session.
+    if (error->kind != kit::URLError::Kind::dataLengthExceedsMaximum)
+      kit::console("Download failed: " + error->description);
     kit::MainQueue::main().async([self] { self->showDownloadError(kDownloadFailed); });
   };
   download_ = kit::URLSession::shared()->downloadTask(std::move(request), std::move(delegate));

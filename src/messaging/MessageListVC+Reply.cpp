@@ -133,7 +133,7 @@ void MessageListVC::storeMessageForm() {
 
 void MessageListVC::handleStoreMessageReply(const ServerReply& reply, const InputContent& sent) {
   // The refresh that follows a success leaves this on screen until it has been read.
-  if (auto message = reply.message()) confirmation_ = showToast(*this, *message, kFormToastDuration);
+  if (auto message = reply.message()) confirmation_.show(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" keeps what was typed, to send again.
   if (!reply.isOK()) return;
@@ -166,7 +166,7 @@ void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
 
 void MessageListVC::handleReplyUploadReply(const UploadReply& reply, const InputContent& sent) {
   // Only an "OK" comes here; the road has shown any other status's message and kept the input.
-  confirmation_ = showToast(*this, reply.reply.message().value_or("Something wrong"));
+  confirmation_.show(*this, reply.reply.message().value_or("Something wrong"));
   auto self = sharedAs<MessageListVC>();
   if (inputContent() != sent) {
     // What the input holds now was written after this was sent: it stays, as it is laid out.

@@ -2,31 +2,25 @@
 
 #include "messaging/MessageListVC.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
-#include "kit/foundation/Clock.h"
-#include "kit/foundation/MainQueue.h"
 #include "kit/ui/Font.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextMeasurer.h"
+#include "messaging/ConversationsLoad.h"
 #include "messaging/RecievedMessageTableViewCell.h"
 #include "messaging/SentMessageTableViewCell.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
-#include "net/ReplyShapes.h"
-#include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/LayerProperties.h"
-#include "ui/ToastAndOverlay.h"
 #include "ui/ViewSetup.h"
 #include "ui/Wiring.h"
 
 namespace {
 
-constexpr double kToastDuration = 0.8;
 // The scene's header row under the navigation bar holds the back control; the table fills the
 // rest down to the input strip.
 constexpr double kHeaderHeight = 36;
@@ -263,45 +257,19 @@ std::optional<double> MessageListVC::heightForRowAtIndexPath(kit::TableView&, co
 
 void MessageListVC::fetchConversation() {
   auto self = sharedAs<MessageListVC>();
-  sendFormRequest(*this, fetchEndpoint(family()), fetchMessagesFields(family(), storedTechId(), orderID),
-                  [self](const ServerReply& reply) { self->handleConversationReply(reply); });
+  loadConversations(*this, family(), fetchMessagesFields(family(), storedTechId(), orderID),
+                    [self](const ServerReply& reply) { self->handleConversationReply(reply); });
 }
 
 void MessageListVC::handleConversationReply(const ServerReply& reply) {
-  printServerReply(reply);
-  auto toast = [this, &reply] {
-    if (auto message = reply.message()) showAfterConfirmation(*message);
-  };
-  toast();
-  progressOverlay::stop();
-  const std::optional<std::string> status = reply.status();
-  if (!status) return;
-  if (*status != "OK") {
-    toast();
-    return;
-  }
-  const ConversationList conversations = ConversationList::of(reply);
-  // Without a match the thread stays: never another conversation in its place.
-  if (auto found = matchingConversation(conversations, JsonValue(&recordAt(messageDataArray, 0)), family())) {
-    messageDataArray = conversations.conversation(*found);
-    allMessagesArray = messageDataArray;
-  }
-  messagesTableView->reloadData();
-  scrollToLastRow();
-}
-
-void MessageListVC::showAfterConfirmation(std::string text) {
-  auto confirmation = confirmation_.lock();
-  const bool confirming = confirmation && confirmation == kit::Toast::current() && confirmation->isVisible();
-  if (!confirming) {
-    showToast(*this, std::move(text), kToastDuration);
-    return;
-  }
-  const double left = confirmation->shownAt() + confirmation->duration() - kit::Clock::current().now();
-  // Not shown once the screen has been left.
-  kit::MainQueue::main().asyncAfter(
-      std::max(0.0, left), [weak = std::weak_ptr<MessageListVC>(sharedAs<MessageListVC>()), text = std::move(text)] {
-        auto self = weak.lock();
-        if (self && self->view()->window()) showToast(*self, text, kToastDuration);
-      });
+  handleConversationsReply(*this, confirmation_, reply, [this, &reply] {
+    const ConversationList conversations = ConversationList::of(reply);
+    // Without a match the thread stays: never another conversation in its place.
+    if (auto found = matchingConversation(conversations, JsonValue(&recordAt(messageDataArray, 0)), family())) {
+      messageDataArray = conversations.conversation(*found);
+      allMessagesArray = messageDataArray;
+    }
+    messagesTableView->reloadData();
+    scrollToLastRow();
+  });
 }

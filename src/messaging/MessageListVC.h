@@ -44,8 +44,13 @@
 #include "kit/ui/Toast.h"
 #include "kit/ui/ViewController.h"
 #include "messaging/MessageRecords.h"
+#include "messaging/SendConfirmation.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
+
+// What the office attaches is a photo or a document: 50 MB is far beyond either, and bounds what
+// a broken or hostile server can put on the phone's disk.
+inline constexpr int64_t kMaxAttachmentBytes = 50 * 1024 * 1024;
 
 class MessageListVC : public kit::ViewController,
                       public kit::TableViewDataSource,
@@ -165,12 +170,10 @@ class MessageListVC : public kit::ViewController,
   void holdAttachment(MessageAttachment attachment, std::string chipTitle);
   // Empties the input bar, which then fits its height to no text.
   void clearInput();
-  // A toast of the refresh: at once, or once the send's confirmation has left the screen.
-  void showAfterConfirmation(std::string text);
   // Whether the thread has a first record to address a reply from.
   bool hasThreadToAnswer() const;
 
-  std::weak_ptr<kit::Toast> confirmation_;         // the last send's toast
+  SendConfirmation confirmation_;                  // the last send's toast, before the refresh's
   std::shared_ptr<kit::URLSessionTask> download_;  // the running download, until it ends
   // What goes out as the file part, beside the bytes the chip stands for.
   std::string attachmentFileName_;

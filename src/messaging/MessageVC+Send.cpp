@@ -87,7 +87,7 @@ void MessageVC::postStoreMessage() {
 
 void MessageVC::handleStoreMessageReply(const ServerReply& reply, const ComposedMessage& sent) {
   printServerReply(reply);
-  if (auto message = reply.message()) showToast(*this, *message, kFormToastDuration);
+  if (auto message = reply.message()) confirmation_.show(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" leaves the pop-up open with everything entered, to send again.
   if (!reply.isOK()) return;
@@ -110,7 +110,7 @@ void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
 void MessageVC::handleMessageUploadReply(const UploadReply& reply, const ComposedMessage& sent) {
   // Only a reply whose status is "OK" comes here; the road's own handling has shown any other
   // status's message (or "Something wrong") and left the pop-up as it was.
-  showToast(*this, reply.reply.message().value_or(kUploadMissingMessage));
+  confirmation_.show(*this, reply.reply.message().value_or(kUploadMissingMessage));
   if (composedMessage() == sent) {
     // What was sent leaves the pop-up at once, and the pop-up takes no further send before it
     // closes.

@@ -11,6 +11,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Storyboard.h"
+#include "messaging/ConversationsLoad.h"
 #include "messaging/MessageCell.h"
 #include "messaging/MessageListVC.h"
 #include "model/SessionKeys.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double kToastDuration = 0.8;
 constexpr const char* kPickCellIdentifier = "cell";
 // The separator a table cell has by default; a reused cell that was the last row gets it back.
 constexpr kit::EdgeInsets kDefaultSeparatorInset{0, 16, 0, 0};
@@ -92,17 +92,13 @@ void MessageVC::postFetchMessages(const std::string& techId) {
   FormFields fields = fetchMessagesFields(family(), techId, orderID);
   if (family() == MessageFamily::perOrder) kit::console("fetchorderconversation body: " + formRequestBody(fields));
   auto self = sharedAs<MessageVC>();
-  sendFormRequest(*this, fetchEndpoint(family()), std::move(fields),
-                  [self](const ServerReply& reply) { self->handleMessagesReply(reply); });
+  loadConversations(*this, family(), std::move(fields),
+                    [self](const ServerReply& reply) { self->handleMessagesReply(reply); });
 }
 
 void MessageVC::handleMessagesReply(const ServerReply& reply) {
-  // A busy office's list runs to megabytes: its console text is made off the main thread (the
-  // reply is immutable and shared), and the list it replaces is let go there too.
-  kit::DispatchQueue::global().async([reply] { printServerReply(reply); });
-  ReplyShapeOptions options{ReplyToast{kToastDuration, kit::ToastPosition::centre}};
-  options.printReply = false;
-  handleMessageFirstReply(*this, reply, options, [this, &reply] {
+  handleConversationsReply(*this, confirmation_, reply, [this, &reply] {
+    // The list it replaces, which may be a long history, is let go off the main thread.
     kit::DispatchQueue::global().async([old = std::exchange(dataArray, ConversationList::of(reply))] {});
     tblMessageList->reloadData();
   });

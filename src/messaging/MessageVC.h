@@ -18,8 +18,8 @@
 // sends it to the family's store endpoint: as a form request without an attachment, as a
 // multipart upload with one. Only a successful send closes and clears the pop-up, and only
 // while the pop-up still holds what it sent (after Cancel, or with another message written since,
-// the pop-up stays as it is); every success reloads the list. Anything else leaves what was typed
-// and attached as it was.
+// the pop-up stays as it is); every success reloads the list, whose toast waits until the
+// send's confirmation has been read. Anything else leaves what was typed and attached as it was.
 //
 // Requests hold the screen strongly (a pending request keeps it alive until handled); views
 // hold it weakly.
@@ -43,6 +43,7 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
 #include "messaging/MessageRecords.h"
+#include "messaging/SendConfirmation.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
 
@@ -204,4 +205,6 @@ class MessageVC : public kit::ViewController,
   std::string attachmentMimeType_;
   // From a success that emptied the pop-up until the pop-up closes.
   bool closingAfterSend_ = false;
+  // The last send's toast, before the reload's.
+  SendConfirmation confirmation_;
 };

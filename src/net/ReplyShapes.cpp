@@ -9,8 +9,16 @@ namespace {
 
 void stopOverlay() { kit::ProgressOverlay::shared().stop(2.0); }
 
-void toastMessage(kit::ViewController& screen, const ServerReply& reply, ReplyToast toast) {
-  if (auto message = reply.message()) showReplyToast(screen, *message, toast);
+void showShapeToast(kit::ViewController& screen, const std::string& text, const ReplyShapeOptions& options) {
+  if (options.showToast) {
+    options.showToast(text, options.toast);
+  } else {
+    showReplyToast(screen, text, options.toast);
+  }
+}
+
+void toastMessage(kit::ViewController& screen, const ServerReply& reply, const ReplyShapeOptions& options) {
+  if (auto message = reply.message()) showShapeToast(screen, *message, options);
 }
 
 }  // namespace
@@ -24,7 +32,7 @@ void showReplyToast(kit::ViewController& screen, const std::string& text, ReplyT
 void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
                              const std::function<void()>& onSuccess) {
   if (options.printReply) printServerReply(reply);
-  toastMessage(screen, reply, options.toast);
+  toastMessage(screen, reply, options);
   stopOverlay();
   auto status = reply.status();
   if (!status) return;
@@ -33,7 +41,7 @@ void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& rep
     return;
   }
   stopOverlay();
-  toastMessage(screen, reply, options.toast);
+  toastMessage(screen, reply, options);
 }
 
 void handleStatusFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
@@ -49,9 +57,9 @@ void handleStatusFirstReply(kit::ViewController& screen, const ServerReply& repl
   }
   if (onFailure) onFailure();
   if (fixedFailureText) {
-    showReplyToast(screen, *fixedFailureText, options.toast);
+    showShapeToast(screen, *fixedFailureText, options);
   } else {
-    toastMessage(screen, reply, options.toast);
+    toastMessage(screen, reply, options);
   }
 }
 

@@ -36,6 +36,9 @@ struct ReplyToast {
 struct ReplyShapeOptions {
   ReplyToast toast;
   bool printReply = true;
+  // Shows the shape's toasts in place of showReplyToast, for a screen whose toast must wait for
+  // another (a send's confirmation).
+  std::function<void(const std::string& text, ReplyToast toast)> showToast = {};
 };
 
 void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,

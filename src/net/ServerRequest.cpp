@@ -73,7 +73,7 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.method = "POST";
   request.setValue("application/x-www-form-urlencoded", "Content-Type");
   request.timeoutInterval = kServerRequestTimeout;
-  request.maximumBodyLength = kMaxServerReplyBytes;
+  request.maximumBodyLength = options.maximumReplyBytes;
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   request.body = formRequestBody(fields);
 

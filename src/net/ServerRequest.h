@@ -9,10 +9,11 @@
 // In order: the connectivity check (offline: the no-connection alert on the screen, nothing
 // sent, no handler); the progress overlay on; a POST to apiBaseURL() followed by the endpoint
 // text, with the one header "Content-Type: application/x-www-form-urlencoded", a 60-second
-// time-out, a reply of at most kMaxServerReplyBytes and the fields form-encoded in the order
-// given; on completion the bytes are parsed on the session's queue and the handler runs on the
-// main queue:
-//  - transport error (a reply past its bound too) or no data: the overlay stops, nothing else;
+// time-out, a reply of at most its bound (kMaxServerReplyBytes unless the options name another)
+// and the fields form-encoded in the order given; on completion the bytes are parsed on the
+// session's queue and the handler runs on the main queue:
+//  - transport error or no data: the overlay stops, nothing else. A reply past its bound ends
+//    so too, once the session has said on the console which request it was and how long;
 //  - empty, not JSON, or not a JSON object: the parse error is printed, the overlay stops,
 //    onUnreadableReply runs if given;
 //  - otherwise onReply runs with the ServerReply (the reply shapes in ReplyShapes.h stop the
@@ -28,6 +29,7 @@
 // refused one tells the person so and does nothing else, not even onFinished. It may go again
 // as soon as the first has ended, before the first's handlers run.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +77,8 @@ struct FormRequestOptions {
   bool checkConnectivity = true;
   bool showOverlay = true;
   std::function<void()> onFinished = {};
+  // The longest reply taken: a list that grows with the years has a bound of its own.
+  int64_t maximumReplyBytes = kMaxServerReplyBytes;
 };
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,

@@ -9,6 +9,7 @@
 
 #include "app/AppSettings.h"
 #include "kit/foundation/Console.h"
+#include "kit/foundation/ShownText.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -112,6 +113,42 @@ TEST_F(AppSettingsTest, OnlyARegularFileOfBoundedSizeAndBoundedValuesIsTaken) {
   // The environment still wins over a refused file.
   ::setenv("CORVANE_API_BASE_URL", "http://127.0.0.1:8080/api/tavu/", 1);
   EXPECT_EQ(AppSettings::load(fifo).apiBaseURL, "http://127.0.0.1:8080/api/tavu/");
+}
+
+// A refusal quotes what the file holds (the parser's message quotes the token it stopped in, a
+// refused value's key) as text: bytes that are no text and characters that would break or turn
+// the line become U+FFFD, and a long quote is cut between characters. It is said once.
+TEST_F(AppSettingsTest, WhatARefusalQuotesOfTheFileIsText) {
+  const std::string r = "\uFFFD";
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\u00E9";
+  std::string cjkKey;
+  for (int i = 0; i < 40; ++i) cjkKey += "\u65E5";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string quoted;  // what the refusal holds of the file
+  };
+  const Case cases[] = {
+      {"a byte that is no UTF-8", "{\"a\": \"x\xC3(", "last read: '\"x" + r + "("},
+      {"a C1 control and a right-to-left override", "{\"a\": \"\u009B\u202Ex\xFF", "last read: '\"" + r + r + "x" + r},
+      {"a long token of two-byte characters", "{\"a\": \"" + accents + "\xFF", "last read: '\"\u00E9\u00E9"},
+      {"control characters in a key", R"({"a\u0007\u001b[2Jb":")" + std::string(5000, 'v') + R"("})",
+       "Setting \"a" + r + r + "[2Jb\" in"},
+      {"a long key of three-byte characters", R"({")" + cjkKey + R"(":")" + std::string(5000, 'v') + R"("})",
+       "Setting \"" + cjkKey.substr(0, 60) + "\u2026\" in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::ConsoleCapture console;
+    auto settings = AppSettings::load(write(c.file, "quoted.json"));
+    ASSERT_EQ(settings.refusals.size(), 1u);
+    const std::string& refusal = settings.refusals.front();
+    EXPECT_NE(refusal.find(c.quoted), std::string::npos) << refusal;
+    EXPECT_EQ(kit::shownText(refusal), refusal) << "nothing in it is no text: " << refusal;
+    EXPECT_LT(refusal.size(), 400u);
+    EXPECT_EQ(console.lines(), settings.refusals) << "said once";
+  }
 }
 
 TEST_F(AppSettingsTest, ABrokenFileGivesNoValuesAndSaysWhatIsMissing) {

@@ -137,7 +137,7 @@ TEST_F(MapFixture, AFailedLegLeavesTheTotalsAsTheyWere) {
          leg["padding"] = std::string(routelegs::kMaxDirectionsReplyBytes, ' ');
          r.replyRaw(leg.dump());
        },
-       "more than the 4 MB a route's directions may have", "1.0 KM"},
+       "more than the 4 MB its request allows", "1.0 KM"},
       {"a route without legs",
        [](const RequestSeen& r) {
          r.reply({{"routes", {{{"legs", nlohmann::json::array()}}}}});

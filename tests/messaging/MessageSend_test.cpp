@@ -100,7 +100,7 @@ TEST_F(MessageSendTest, AFormMessageCarriesTheFieldsOfItsFamilyAndOrigin) {
     EXPECT_EQ(screen.tblMessageList->numberOfRowsInSection(0), 1);
     app.navigation()->popViewController(false);
     app.settle();
-    app.advance(0.5);
+    app.advance(0.8);  // the reload's toast, due after the confirmation, is not shown
   }
 }
 
@@ -131,7 +131,64 @@ TEST_F(MessageSendTest, APhotoGoesAsAnUploadWithoutClientOrPatientAndClosesOneSe
   EXPECT_FALSE(composeShown(screen));
   EXPECT_FALSE(screen.documentPicked);
   app.nextRequest("fetchorderconversation").reply(messagesReply(json::array()));
-  app.advance(0.5);
+  app.advance(2.0);  // the confirmation's three seconds, then the reload's toast
+}
+
+// After a send the list is loaded again, and the reload's reply has a toast of its own: it waits
+// until the send's confirmation has been shown its time (0.8 s after a form, 3 s after an
+// upload, whose reload comes a second after it), and is not shown once the screen has been left.
+TEST_F(MessageSendTest, TheReloadsToastWaitsUntilTheConfirmationHasBeenRead) {
+  struct Case {
+    const char* name;
+    bool attachment;
+    double shown;   // seconds the confirmation is shown
+    double reload;  // seconds from the send's reply to the reload's request
+  };
+  const Case cases[] = {{"a form", false, 0.8, 0}, {"an upload", true, 3.0, 1.0}};
+  auto loadedToasts = [&] {
+    return std::count_if(app.toasts().begin(), app.toasts().end(),
+                         [](const ToastSeen& toast) { return toast.message == "Loaded"; });
+  };
+  for (const Case& c : cases) {
+    for (const bool leave : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (leave ? ", the screen left" : ""));
+      auto& screen = openLoaded(kSideMenu);
+      fill(screen, "Supplies", "Need tubes");
+      if (c.attachment) pickPhoto(*screen.selectFileButton);
+      app.tap(*screen.addMessagePopupButton);
+      const json sent = {{"status", "OK"}, {"message", "Message sent successfully"}};
+      if (c.attachment) {
+        app.nextUpload("storemessage").reply(sent);
+      } else {
+        app.nextRequest("storemessage").reply(sent);
+      }
+      const ToastSeen confirmation{"Message sent successfully", c.shown, kit::ToastPosition::centre};
+      app.advance(c.reload);
+      const auto before = loadedToasts();
+      app.nextRequest("fetchmessages")
+          .reply(messagesReply({json::array({generalRecord("600", "Supplies")})}, "Loaded"));
+      EXPECT_EQ(screen.tblMessageList->numberOfRowsInSection(0), 1) << "the list is current at once";
+      if (leave) {
+        app.navigation()->popViewController(false);
+        app.settle();
+      }
+      app.advance(c.shown - c.reload - 0.01);
+      if (!leave) {
+        EXPECT_EQ(app.toastOnScreen(), confirmation);
+      }
+      EXPECT_EQ(loadedToasts(), before);
+      app.advance(0.01);
+      if (leave) {
+        app.advance(1.0);
+        EXPECT_EQ(loadedToasts(), before) << "shown on a screen that was left";
+        continue;
+      }
+      EXPECT_EQ(app.toastOnScreen(), (ToastSeen{"Loaded", 0.8, kit::ToastPosition::centre}));
+      app.advance(0.8);
+      app.navigation()->popViewController(false);
+      app.settle();
+    }
+  }
 }
 
 TEST_F(MessageSendTest, ADocumentKeepsItsFileNameAndTheTypeOfItsExtension) {
@@ -156,7 +213,7 @@ TEST_F(MessageSendTest, ADocumentKeepsItsFileNameAndTheTypeOfItsExtension) {
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Message sent successfully", 3.0, kit::ToastPosition::centre}));
   app.advance(1.0);
   app.nextRequest("fetchmessages").reply(messagesReply(json::array()));
-  app.advance(0.5);
+  app.advance(2.0);  // the confirmation's three seconds, then the reload's toast
 }
 
 TEST_F(MessageSendTest, FailedAndOfflineSendsKeepWhatWasTypedAndAttached) {

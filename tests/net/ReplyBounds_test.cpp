@@ -1,22 +1,32 @@
-// Every road that holds a reply in memory against a hostile server on this machine: a body past
+// Every road with a bound on its reply, against a hostile server on this machine: a body past
 // the road's bound (declared, streamed, or without end) fails the task before more than the
-// bound is held, and the screen shows what it shows on a failed reply. The application runs
-// through the harness over the real libcurl session and uploader. (The desk's geocoder, which
-// lives in the desktop shell, has the same table in tests/shell/Services_qtest.cpp.)
+// bound is held (a download's body on disk), never in silence: one console line names the
+// request and the body's length, and the screen shows what it shows on a failed reply. The
+// application runs through the harness over the real libcurl session and uploader. (The desk's
+// geocoder, which lives in the desktop shell, has the same table in
+// tests/shell/Services_qtest.cpp.)
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "dashboard/HomeVC.h"
+#include "kit/foundation/BoundedFile.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Storyboard.h"
 #include "map/MapViewController.h"
 #include "map/RouteLegs.h"
+#include "messaging/ConversationsLoad.h"
+#include "messaging/MessageListVC.h"
+#include "messaging/MessageVC.h"
 #include "model/SessionKeys.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerRequest.h"
@@ -42,6 +52,7 @@ struct RoadRun {
   const std::atomic<int>& hostileSent;   // hostile replies begun
   const std::atomic<int>& hostileEnded;  // hostile replies the client let go of
   std::shared_ptr<MapViewController> map = {};
+  std::shared_ptr<kit::ViewController> screen = {};  // a screen the road pushed
   bool uploadSucceeded = false;
 };
 
@@ -70,6 +81,22 @@ bool overlayOverAfterRequest(RoadRun& run) { return run.hostileSent >= 1 && !run
 
 void waitFor(const std::function<bool()>& condition) { kit::MainQueue::main().runUntil(condition, kWait); }
 
+// Pushes the storyboard's screen `identifier` over the dashboard, `configure`d before it loads.
+template <typename Screen>
+Screen& push(RoadRun& run, const char* identifier, const std::function<void(Screen&)>& configure = {}) {
+  auto screen = kit::Storyboard::named("Main").instantiate<Screen>(identifier);
+  if (configure) configure(*screen);
+  run.screen = screen;
+  run.app.navigation()->pushViewController(screen, false);
+  run.app.settle();
+  return *screen;
+}
+
+bool toastSeen(RoadRun& run, const std::string& text) {
+  const auto toasts = run.app.toasts();
+  return std::any_of(toasts.begin(), toasts.end(), [&](const auto& toast) { return toast.message == text; });
+}
+
 // Waits for a push and pop of another screen over the dashboard to have asked what an appearance asks.
 void appearAgain(RoadRun& run) {
   run.app.navigation()->pushViewController(kit::ViewController::make(), false);
@@ -94,9 +121,7 @@ const Road kRoads[] = {
        run.app.defaults().setString(SessionKey::techImage, run.origin + "/files/tech-7.jpg");
        run.app.launchSignedIn();
      },
-     [](RoadRun& run) {
-       return run.app.consoleContains("Image download error") && !spinning(*dashboard(run).imgProfile);
-     },
+     [](RoadRun& run) { return run.app.consoleContains("Reply refused") && !spinning(*dashboard(run).imgProfile); },
      [](RoadRun& run) {
        EXPECT_FALSE(dashboard(run).imgProfile->image());
        EXPECT_FALSE(run.app.alert());
@@ -118,7 +143,7 @@ const Road kRoads[] = {
      },
      overlayOverAfterRequest,
      [](RoadRun& run) {
-       EXPECT_TRUE(run.app.consoleContains("more than the 4 MB a route's directions may have"));
+       EXPECT_FALSE(run.app.consoleContains("test-map-service-key")) << "the key is in the query";
        EXPECT_TRUE(run.map->mapView->polylines().empty());
        EXPECT_EQ(run.map->lblMarkerKM->text(), "");
      }},
@@ -148,6 +173,29 @@ const Road kRoads[] = {
        EXPECT_FALSE(run.app.alert());
        EXPECT_TRUE(run.app.toasts().empty());
        EXPECT_FALSE(run.app.consoleContains("Json parse error"));
+     }},
+    {"message_list", kMaxConversationsReplyBytes, "/api/tavu/fetchmessages",
+     [](RoadRun& run) {
+       run.app.launchSignedIn();
+       push<MessageVC>(run, "MessageVC");
+     },
+     [](RoadRun& run) { return run.app.consoleContains("Reply refused") && !run.app.overlayRunning(); },
+     [](RoadRun& run) {
+       EXPECT_TRUE(std::dynamic_pointer_cast<MessageVC>(run.screen)->dataArray.empty());
+       EXPECT_FALSE(run.app.alert());
+       EXPECT_TRUE(run.app.toasts().empty());
+       EXPECT_FALSE(run.app.consoleContains("Json parse error"));
+     }},
+    {"attachment", kMaxAttachmentBytes, "/files/attachment-3",
+     [](RoadRun& run) {
+       run.app.launchSignedIn();
+       push<MessageListVC>(run, "MessageListVC").downloadAttachment(run.origin + "/files/attachment-3", "notes.pdf");
+     },
+     [](RoadRun& run) { return toastSeen(run, "The attachment could not be downloaded"); },
+     [](RoadRun& run) {
+       EXPECT_FALSE(std::filesystem::exists(run.app.documentsPath() + "/notes.pdf"));
+       EXPECT_FALSE(run.app.presented()) << "nothing shared";
+       EXPECT_EQ(std::dynamic_pointer_cast<MessageListVC>(run.screen)->progessBackView->alpha(), 0);
      }},
 };
 
@@ -198,8 +246,22 @@ TEST_P(ReplyBounds, ABodyPastTheRoadsBoundFailsHoldsNoMoreThanTheBoundAndShowsAs
   EXPECT_LT(server.bytesSent(), size_t(road.bound + 64 * 1024 * 1024));
   EXPECT_LE(peak.bytes(), testsupport::residentAllowance(road.bound))
       << "a bound of " << road.bound << " bytes; " << server.bytesSent() << " bytes were sent";
+  // Never in silence: one line names the request (its address without the query, which may carry
+  // a key) and how long the reply was, as declared or as far as it was let come.
+  const std::string named = "Reply refused: the reply of " + *origin + road.hostileTarget + " ";
+  const std::string length = body.kind == testsupport::HostileBody::declaredPastTheBound
+                                 ? "declared " + std::to_string(road.bound + 1) + " bytes, more than the "
+                                 : "sent more than the ";
+  std::vector<std::string> said;
+  for (const auto& line : app.consoleLines()) {
+    if (line.starts_with("Reply refused")) said.push_back(line);
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said.front().starts_with(named + length + kit::byteBoundText(road.bound) + " its request allows"))
+      << said.front();
   road.expectAsOnAFailedReply(run);
   run.map.reset();
+  run.screen.reset();
   if (HasFailure()) {
     for (const auto& line : app.consoleLines()) ADD_FAILURE() << "console: " << line.substr(0, 300);
   }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +42,14 @@ Choice runsChoiceWith(const std::string& settings, const std::string& environmen
   return {QString::fromUtf8(bash.readAllStandardOutput()).trimmed().toStdString(), errors};
 }
 
+// What `corvane --printer-setting` says on standard error with the settings file `settings`.
+std::string printerSettingErrors(const std::string& settings) {
+  QProcess corvane;
+  corvane.start(CORVANE_SHELL_PATH, {"--printer-setting", "--settings", QString::fromStdString(settings)});
+  EXPECT_TRUE(corvane.waitForFinished(10000));
+  return corvane.readAllStandardError().toStdString();
+}
+
 // The same with the settings file naming `filePrinter` (none when empty).
 std::string runsChoice(const std::string& filePrinter, const std::string& environmentPrinter) {
   const std::string settings = std::string(CORVANE_BINARY_DIR) + "/shell-test-printer-settings.json";
@@ -69,8 +78,9 @@ TEST(PrinterChoice, TheSimulatorStartsOnlyWhenNothingNamesAPrinter) {
 }
 
 // A settings file that is refused (a FIFO with no writer, a file that is not JSON, a printer
-// setting longer than an address) holds nothing up, names no printer, and is said on standard
-// error, leaving standard output to the printer alone.
+// setting longer than an address) holds nothing up and names no printer. `corvane
+// --printer-setting` says why on standard error, leaving standard output to the printer alone;
+// scripts/run's choice leaves that to the window, which starts next and says it once.
 TEST(PrinterChoice, ARefusedSettingsFileNeitherWaitsNorNamesAPrinter) {
   TempFolder folder("corvane-printer-choice");
   const std::string fifo = folder / "settings.fifo";
@@ -92,7 +102,10 @@ TEST(PrinterChoice, ARefusedSettingsFileNeitherWaitsNorNamesAPrinter) {
     SCOPED_TRACE(c.settings);
     auto choice = runsChoiceWith(c.settings, "");
     EXPECT_EQ(choice.printer, "simulator");
-    EXPECT_NE(choice.errors.find(c.said), std::string::npos) << choice.errors;
+    EXPECT_EQ(choice.errors, "") << "the window that starts next says it";
+    const std::string said = printerSettingErrors(c.settings);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;
   }
   EXPECT_EQ(runsChoiceWith(fifo, "/dev/usb/lp0").printer, "printer /dev/usb/lp0") << "the environment still counts";
 }

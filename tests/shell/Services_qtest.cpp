@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <filesystem>
 #include <fstream>
@@ -274,7 +276,9 @@ TEST(Geocoding, AReplyPastItsBoundIsANetworkErrorAndIsNotHeld) {
     EXPECT_TRUE(places.empty());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, kit::GeocodeError::Code::network);
-    EXPECT_NE(error->description.find("longer than"), std::string::npos) << error->description;
+    EXPECT_NE(error->description.find("more than the 1 MB its request allows"), std::string::npos)
+        << error->description;
+    EXPECT_EQ(error->description.find("secret-key"), std::string::npos) << "the key is in the query";
     EXPECT_LE(peak.bytes(), testsupport::residentAllowance(HttpGeocodingService::kMaxReplyBytes));
   }
 }
@@ -383,6 +387,37 @@ TEST(DeskNotices, ARefusedSettingsFileIsSaidInTheWindow) {
     EXPECT_EQ(console.lines(), app.refusals) << "each refusal once on the console";
     services.restoreAll();
   }
+}
+
+// A start of the window's program reads the settings file once: each refusal is said once, as
+// text, whatever bytes the file holds.
+TEST(DeskNotices, AStartSaysEachRefusalOnce) {
+  TempFolder folder("corvane-start-refusal");
+  const std::string settings = folder / "settings.json";
+  std::ofstream(settings) << "{\"apiBaseURL\": \"x\xC3(";
+  QProcess corvane;
+  auto env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
+    env.insert(name, QString::fromStdString(folder / name));
+  }
+  corvane.setProcessEnvironment(env);
+  corvane.start(CORVANE_SHELL_PATH, {"--settings", QString::fromStdString(settings)});
+  std::string out;
+  QElapsedTimer waited;
+  waited.start();
+  while (out.find("First frame drawn") == std::string::npos && waited.elapsed() < 30000) {
+    corvane.waitForReadyRead(500);
+    out += corvane.readAllStandardOutput().toStdString();
+  }
+  corvane.terminate();
+  if (!corvane.waitForFinished(5000)) corvane.kill();
+  corvane.waitForFinished(5000);
+  ASSERT_NE(out.find("First frame drawn"), std::string::npos) << out;
+  const std::string refusal = "Settings file " + settings + " cannot be read (";
+  size_t said = 0;
+  for (size_t at = out.find(refusal); at != std::string::npos; at = out.find(refusal, at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << out;
+  EXPECT_NE(out.find("last read: '\"x\uFFFD("), std::string::npos) << out;
 }
 
 // xdg-open's exit status decides what the window says: a desktop with no handler for the link

@@ -12,4 +12,9 @@ namespace kit {
 
 size_t graphemeCount(std::string_view utf8);
 
+// The last boundary between user-perceived characters at or before byte `limit` of `utf8`: the
+// length of the longest start of the text that cuts no character in two (the whole text when
+// `limit` reaches its end; 0 when its first character runs past `limit`).
+size_t graphemeBoundaryAtOrBefore(std::string_view utf8, size_t limit);
+
 }  // namespace kit

@@ -76,12 +76,7 @@ class SessionTransfer : public curl::CurlWorker::Transfer {
     return std::unique_ptr<Transfer>(std::move(transfer));
   }
 
-  // The body's length as its server declared it; -1 when it declared none.
-  int64_t declaredLength() const {
-    curl_off_t declared = -1;
-    curl_easy_getinfo(easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-    return int64_t(declared);
-  }
+  int64_t declaredLength() const { return state_.declaredLength(); }
 
   // Whether the reply now arriving is a redirect that will be followed rather than the answer.
   bool redirectsFollowed() const {
@@ -120,7 +115,7 @@ class DataTransfer : public SessionTransfer {
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (body_.tooLong() || result == CURLE_FILESIZE_EXCEEDED) {
-      fail(curl::bodyTooLongError(body_.maximum()));
+      fail(refuseBodyTooLong(request_.url, body_.maximum(), declaredLength()));
       return nullptr;
     }
     if (result != CURLE_OK) {
@@ -262,7 +257,7 @@ class DownloadTransfer : public SessionTransfer {
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (tooLong_ || result == CURLE_FILESIZE_EXCEEDED) {
-      fail(curl::bodyTooLongError(request_.maximumBodyLength));
+      fail(refuseBodyTooLong(request_.url, request_.maximumBodyLength, declaredLength()));
       return nullptr;
     }
     if (stalled_) {

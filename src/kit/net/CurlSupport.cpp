@@ -174,6 +174,13 @@ std::optional<URLError> EasyState::prepare(const CurlOptions& options, const std
 
 URLError EasyState::error(CURLcode code) const { return errorFromCurl(code, errorBuffer); }
 
+int64_t EasyState::declaredLength() const {
+  curl_off_t declared = -1;
+  curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+  // curl takes the length only once it has checked it against the maximum.
+  return declared >= 0 ? int64_t(declared) : declaredContentLength(responseHeaders);
+}
+
 HTTPURLResponse EasyState::response() const {
   CURL* e = easy.get();
   HTTPURLResponse response;
@@ -207,11 +214,6 @@ void applyIdleTimeout(CURL* easy, double seconds) {
 
 void applyMaximumBodyLength(CURL* easy, int64_t maximum) {
   if (maximum >= 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maximum));
-}
-
-URLError bodyTooLongError(int64_t maximum) {
-  return URLError{URLError::Kind::dataLengthExceedsMaximum,
-                  "the body is longer than the " + std::to_string(maximum) + " bytes the request allows"};
 }
 
 namespace {

@@ -73,6 +73,9 @@ struct EasyState {
                                   ContentTypeRule rule);
   URLError error(CURLcode code) const;
   HTTPURLResponse response() const;
+  // The body's length as its server declared it; -1 when it declared none. Known from the head
+  // on, also when curl refused the head for it.
+  int64_t declaredLength() const;
 };
 
 // Whole-exchange deadline (data tasks).
@@ -85,8 +88,8 @@ void applyIdleTimeout(CURL* easy, double seconds);
 
 // The longest body a transfer takes: a declared length beyond it is refused by curl when the
 // head arrives (CURLE_FILESIZE_EXCEEDED); what arrives is counted by the transfer itself.
+// The transfer then ends with refuseBodyTooLong() (URLRequest.h).
 void applyMaximumBodyLength(CURL* easy, int64_t maximum);
-URLError bodyTooLongError(int64_t maximum);
 
 // A reply body held in memory, never longer than `maximum` bytes, and never holding more memory
 // than that while it arrives: room for the declared length, or for the maximum, is reserved

@@ -82,6 +82,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
   // Prepares the handle and the body. When that fails, the completion has been posted and
   // false is returned.
   bool build(UploadRequest request, const CurlOptions& options) {
+    url_ = request.url;
     if (auto refused = state_.prepare(options, request.url, request.headers, curl::ContentTypeRule::replacedByCurl)) {
       finish(std::move(*refused));
       return false;
@@ -125,7 +126,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
 
   std::unique_ptr<Transfer> finished(CURLcode result) override {
     if (body_.tooLong() || result == CURLE_FILESIZE_EXCEEDED) {
-      finish(curl::bodyTooLongError(body_.maximum()));
+      finish(refuseBodyTooLong(url_, body_.maximum(), state_.declaredLength()));
       return nullptr;
     }
     if (replyLate_) {
@@ -178,10 +179,8 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
   static size_t write(char* bytes, size_t size, size_t count, void* context) {
     auto* self = static_cast<UploadTransfer*>(context);
     const size_t length = size * count;
-    curl_off_t declared = -1;
-    curl_easy_getinfo(self->easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
     // Past the maximum, curl ends the transfer with a write error.
-    return self->body_.append(bytes, length, int64_t(declared)) ? length : 0;
+    return self->body_.append(bytes, length, self->state_.declaredLength()) ? length : 0;
   }
 
   static int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
@@ -215,6 +214,7 @@ class UploadTransfer : public curl::CurlWorker::Transfer {
   std::unique_ptr<curl_mime, MimeDeleter> mime_;
   std::vector<MultipartFormData::Part> parts_;  // read by the in-memory slices while sending
   curl::EasyState state_;
+  std::string url_;
   std::vector<FileSlice> slices_;
   int fd_ = -1;
   curl::BoundedBody body_{kDefaultMaximumBodyLength};

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "kit/foundation/BoundedFile.h"
+#include "kit/foundation/Console.h"
+#include "kit/foundation/ShownText.h"
+
 namespace kit {
 namespace {
 
@@ -19,6 +23,17 @@ std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_v
     if (equalsIgnoringCase(h.name, name)) return h.value;
   }
   return std::nullopt;
+}
+
+int64_t declaredContentLength(const HTTPHeaders& headers) {
+  auto value = headerValue(headers, "Content-Length");
+  if (!value || value->empty() || value->size() > 18) return -1;
+  int64_t length = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') return -1;
+    length = length * 10 + (c - '0');
+  }
+  return length;
 }
 
 void URLRequest::setValue(std::string value, std::string_view name) {
@@ -50,6 +65,29 @@ std::string_view toString(URLError::Kind kind) {
     case URLError::Kind::other: return "other";
   }
   return "other";
+}
+
+std::string addressForConsole(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  const size_t scheme = url.find("://");
+  const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const size_t hostEnd = std::min(url.find('/', hostStart), url.size());
+  const size_t user = url.substr(hostStart, hostEnd - hostStart).rfind('@');
+  std::string shown(url.substr(0, hostStart));
+  shown += user == std::string_view::npos ? url.substr(hostStart) : url.substr(hostStart + user + 1);
+  // An address is at most a few hundred bytes; one from a hostile server is cut.
+  return shownText(shown, 1024);
+}
+
+URLError refuseBodyTooLong(std::string_view url, int64_t maximum, int64_t declaredLength) {
+  const std::string bound = byteBoundText(maximum);
+  std::string why =
+      declaredLength > maximum
+          ? "declared " + std::to_string(declaredLength) + " bytes, more than the " + bound + " its request allows"
+          : "sent more than the " + bound + " its request allows; the transfer was stopped there";
+  URLError error{URLError::Kind::dataLengthExceedsMaximum, "the reply of " + addressForConsole(url) + " " + why};
+  console("Reply refused: " + error.description);
+  return error;
 }
 
 }  // namespace kit

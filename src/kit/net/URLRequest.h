@@ -24,6 +24,8 @@ using HTTPHeaders = std::vector<HTTPHeader>;
 
 // The value of the first field called `name` (any case), if there is one.
 std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name);
+// The length a head's Content-Length declares; -1 when it declares none, or none that is a length.
+int64_t declaredContentLength(const HTTPHeaders& headers);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // The longest body a request takes when it names no bound of its own. A data task holds its
@@ -89,5 +91,16 @@ struct URLError {
 };
 
 std::string_view toString(URLError::Kind kind);
+
+// Ends a task whose body is longer than `maximum` bytes: says on the console which request it
+// was and how long its body is, so that no reply is refused in silence, and returns the error
+// the task ends with (dataLengthExceedsMaximum, its description that line). The request is its
+// address without user, query or fragment (a query may carry a key); the length is the one its
+// server declared when that is past the maximum, else "more than" the maximum, where the
+// transfer was stopped.
+URLError refuseBodyTooLong(std::string_view url, int64_t maximum, int64_t declaredLength);
+
+// `url` as the console may show it: without user, query or fragment, and as text (ShownText.h).
+std::string addressForConsole(std::string_view url);
 
 }  // namespace kit

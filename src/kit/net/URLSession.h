@@ -1,23 +1,33 @@
 #pragma once
 
-// HTTP data and download tasks. The application talks to one shared session; tests install a
-// RecordingSession and answer each request when and how they like.
+// HTTP data and download tasks. The application talks to one shared session, on libcurl
+// (CurlSession.h); tests install a RecordingSession and answer each request when and how they
+// like, or a CurlSession of their own pointed at a loopback server.
 //
 // Every callback of a session runs on the session's own serial delegate queue, never on the
 // main thread directly: a caller that touches views hands over with MainQueue::main().async.
-// A task starts when it is made; several may be in flight at once and their callbacks run in
-// the order the transfers finish. A data task runs to its end; a download can be cancelled.
+// A task starts when it is made. Several run at once (the libcurl session opens at most six
+// connections to one host; a burst waits for one of them and reuses it), and their callbacks run
+// in the order the transfers finish. A data task cannot be ended early: it ends
+// with its reply or its error. A download can be cancelled. A task still running when its
+// session goes is abandoned without a callback.
 //
 // A data task holds its body in memory, so it is always bounded: it fails, holding no more than
-// the bound meanwhile, when its body is longer than the request's maximumBodyLength (or
-// kDefaultMaximumBodyLength), and when the whole exchange takes longer than the request's
-// time-out.
+// the bound meanwhile, when its body is longer than the request's maximumBodyLength
+// (kDefaultMaximumBodyLength when that is negative), and when the whole exchange takes longer
+// than the request's time-out.
 //
-// A download is bounded: it fails when its body is longer than the request's
-// maximumBodyLength, when its body ends before the length its server declared, and when it
-// stalls: less than kStallBytesPerSecond arriving on average over any stretch as long as the
-// request's time-out. The stretch slides with the clock (StallWatch.h), so neither a server
-// sending a byte a second nor one sending a burst now and then holds a download for ever.
+// A download goes to a temporary file. It fails when its body is longer than the request's
+// maximumBodyLength (none when that is negative), when its body ends before the length its
+// server declared, when it cannot connect within the request's time-out, and when it stalls:
+// less than kStallBytesPerSecond arriving on average over any stretch as long as the time-out.
+// The stretch slides with the clock (StallWatch.h), so neither a server sending a byte a second
+// nor one sending a burst now and then holds a download for ever.
+//
+// A body past its bound is refused when its declared length arrives, or as soon as the bytes
+// that arrived pass the bound; the transfer is aborted, and the console says which request it
+// was and how long its body is (refuseBodyTooLong, URLRequest.h), so no reply is refused in
+// silence.
 
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Graphemes.h"
 #include "kit/foundation/LocalizedString.h"
+#include "kit/foundation/ShownText.h"
 #include "kit/foundation/TextRange.h"
 #include "kit/foundation/TextSearch.h"
 #include "kit/foundation/Trimming.h"
@@ -60,6 +61,56 @@ TEST(WritingDirection, AParagraphTakesTheDirectionOfItsFirstStrongCharacter) {
       {"12\nמעבדה", WritingDirection::leftToRight},
   };
   for (const auto& c : cases) EXPECT_EQ(kit::paragraphDirection(c.text), c.direction) << c.text;
+}
+
+// Text from outside shown in a line: nothing that is no text, nothing that breaks or turns the
+// line, and a cut that never splits a character.
+TEST(ShownText, ReplacesWhatIsNoTextAndCutsBetweenCharacters) {
+  const std::string r = "\uFFFD";
+  const std::string e = "\u2026";
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t maxBytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"text stays", "Caf\u00E9 \u65E5\u672C \U0001F44D\U0001F3FD", kit::kNoTextBound,
+       "Caf\u00E9 \u65E5\u672C \U0001F44D\U0001F3FD"},
+      {"a stray byte",
+       "a\xFF"
+       "b",
+       kit::kNoTextBound, "a" + r + "b"},
+      {"a cut-off character is one", "a\xE2\x82x", kit::kNoTextBound, "a" + r + "x"},
+      {"an overlong form is one for each byte", "\xC0\xAF", kit::kNoTextBound, r + r},
+      {"a surrogate's bytes", "\xED\xA0\x80", kit::kNoTextBound, r + r + r},
+      {"C0 controls, line breaks and DEL", "a\tb\nc\rd\x1B[2J\x7F", kit::kNoTextBound,
+       "a" + r + "b" + r + "c" + r + "d" + r + "[2J" + r},
+      {"a C1 control", "a\u009Bb", kit::kNoTextBound, "a" + r + "b"},
+      {"line and paragraph separators", "a\u2028b\u2029", kit::kNoTextBound, "a" + r + "b" + r},
+      {"bidirectional controls", "\u202Eevil\u202C \u2066x\u2069\u200F", kit::kNoTextBound,
+       r + "evil" + r + " " + r + "x" + r + r},
+      {"joiners of an emoji stay", "\U0001F468\u200D\U0001F469", kit::kNoTextBound, "\U0001F468\u200D\U0001F469"},
+      {"exactly the bound", "abcdef", 6, "abcdef"},
+      {"cut with the ellipsis inside the bound", "abcdefgh", 6, "abc" + e},
+      {"never inside a two-byte character", "\u00E9\u00E9\u00E9\u00E9", 6, "\u00E9" + e},
+      {"never inside a three-byte character", "\u65E5\u65E5\u65E5", 8, "\u65E5" + e},
+      {"never inside an accented letter", "e\u0301e\u0301e\u0301", 8, "e\u0301" + e},
+      {"never inside an emoji with its tone", "\U0001F44D\U0001F3FD\U0001F44D\U0001F3FD", 12,
+       "\U0001F44D\U0001F3FD" + e},
+      {"the first character too long", "\U0001F44D\U0001F3FDabc", 5, e},
+      {"replacements count in the bound", "\xFF\xFF\xFF", 8, r + e},
+      {"a bound under the ellipsis", "abcdef", 2, "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shown = kit::shownText(c.text, c.maxBytes);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(shown.size(), c.maxBytes);
+    EXPECT_EQ(kit::shownText(shown), shown) << "shown text is shown as it is";
+  }
+  // A long text is judged only as far as its cut.
+  EXPECT_EQ(kit::shownText(std::string(10'000'000, 'x') + "\xFF", 4), "x" + e);
 }
 
 TEST(TextRange, Utf16RangesMapToBytesAndRefuseWhatCannotApply) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "NetTestSupport.h"
+#include "kit/foundation/Console.h"
 #include "kit/net/CurlSession.h"
 #include "support/HostileReplies.h"
 #include "support/ResidentMemory.h"
@@ -40,8 +41,9 @@ TEST_F(CurlSessionBounds, ADataTaskPastItsBoundFailsAndHoldsNoMoreThanTheBound) 
       testsupport::writeHostileReply(c, body.kind, kBound);
     });
     kit::CurlSession session;
-    kit::URLRequest request(server.url("/api/tavu/dashboardorders"));
+    kit::URLRequest request(server.url("/api/tavu/dashboardorders?key=SECRET"));
     request.maximumBodyLength = kBound;
+    kit::ConsoleCapture console;
     testsupport::PeakResidentGrowth peak;
 
     auto result = nettest::runDataTask(session, request, 60);
@@ -49,6 +51,13 @@ TEST_F(CurlSessionBounds, ADataTaskPastItsBoundFailsAndHoldsNoMoreThanTheBound) 
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->error) << "a body of " << result->data->size() << " bytes was taken";
     EXPECT_EQ(result->error->kind, URLError::Kind::dataLengthExceedsMaximum) << result->error->description;
+    // Said once, naming the request without its query, which may hold a key.
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines().front(), "Reply refused: " + result->error->description);
+    EXPECT_TRUE(console.lines().front().starts_with("Reply refused: the reply of " +
+                                                    server.url("/api/tavu/dashboardorders") + " "))
+        << console.lines().front();
+    EXPECT_FALSE(console.contains("SECRET"));
     EXPECT_LE(peak.bytes(), testsupport::residentAllowance(kBound));
     // The transfer let go of the connection: the server's writer ends long before its own limit.
     kit::MainQueue::main().runUntil([&] { return server.connectionsEnded() == 1; }, 30);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using Kind = kit::URLError::Kind;
@@ -50,6 +52,19 @@ TEST(URLPolicy, LoopbackHosts) {
   for (const char* host : {"", "localhost.", "10.0.0.1", "0.0.0.0", "::", "lab.example.com", "127.1"}) {
     EXPECT_FALSE(kit::isLoopbackHost(host)) << host;
   }
+}
+
+// What the console shows of an address: never a user, a password, a query or a fragment (any of
+// which may carry a secret), and only text.
+TEST(URLPolicy, AnAddressForTheConsoleKeepsSchemeHostAndPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://lab.example.com/api/tavu/fetchmessages", "https://lab.example.com/api/tavu/fetchmessages"},
+      {"https://maps.example/directions/json?origin=1,2&key=SECRET", "https://maps.example/directions/json"},
+      {"https://dana:SECRET@files.example:8443/a.pdf#page=2", "https://files.example:8443/a.pdf"},
+      {"https://user@host?q=SECRET", "https://host"},
+      {"http://127.0.0.1:80/a\x1B[2J\xFF", "http://127.0.0.1:80/a\uFFFD[2J\uFFFD"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(kit::addressForConsole(url), shown) << url;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "QtTextMeasurer.h"
 #include "app/AppSettings.h"
@@ -95,7 +96,7 @@ ShellHarness::ShellHarness(Options options) {
   char* argv[] = {arg0, arg1, arg2.data(), nullptr};
   AppSettings app = AppSettings::fromArguments(3, argv);
   installs_.add(installServices(app, ShellSettings::from(app)));
-  if (applicationMain(3, argv, installs_) != 0) ADD_FAILURE() << "the application did not launch";
+  if (applicationMain(std::move(app), installs_) != 0) ADD_FAILURE() << "the application did not launch";
   window_ = kit::Window::keyWindow();
   if (!window_) {
     ADD_FAILURE() << "no window";

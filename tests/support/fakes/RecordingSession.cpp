@@ -200,10 +200,9 @@ bool RecordingSession::respond(size_t id, Data body, int statusCode, HTTPHeaders
   int64_t maximum = entry->recorded.request.maximumBodyLength;
   if (maximum < 0 && !entry->recorded.isDownload) maximum = kDefaultMaximumBodyLength;
   if (maximum >= 0 && int64_t(body.size()) > maximum) {
+    const int64_t declared = declaredContentLength(headers);
     deliver(*queue_, std::move(entry->completion), std::move(entry->delegate),
-            failure(URLError{URLError::Kind::dataLengthExceedsMaximum,
-                             "the body is longer than the " + std::to_string(maximum) + " bytes the request allows"}),
-            {});
+            failure(refuseBodyTooLong(entry->recorded.request.url, maximum, declared)), {});
     return true;
   }
   HTTPURLResponse response{entry->recorded.request.url, statusCode, std::move(headers)};

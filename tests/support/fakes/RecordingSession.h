@@ -7,7 +7,9 @@
 //
 // A download the application cancels ends at once with a cancelled error, as the real
 // session's does, and is recorded as cancelled. A reply whose body is longer than its request's
-// maximumBodyLength ends the task with dataLengthExceedsMaximum, as the real session's does.
+// maximumBodyLength ends the task with dataLengthExceedsMaximum, said on the console, as the real
+// session's does (as declared by a Content-Length among the reply's header fields, else as a body
+// that went past the bound).
 //
 // Callbacks run on the session's delegate queue (made by DispatchQueue::makeSerial, so with
 // DispatchQueue::mainQueueBackedFactory() installed they run when the test turns the main

@@ -108,7 +108,15 @@ bool RecordingUploader::reportProgress(size_t id, double fraction) {
   return true;
 }
 
-bool RecordingUploader::respond(size_t id, Data body) { return finish(id, std::move(body)); }
+bool RecordingUploader::respond(size_t id, Data body) {
+  // A reply past the upload's bound ends it as the real uploader's does.
+  if (auto upload = recorded(id); upload && upload->state == State::pending) {
+    const int64_t limit = upload->request.maximumReplyLength;
+    const int64_t maximum = limit >= 0 ? limit : kDefaultMaximumBodyLength;
+    if (int64_t(body.size()) > maximum) return finish(id, refuseBodyTooLong(upload->request.url, maximum, -1));
+  }
+  return finish(id, std::move(body));
+}
 
 bool RecordingUploader::fail(size_t id, URLError error) { return finish(id, std::move(error)); }
 

@@ -4,7 +4,9 @@
 // order) and sends nothing. The test reports progress and answers each upload when and how it
 // likes: a reply body, a transport error, an encoding error, or never. An upload still
 // unanswered when the test clock passes its time-out (60 s unless told otherwise) ends with a
-// timedOut error. Progress and completions run on the main queue, as the real uploader's do.
+// timedOut error. A reply longer than the upload's maximumReplyLength ends it with
+// dataLengthExceedsMaximum, said on the console, as the real uploader's does. Progress and
+// completions run on the main queue, as the real uploader's do.
 
 #include <cstddef>
 #include <memory>
