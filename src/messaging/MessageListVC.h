@@ -46,6 +46,7 @@
 #include "messaging/MessageRecords.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
+#include "ui/FormSend.h"
 
 class MessageListVC : public kit::ViewController,
                       public kit::TableViewDataSource,
@@ -125,19 +126,15 @@ class MessageListVC : public kit::ViewController,
   void imagePickerControllerDidCancel(kit::ImagePickerController& picker) override;
   void documentPickerDidPickDocumentAt(kit::DocumentPickerViewController& picker, const kit::URL& url) override;
   void documentPickerWasCancelled(kit::DocumentPickerViewController& picker) override;
-  // What Send sends from the input: the text, and the attachment when one is pending.
-  struct InputContent {
-    std::string text;
-    std::optional<MessageAttachment> attachment;
-    friend bool operator==(const InputContent&, const InputContent&) = default;
-  };
-  InputContent inputContent() const;
+  // What Send would send from the input now: the text, and the attachment when one is pending.
+  static RequestContent heldReply(const MessageListVC& screen);
   void storeMessageForm();
-  // A successful reply empties the input only while it still holds `sent`: a text edited (or
-  // an attachment picked) since stays, to be sent, or is answered by its own reply.
-  void handleStoreMessageReply(const ServerReply& reply, const InputContent& sent);
+  // A successful reply empties the input only while it still holds what was sent (`form`): a
+  // text edited (or an attachment picked) since stays, to be sent, or is answered by its own
+  // reply.
+  void handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form);
   void storeMessageMultipart(const kit::Data& bytes);
-  void handleReplyUploadReply(const UploadReply& reply, const InputContent& sent);
+  void handleReplyUploadReply(const UploadReply& reply, const FormAnswer& form);
   void resetAfterReply();
 
   // ---- Attachments (MessageListVC+Download.cpp)
