@@ -1,6 +1,6 @@
 // A double tap on a control that changes what the server holds sends one request: the second
 // tap, while the first is unanswered, sends nothing (the person is told the first is still being
-// sent); after a failure a tap sends again. Each send is reached as a person reaches it, and
+// sent, and the form hears the first one's outcome once); after a failure a tap sends again. Each send is reached as a person reaches it, and
 // tapped with the harness's touch verbs. OneRequestAtATimeByContent_test.cpp holds what happens
 // when the second request differs, or comes from a screen opened again.
 
@@ -21,6 +21,7 @@
 #include "dashboard/StartShiftMapPopUPVC.h"
 #include "kit/media/ImagePickerController.h"
 #include "session/LoginVC.h"
+#include "ui/FormSend.h"
 #include "ui/CustomDetailsView.h"
 
 namespace {
@@ -337,6 +338,7 @@ TEST(OneRequestAtATime, EverySendThatChangesTheServerGoesOnceOnADoubleTapAndAgai
       app.tap(control);
       app.tap(control);
       ASSERT_EQ(count(), before + 1) << "the second tap sent it again";
+      EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(no toast)", kStillBeingSentText);
       send.upload ? app.nextUpload(send.endpoint).failTransport() : app.nextRequest(send.endpoint).failTransport();
       app.tap(control);
       ASSERT_EQ(count(), before + 2) << "after a failure a tap sends again";
