@@ -2,4 +2,8 @@
 
 #include "net/ReplyShapes.h"
 
-void tellJoined(kit::ViewController& screen) { showReplyToast(screen, kStillBeingSentText, {}); }
+std::function<void()> tellingJoined(std::weak_ptr<kit::ViewController> screen) {
+  return [screen = std::move(screen)] {
+    if (auto shown = screen.lock()) showReplyToast(*shown, kStillBeingSentText, {});
+  };
+}

@@ -58,9 +58,14 @@ struct SendingForm {
 // What a reply may do to the form whose request it answers (see above).
 class FormAnswer {
  public:
-  // Made as the request goes: what the form holds at this moment is what it sent.
+  // Made as the request goes: what the form holds at this moment (`sent`, when already
+  // asked) is what it sent.
   template <typename Form>
-  static FormAnswer of(const SendingForm<Form>& sending);
+  static FormAnswer of(const SendingForm<Form>& sending) {
+    return of(sending, sending.holds(*sending.form));
+  }
+  template <typename Form>
+  static FormAnswer of(const SendingForm<Form>& sending, const RequestContent& sent);
 
   // The form is still open and holds what the request was sent with.
   bool stillHeld() const { return stillHeld_ && stillHeld_(); }
@@ -75,10 +80,10 @@ class FormAnswer {
 };
 
 template <typename Form>
-FormAnswer FormAnswer::of(const SendingForm<Form>& sending) {
+FormAnswer FormAnswer::of(const SendingForm<Form>& sending, const RequestContent& sent) {
   FormAnswer answer;
   answer.stillHeld_ = [weak = std::weak_ptr<Form>(sending.form), holds = sending.holds, open = sending.open,
-                       sent = sending.holds(*sending.form).key()] {
+                       sent = sent.key()] {
     auto form = weak.lock();
     if (!form) return false;
     const bool isOpen = open ? open(*form) : isStillShown(*form);
@@ -87,18 +92,15 @@ FormAnswer FormAnswer::of(const SendingForm<Form>& sending) {
   return answer;
 }
 
-// What a form that joined the request on its way is told, over `screen`.
-void tellJoined(kit::ViewController& screen);
+// What a form that joined the request on its way is told, over `screen`, while it lives.
+std::function<void()> tellingJoined(std::weak_ptr<kit::ViewController> screen);
 
 // A form request of `sending`'s, by the one road (sendFormRequest).
 template <typename Form>
 void sendForm(const SendingForm<Form>& sending, const std::string& endpoint, FormFields fields,
               std::function<void(const ServerReply& reply, const FormAnswer& form)> onReply,
               FormRequestOptions options = {}) {
-  std::weak_ptr<kit::ViewController> screen = sending.form;
-  options.onJoined = [screen] {
-    if (auto shown = screen.lock()) tellJoined(*shown);
-  };
+  options.onJoined = tellingJoined(sending.form);
   sendFormRequest(
       *sending.form, endpoint, std::move(fields),
       [onReply = std::move(onReply), answer = FormAnswer::of(sending)](const ServerReply& reply) {
@@ -112,10 +114,7 @@ void sendForm(const SendingForm<Form>& sending, const std::string& endpoint, For
 template <typename Form>
 void uploadForm(const SendingForm<Form>& sending, MultipartUpload upload,
                 std::function<void(const UploadReply& reply, const FormAnswer& form)> onSuccess) {
-  std::weak_ptr<kit::ViewController> screen = sending.form;
-  upload.onJoined = [screen] {
-    if (auto shown = screen.lock()) tellJoined(*shown);
-  };
+  upload.onJoined = tellingJoined(sending.form);
   uploadMultipart(*sending.form, std::move(upload),
                   [onSuccess = std::move(onSuccess), answer = FormAnswer::of(sending)](const UploadReply& reply) {
                     if (onSuccess) onSuccess(reply, answer);
@@ -131,16 +130,13 @@ void uploadPreparedForm(
     const SendingForm<Form>& sending, MultipartUpload upload,
     const std::function<void(MultipartUpload upload, std::function<void(MultipartUpload)> ready)>& prepare,
     std::function<void(const UploadReply& reply, const FormAnswer& form)> onSuccess) {
-  std::function<void(const UploadReply&)> handler = [onSuccess = std::move(onSuccess),
-                                                     answer = FormAnswer::of(sending)](const UploadReply& reply) {
-    if (onSuccess) onSuccess(reply, answer);
-  };
   const RequestContent content = sending.holds(*sending.form);
+  std::function<void(const UploadReply&)> handler =
+      [onSuccess = std::move(onSuccess), answer = FormAnswer::of(sending, content)](const UploadReply& reply) {
+        if (onSuccess) onSuccess(reply, answer);
+      };
   if (auto onItsWay = RequestFlight::onItsWay(content)) {
-    std::weak_ptr<kit::ViewController> screen = sending.form;
-    upload.onJoined = [screen] {
-      if (auto shown = screen.lock()) tellJoined(*shown);
-    };
+    upload.onJoined = tellingJoined(sending.form);
     joinUpload(*sending.form, *onItsWay, std::move(upload), std::move(handler));
     return;
   }

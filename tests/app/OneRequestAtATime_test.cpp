@@ -1,7 +1,7 @@
 // A double tap on a control that changes what the server holds sends one request: the second
 // tap, while the first is unanswered, sends nothing (the person is told the first is still being
-// sent, and the form hears the first one's outcome once); after a failure a tap sends again. Each send is reached as a person reaches it, and
-// tapped with the harness's touch verbs. OneRequestAtATimeByContent_test.cpp holds what happens
+// sent, and the form hears the first one's outcome once); after a failure a tap sends again. Each send is reached as a
+// person reaches it, and tapped with the harness's touch verbs. OneRequestAtATimeByContent_test.cpp holds what happens
 // when the second request differs, or comes from a screen opened again.
 
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include "dashboard/StartShiftMapPopUPVC.h"
 #include "kit/media/ImagePickerController.h"
 #include "session/LoginVC.h"
-#include "ui/FormSend.h"
 #include "ui/CustomDetailsView.h"
+#include "ui/FormSend.h"
 
 namespace {
 

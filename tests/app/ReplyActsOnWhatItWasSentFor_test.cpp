@@ -36,7 +36,8 @@ const json kOK = {{"status", "OK"}, {"message", "Done"}};
 // Lets what follows a reply happen, and taps the one action of the alert it leaves, if any.
 void acknowledge(AppHarness& app) {
   app.advance(1.0);
-  if (auto alert = app.alert(); alert && !alert->actions().empty()) app.tapAlertAction(alert->actions().front()->title());
+  if (auto alert = app.alert(); alert && !alert->actions().empty())
+    app.tapAlertAction(alert->actions().front()->title());
   app.advance(2.0);
 }
 
