@@ -117,13 +117,14 @@ void MessageListVC::filenameButtonAction() {
 // ---- Without an attachment: a form request
 
 RequestContent MessageListVC::heldReply(const MessageListVC& screen) {
+  // What the person put in: the text and the attachment. Whom it goes to comes from the thread,
+  // which a reload may bring anew meanwhile.
+  RequestContent content(storeEndpoint(screen.family()));
+  content.withFields({{"message", screen.messageTextField->text()}});
   if (screen.documentPicked && screen.selectedFileURL) {
-    return uploadContent(messageUpload(
-        screen.family(), threadReplyUploadFields(screen.family(), replyOf(screen)),
-        MessageAttachment{*screen.selectedFileURL, screen.attachmentFileName_, screen.attachmentMimeType_}));
+    content.withFile("attachment", screen.attachmentFileName_, screen.attachmentMimeType_, *screen.selectedFileURL);
   }
-  return RequestContent(storeEndpoint(screen.family()))
-      .withFields(threadReplyFormFields(screen.family(), replyOf(screen)));
+  return content;
 }
 
 void MessageListVC::storeMessageForm() {

@@ -126,7 +126,8 @@ class MessageListVC : public kit::ViewController,
   void imagePickerControllerDidCancel(kit::ImagePickerController& picker) override;
   void documentPickerDidPickDocumentAt(kit::DocumentPickerViewController& picker, const kit::URL& url) override;
   void documentPickerWasCancelled(kit::DocumentPickerViewController& picker) override;
-  // What Send would send from the input now: the text, and the attachment when one is pending.
+  // What the input holds now, as what Send would send of it: the text, and the attachment when
+  // one is pending.
   static RequestContent heldReply(const MessageListVC& screen);
   void storeMessageForm();
   // A successful reply empties the input only while it still holds what was sent (`form`): a

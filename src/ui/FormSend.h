@@ -13,13 +13,14 @@
 //    stop it was sent for, leaving its screen. That runs only while the form is still open and
 //    still holds what it sent; otherwise the form stays as the person left it (their change, or
 //    the other form they opened), and nothing it was sent for is touched. What the reply says
-//    (its toast or alert) and reloading what shows the server's state stay outside and happen
-//    either way.
+//    (its toast or alert) and a screen reloading its own list stay outside and happen either
+//    way; a pop-up closed before its reply reports nothing to the screen under it.
 //
 // A form says what it holds as the content of the request it would send now, made by the same
 // code that makes what it sends (so the fields it fills in by itself and the person has not
-// touched are left out the same way), and, when its screen is not the form, whether the form is
-// still open:
+// touched are left out the same way), or of the part of it the person put in when the rest comes
+// from elsewhere (a thread's addressing); and, when its screen is not the form, whether the form
+// is still open:
 //
 //   sendForm(SendingForm<MessageListVC>{self, &MessageListVC::heldReply}, endpoint, fields,
 //            [self](const ServerReply& reply, const FormAnswer& form) {
