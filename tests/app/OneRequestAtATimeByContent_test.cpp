@@ -151,27 +151,14 @@ const Different kDifferent[] = {
     {"another client's transfer", "transferclients?", false,
      [](const CheckTwoSends& check) {
        using namespace dashboardtest;
-       pickerTwoClients(
-           dashboard({stop("20", "2", {{"clienttransfer", 1}}), stop("21", "2", {{"clienttransfer", 1}})}), 1,
-           [](AppHarness& app, HomeVC& home, int row) { app.tap(*cellAt(home, row).btnClientTransfer); },
-           "availabletechnicianlist",
-           {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}},
-           check);
+       pickerTwoClients(dashboard({stop("20", "2", {{"clienttransfer", 1}}), stop("21", "2", {{"clienttransfer", 1}})}),
+                        1, apptest::tapTransfer, "availabletechnicianlist", apptest::kTechnicians, check);
      }},
     {"another client marked at a service hub", "atservicehubupdate?", false,
      [](const CheckTwoSends& check) {
        using namespace dashboardtest;
-       pickerTwoClients(
-           dashboard({stop("20", "5"), stop("21", "2"), stop("22", "5")}), 2,
-           [](AppHarness& app, HomeVC& home, int row) {
-             app.swipe(*home.tblListOrders, row, kit::SwipeEdge::leading);
-             app.tapSwipeAction(*home.tblListOrders, "Service Hub");
-           },
-           "servicehub",
-           {{"status", "OK"},
-            {"total_records", 1},
-            {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}},
-           check);
+       pickerTwoClients(dashboard({stop("20", "5"), stop("21", "2"), stop("22", "5")}), 2, apptest::swipeToServiceHub,
+                        "servicehub", apptest::kServiceHubs, check);
      }},
 };
 
@@ -340,24 +327,13 @@ const Again kAgain[] = {
      }},
     {"a client's transfer, the picker opened again on the same client", "transferclients?",
      [](const CheckSameAgain& check) {
-       pickerAgain(
-           [](AppHarness& app, HomeVC& home) { app.tap(*dashboardtest::cellAt(home, 1).btnClientTransfer); },
-           "availabletechnicianlist",
-           {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}},
-           check);
+       pickerAgain([](AppHarness& app, HomeVC& home) { apptest::tapTransfer(app, home, 1); }, "availabletechnicianlist",
+                   apptest::kTechnicians, check);
      }},
     {"a client marked at a service hub, the picker opened again on the same client", "atservicehubupdate?",
      [](const CheckSameAgain& check) {
-       pickerAgain(
-           [](AppHarness& app, HomeVC& home) {
-             app.swipe(*home.tblListOrders, 0, kit::SwipeEdge::leading);
-             app.tapSwipeAction(*home.tblListOrders, "Service Hub");
-           },
-           "servicehub",
-           {{"status", "OK"},
-            {"total_records", 1},
-            {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}},
-           check);
+       pickerAgain([](AppHarness& app, HomeVC& home) { apptest::swipeToServiceHub(app, home, 0); }, "servicehub",
+                   apptest::kServiceHubs, check);
      }},
 };
 

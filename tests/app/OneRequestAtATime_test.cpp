@@ -212,24 +212,13 @@ const Send kSends[] = {
      }},
     {"transfer a client", "transferclients", false,
      [](const DoubleTap& check) {
-       dashboardPicker(
-           [](AppHarness& app, HomeVC& home) { app.tap(*dashboardtest::cellAt(home, 1).btnClientTransfer); },
-           "availabletechnicianlist",
-           {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}},
-           check);
+       dashboardPicker([](AppHarness& app, HomeVC& home) { apptest::tapTransfer(app, home, 1); },
+                       "availabletechnicianlist", apptest::kTechnicians, check);
      }},
     {"mark a client at a service hub", "atservicehubupdate", false,
      [](const DoubleTap& check) {
-       dashboardPicker(
-           [](AppHarness& app, HomeVC& home) {
-             app.swipe(*home.tblListOrders, 0, kit::SwipeEdge::leading);
-             app.tapSwipeAction(*home.tblListOrders, "Service Hub");
-           },
-           "servicehub",
-           {{"status", "OK"},
-            {"total_records", 1},
-            {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}},
-           check);
+       dashboardPicker([](AppHarness& app, HomeVC& home) { apptest::swipeToServiceHub(app, home, 0); }, "servicehub",
+                       apptest::kServiceHubs, check);
      }},
     {"a visit's collection", "collectnewpatientsdata", true,
      [](const DoubleTap& check) {
@@ -273,11 +262,8 @@ const Send kSends[] = {
     {"a drop-off at a laboratory", "delivertolab", false,
      [](const DoubleTap& check) {
        ClientScreen c;
-       auto popUp = c.openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
-       c.app.nextRequest("laboratorieslist")
-           .reply({{"status", "OK"}, {"laboratorieslist", {{{"laboratory_id", 4}, {"laboratory_name", "North Lab"}}}}});
-       c.app.tap(*popUp->btnSelectLaboratory);
-       c.app.tapAlertAction("Done");
+       auto popUp = apptest::openDropOffWithLaboratory(c);
+       ASSERT_TRUE(popUp);
        check(c.app, *popUp->viewChangeOrderStatus);
        c.app.advance(1.0);
        c.app.allowUnansweredRequests();  // the client screen's reload

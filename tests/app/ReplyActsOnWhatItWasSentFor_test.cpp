@@ -85,11 +85,8 @@ const Correction kCorrections[] = {
     {"the drop-off pop-up", "delivertolab", "drop_date", false,
      [](const CheckCorrection& check) {
        ClientScreen c;
-       auto popUp = c.openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
-       c.app.nextRequest("laboratorieslist")
-           .reply({{"status", "OK"}, {"laboratorieslist", {{{"laboratory_id", 4}, {"laboratory_name", "North Lab"}}}}});
-       c.app.tap(*popUp->btnSelectLaboratory);
-       c.app.tapAlertAction("Done");
+       auto popUp = apptest::openDropOffWithLaboratory(c);
+       ASSERT_TRUE(popUp);
        check({c.app, *popUp->txtFieldTime, [&] { c.app.tap(*popUp->viewChangeOrderStatus); },
               [&] { return popUpOver<DropOffVC>(*c.client) == popUp && popUp->parent(); }});
        c.app.allowUnansweredRequests();  // the client screen's reload
@@ -288,9 +285,8 @@ TEST(ReplyActsOnWhatItWasSentFor, EnRouteOpensDirectionsOnlyToTheStopItWasSentFo
 TEST(ReplyActsOnWhatItWasSentFor, TransferNotesEditedAfterSubmitStayOnThePicker) {
   AppHarness app;
   auto& picker = apptest::openDashboardPicker(
-      app, [](AppHarness& a, HomeVC& home) { a.tap(*dashboardtest::cellAt(home, 1).btnClientTransfer); },
-      "availabletechnicianlist",
-      {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}});
+      app, [](AppHarness& a, HomeVC& home) { apptest::tapTransfer(a, home, 1); }, "availabletechnicianlist",
+      apptest::kTechnicians);
   app.type(*picker.txtNotes, "Keys at the desk");
   app.tap(*picker.btnSubmit);
   EXPECT_EQ(app.nextRequest("transferclients").field("notes"), "Keys at the desk");
