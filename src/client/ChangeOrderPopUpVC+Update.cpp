@@ -26,21 +26,9 @@ namespace {
 constexpr double kCollectedToastDuration = 0.8;
 constexpr double kRedirectDelay = 1.5;
 constexpr double kPhotoQuality = 0.2;
-
-// Both roads of a collection end with the same fields, after their own ids.
-template <class Values>
-FormFields withCollectedFields(FormFields ids, const Values& values) {
-  FormFields fields = std::move(ids);
-  fields.insert(fields.end(), {{"status", statusText(OrderStatus::collected)},
-                               {"statusnotes", values.notes},
-                               {"draw_locality", values.locality},
-                               {"other_data", values.others},
-                               {"drawdate", values.drawDate},
-                               {"orderids", values.orderIds},
-                               {"latitude", values.latitude},
-                               {"longitude", values.longitude}});
-  return fields;
-}
+constexpr const char* kPhotoPartName = "iosimage";
+constexpr const char* kPhotoFileName = "patientName.jpg";
+constexpr const char* kPhotoType = "image/jpg";
 
 }  // namespace
 
@@ -51,42 +39,70 @@ void ChangeOrderPopUpVC::updateStatus() {
        {&txtFieldLocality->text(), &txtIFieldDrawDate->text(), &txtFieldDrawTime->text(), &txtView->text()}) {
     if (text->empty()) return;
   }
-  const std::string techId = storedTechId();
   // The target is an order id on the order-detail road and a client id on the other. An id the
   // opener could not read names nothing, so nothing is sent for it.
   if (!statusChangeTargetId) {
     kit::console("No order or client to mark collected");
     return;
   }
-  const CollectedValues values{notes_->textToSend(),
-                               txtFieldLocality->text(),
-                               txtFieldOthers->text(),
-                               drawDateToSend(chosenDrawDate_, chosenDrawTime_),
-                               ordersIDS,
-                               appDelegate().Lat,
-                               appDelegate().Long};
   if (origin_ == CollectOrigin::orderDetail) {
-    postCollectedStatus(techId, *statusChangeTargetId, values);
+    postCollectedStatus();
   } else {
-    uploadPatientOrderCollected(techId, *statusChangeTargetId, values);
+    uploadPatientOrderCollected();
   }
+}
+
+const char* ChangeOrderPopUpVC::collectedEndpoint() const {
+  return origin_ == CollectOrigin::orderDetail ? "collectedstatus" : "patientordercollected";
+}
+
+FormFields ChangeOrderPopUpVC::collectedFields() const {
+  const std::string target = statusChangeTargetId ? std::to_string(*statusChangeTargetId) : std::string();
+  // Both roads end with the same fields, after their own ids.
+  FormFields fields = origin_ == CollectOrigin::orderDetail
+                          ? FormFields{{"tech_id", storedTechId()}, {"order_id", target}}
+                          : FormFields{{"tech_id", storedTechId()}, {"client_id", target}, {"patient_id", patientID}};
+  fields.insert(fields.end(), {{"status", statusText(OrderStatus::collected)},
+                               {"statusnotes", notes_->textToSend()},
+                               {"draw_locality", txtFieldLocality->text()},
+                               {"other_data", txtFieldOthers->text()},
+                               momentField("drawdate", drawDateToSend(chosenDrawDate_, chosenDrawTime_),
+                                           drawDateToSend(setUpMoment_, setUpMoment_)),
+                               {"orderids", ordersIDS},
+                               filledIn("latitude", appDelegate().Lat),
+                               filledIn("longitude", appDelegate().Long)});
+  return fields;
+}
+
+RequestContent ChangeOrderPopUpVC::heldRequest() const {
+  RequestContent content(collectedEndpoint());
+  content.withFields(collectedFields());
+  // The photo as the pixels it will be compressed from.
+  if (origin_ != CollectOrigin::orderDetail && captureImage) {
+    const auto& pixels = captureImage->rgba;
+    content.withFile(kPhotoPartName, kPhotoFileName, kPhotoType,
+                     std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+  }
+  return content;
 }
 
 // ---- One order, from the order detail
 
-void ChangeOrderPopUpVC::postCollectedStatus(const std::string& techId, int64_t orderId,
-                                             const CollectedValues& values) {
-  sendPopUpRequest(
-      "collectedstatus", withCollectedFields({{"tech_id", techId}, {"order_id", std::to_string(orderId)}}, values),
-      [](ChangeOrderPopUpVC& self, const ServerReply& reply) { self.handleCollectedStatusResponse(reply); });
+void ChangeOrderPopUpVC::postCollectedStatus() {
+  sendPopUpRequest(collectedEndpoint(), collectedFields(),
+                   [](ChangeOrderPopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleCollectedStatusResponse(reply, form);
+                   });
 }
 
-void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [this] {
-    kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected,
-                                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
-    dismissPopUpAnimated(
-        *this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] { self->AfterCollectedRedirected(); }});
+void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply, const FormAnswer& form) {
+  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [&] {
+    form.act([this] {
+      kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected,
+                                                    std::shared_ptr<kit::ViewController>(shared_from_this()));
+      dismissPopUpAnimated(
+          *this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] { self->AfterCollectedRedirected(); }});
+    });
   });
 }
 
@@ -101,8 +117,7 @@ void ChangeOrderPopUpVC::AfterCollectedRedirected() {
 
 // ---- The patient's orders at the visit, from the client screen
 
-void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, int64_t clientId,
-                                                     const CollectedValues& values) {
+void ChangeOrderPopUpVC::uploadPatientOrderCollected() {
   if (!isConnectedToNetwork()) {
     showNoInternetAlert(*this);
     return;
@@ -115,30 +130,32 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected(const std::string& techId, 
   }
 
   MultipartUpload upload;
-  upload.endpoint = "patientordercollected";
+  upload.endpoint = collectedEndpoint();
   if (captureImage) {
     if (auto jpeg = kit::encodeJPEG(*captureImage, kPhotoQuality)) {
-      upload.files.push_back({std::move(*jpeg), "iosimage", "patientName.jpg", "image/jpg"});
+      upload.files.push_back({std::move(*jpeg), kPhotoPartName, kPhotoFileName, kPhotoType});
     } else {
       kit::console("The photo could not be compressed; it is not sent");
     }
   }
   upload.filesPlace = FilePartsPlace::beforeParameters;
-  upload.parameters = withCollectedFields(
-      {{"tech_id", techId}, {"client_id", std::to_string(clientId)}, {"patient_id", patientID}}, values);
+  upload.parameters = collectedFields();
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
-  uploadMultipart(*this, std::move(upload), [self = sharedAs<ChangeOrderPopUpVC>()](const UploadReply& reply) {
-    self->handlePatientOrderCollectedResponse(reply);
+  uploadPopUpRequest(std::move(upload), [](ChangeOrderPopUpVC& self, const UploadReply& reply, const FormAnswer& form) {
+    self.handlePatientOrderCollectedResponse(reply, form);
   });
 }
 
-void ChangeOrderPopUpVC::handlePatientOrderCollectedResponse(const UploadReply& reply) {
+void ChangeOrderPopUpVC::handlePatientOrderCollectedResponse(const UploadReply& reply, const FormAnswer& form) {
   // Only "OK" comes here: the upload road shows the failures itself. The pop-up stays; the
-  // alert's OK takes the technician off the client screen it lies on.
-  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this)] {
+  // alert's OK takes the technician off the client screen it lies on, unless the pop-up holds
+  // something else by then (it stays with that, to be sent).
+  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this), form] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto navigation = self->navigationController()) navigation->popViewController(true);
+    form.act([&] {
+      if (auto navigation = self->navigationController()) navigation->popViewController(true);
+    });
   });
 }

@@ -14,7 +14,9 @@
 // The technician gives the draw locality (a wheel; "OTHER" opens a free-text row), the draw
 // date and time (one wheel each, never later than the opening), notes (at most 200 characters
 // as seen; "Notes" until edited, sent empty when never touched) and optionally a photo.
-// Update sends nothing while a field is empty, nor while its request or upload is on its way.
+// Update sends nothing while a field is empty; while the same request or upload is on its way it
+// joins it. What the "OK" does to the pop-up (and, after the alert, to the client screen) it
+// does only while the pop-up is still open and holds what it sent.
 // The draw moment goes out as "yyyy-MM-dd HH:mm:ss" of the chosen day and the chosen time of
 // day, however the two fields show them.
 //
@@ -131,6 +133,12 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   void btnUpdateAction();
   void updateStatus();
   void AfterCollectedRedirected();
+  // What Update sends on the pop-up's road, from what it holds now: the draw moment is the
+  // pop-up's own while both wheels still show the moment it was set up; the photo counts as
+  // its pixels.
+  const char* collectedEndpoint() const;
+  FormFields collectedFields() const;
+  RequestContent heldRequest() const;
 
   // ---- Order buttons (ChangeOrderPopUpVC+OrderButtons.cpp)
   void btnOrderOneAction();
@@ -146,26 +154,15 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   void RejectedOrder();
 
  private:
-  // What both roads send, read when Update is tapped.
-  struct CollectedValues {
-    std::string notes;
-    std::string locality;
-    std::string others;
-    std::string drawDate;
-    std::string orderIds;
-    std::string latitude;
-    std::string longitude;
-  };
-
   void setUpDrawDatePickers();
   void setUpLocalityPicker();
   void presentImagePicker(kit::ImagePickerSourceType source);
   void observeRejections();
 
-  void postCollectedStatus(const std::string& techId, int64_t orderId, const CollectedValues& values);
-  void handleCollectedStatusResponse(const ServerReply& reply);
-  void uploadPatientOrderCollected(const std::string& techId, int64_t clientId, const CollectedValues& values);
-  void handlePatientOrderCollectedResponse(const UploadReply& reply);
+  void postCollectedStatus();
+  void handleCollectedStatusResponse(const ServerReply& reply, const FormAnswer& form);
+  void uploadPatientOrderCollected();
+  void handlePatientOrderCollectedResponse(const UploadReply& reply, const FormAnswer& form);
 
   // The road chosen by the opener, kept from the load so a second Update goes the same way.
   CollectOrigin origin_ = CollectOrigin::clientVisit;

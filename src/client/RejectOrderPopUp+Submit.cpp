@@ -33,65 +33,81 @@ void RejectOrderPopUp::fetchRejectReasons() {
 }
 
 void RejectOrderPopUp::btnSubmitAction() {
-  const std::string techId = storedTechId();
-  const std::string notes = notes_->textToSend();
-
   if (origin_ == RejectOrigin::orderDetail) {
     // An order id the order list could not read names no order; nothing is sent for it.
     if (!statusChangeTargetId) {
       kit::console("No order to reject");
       return;
     }
-    postOrderRejected(techId, *statusChangeTargetId, notes);
+    postOrderRejected();
     return;
   }
 
   lblName->setText(patientOrderRejectSubmittedTitle(rejectedPatientName, rejectedOrderId, rejectOrderCode));
   btnOrderStatus->setText("");
   if (selectedRejectedID == 0) selectedRejectedID = kFallbackReasonId;
+  postPatientOrderRejected();
+}
+
+const char* RejectOrderPopUp::rejectionEndpoint() const {
+  return origin_ == RejectOrigin::orderDetail ? "orderrejected" : "patientorderrejected";
+}
+
+FormFields RejectOrderPopUp::rejectionFields() const {
+  const std::string techId = storedTechId();
+  const std::string notes = notes_->textToSend();
+  if (origin_ == RejectOrigin::orderDetail) {
+    return {{"tech_id", techId},
+            {"order_id", statusChangeTargetId ? std::to_string(*statusChangeTargetId) : std::string()},
+            {"status", statusText(OrderStatus::rejected)},
+            {"statusnotes", notes}};
+  }
   const bool allOrders = scope_ == RejectScope::allPatientOrders;
-  postPatientOrderRejected(techId, allOrders ? rjectedIDS : singleRejectClientIDss,
-                           allOrders ? patientIDSS : rejectSinglePatientID, selectedRejectedID, notes,
-                           appDelegate().Lat, appDelegate().Long);
-}
-
-void RejectOrderPopUp::postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes) {
-  sendPopUpRequest("orderrejected",
-                   {{"tech_id", techId},
-                    {"order_id", std::to_string(orderId)},
-                    {"status", statusText(OrderStatus::rejected)},
-                    {"statusnotes", notes}},
-                   [](RejectOrderPopUp& self, const ServerReply& reply) { self.handleRejectionReply(reply, true); });
-}
-
-void RejectOrderPopUp::postPatientOrderRejected(const std::string& techId, const std::string& clientId,
-                                                const std::string& patientId, int64_t reason, const std::string& notes,
-                                                const std::string& latitude, const std::string& longitude) {
+  const int64_t reason = selectedRejectedID == 0 ? kFallbackReasonId : selectedRejectedID;
   FormFields fields{{"tech_id", techId},
-                    {"client_id", clientId},
-                    {"patient_id", patientId},
+                    {"client_id", allOrders ? rjectedIDS : singleRejectClientIDss},
+                    {"patient_id", allOrders ? patientIDSS : rejectSinglePatientID},
                     {"reason", std::to_string(reason)},
                     {"status", statusText(OrderStatus::rejected)},
                     {"statusnotes", notes}};
   // One order of a collection pop-up names itself; all of a patient's orders need no list.
-  if (scope_ != RejectScope::allPatientOrders) fields.push_back({"orderids", ORderIDs});
-  fields.push_back({"latitude", latitude});
-  fields.push_back({"longitude", longitude});
-  sendPopUpRequest("patientorderrejected", std::move(fields),
-                   [](RejectOrderPopUp& self, const ServerReply& reply) { self.handleRejectionReply(reply, false); });
+  if (!allOrders) fields.push_back({"orderids", ORderIDs});
+  fields.push_back(filledIn("latitude", appDelegate().Lat));
+  fields.push_back(filledIn("longitude", appDelegate().Long));
+  return fields;
 }
 
-void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kRejectionToastDuration}}, [this, orderRejected] {
-    auto self = sharedAs<RejectOrderPopUp>();
-    kit::NotificationCenter::defaultCenter().post(
-        orderRejected ? NotificationName::rejectOrder : NotificationName::patientOrderRejected,
-        std::shared_ptr<kit::ViewController>(self));
-    if (orderRejected) {
-      dismissPopUpAnimated(*this, {kRedirectDelay, [self] { self->AfterRejectedRedirected(); }});
-    } else {
-      dismissPopUpAnimated(*this);
-    }
+RequestContent RejectOrderPopUp::heldRequest() const {
+  return RequestContent(rejectionEndpoint()).withFields(rejectionFields());
+}
+
+void RejectOrderPopUp::postOrderRejected() {
+  sendPopUpRequest(rejectionEndpoint(), rejectionFields(),
+                   [](RejectOrderPopUp& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleRejectionReply(reply, true, form);
+                   });
+}
+
+void RejectOrderPopUp::postPatientOrderRejected() {
+  sendPopUpRequest(rejectionEndpoint(), rejectionFields(),
+                   [](RejectOrderPopUp& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleRejectionReply(reply, false, form);
+                   });
+}
+
+void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected, const FormAnswer& form) {
+  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kRejectionToastDuration}}, [&] {
+    form.act([this, orderRejected] {
+      auto self = sharedAs<RejectOrderPopUp>();
+      kit::NotificationCenter::defaultCenter().post(
+          orderRejected ? NotificationName::rejectOrder : NotificationName::patientOrderRejected,
+          std::shared_ptr<kit::ViewController>(self));
+      if (orderRejected) {
+        dismissPopUpAnimated(*this, {kRedirectDelay, [self] { self->AfterRejectedRedirected(); }});
+      } else {
+        dismissPopUpAnimated(*this);
+      }
+    });
   });
 }
 

@@ -12,7 +12,9 @@
 //    "PatientOrderRejected" and closes.
 // The explanation holds at most 200 characters as the technician sees them; "Notes" until it
 // is edited, and an untouched "Notes" goes out empty. Submit sends one request at a time: a tap
-// while one is on its way sends nothing; a failure leaves everything as it was, Submit included.
+// while one is on its way joins it; a failure leaves everything as it was, Submit included. The
+// "OK" acts only while the pop-up is still open and holds what it sent: cancelled, it reports
+// nothing; with an explanation or reason changed since, it stays to send that.
 
 #include <cstdint>
 #include <memory>
@@ -69,13 +71,15 @@ class RejectOrderPopUp : public PopUpScreen<RejectOrderPopUp>,
   void textFieldDidBeginEditing(kit::TextField& field) override;
 
   // ---- Requests and their replies (RejectOrderPopUp+Submit.cpp)
-  void postOrderRejected(const std::string& techId, int64_t orderId, const std::string& notes);
+  void postOrderRejected();
   void AfterRejectedRedirected();
   void fetchRejectReasons();
-  void postPatientOrderRejected(const std::string& techId, const std::string& clientId, const std::string& patientId,
-                                int64_t reason, const std::string& notes, const std::string& latitude,
-                                const std::string& longitude);
+  void postPatientOrderRejected();
   void btnSubmitAction();
+  // What Submit sends on the pop-up's road, from what it holds now.
+  const char* rejectionEndpoint() const;
+  FormFields rejectionFields() const;
+  RequestContent heldRequest() const;
 
   // ---- Reason wheel
   void setUpReasonPicker();
@@ -89,7 +93,7 @@ class RejectOrderPopUp : public PopUpScreen<RejectOrderPopUp>,
  private:
   // Takes row `row` of the reasons as the chosen one.
   void takeReason(int row);
-  void handleRejectionReply(const ServerReply& reply, bool orderRejected);
+  void handleRejectionReply(const ServerReply& reply, bool orderRejected, const FormAnswer& form);
 
   // The case the pop-up was opened for, read when its view loaded.
   RejectOrigin origin_ = RejectOrigin::patientOrders;

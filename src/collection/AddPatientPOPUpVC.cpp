@@ -18,6 +18,7 @@ constexpr double kFieldHeight = 40;
 constexpr double kGap = 12;
 constexpr double kValidationToast = 1.0;
 constexpr double kResultToast = 0.8;
+constexpr const char* kAddPatientEndpoint = "addpatientdata";
 
 struct Gender {
   const char* name;
@@ -138,26 +139,30 @@ void AddPatientPOPUpVC::btnSubmitAction() {
   if (txtfieldFirstName->text().empty()) return fail("please select first name");
   if (txtFieldDOB->text().empty()) return fail("please select DOB");
   if (k_gender.empty()) return fail("please select Gender");
-  kit::MainQueue::main().async([self = sharedAs<AddPatientPOPUpVC>()] {
-    self->addPatient(self->client_ID, self->txtfieldFirstName->text(), self->txtFieldMiddleName->text(),
-                     self->txtFieldLastName->text(), self->k_gender, self->txtFieldDOB->text());
-  });
+  kit::MainQueue::main().async([self = sharedAs<AddPatientPOPUpVC>()] { self->addPatient(); });
 }
 
-void AddPatientPOPUpVC::addPatient(const std::string& clientId, const std::string& firstName,
-                                   const std::string& middleName, const std::string& lastName,
-                                   const std::string& gender, const std::string& dob) {
-  sendPopUpRequest("addpatientdata",
-                   {{"client_id", clientId},
-                    {"patient_first_name", firstName},
-                    {"patient_middle_name", middleName},
-                    {"patient_last_name", lastName},
-                    {"patient_gender", gender},
-                    {"patient_dob", dob}},
-                   [](AddPatientPOPUpVC& self, const ServerReply& reply) { self.handleAddPatientReply(reply); });
+FormFields AddPatientPOPUpVC::patientFields() const {
+  return {{"client_id", client_ID},
+          {"patient_first_name", txtfieldFirstName->text()},
+          {"patient_middle_name", txtFieldMiddleName->text()},
+          {"patient_last_name", txtFieldLastName->text()},
+          {"patient_gender", k_gender},
+          {"patient_dob", txtFieldDOB->text()}};
 }
 
-void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply) {
+RequestContent AddPatientPOPUpVC::heldRequest() const {
+  return RequestContent(kAddPatientEndpoint).withFields(patientFields());
+}
+
+void AddPatientPOPUpVC::addPatient() {
+  sendPopUpRequest(kAddPatientEndpoint, patientFields(),
+                   [](AddPatientPOPUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleAddPatientReply(reply, form);
+                   });
+}
+
+void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply, const FormAnswer& form) {
   progressOverlay::stop();
   const JsonValue patient = reply["patientdatadetails"].at(0);
   // Only a patient the server names can go into a row: an "OK" without one would put a patient
@@ -168,9 +173,11 @@ void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply) {
     return;
   }
   showToast(view(), "Patient Added Successfully", kResultToast, kit::ToastPosition::bottom);
-  if (auto receiver = delegate.lock()) {
-    receiver->didAddPatient(std::to_string(*id), patient["patient_name"].text().value_or(""),
-                            patient["patient_dob"].text().value_or(""));
-  }
-  dismissPopUpAnimated(*this);
+  form.act([&] {
+    if (auto receiver = delegate.lock()) {
+      receiver->didAddPatient(std::to_string(*id), patient["patient_name"].text().value_or(""),
+                              patient["patient_dob"].text().value_or(""));
+    }
+    dismissPopUpAnimated(*this);
+  });
 }

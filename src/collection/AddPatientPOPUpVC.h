@@ -4,8 +4,10 @@
 // not yet on the client's list. The technician gives the first name (middle and last name may
 // stay empty), the date of birth and the gender; Submit sends "addpatientdata" and, once the
 // server has added the patient and said who it is, hands the new patient's id, name and date
-// of birth to the delegate and closes. A reply that does not name the patient counts as a
-// failure: nothing is handed over and the pop-up stays, with its fields, for another try.
+// of birth to the delegate and closes, as long as the pop-up is still open and holds what it
+// sent: a pop-up cancelled before the reply came hands nothing over (Cancel reports nothing),
+// and one changed since stays with the change. A reply that does not name the patient counts as
+// a failure: nothing is handed over and the pop-up stays, with its fields, for another try.
 //
 //   auto popup = storyboard.instantiate<AddPatientPOPUpVC>("AddPatientPOPUpVC");
 //   popup->client_ID = clientID;
@@ -68,9 +70,11 @@ class AddPatientPOPUpVC : public PopUpScreen<AddPatientPOPUpVC>,
 
   // ---- Submit
   void btnSubmitAction();
-  void addPatient(const std::string& clientId, const std::string& firstName, const std::string& middleName,
-                  const std::string& lastName, const std::string& gender, const std::string& dob);
-  void handleAddPatientReply(const ServerReply& reply);
+  void addPatient();
+  void handleAddPatientReply(const ServerReply& reply, const FormAnswer& form);
+  // What Submit sends, from what the pop-up holds now.
+  FormFields patientFields() const;
+  RequestContent heldRequest() const;
 
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
                                        const std::string& replacement) override;

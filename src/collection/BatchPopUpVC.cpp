@@ -30,6 +30,7 @@ constexpr double kReplyToast = 0.6;
 constexpr int kMostPatients = 100;
 constexpr const char* kDayFormat = "yyyy-MM-dd";
 constexpr const char* kTimeFormat = "HH:mm:ss";
+constexpr const char* kBatchEndpoint = "batchcollectdata";
 
 void layOutBatch(BatchPopUpVC& o, kit::View& root) {
   if (!o.viewBatchCollected) return;
@@ -172,28 +173,32 @@ void BatchPopUpVC::btnSubmitAction() {
   if (txtFieldDrawDate->text().empty()) return fail("Please Enter Draw date");
   if (txtFieldDrawTime->text().empty()) return fail("Please Enter Draw time");
   if (txtFieldPatient->text().empty()) return fail("Please Enter patient collected to the facility");
+  batchCollect();
+}
+
+FormFields BatchPopUpVC::batchFields() const {
   // The day of the date wheel and the time of the time wheel, whatever the fields show; the
   // count the field shows, not a row the wheel was turned to before Cancel.
-  batchCollect(storedTechId(), clientID, orderID, txtFieldPatient->text(), drawDateToSend(drawDay_, drawTime_),
-               appDelegate().Lat, appDelegate().Long);
+  return {{"tech_id", storedTechId()},
+          {"client_id", clientID},
+          {"order_id", std::to_string(orderID)},
+          {"totalpatients", txtFieldPatient->text()},
+          momentField("drawdate", drawDateToSend(drawDay_, drawTime_), drawDateToSend(openedAt_, openedAt_)),
+          filledIn("latitude", appDelegate().Lat),
+          filledIn("longitude", appDelegate().Long),
+          {"notes", txtViewNotes->text()}};
 }
 
-void BatchPopUpVC::batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
-                                const std::string& patientsCollected, const std::string& drawDate,
-                                const std::string& latitude, const std::string& longitude) {
-  sendPopUpRequest("batchcollectdata",
-                   {{"tech_id", techId},
-                    {"client_id", clientId},
-                    {"order_id", std::to_string(orderId)},
-                    {"totalpatients", patientsCollected},
-                    {"drawdate", drawDate},
-                    {"latitude", latitude},
-                    {"longitude", longitude},
-                    {"notes", txtViewNotes->text()}},
-                   [](BatchPopUpVC& self, const ServerReply& reply) { self.handleBatchCollectReply(reply); });
+RequestContent BatchPopUpVC::heldRequest() const { return RequestContent(kBatchEndpoint).withFields(batchFields()); }
+
+void BatchPopUpVC::batchCollect() {
+  sendPopUpRequest(kBatchEndpoint, batchFields(),
+                   [](BatchPopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleBatchCollectReply(reply, form);
+                   });
 }
 
-void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply) {
+void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply, const FormAnswer& form) {
   const std::string message = reply.message().value_or("");
   if (!message.empty()) showToast(view(), message, kReplyToast);
   progressOverlay::stop();
@@ -201,16 +206,18 @@ void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply) {
     if (!message.empty()) showToast(view(), message, kReplyToast);
     return;
   }
-  kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCalled,
-                                                std::shared_ptr<kit::ViewController>(shared_from_this()));
-  // The reminder stands on the screen under the pop-up, which stays when the pop-up goes.
-  std::shared_ptr<kit::ViewController> under = parent();
-  dismissPopUpAnimated(*this);
-  if (!under) return;
-  auto reminder = kit::AlertController::make(
-      std::nullopt, "Please Remember to check the refrigerator in this facility for any specimens",
-      kit::AlertControllerStyle::alert);
-  reminder->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle,
-                                             [](kit::AlertAction&) { kit::console("OK Pressed"); }));
-  under->presentViewController(reminder, true);
+  form.act([this] {
+    kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCalled,
+                                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
+    // The reminder stands on the screen under the pop-up, which stays when the pop-up goes.
+    std::shared_ptr<kit::ViewController> under = parent();
+    dismissPopUpAnimated(*this);
+    if (!under) return;
+    auto reminder = kit::AlertController::make(
+        std::nullopt, "Please Remember to check the refrigerator in this facility for any specimens",
+        kit::AlertControllerStyle::alert);
+    reminder->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle,
+                                               [](kit::AlertAction&) { kit::console("OK Pressed"); }));
+    under->presentViewController(reminder, true);
+  });
 }

@@ -5,7 +5,8 @@
 // go. The technician sets the draw date and time, the number of patients and notes; Submit
 // sends "batchcollectdata" and, once the server says "OK", the client screen hears
 // "PatientListReCalled", the pop-up closes, and the screen under it reminds the technician of
-// the facility's refrigerator. A failure keeps everything entered for another try.
+// the facility's refrigerator, as long as the pop-up still holds what it sent (a time corrected
+// since is a request of its own, and stays). A failure keeps everything entered for another try.
 //
 //   auto popup = storyboard.instantiate<BatchPopUpVC>("BatchPopUpVC");
 //   popup->clientID = ...; popup->orderID = ...;
@@ -70,10 +71,13 @@ class BatchPopUpVC : public PopUpScreen<BatchPopUpVC>,
 
   // ---- Submit
   void btnSubmitAction();
-  void batchCollect(const std::string& techId, const std::string& clientId, int64_t orderId,
-                    const std::string& patientsCollected, const std::string& drawDate, const std::string& latitude,
-                    const std::string& longitude);
-  void handleBatchCollectReply(const ServerReply& reply);
+  void batchCollect();
+  void handleBatchCollectReply(const ServerReply& reply, const FormAnswer& form);
+  // What Submit sends, from what the pop-up holds now: the count the field shows, the day of the
+  // date wheel and the time of the time wheel (the pop-up's own while both still show the
+  // moment it opened), the notes, and the current position.
+  FormFields batchFields() const;
+  RequestContent heldRequest() const;
 
   bool textFieldShouldReturn(kit::TextField& field) override;
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,

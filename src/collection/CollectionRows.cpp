@@ -104,8 +104,8 @@ FormFields collectionTextFields(const RowList& rows, const CollectionValues& val
           {"patient_ids", joined(rows, [](const patientRecord& r) { return r.patientId; })},
           {"draw_locality", joined(rows, [](const patientRecord& r) { return r.drawLocalityStr; })},
           {"tube_drawn", joined(rows, [](const patientRecord& r) { return r.tubeDrawnStr; })},
-          {"latitude", values.latitude},
-          {"longitude", values.longitude},
+          filledIn("latitude", values.latitude),
+          filledIn("longitude", values.longitude),
           {"tech_id", values.techId},
-          {"draw_date", values.drawDate}};
+          {"draw_date", values.drawDate, values.drawDateUntouched}};
 }

@@ -85,6 +85,9 @@ struct CollectionValues {
   std::string longitude;
   std::string techId;
   std::string drawDate;
+  // The draw date is still the moment the screen opened: the screen's own, not the person's.
+  bool drawDateUntouched = false;
 };
-// The nine text fields of "collectnewpatientsdata", in the order the screen collects them.
+// The nine text fields of "collectnewpatientsdata", in the order the screen collects them; the
+// position (and an untouched draw date) marked as filled in by the screen.
 FormFields collectionTextFields(const RowList& rows, const CollectionValues& values);

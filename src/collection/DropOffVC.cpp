@@ -9,6 +9,7 @@
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
+#include "ui/DrawMoment.h"
 #include "ui/LayerProperties.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
@@ -25,6 +26,7 @@ constexpr double kToast = 0.8;
 constexpr const char* kSentDayFormat = "yyyy-MM-dd";
 constexpr const char* kShownDayFormat = "dd-MM-yyyy";
 constexpr const char* kTimeFormat = "HH:mm:ss";
+constexpr const char* kDeliverEndpoint = "delivertolab";
 // The laboratory wheel's alert is wider than its wheel, as the dashboard's is.
 constexpr double kLaboratoryAlertWidth = 320;
 
@@ -79,6 +81,7 @@ void DropOffVC::popUpDidLoad() {
   dropDay_ = kit::Date::now();
   txtFieldDate->setText(dateText(dropDay_, kSentDayFormat));
   txtFieldTime->setText(dateText(dropDay_, kTimeFormat));
+  openingDropDate_ = dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text();
   setDatePickerInputView(*txtFieldDate, *this, &DropOffVC::doneAction, &DropOffVC::cancelAction,
                          kit::DatePickerMode::date);
   setDatePickerInputView(*txtFieldTime, *this, &DropOffVC::timeDoneAction, &DropOffVC::TimeCancelAction,
@@ -185,30 +188,39 @@ void DropOffVC::btnChangeOrderStatusAction() {
   deliverToLab();
 }
 
-void DropOffVC::deliverToLab() {
-  sendPopUpRequest("delivertolab",
-                   {{"tech_id", storedTechId()},
-                    {"orderids", ordersIDS},
-                    {"laboratory_id", std::to_string(laboratory_id)},
-                    {"drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text()},
-                    {"signin_no", txtFieldSignInNumber->text()},
-                    {"notes", notes_ ? notes_->textToSend() : ""},
-                    {"latitude", appDelegate().Lat},
-                    {"longitude", appDelegate().Long},
-                    {"client_id", clientID},
-                    {"visit_client_id", std::to_string(visitClientID)}},
-                   [](DropOffVC& self, const ServerReply& reply) { self.handleDeliverToLabReply(reply); });
+FormFields DropOffVC::deliverFields() const {
+  return {{"tech_id", storedTechId()},
+          {"orderids", ordersIDS},
+          {"laboratory_id", std::to_string(laboratory_id)},
+          momentField("drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text(), openingDropDate_),
+          {"signin_no", txtFieldSignInNumber->text()},
+          {"notes", notes_ ? notes_->textToSend() : ""},
+          filledIn("latitude", appDelegate().Lat),
+          filledIn("longitude", appDelegate().Long),
+          {"client_id", clientID},
+          {"visit_client_id", std::to_string(visitClientID)}};
 }
 
-void DropOffVC::handleDeliverToLabReply(const ServerReply& reply) {
+RequestContent DropOffVC::heldRequest() const { return RequestContent(kDeliverEndpoint).withFields(deliverFields()); }
+
+void DropOffVC::deliverToLab() {
+  sendPopUpRequest(kDeliverEndpoint, deliverFields(),
+                   [](DropOffVC& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleDeliverToLabReply(reply, form);
+                   });
+}
+
+void DropOffVC::handleDeliverToLabReply(const ServerReply& reply, const FormAnswer& form) {
   progressOverlay::stop();
   if (!reply.isOK()) {
     showToast(view(), "Something Went Wrong!", kToast);
     return;
   }
-  const bool fromClientScreen = isFromClientListORDashBoard == valueOf(DropOffOrigin::clientVisit);
-  kit::NotificationCenter::defaultCenter().post(
-      fromClientScreen ? NotificationName::patientListReCall : NotificationName::dropOffReCall,
-      std::shared_ptr<kit::ViewController>(shared_from_this()));
-  dismissPopUpAnimated(*this);
+  form.act([this] {
+    const bool fromClientScreen = isFromClientListORDashBoard == valueOf(DropOffOrigin::clientVisit);
+    kit::NotificationCenter::defaultCenter().post(
+        fromClientScreen ? NotificationName::patientListReCall : NotificationName::dropOffReCall,
+        std::shared_ptr<kit::ViewController>(shared_from_this()));
+    dismissPopUpAnimated(*this);
+  });
 }

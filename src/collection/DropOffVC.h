@@ -4,7 +4,9 @@
 // which laboratory (from the server's list, loaded when the pop-up opens), the drop date and
 // time, the laboratory's sign-in number and notes. Submit sends "delivertolab"; once the server
 // says "OK" the opener hears it ("PatientListReCall" for the client screen, "DropOffReCall" for
-// the dashboard) and the pop-up closes. A failure keeps everything entered for another try.
+// the dashboard) and the pop-up closes, as long as it still holds what it sent (a time
+// corrected since is a request of its own, and stays). A failure keeps everything entered for
+// another try.
 //
 //   auto popup = storyboard.instantiate<DropOffVC>("DropOffVC");
 //   popup->clientID = ...; popup->visitClientID = ...;            // from the dashboard
@@ -83,7 +85,11 @@ class DropOffVC : public PopUpScreen<DropOffVC>,
   // ---- Submit
   void btnChangeOrderStatusAction();
   void deliverToLab();
-  void handleDeliverToLabReply(const ServerReply& reply);
+  void handleDeliverToLabReply(const ServerReply& reply, const FormAnswer& form);
+  // What Submit sends, from what the pop-up holds now (the drop moment is the pop-up's own while
+  // it is still the moment the pop-up opened).
+  FormFields deliverFields() const;
+  RequestContent heldRequest() const;
 
   bool textFieldShouldReturn(kit::TextField& field) override;
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
@@ -92,5 +98,7 @@ class DropOffVC : public PopUpScreen<DropOffVC>,
  private:
   // The drop day as chosen; the field may show it in another form.
   kit::Date dropDay_;
+  // The drop moment as sent while the wheels are untouched.
+  std::string openingDropDate_;
   std::shared_ptr<NotesBehaviour> notes_;
 };

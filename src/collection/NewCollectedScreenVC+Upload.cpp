@@ -13,6 +13,7 @@
 #include "model/SharedState.h"
 #include "net/Reachability.h"
 #include "net/Utility.h"
+#include "ui/FormSend.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
 
@@ -68,53 +69,67 @@ std::string describePhoto(const CollectionPhoto& photo) {
 
 }  // namespace
 
+FormFields NewCollectedScreenVC::collectionFields(const std::string& latitude, const std::string& longitude) const {
+  const FormField drawDate = drawDateField("draw_date");
+  return collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(),
+                                                  drawDate.value, drawDate.filledIn});
+}
+
+RequestContent NewCollectedScreenVC::heldCollection(const NewCollectedScreenVC& screen) {
+  RequestContent content(kCollectionEndpoint);
+  content.withFields(screen.collectionFields(appDelegate().Lat, appDelegate().Long));
+  // The photos stand in it as the pixels they will be compressed from.
+  for (const auto& photo : collectionPhotos(screen.ten_patient_Array)) {
+    const auto& pixels = photo.image->rgba;
+    content.withFile(kPhotoPartName, photo.fileName, kPhotoType,
+                     std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+  }
+  return content;
+}
+
 void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const std::string& longitude) {
   if (!isConnectedToNetwork()) {
     Utility::shared().showAlert("Alert", "Internet Connection not Available!", *this);
     return;
   }
   // The rows are read once, here: what changes while the upload runs does not reach it.
-  std::vector<CollectionPhoto> photos = collectionPhotos(ten_patient_Array);
   MultipartUpload upload;
   upload.endpoint = kCollectionEndpoint;
   upload.filesPlace = FilePartsPlace::beforeParameters;
-  upload.parameters =
-      collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(),
-                                               txtFieldDate->text() + " " + txtFieldTime->text()});
-  // The upload counts as on its way from this tap: the same collection again (a second Update
-  // while the photos are being compressed or the upload runs) sends nothing. The photos stand
-  // in the claim as the pixels they will be compressed from.
-  RequestContent content(kCollectionEndpoint);
-  content.withFields(upload.parameters);
-  for (const auto& photo : photos) {
-    const auto& pixels = photo.image->rgba;
-    content.withFile(kPhotoPartName, photo.fileName, kPhotoType,
-                     std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
-  }
-  upload.claim = RequestClaim::take(*this, content);
-  if (upload.claim->refused()) return;
-
-  for (const auto& photo : photos) kit::console(describePhoto(photo));
+  upload.parameters = collectionFields(latitude, longitude);
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
-  for (const auto& field : upload.parameters) kit::console(field.key + ": " + field.value);
-  for (const auto& photo : photos) kit::console(photo.fileName);
-
-  // Twelve-megapixel photos take a moment each to compress: the overlay shows meanwhile.
-  progressOverlay::start();
-  compressPhotos(std::move(photos), [self = sharedAs<NewCollectedScreenVC>(),
-                                     upload = std::move(upload)](std::vector<UploadFilePart> parts) mutable {
-    upload.files = std::move(parts);
-    uploadMultipart(*self, std::move(upload), [self](const UploadReply& reply) { self->handleUploadReply(reply); });
-  });
+  auto self = sharedAs<NewCollectedScreenVC>();
+  // The upload is on its way from this tap: the same collection again (a second Update while
+  // the photos are being compressed or the upload runs) joins it.
+  uploadPreparedForm(
+      SendingForm<NewCollectedScreenVC>{self, &NewCollectedScreenVC::heldCollection}, std::move(upload),
+      [photos = collectionPhotos(ten_patient_Array)](MultipartUpload prepared,
+                                                     std::function<void(MultipartUpload)> ready) mutable {
+        for (const auto& photo : photos) kit::console(describePhoto(photo));
+        for (const auto& field : prepared.parameters) kit::console(field.key + ": " + field.value);
+        for (const auto& photo : photos) kit::console(photo.fileName);
+        // Twelve-megapixel photos take a moment each to compress: the overlay shows meanwhile.
+        progressOverlay::start();
+        compressPhotos(std::move(photos), [prepared = std::move(prepared),
+                                           ready = std::move(ready)](std::vector<UploadFilePart> parts) mutable {
+          prepared.files = std::move(parts);
+          ready(std::move(prepared));
+        });
+      },
+      [self](const UploadReply& reply, const FormAnswer& form) { self->handleUploadReply(reply, form); });
 }
 
-void NewCollectedScreenVC::handleUploadReply(const UploadReply& reply) {
-  // Only "OK" comes here: the upload road shows the failures itself and the screen stays.
-  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this)] {
+void NewCollectedScreenVC::handleUploadReply(const UploadReply& reply, const FormAnswer& form) {
+  // Only "OK" comes here: the upload road shows the failures itself and the screen stays. The
+  // alert's "OK" leaves the screen only while it still holds what was sent: a photo or a
+  // patient chosen since stays on the screen, to be sent.
+  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this), form] {
     auto self = weak.lock();
     if (!self) return;
-    auto navigation = self->navigationController();
-    if (navigation && navigation->topViewController() == self) navigation->popViewController(true);
+    form.act([&] {
+      auto navigation = self->navigationController();
+      if (navigation && navigation->topViewController() == self) navigation->popViewController(true);
+    });
   });
 }

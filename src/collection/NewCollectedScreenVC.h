@@ -13,7 +13,8 @@
 // The rows, their actions and the visit's lists are those of PatientRowsScreen. A row here
 // shows its photo and can drop it again. Update sends every row in one multipart upload
 // ("collectnewpatientsdata"); only the "OK" of its success alert leaves the screen, so after
-// any failure every row, photo and choice is still there to send again.
+// any failure every row, photo and choice is still there to send again; and it leaves only
+// while the screen still holds what was sent, so a photo or patient chosen after Update stays.
 //
 // Files: NewCollectedScreenVC.cpp (the rows' own parts, Update), +Upload.cpp (sending).
 
@@ -22,6 +23,7 @@
 
 #include "collection/PatientRowsScreen.h"
 #include "net/MultipartUpload.h"
+#include "ui/FormSend.h"
 
 class NewCollectedScreenVC : public PatientRowsScreen {
  public:
@@ -34,7 +36,11 @@ class NewCollectedScreenVC : public PatientRowsScreen {
 
   // ---- Sending (NewCollectedScreenVC+Upload.cpp)
   void uploadCollection(const std::string& latitude, const std::string& longitude);
-  void handleUploadReply(const UploadReply& reply);
+  void handleUploadReply(const UploadReply& reply, const FormAnswer& form);
+  // The text parts Update sends, from the rows as they stand.
+  FormFields collectionFields(const std::string& latitude, const std::string& longitude) const;
+  // What the screen holds now, as the upload it would send.
+  static RequestContent heldCollection(const NewCollectedScreenVC& screen);
 
  protected:
   const char* layoutName() const override { return "NewCollectedScreen"; }

@@ -17,6 +17,7 @@ namespace {
 
 // The locality of every missed draw, whatever the rows say.
 constexpr const char* kReportedLocality = "missed draw";
+constexpr const char* kMissedDrawEndpoint = "misseddraworders?";
 
 }  // namespace
 
@@ -51,30 +52,38 @@ FormFields missedDrawFields(const MissedDrawReport& report) {
           {"patient_ids", report.patientIds},
           {"draw_locality", kReportedLocality},
           {"newtechnicianid", std::to_string(report.newTechnicianId)},
-          {"draw_date", report.drawDate},
-          {"latitude", report.latitude},
-          {"longitude", report.longitude}};
+          {"draw_date", report.drawDate, report.drawDateUntouched},
+          filledIn("latitude", report.latitude),
+          filledIn("longitude", report.longitude)};
+}
+
+MissedDrawReport NewCollectedViewVC::reportNow() const {
+  // The patients of the rows on the screen: a removed row's patient is not reported, however
+  // recently it was chosen.
+  const FormField drawDate = drawDateField("draw_date");
+  return MissedDrawReport{storedTechId(),   clientID,       orderID,           missedDrawPatientIds(ten_patient_Array),
+                          technicianId,     drawDate.value, appDelegate().Lat, appDelegate().Long,
+                          drawDate.filledIn};
+}
+
+RequestContent NewCollectedViewVC::heldReport(const NewCollectedViewVC& screen) {
+  return RequestContent(kMissedDrawEndpoint).withFields(missedDrawFields(screen.reportNow()));
 }
 
 void NewCollectedViewVC::btnUpdateAction() {
   if (ten_patient_Array.empty() || textOf(ten_patient_Array.front()->patientId).empty()) return;
-  // The patients of the rows on the screen: a removed row's patient is not reported, however
-  // recently it was chosen.
-  MissedDrawReport report{storedTechId(),    clientID,
-                          orderID,           missedDrawPatientIds(ten_patient_Array),
-                          technicianId,      txtFieldDate->text() + " " + txtFieldTime->text(),
-                          appDelegate().Lat, appDelegate().Long};
   kit::MainQueue::main().async(
-      [self = sharedAs<NewCollectedViewVC>(), report = std::move(report)] { self->requestMissedDrawOrders(report); });
+      [self = sharedAs<NewCollectedViewVC>(), report = reportNow()] { self->requestMissedDrawOrders(report); });
 }
 
 void NewCollectedViewVC::requestMissedDrawOrders(const MissedDrawReport& report) {
-  sendFormRequest(
-      *this, "misseddraworders?", missedDrawFields(report),
-      [self = sharedAs<NewCollectedViewVC>()](const ServerReply& reply) { self->showMissedDrawOrdersResult(reply); });
+  auto self = sharedAs<NewCollectedViewVC>();
+  sendForm(SendingForm<NewCollectedViewVC>{self, &NewCollectedViewVC::heldReport}, kMissedDrawEndpoint,
+           missedDrawFields(report),
+           [self](const ServerReply& reply, const FormAnswer& form) { self->showMissedDrawOrdersResult(reply, form); });
 }
 
-void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply) {
+void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply, const FormAnswer& form) {
   if (!reply.message()) {
     printServerReply(reply);
     progressOverlay::stop();
@@ -85,10 +94,13 @@ void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply) {
     handleMessageOnlyReply(*this, reply, "Alert", "Ok");
     return;
   }
-  handleMessageOnlyReply(*this, reply, "Alert", "Ok", [weak = weakSelf(*this)] {
+  // "Ok" leaves the screen unless a row was changed since the report went: that stays, to send.
+  handleMessageOnlyReply(*this, reply, "Alert", "Ok", [weak = weakSelf(*this), form] {
     auto self = weak.lock();
     if (!self) return;
-    auto navigation = self->navigationController();
-    if (navigation && navigation->topViewController() == self) navigation->popViewController(true);
+    form.act([&] {
+      auto navigation = self->navigationController();
+      if (navigation && navigation->topViewController() == self) navigation->popViewController(true);
+    });
   });
 }

@@ -113,7 +113,7 @@ void NewCollectedViewVC::storePickedImage(const std::shared_ptr<kit::Image>& ima
 }
 
 void NewCollectedViewVC::didAddPatient(const std::string& patientId, const std::string& name, const std::string& dob) {
-  if (!currentRow()) return;
+  if (!newPatientRow()) return;
   PatientRowsScreen::didAddPatient(patientId, name, dob);
   pId = reportedPatientId(patientId);
 }

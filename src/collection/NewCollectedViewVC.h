@@ -29,6 +29,7 @@
 #include "collection/PatientRowsScreen.h"
 #include "net/ServerRequest.h"
 #include "net/TechModel.h"
+#include "ui/FormSend.h"
 
 // The report's body, in the order it is sent.
 struct MissedDrawReport {
@@ -40,7 +41,10 @@ struct MissedDrawReport {
   std::string drawDate;
   std::string latitude;
   std::string longitude;
+  // The draw date is still the moment the screen opened: the screen's own, not the person's.
+  bool drawDateUntouched = false;
 };
+// The position (and an untouched draw date) are marked as filled in by the screen.
 FormFields missedDrawFields(const MissedDrawReport& report);
 
 // The patients a report names: those of the rows, in row order, each once; a row without a
@@ -79,9 +83,13 @@ class NewCollectedViewVC : public PatientRowsScreen {
 
   // ---- The report (NewCollectedViewVC+Report.cpp)
   void btnUpdateAction() override;
-  // Sends the report; the reply is shown by showMissedDrawOrdersResult.
+  // The report of the rows on the screen as they stand.
+  MissedDrawReport reportNow() const;
+  static RequestContent heldReport(const NewCollectedViewVC& screen);
+  // Sends the report; the reply is shown by showMissedDrawOrdersResult, whose "Ok" leaves the
+  // screen only while it still holds what was reported.
   void requestMissedDrawOrders(const MissedDrawReport& report);
-  void showMissedDrawOrdersResult(const ServerReply& reply);
+  void showMissedDrawOrdersResult(const ServerReply& reply, const FormAnswer& form);
 
  protected:
   const char* layoutName() const override { return "NewCollectedView"; }

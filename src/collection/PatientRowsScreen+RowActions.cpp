@@ -112,6 +112,7 @@ void PatientRowsScreen::btnPlusActionWithSender(kit::Control& sender) { openAddP
 
 void PatientRowsScreen::openAddPatientPopup(kit::Control& sender) {
   if (!takeCurrentRow(sender)) return;
+  newPatientRow_ = currentRow();
   auto popup = mainStoryboard().instantiate<AddPatientPOPUpVC>("AddPatientPOPUpVC");
   if (!popup) return;
   popup->client_ID = clientID;
@@ -119,10 +120,17 @@ void PatientRowsScreen::openAddPatientPopup(kit::Control& sender) {
   addPopUpAsChild(*this, popup);
 }
 
+std::shared_ptr<patientRecord> PatientRowsScreen::newPatientRow() const {
+  auto row = newPatientRow_.lock();
+  return indexOfRow(row) ? row : nullptr;
+}
+
 void PatientRowsScreen::didAddPatient(const std::string& patientId, const std::string& name, const std::string& dob) {
-  auto row = currentRow();
-  if (!row) return;
-  if (auto cell = currentCell()) {
+  // The row the pop-up was opened for, not the row touched last.
+  auto row = newPatientRow();
+  auto index = indexOfRow(row);
+  if (!index) return;
+  if (auto cell = cellOfRow(*index)) {
     cell->txtFieldPatientName->setText(name);
     cell->txtFieldPatientDOB->setText(dob);
   }

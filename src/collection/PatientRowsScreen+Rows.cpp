@@ -27,20 +27,18 @@ std::optional<int> PatientRowsScreen::takeCurrentRow(const kit::Control& sender)
   return row;
 }
 
-std::shared_ptr<patientRecord> PatientRowsScreen::currentRow() const {
-  auto row = currentRow_.lock();
-  if (!row || std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row) == ten_patient_Array.end()) {
-    return nullptr;  // removed since its action began
-  }
-  return row;
+std::optional<int> PatientRowsScreen::indexOfRow(const std::shared_ptr<patientRecord>& row) const {
+  auto found = std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row);
+  if (!row || found == ten_patient_Array.end()) return std::nullopt;  // removed since
+  return static_cast<int>(found - ten_patient_Array.begin());
 }
 
-std::optional<int> PatientRowsScreen::currentRowIndex() const {
-  auto row = currentRow();
-  if (!row) return std::nullopt;
-  return static_cast<int>(std::find(ten_patient_Array.begin(), ten_patient_Array.end(), row) -
-                          ten_patient_Array.begin());
+std::shared_ptr<patientRecord> PatientRowsScreen::currentRow() const {
+  auto row = currentRow_.lock();
+  return indexOfRow(row) ? row : nullptr;
 }
+
+std::optional<int> PatientRowsScreen::currentRowIndex() const { return indexOfRow(currentRow_.lock()); }
 
 std::shared_ptr<NewCollectedTableCell> PatientRowsScreen::currentCell() {
   auto index = currentRowIndex();

@@ -21,6 +21,7 @@
 #include "net/ServerRequest.h"
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
+#include "ui/DrawMoment.h"
 #include "ui/LayerProperties.h"
 #include "ui/Palette.h"
 #include "ui/PopUpLayout.h"
@@ -141,6 +142,7 @@ void PatientRowsScreen::viewDidLoad() {
   const kit::Date now = kit::Date::now();
   txtFieldDate->setText(dateText(now, kDateFormat));
   txtFieldTime->setText(dateText(now, kTimeFormat));
+  openingDrawDate_ = drawDateShown();
   auto fieldDelegate = sharedAs<kit::TextFieldDelegate>();
   txtFieldDate->setDelegate(fieldDelegate);
   txtFieldTime->setDelegate(fieldDelegate);
@@ -257,6 +259,12 @@ void takeWheelValue(kit::TextField& field, const char* pattern, const char* what
 }
 
 }  // namespace
+
+std::string PatientRowsScreen::drawDateShown() const { return txtFieldDate->text() + " " + txtFieldTime->text(); }
+
+FormField PatientRowsScreen::drawDateField(std::string key) const {
+  return momentField(std::move(key), drawDateShown(), openingDrawDate_);
+}
 
 void PatientRowsScreen::doneAction() { takeWheelValue(*txtFieldDate, kDateFormat, "date"); }
 

@@ -11,9 +11,9 @@
 //
 // Each row's button finds its row from where the button is, never from a tag, and makes it the
 // current row; the answers that come back later (a chosen patient or locality, tubes from the
-// tube picker, a photo, a new patient, a birth date) go to the row that was current when the
-// action began, also when rows were added or removed meanwhile, and nowhere once that row is
-// gone.
+// tube picker, a photo, a birth date) go to the row that was current when the action began, also
+// when rows were added or removed meanwhile, and nowhere once that row is gone. A new patient
+// goes to the row whose "+" opened the add-patient pop-up, whatever row was touched since.
 //
 // Files: PatientRowsScreen.cpp (layout, set-up, the rows table, date and time, the visit's
 // lists), +Rows.cpp (adding, removing and choosing), +RowActions.cpp (tubes, photo, new
@@ -41,6 +41,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/ViewController.h"
+#include "net/FormField.h"
 
 class PatientRowsScreen : public kit::ViewController,
                           public kit::TableViewDataSource,
@@ -174,7 +175,15 @@ class PatientRowsScreen : public kit::ViewController,
   std::shared_ptr<patientRecord> currentRow() const;
   std::optional<int> currentRowIndex() const;
   std::shared_ptr<NewCollectedTableCell> currentCell();
+  // Where `row` is now; nothing once it has been removed.
+  std::optional<int> indexOfRow(const std::shared_ptr<patientRecord>& row) const;
+  // The row the add-patient pop-up was opened for, while it is still on the screen.
+  std::shared_ptr<patientRecord> newPatientRow() const;
   void showPleaseSelectPatient();
+  // The draw date and time as the two fields show them, sent as one "date time" text; as a
+  // field, the screen's own while it is still the moment the screen opened.
+  std::string drawDateShown() const;
+  FormField drawDateField(std::string key) const;
 
   // What a row's cell shows beyond its record: the tubes' names, the locality code, a birth
   // date picked on the wheel, the technician. A cell configured again (rows came or went above
@@ -193,5 +202,8 @@ class PatientRowsScreen : public kit::ViewController,
 
   // The row whose action began last: answers follow it wherever it moves.
   std::weak_ptr<patientRecord> currentRow_;
+  // The row the add-patient pop-up was opened for.
+  std::weak_ptr<patientRecord> newPatientRow_;
   std::map<const patientRecord*, RowShown> shown_;
+  std::string openingDrawDate_;
 };

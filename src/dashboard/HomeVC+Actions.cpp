@@ -41,6 +41,7 @@ void HomeVC::EnRouteActionWithSender(kit::Control& sender) {
   auto row = rowAt(sender.tag());
   if (!row) return;
   selectedEnRouteTab = sender.tag();
+  enRouteClientId_ = row->isObject() ? (*row)["client_id"].text().value_or("") : "";
   if (!row->isObject()) {
     kit::console("there is no data enRoute");
     return;
@@ -119,15 +120,17 @@ void HomeVC::logoutFromDashboard() { endSignIn(*this); }
 
 // ---- Directions once en route is confirmed
 
-void HomeVC::openEnRouteDirections() {
+void HomeVC::openEnRouteDirections(const std::string& clientId) {
   if (selectedEnRouteTab == -1) {
     refreshDashboard();
     return;
   }
-  auto row = rowAt(selectedEnRouteTab);
-  if (!row) return;
-  if (!row->isObject()) {
+  // By the client, wherever the list has put its row since the tap.
+  auto row = rowOfClient(clientId);
+  if (!row) {
     kit::console("there is no data");
+    selectedEnRouteTab = -1;
+    refreshDashboard();
     return;
   }
   const std::string address = DashboardRow(*row).text("address");

@@ -17,6 +17,7 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/FormSend.h"
 #include "ui/LocationSettings.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
@@ -155,8 +156,15 @@ void HomeVC::btnStartShiftAction(kit::Control&) {
 
 void HomeVC::postStartShift(const std::string& technicianId) {
   if (signedOut_) return;
-  sendFormRequest(*this, "startshift", {{"tech_id", technicianId}, {"latitude", lat}, {"longitude", long_}},
-                  [self = sharedAs<HomeVC>()](const ServerReply& reply) { self->handleStartShiftReply(reply); });
+  sendForm(
+      SendingForm<HomeVC>{sharedAs<HomeVC>(), &HomeVC::heldShiftStart}, "startshift",
+      {{"tech_id", technicianId}, filledIn("latitude", lat), filledIn("longitude", long_)},
+      [self = sharedAs<HomeVC>()](const ServerReply& reply, const FormAnswer&) { self->handleStartShiftReply(reply); });
+}
+
+RequestContent HomeVC::heldShiftStart(const HomeVC&) {
+  return RequestContent("startshift")
+      .withFields({{"tech_id", userDefaults().stringForKey(SessionKey::techUserId).value_or("")}});
 }
 
 void HomeVC::handleStartShiftReply(const ServerReply& reply) {

@@ -11,10 +11,14 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "ui/FormSend.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
 
 namespace {
+
+constexpr const char* kServiceHubEndpoint = "atservicehubupdate?";
+constexpr const char* kTransferEndpoint = "transferclients?";
 
 CustomDetailsView& picker() { return *CustomDetailsView::shared(); }
 
@@ -210,51 +214,67 @@ void HomeVC::submitDetails(const std::string& notes) {
   });
 }
 
+FormFields HomeVC::pickerFields(bool serviceHub, const std::string& technicianId, const std::string& chosenId,
+                                const std::string& clientId, const std::string& notes) const {
+  if (serviceHub) {
+    return {{"tech_id", technicianId},
+            {"client_id", clientId},
+            {"servicehub_id", chosenId},
+            filledIn("latitude", lat),
+            filledIn("longitude", long_)};
+  }
+  return {{"tech_id", technicianId}, {"newtechnicianid", chosenId}, {"client_id", clientId},
+          {"notes", notes},          filledIn("latitude", lat),     filledIn("longitude", long_)};
+}
+
+RequestContent HomeVC::heldPicker(const HomeVC& home) {
+  const auto& shown = picker();
+  const bool serviceHub = shown.isServiceHub;
+  return RequestContent(serviceHub ? kServiceHubEndpoint : kTransferEndpoint)
+      .withFields(home.pickerFields(serviceHub, home.techID, std::to_string(home.techIdSelected), home.selectedClientId,
+                                    shown.txtNotes ? shown.txtNotes->text() : std::string()));
+}
+
+bool HomeVC::pickerOpen(const HomeVC& home) { return picker().isShown() && home.isCurrentPickerRoad(home.pickerRoad_); }
+
 void HomeVC::postAtServiceHubUpdate(const std::string& technicianId, const std::string& clientId) {
   if (signedOut_) return;
-  sendFormRequest(*this, "atservicehubupdate?",
-                  {{"tech_id", technicianId},
-                   {"client_id", clientId},
-                   {"servicehub_id", std::to_string(techIdSelected)},
-                   {"latitude", lat},
-                   {"longitude", long_}},
-                  [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
-                    self->showPickerResult(reply, road);
-                  });
+  sendForm(SendingForm<HomeVC>{sharedAs<HomeVC>(), &HomeVC::heldPicker, &HomeVC::pickerOpen}, kServiceHubEndpoint,
+           pickerFields(true, technicianId, std::to_string(techIdSelected), clientId, ""),
+           [self = sharedAs<HomeVC>()](const ServerReply& reply, const FormAnswer& form) {
+             self->showPickerResult(reply, form);
+           });
 }
 
 void HomeVC::postTransferClient(const std::string& technicianId, const std::string& newTechnicianId,
                                 const std::string& clientId, const std::string& notes) {
   if (signedOut_) return;
-  sendFormRequest(*this, "transferclients?",
-                  {{"tech_id", technicianId},
-                   {"newtechnicianid", newTechnicianId},
-                   {"client_id", clientId},
-                   {"notes", notes},
-                   {"latitude", lat},
-                   {"longitude", long_}},
-                  [self = sharedAs<HomeVC>(), road = pickerRoad_](const ServerReply& reply) {
-                    self->showPickerResult(reply, road);
-                  });
+  sendForm(SendingForm<HomeVC>{sharedAs<HomeVC>(), &HomeVC::heldPicker, &HomeVC::pickerOpen}, kTransferEndpoint,
+           pickerFields(false, technicianId, newTechnicianId, clientId, notes),
+           [self = sharedAs<HomeVC>()](const ServerReply& reply, const FormAnswer& form) {
+             self->showPickerResult(reply, form);
+           });
 }
 
-void HomeVC::showPickerResult(const ServerReply& reply, uint64_t road) {
+void HomeVC::showPickerResult(const ServerReply& reply, const FormAnswer& form) {
   printServerReply(reply);
   progressOverlay::stop();
   auto message = reply.message();
   if (!message) return;
-  // The picker may show another client's road by now: its lists and notes are that road's.
-  if (isCurrentPickerRoad(road)) {
+  // The picker may show another client's road by now, or notes written since: they stay. What
+  // it holds is asked once, before this empties it.
+  const bool held = form.stillHeld();
+  if (held) {
     emptyPickerLists();
     if (picker().txtNotes) picker().txtNotes->setText("");
   }
   // The server's message is shown whatever its status; "Ok" ends its road either way.
   auto alert = kit::AlertController::make("", *message, kit::AlertControllerStyle::alert);
   alert->addAction(kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle,
-                                          [weak = weakSelf(*this), road](kit::AlertAction&) {
+                                          [weak = weakSelf(*this), held](kit::AlertAction&) {
                                             auto self = weak.lock();
                                             if (!self) return;
-                                            if (self->isCurrentPickerRoad(road)) {
+                                            if (held) {
                                               self->closePickerAndReload();
                                             } else {
                                               self->refreshDashboard();

@@ -1,6 +1,7 @@
 #include "dashboard/HomeVC.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "client/ClientVC.h"
 #include "dashboard/HomeCell.h"
 #include "dashboard/HomeVC+Internal.h"
+#include "dashboard/PopUpVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/MainQueue.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -237,6 +239,14 @@ std::optional<JsonValue> HomeVC::rowAt(int index) const {
   return dataArray[static_cast<size_t>(index)];
 }
 
+std::optional<JsonValue> HomeVC::rowOfClient(const std::string& clientId) const {
+  if (clientId.empty()) return std::nullopt;
+  for (const JsonValue& row : dataArray) {
+    if (row["client_id"].text() == clientId) return row;
+  }
+  return std::nullopt;
+}
+
 // ---- Opening a client
 
 void HomeVC::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& indexPath) {
@@ -283,7 +293,9 @@ void HomeVC::registerObservers() {
   observe(NotificationName::allRejected, &HomeVC::AllRejected);
   observe(NotificationName::individualAccept, &HomeVC::IndividualAccept);
   observe(NotificationName::individualReject, &HomeVC::IndividualReject);
-  observe(NotificationName::enRoute, &HomeVC::EnRoutess);
+  center.addObserver(weak, NotificationName::enRoute, [weak](const kit::Notification& notification) {
+    if (auto self = weak.lock()) self->EnRoutess(notification);
+  });
   observe(NotificationName::arrived, &HomeVC::Arrivedss);
   observe(NotificationName::endShift, &HomeVC::Endshift);
   observe(kit::Application::willEnterForegroundNotification, &HomeVC::appMovedToForeground);
@@ -297,7 +309,15 @@ void HomeVC::Allaccepted() { refreshDashboard(); }
 void HomeVC::AllRejected() { refreshDashboard(); }
 void HomeVC::IndividualAccept() { refreshDashboard(); }
 void HomeVC::IndividualReject() { refreshDashboard(); }
-void HomeVC::EnRoutess() { openEnRouteDirections(); }
+void HomeVC::EnRoutess(const kit::Notification& notification) {
+  // The stop is the one the confirmed request named, not the row touched last: the status
+  // pop-up that posts this says which client it sent for.
+  std::string clientId = enRouteClientId_;
+  if (const auto* sender = std::any_cast<std::shared_ptr<kit::ViewController>>(&notification.object)) {
+    if (auto popUp = std::dynamic_pointer_cast<PopUpVC>(*sender)) clientId = popUp->clientId();
+  }
+  openEnRouteDirections(clientId);
+}
 void HomeVC::Arrivedss() { refreshDashboard(); }
 void HomeVC::Endshift() { refreshDashboard(); }
 void HomeVC::DropOffReCall() { refreshDashboard(); }

@@ -54,6 +54,7 @@
 #include "net/ServiceHubModel.h"
 #include "net/TechModel.h"
 #include "ui/CustomDetailsView.h"
+#include "ui/FormSend.h"
 #include "ui/SideMenuViewController.h"
 
 class HomeCell;
@@ -140,7 +141,8 @@ class HomeVC : public SideMenuViewController,
   void AllRejected();
   void IndividualAccept();
   void IndividualReject();
-  void EnRoutess();
+  // En route confirmed: directions to the stop the confirmed request was sent for.
+  void EnRoutess(const kit::Notification& notification);
   void Arrivedss();
   void Endshift();
   void appMovedToForeground();
@@ -158,6 +160,8 @@ class HomeVC : public SideMenuViewController,
   void btnStartShiftAction(kit::Control& sender);
   void postStartShift(const std::string& technicianId);
   void handleStartShiftReply(const ServerReply& reply);
+  // What the start-shift button sends (the technician; the position is the dashboard's own).
+  static RequestContent heldShiftStart(const HomeVC& home);
   void locationManagerDidUpdateLocations(kit::LocationManager&, const std::vector<kit::Location>&) override;
   void locationManagerDidFailWithError(kit::LocationManager&, const kit::LocationError&) override;
   void postTrackLocation();
@@ -181,7 +185,9 @@ class HomeVC : public SideMenuViewController,
   void btnMenuAction(kit::Control& sender);
   void btnLogOutAction(kit::Control& sender);
   void logoutFromDashboard();
-  void openEnRouteDirections();
+  // Directions to the stop of client `clientId`, wherever its row is now; none when it is no
+  // longer listed (or when no en route is waiting).
+  void openEnRouteDirections(const std::string& clientId);
 
   // ---- Transfer and service hub (HomeVC+Transfer.cpp)
   // The service-hub road for `selectedClientId`, named `clientName` in the header.
@@ -201,11 +207,11 @@ class HomeVC : public SideMenuViewController,
   void postAtServiceHubUpdate(const std::string& technicianId, const std::string& clientId);
   void postTransferClient(const std::string& technicianId, const std::string& newTechnicianId,
                           const std::string& clientId, const std::string& notes);
-  // The result of an update sent on picker road `road`. Its alert's "Ok" closes the picker only
-  // while that road is the one the picker shows: a picker cancelled and opened again for
-  // another client since (whose update may be on its way too) stays as it is, and the
-  // dashboard reloads.
-  void showPickerResult(const ServerReply& reply, uint64_t road);
+  // The result of an update sent from the picker. The picker's lists and notes are emptied, and
+  // its alert's "Ok" closes it, only while the picker is still open and holds what was sent: a
+  // picker cancelled and opened again for another client since, or whose notes were edited
+  // meanwhile, stays as it is, and the dashboard reloads.
+  void showPickerResult(const ServerReply& reply, const FormAnswer& picker);
   void closePickerAndReload();
 
   // ---- The end of the sign-in (HomeVC+SignOut.cpp)
@@ -217,6 +223,8 @@ class HomeVC : public SideMenuViewController,
   std::optional<JsonValue> rowAt(int index) const;
   void configure(HomeCell& cell, int index);
   void storeClientIdOfRow(const JsonValue& row);
+  // The row of client `clientId` now; nothing when none is listed.
+  std::optional<JsonValue> rowOfClient(const std::string& clientId) const;
   // The shared picker's lists, emptied together.
   static void emptyPickerLists();
   // A list reply belongs to the road that asked for it; one that arrives after that road ended
@@ -225,8 +233,17 @@ class HomeVC : public SideMenuViewController,
   bool isCurrentPickerRoad(uint64_t road) const;
   void endPickerRoad() { pickerRoadOpen_ = false; }
 
+  // What the shared picker holds as this dashboard's update: the service hub or the technician
+  // chosen, the client, the notes; and whether it is open on this dashboard's road.
+  FormFields pickerFields(bool serviceHub, const std::string& technicianId, const std::string& chosenId,
+                          const std::string& clientId, const std::string& notes) const;
+  static RequestContent heldPicker(const HomeVC& home);
+  static bool pickerOpen(const HomeVC& home);
+
   // Keeps the rows of `dataArray` alive.
   std::optional<ServerReply> dataReply_;
+  // The client of the row whose en route button was tapped last.
+  std::string enRouteClientId_;
   uint64_t pickerRoad_ = 0;
   bool pickerRoadOpen_ = false;
   bool signedOut_ = false;

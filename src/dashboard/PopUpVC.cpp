@@ -98,23 +98,50 @@ void PopUpVC::showReasonRow(bool shown) {
 void PopUpVC::btnSubmitAction() {
   if (!kind_ || confirmed_) return;
   const auto kind = *kind_;
+  sendPopUpRequest(detailsOf(kind).endpoint, statusFields(),
+                   [kind](PopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.handleStatusReply(kind, reply, form);
+                   });
+}
+
+std::string PopUpVC::clientId() const { return storedText(SessionKey::clientId); }
+
+FormFields PopUpVC::statusFields() const {
+  if (!kind_) return {};
   const std::string techId = storedText(SessionKey::techUserId);
   const std::string notes = explanation_->textToSend();
-  const std::string latitude = appDelegate().Lat;
-  const std::string longitude = appDelegate().Long;
-  switch (kind) {
-    case PopUpKind::rejectRoute: postRejectAllRoute(techId, notes, latitude, longitude); break;
-    case PopUpKind::acceptRoute: postAcceptAllRoute(techId, notes); break;
-    case PopUpKind::acceptClient:
-      postClientAccept(techId, storedText(SessionKey::clientId), notes, latitude, longitude);
-      break;
-    case PopUpKind::rejectClient:
-      postClientReject(techId, storedText(SessionKey::clientId), notes, latitude, longitude, rejectSingleID);
-      break;
-    case PopUpKind::enRoute: postEnRoute(techId, storedText(SessionKey::clientId), notes, latitude, longitude); break;
-    case PopUpKind::arrived: postArrived(techId, storedText(SessionKey::clientId), notes, latitude, longitude); break;
-    case PopUpKind::endShift: postEndShift(techId, notes, rejectSingleID, latitude, longitude); break;
+  const FormField latitude = filledIn("latitude", appDelegate().Lat);
+  const FormField longitude = filledIn("longitude", appDelegate().Long);
+  const std::string reason = std::to_string(rejectSingleID);
+  // A client's status: accept, en route and arrived share one body and differ in status.
+  auto clientStatus = [&](OrderStatus status) -> FormFields {
+    return {{"tech_id", techId},
+            {"client_id", clientId()},
+            {"status", statusText(status)},
+            {"statusnotes", notes},
+            latitude,
+            longitude};
+  };
+  switch (*kind_) {
+    case PopUpKind::rejectRoute: return {{"tech_id", techId}, {"statusnotes", notes}, latitude, longitude};
+    case PopUpKind::acceptRoute: return {{"tech_id", techId}, {"statusnotes", notes}};
+    case PopUpKind::acceptClient: return clientStatus(OrderStatus::accepted);
+    case PopUpKind::rejectClient: {
+      FormFields fields = clientStatus(OrderStatus::rejected);
+      fields.push_back({"reject_reason", reason});
+      return fields;
+    }
+    case PopUpKind::enRoute: return clientStatus(OrderStatus::enRoute);
+    case PopUpKind::arrived: return clientStatus(OrderStatus::arrived);
+    case PopUpKind::endShift:
+      return {{"tech_id", techId}, {"statusnotes", notes}, {"reject_reason", reason}, latitude, longitude};
   }
+  return {};
+}
+
+RequestContent PopUpVC::heldRequest() const {
+  if (!kind_) return RequestContent("");
+  return RequestContent(detailsOf(*kind_).endpoint).withFields(statusFields());
 }
 
 void PopUpVC::btnCancelAction() {
@@ -124,81 +151,15 @@ void PopUpVC::btnCancelAction() {
   }
 }
 
-void PopUpVC::postAcceptAllRoute(const std::string& techId, const std::string& notes) {
-  sendStatusRequest(PopUpKind::acceptRoute, {{"tech_id", techId}, {"statusnotes", notes}});
-}
-
-void PopUpVC::postRejectAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
-                                 const std::string& longitude) {
-  sendStatusRequest(PopUpKind::rejectRoute,
-                    {{"tech_id", techId}, {"statusnotes", notes}, {"latitude", latitude}, {"longitude", longitude}});
-}
-
-void PopUpVC::postClientAccept(const std::string& techId, const std::string& clientId, const std::string& notes,
-                               const std::string& latitude, const std::string& longitude) {
-  sendStatusRequest(PopUpKind::acceptClient, {{"tech_id", techId},
-                                              {"client_id", clientId},
-                                              {"status", statusText(OrderStatus::accepted)},
-                                              {"statusnotes", notes},
-                                              {"latitude", latitude},
-                                              {"longitude", longitude}});
-}
-
-void PopUpVC::postClientReject(const std::string& techId, const std::string& clientId, const std::string& notes,
-                               const std::string& latitude, const std::string& longitude, int64_t rejectReason) {
-  sendStatusRequest(PopUpKind::rejectClient, {{"tech_id", techId},
-                                              {"client_id", clientId},
-                                              {"status", statusText(OrderStatus::rejected)},
-                                              {"statusnotes", notes},
-                                              {"latitude", latitude},
-                                              {"longitude", longitude},
-                                              {"reject_reason", std::to_string(rejectReason)}});
-}
-
-void PopUpVC::postEnRoute(const std::string& techId, const std::string& clientId, const std::string& notes,
-                          const std::string& latitude, const std::string& longitude) {
-  postClientOrderStatus(PopUpKind::enRoute, OrderStatus::enRoute, techId, clientId, notes, latitude, longitude);
-}
-
-void PopUpVC::postArrived(const std::string& techId, const std::string& clientId, const std::string& notes,
-                          const std::string& latitude, const std::string& longitude) {
-  postClientOrderStatus(PopUpKind::arrived, OrderStatus::arrived, techId, clientId, notes, latitude, longitude);
-}
-
-void PopUpVC::postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId,
-                                    const std::string& clientId, const std::string& notes, const std::string& latitude,
-                                    const std::string& longitude) {
-  sendStatusRequest(kind, {{"tech_id", techId},
-                           {"client_id", clientId},
-                           {"status", statusText(status)},
-                           {"statusnotes", notes},
-                           {"latitude", latitude},
-                           {"longitude", longitude}});
-}
-
-void PopUpVC::postEndShift(const std::string& techId, const std::string& notes, int64_t rejectReason,
-                           const std::string& latitude, const std::string& longitude) {
-  sendStatusRequest(PopUpKind::endShift, {{"tech_id", techId},
-                                          {"statusnotes", notes},
-                                          {"reject_reason", std::to_string(rejectReason)},
-                                          {"latitude", latitude},
-                                          {"longitude", longitude}});
-}
-
-void PopUpVC::sendStatusRequest(PopUpKind kind, FormFields fields) {
-  sendPopUpRequest(detailsOf(kind).endpoint, std::move(fields),
-                   [kind](PopUpVC& self, const ServerReply& reply) { self.handleStatusReply(kind, reply); });
-}
-
-void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply) {
+void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply, const FormAnswer& form) {
   const auto& details = detailsOf(kind);
   handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{details.toastDuration}}, [&] {
-    // A second request sent before the first answer came back must not announce twice.
-    if (confirmed_) return;
-    confirmed_ = true;
-    popUpFlag(kind) = "";
-    kit::NotificationCenter::defaultCenter().post(details.notification,
-                                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
-    dismissPopUpAnimated(*this);
+    form.act([&] {
+      confirmed_ = true;
+      popUpFlag(kind) = "";
+      kit::NotificationCenter::defaultCenter().post(details.notification,
+                                                    std::shared_ptr<kit::ViewController>(shared_from_this()));
+      dismissPopUpAnimated(*this);
+    });
   });
 }

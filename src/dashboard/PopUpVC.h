@@ -12,8 +12,11 @@
 //
 // Submit sends the kind's request with the explanation (an untouched placeholder goes out
 // empty). The kind's flag stays until the server says "OK", so after an offline or failed
-// attempt Submit can be tried again; on "OK" the flag is emptied, the kind's notification is
-// posted with the pop-up as object and the pop-up closes. Later taps of Submit send nothing.
+// attempt Submit can be tried again; on "OK", while the pop-up is still open and holds what it
+// sent, the flag is emptied, the kind's notification is posted with the pop-up as object (the
+// dashboard finds the stop by the client the pop-up sent for) and the pop-up closes. Later taps
+// of Submit send nothing. A pop-up cancelled before its reply came reports nothing; one whose
+// explanation or reason changed since stays, to send what it holds.
 // Cancel closes it and, while the reject-client or arrived flag is set, posts
 // "pickerNotifiedCancel" so the dashboard reloads; it changes no flag.
 
@@ -81,31 +84,18 @@ class PopUpVC : public PopUpScreen<PopUpVC>,
   void PickerCancelPicker();
   void PickerDonePicker();
 
-  // ---- Requests, one per kind
-  void postAcceptAllRoute(const std::string& techId, const std::string& notes);
-  void postRejectAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
-                          const std::string& longitude);
-  void postClientAccept(const std::string& techId, const std::string& clientId, const std::string& notes,
-                        const std::string& latitude, const std::string& longitude);
-  void postClientReject(const std::string& techId, const std::string& clientId, const std::string& notes,
-                        const std::string& latitude, const std::string& longitude, int64_t rejectReason);
-  void postEnRoute(const std::string& techId, const std::string& clientId, const std::string& notes,
-                   const std::string& latitude, const std::string& longitude);
-  void postArrived(const std::string& techId, const std::string& clientId, const std::string& notes,
-                   const std::string& latitude, const std::string& longitude);
-  void postEndShift(const std::string& techId, const std::string& notes, int64_t rejectReason,
-                    const std::string& latitude, const std::string& longitude);
+  // ---- The request of the pop-up's kind, from what it holds now (nothing without a kind)
+  FormFields statusFields() const;
+  RequestContent heldRequest() const;
+  // The client a client kind's request names: the stored "Client_ID".
+  std::string clientId() const;
 
   // ---- Actions
   void btnSubmitAction();
   void btnCancelAction();
 
  private:
-  // En route and arrived share one body; they differ in status and kind.
-  void postClientOrderStatus(PopUpKind kind, OrderStatus status, const std::string& techId, const std::string& clientId,
-                             const std::string& notes, const std::string& latitude, const std::string& longitude);
-  void sendStatusRequest(PopUpKind kind, FormFields fields);
-  void handleStatusReply(PopUpKind kind, const ServerReply& reply);
+  void handleStatusReply(PopUpKind kind, const ServerReply& reply, const FormAnswer& form);
   void showReasonRow(bool shown);
   // Takes row `row` of the reasons as the chosen one.
   void takeReason(int row);

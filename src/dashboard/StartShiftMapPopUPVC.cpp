@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr const char* kAcceptRouteEndpoint = "dashboardacceptedallroute";
+
 bool isDashboard(const kit::ViewController& controller) { return dynamic_cast<const HomeVC*>(&controller) != nullptr; }
 
 }  // namespace
@@ -41,21 +43,32 @@ void StartShiftMapPopUPVC::popUpDidLoad() {
   txtView->layer().cornerRadius = 6;
 }
 
-void StartShiftMapPopUPVC::btnSubmitAction() {
-  postAcceptAllRoute(storedTechId(), note_->textToSend(), appDelegate().Lat, appDelegate().Long);
+void StartShiftMapPopUPVC::btnSubmitAction() { postAcceptAllRoute(); }
+
+FormFields StartShiftMapPopUPVC::acceptFields() const {
+  return {{"tech_id", storedTechId()},
+          {"statusnotes", note_->textToSend()},
+          filledIn("latitude", appDelegate().Lat),
+          filledIn("longitude", appDelegate().Long)};
 }
 
-void StartShiftMapPopUPVC::postAcceptAllRoute(const std::string& techId, const std::string& notes,
-                                              const std::string& latitude, const std::string& longitude) {
-  sendPopUpRequest("dashboardacceptedallroute",
-                   {{"tech_id", techId}, {"statusnotes", notes}, {"latitude", latitude}, {"longitude", longitude}},
-                   [](StartShiftMapPopUPVC& self, const ServerReply& reply) { self.applyAcceptAllRouteReply(reply); });
+RequestContent StartShiftMapPopUPVC::heldRequest() const {
+  return RequestContent(kAcceptRouteEndpoint).withFields(acceptFields());
 }
 
-void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [this] {
-    dismissPopUpAnimated(*this,
-                         {redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] { self->RedirectToSiteList(); }});
+void StartShiftMapPopUPVC::postAcceptAllRoute() {
+  sendPopUpRequest(kAcceptRouteEndpoint, acceptFields(),
+                   [](StartShiftMapPopUPVC& self, const ServerReply& reply, const FormAnswer& form) {
+                     self.applyAcceptAllRouteReply(reply, form);
+                   });
+}
+
+void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply, const FormAnswer& form) {
+  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [&] {
+    form.act([this] {
+      dismissPopUpAnimated(*this,
+                           {redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] { self->RedirectToSiteList(); }});
+    });
   });
 }
 

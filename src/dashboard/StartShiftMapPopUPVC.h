@@ -4,7 +4,8 @@
 // two position texts (only printed when the view loads) and lays the pop-up over itself
 // (addPopUpAsChild). Submit sends "dashboardacceptedallroute" with the application's current
 // position; the reply's message shows for 0.6 s on the pop-up, and on "OK" the pop-up closes
-// and, 0.8 s later, the navigation stack goes back to the first dashboard on it. After a
+// and, 0.8 s later, the navigation stack goes back to the first dashboard on it (while the
+// pop-up is still open and holds the note it sent; cancelled, it reports nothing). After a
 // failed reply the pop-up stays open and each Submit sends again. An untouched note
 // placeholder goes out as the empty text.
 
@@ -46,14 +47,16 @@ class StartShiftMapPopUPVC : public PopUpScreen<StartShiftMapPopUPVC>, public St
   void popUpDidLoad() override;
 
   void btnSubmitAction();
-  void postAcceptAllRoute(const std::string& techId, const std::string& notes, const std::string& latitude,
-                          const std::string& longitude);
+  void postAcceptAllRoute();
+  // What Submit sends: the note, and the current position.
+  FormFields acceptFields() const;
+  RequestContent heldRequest() const;
   // Pops the navigation stack, animated, to the first dashboard from the bottom; nothing when
   // the stack holds none or the pop-up's parent is in no navigation stack.
   void RedirectToSiteList();
 
  private:
-  void applyAcceptAllRouteReply(const ServerReply& reply);
+  void applyAcceptAllRouteReply(const ServerReply& reply, const FormAnswer& form);
 
   std::shared_ptr<NotesBehaviour> note_;  // the note's placeholder and limit
 };

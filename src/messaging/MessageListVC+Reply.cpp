@@ -116,31 +116,34 @@ void MessageListVC::filenameButtonAction() {
 
 // ---- Without an attachment: a form request
 
-MessageListVC::InputContent MessageListVC::inputContent() const {
-  InputContent content{messageTextField->text(), std::nullopt};
-  if (documentPicked && selectedFileURL) {
-    content.attachment = MessageAttachment{*selectedFileURL, attachmentFileName_, attachmentMimeType_};
+RequestContent MessageListVC::heldReply(const MessageListVC& screen) {
+  // What the person put in: the text and the attachment. Whom it goes to comes from the thread,
+  // which a reload may bring anew meanwhile.
+  RequestContent content(storeEndpoint(screen.family()));
+  content.withFields({{"message", screen.messageTextField->text()}});
+  if (screen.documentPicked && screen.selectedFileURL) {
+    content.withFile("attachment", screen.attachmentFileName_, screen.attachmentMimeType_, *screen.selectedFileURL);
   }
   return content;
 }
 
 void MessageListVC::storeMessageForm() {
   auto self = sharedAs<MessageListVC>();
-  sendFormRequest(
-      *this, storeEndpoint(family()), threadReplyFormFields(family(), replyOf(*this)),
-      [self, sent = inputContent()](const ServerReply& reply) { self->handleStoreMessageReply(reply, sent); });
+  sendForm(SendingForm<MessageListVC>{self, &MessageListVC::heldReply}, storeEndpoint(family()),
+           threadReplyFormFields(family(), replyOf(*this)),
+           [self](const ServerReply& reply, const FormAnswer& form) { self->handleStoreMessageReply(reply, form); });
 }
 
-void MessageListVC::handleStoreMessageReply(const ServerReply& reply, const InputContent& sent) {
+void MessageListVC::handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form) {
   // The refresh that follows a success leaves this on screen until it has been read.
   if (auto message = reply.message()) confirmation_.show(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" keeps what was typed, to send again.
   if (!reply.isOK()) return;
-  if (inputContent() == sent) {
+  form.act([this] {
     clearInput();
     layoutInputBarAtBottom();
-  }
+  });
   fetchConversation();
 }
 
@@ -159,16 +162,15 @@ void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
   MultipartUpload upload = messageUpload(family(), threadReplyUploadFields(family(), replyOf(*this)),
                                          MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
   auto self = sharedAs<MessageListVC>();
-  uploadMultipart(*this, std::move(upload), [self, sent = inputContent()](const UploadReply& reply) {
-    self->handleReplyUploadReply(reply, sent);
-  });
+  uploadForm(SendingForm<MessageListVC>{self, &MessageListVC::heldReply}, std::move(upload),
+             [self](const UploadReply& reply, const FormAnswer& form) { self->handleReplyUploadReply(reply, form); });
 }
 
-void MessageListVC::handleReplyUploadReply(const UploadReply& reply, const InputContent& sent) {
+void MessageListVC::handleReplyUploadReply(const UploadReply& reply, const FormAnswer& form) {
   // Only an "OK" comes here; the road has shown any other status's message and kept the input.
   confirmation_.show(*this, reply.reply.message().value_or("Something wrong"));
   auto self = sharedAs<MessageListVC>();
-  if (inputContent() != sent) {
+  if (!form.stillHeld()) {
     // What the input holds now was written after this was sent: it stays, as it is laid out.
     kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->fetchConversation(); });
     return;

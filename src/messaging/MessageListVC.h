@@ -47,6 +47,7 @@
 #include "messaging/SendConfirmation.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
+#include "ui/FormSend.h"
 
 // What the office attaches is a photo or a document: 50 MB is far beyond either, and bounds what
 // a broken or hostile server can put on the phone's disk.
@@ -130,19 +131,16 @@ class MessageListVC : public kit::ViewController,
   void imagePickerControllerDidCancel(kit::ImagePickerController& picker) override;
   void documentPickerDidPickDocumentAt(kit::DocumentPickerViewController& picker, const kit::URL& url) override;
   void documentPickerWasCancelled(kit::DocumentPickerViewController& picker) override;
-  // What Send sends from the input: the text, and the attachment when one is pending.
-  struct InputContent {
-    std::string text;
-    std::optional<MessageAttachment> attachment;
-    friend bool operator==(const InputContent&, const InputContent&) = default;
-  };
-  InputContent inputContent() const;
+  // What the input holds now, as what Send would send of it: the text, and the attachment when
+  // one is pending.
+  static RequestContent heldReply(const MessageListVC& screen);
   void storeMessageForm();
-  // A successful reply empties the input only while it still holds `sent`: a text edited (or
-  // an attachment picked) since stays, to be sent, or is answered by its own reply.
-  void handleStoreMessageReply(const ServerReply& reply, const InputContent& sent);
+  // A successful reply empties the input only while it still holds what was sent (`form`): a
+  // text edited (or an attachment picked) since stays, to be sent, or is answered by its own
+  // reply.
+  void handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form);
   void storeMessageMultipart(const kit::Data& bytes);
-  void handleReplyUploadReply(const UploadReply& reply, const InputContent& sent);
+  void handleReplyUploadReply(const UploadReply& reply, const FormAnswer& form);
   void resetAfterReply();
 
   // ---- Attachments (MessageListVC+Download.cpp)

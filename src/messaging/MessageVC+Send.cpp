@@ -66,12 +66,17 @@ NewMessage MessageVC::newMessage() const {
                     readMessageOrigin(messageOpenedFrom)};
 }
 
-MessageVC::ComposedMessage MessageVC::composedMessage() const {
-  ComposedMessage composed{newMessage(), std::nullopt};
-  if (documentPicked)
-    composed.attachment = MessageAttachment{selectedFileURL, attachmentFileName_, attachmentMimeType_};
-  return composed;
+RequestContent MessageVC::heldMessage(const MessageVC& screen) {
+  if (screen.documentPicked) {
+    return uploadContent(messageUpload(
+        screen.family(), newMessageUploadFields(screen.family(), screen.newMessage()),
+        MessageAttachment{screen.selectedFileURL, screen.attachmentFileName_, screen.attachmentMimeType_}));
+  }
+  return RequestContent(storeEndpoint(screen.family()))
+      .withFields(newMessageFormFields(screen.family(), screen.newMessage()));
 }
+
+bool MessageVC::composeOpen(const MessageVC& screen) { return isStillShown(screen) && screen.popupView->alpha() > 0; }
 
 // ---- Without an attachment: a form request
 
@@ -80,18 +85,18 @@ void MessageVC::postStoreMessage() {
   if (family() == MessageFamily::perOrder) kit::console("messageOpenedFrom: " + messageOpenedFrom);
   kit::console("store message body: " + formRequestBody(fields));
   auto self = sharedAs<MessageVC>();
-  sendFormRequest(
-      *this, storeEndpoint(family()), std::move(fields),
-      [self, sent = composedMessage()](const ServerReply& reply) { self->handleStoreMessageReply(reply, sent); });
+  sendForm(SendingForm<MessageVC>{self, &MessageVC::heldMessage, &MessageVC::composeOpen}, storeEndpoint(family()),
+           std::move(fields),
+           [self](const ServerReply& reply, const FormAnswer& form) { self->handleStoreMessageReply(reply, form); });
 }
 
-void MessageVC::handleStoreMessageReply(const ServerReply& reply, const ComposedMessage& sent) {
+void MessageVC::handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form) {
   printServerReply(reply);
   if (auto message = reply.message()) confirmation_.show(*this, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" leaves the pop-up open with everything entered, to send again.
   if (!reply.isOK()) return;
-  if (composedMessage() == sent) closeComposePopup();
+  form.act([this] { closeComposePopup(); });
   postFetchMessages(storedTechId());
 }
 
@@ -102,21 +107,20 @@ void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
                                          MessageAttachment{bytes, attachmentFileName_, attachmentMimeType_});
   kit::console("upload parts: " + describe(upload.parameters));
   auto self = sharedAs<MessageVC>();
-  uploadMultipart(*this, std::move(upload), [self, sent = composedMessage()](const UploadReply& reply) {
-    self->handleMessageUploadReply(reply, sent);
-  });
+  uploadForm(SendingForm<MessageVC>{self, &MessageVC::heldMessage, &MessageVC::composeOpen}, std::move(upload),
+             [self](const UploadReply& reply, const FormAnswer& form) { self->handleMessageUploadReply(reply, form); });
 }
 
-void MessageVC::handleMessageUploadReply(const UploadReply& reply, const ComposedMessage& sent) {
+void MessageVC::handleMessageUploadReply(const UploadReply& reply, const FormAnswer& form) {
   // Only a reply whose status is "OK" comes here; the road's own handling has shown any other
   // status's message (or "Something wrong") and left the pop-up as it was.
   confirmation_.show(*this, reply.reply.message().value_or(kUploadMissingMessage));
-  if (composedMessage() == sent) {
+  form.act([this] {
     // What was sent leaves the pop-up at once, and the pop-up takes no further send before it
     // closes.
     forgetSentMessage();
     closingAfterSend_ = true;
-  }
+  });
   auto self = sharedAs<MessageVC>();
   // Not cancelled when the screen is left: the delay keeps the screen until it has run. A
   // pop-up closed (by Cancel) and opened again meanwhile is another message's, and stays.

@@ -17,9 +17,11 @@
 // one attachment, a photo (camera or library) or a document. "Add Message" checks the form and
 // sends it to the family's store endpoint: as a form request without an attachment, as a
 // multipart upload with one. Only a successful send closes and clears the pop-up, and only
-// while the pop-up still holds what it sent (after Cancel, or with another message written since,
-// the pop-up stays as it is); every success reloads the list, whose toast waits until the
-// send's confirmation has been read. Anything else leaves what was typed and attached as it was.
+// while the pop-up is shown and still holds what it sent (after Cancel, or with another message
+// written since, the pop-up stays as it is); every success reloads the list, whose toast waits
+// until the send's confirmation has been read. Anything else leaves what was typed and attached
+// as it was. The same message sent again while the first is on its way (the pop-up cancelled and
+// written again) joins it.
 //
 // Requests hold the screen strongly (a pending request keeps it alive until handled); views
 // hold it weakly.
@@ -46,6 +48,7 @@
 #include "messaging/SendConfirmation.h"
 #include "net/MultipartUpload.h"
 #include "net/ServerReply.h"
+#include "ui/FormSend.h"
 
 class MessageCell;
 
@@ -169,23 +172,19 @@ class MessageVC : public kit::ViewController,
   void attachPickedDocument(const kit::URL& url);
 
   // ---- Sending (MessageVC+Send.cpp)
-  // What "Add Message" sends from the pop-up: the message, and the attachment when one is held.
-  struct ComposedMessage {
-    NewMessage message;
-    std::optional<MessageAttachment> attachment;
-    friend bool operator==(const ComposedMessage&, const ComposedMessage&) = default;
-  };
-  ComposedMessage composedMessage() const;
+  // What "Add Message" would send from the pop-up now, and whether the pop-up is shown.
+  static RequestContent heldMessage(const MessageVC& screen);
+  static bool composeOpen(const MessageVC& screen);
   // Once a success has emptied the pop-up it takes no further send until it has closed.
   void addMessagePopupButtonAction();
   void validateAndSendMessage();
   void postStoreMessage();
   void uploadMessageWithAttachment(const kit::Data& bytes);
-  // A success closes and clears the pop-up only while it still holds `sent`: after Cancel, or
-  // with another message written since, the reply shows its message and reloads the list, and
-  // what the pop-up holds stays (to be sent, or answered by its own reply).
-  void handleStoreMessageReply(const ServerReply& reply, const ComposedMessage& sent);
-  void handleMessageUploadReply(const UploadReply& reply, const ComposedMessage& sent);
+  // A success closes and clears the pop-up only while it still holds what was sent (`form`):
+  // after Cancel, or with another message written since, the reply shows its message and
+  // reloads the list, and what the pop-up holds stays (to be sent, or answered by its own reply).
+  void handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form);
+  void handleMessageUploadReply(const UploadReply& reply, const FormAnswer& form);
 
   MessageFamily family() const { return messageFamily(screenType); }
 

@@ -1,6 +1,7 @@
 #include "net/MultipartUpload.h"
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "kit/foundation/Console.h"
@@ -11,6 +12,7 @@
 #include "net/Reachability.h"
 #include "net/ReplyShapes.h"
 #include "net/RequestInFlight.h"
+#include "net/ServerRequest.h"
 
 namespace {
 
@@ -22,21 +24,64 @@ void appendFiles(kit::MultipartFormData& form, std::vector<UploadFilePart>& file
   }
 }
 
-RequestContent contentOf(const MultipartUpload& upload) {
+// How one that asked for an upload hears its outcome. It holds the screen: the failure toast
+// needs it, and a pending upload keeps its screen alive until its reply has been handled.
+RequestFlight::Hear uploadAsker(std::shared_ptr<kit::ViewController> screen, const MultipartUpload& upload,
+                                std::function<void(const UploadReply&)> onSuccess) {
+  return
+      [screen = std::move(screen), onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
+       missingMessageText = upload.missingMessageText, onFinished = upload.onFinished](const RequestOutcome& outcome) {
+        // However this ends, the caller hears it once the reply's own handling is over.
+        struct Finally {
+          const std::function<void()>& run;
+          ~Finally() {
+            if (run) run();
+          }
+        } finally{onFinished};
+        if (outcome.ending == RequestOutcome::Ending::notEncoded) {
+          if (toastEncodingFailure && screen) showReplyToast(*screen, outcome.error, {});
+          return;
+        }
+        if (outcome.ending != RequestOutcome::Ending::reply || !outcome.reply) return;
+        const ServerReply& reply = *outcome.reply;
+        UploadReply answer{reply.status().value_or(""), reply.message().value_or(""), reply};
+        if (answer.status == "OK") {
+          if (onSuccess) onSuccess(answer);
+          return;
+        }
+        std::string text = reply.message() ? answer.message : missingMessageText;
+        if (!text.empty() && screen) showReplyToast(*screen, text, {});
+      };
+}
+
+}  // namespace
+
+RequestContent uploadContent(const MultipartUpload& upload) {
   RequestContent content(upload.endpoint);
   content.withFields(upload.parameters);
   for (const auto& file : upload.files) content.withFile(file.name, file.fileName, file.mimeType, file.data);
   return content;
 }
 
-}  // namespace
+void joinUpload(kit::ViewController& screen, RequestFlight& flight, MultipartUpload upload,
+                std::function<void(const UploadReply&)> onSuccess) {
+  flight.wait(screen, uploadAsker(screen.weak_from_this().lock(), upload, std::move(onSuccess)));
+  if (upload.onJoined) upload.onJoined();
+}
 
 void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
                      std::function<void(const UploadReply&)> onSuccess) {
-  auto claim = upload.claim ? std::move(upload.claim) : RequestClaim::take(screen, contentOf(upload));
-  if (claim->refused()) return;
+  auto flight = std::move(upload.flight);
+  std::optional<RequestContent> content;
+  if (!flight) {
+    content = uploadContent(upload);
+    // The same upload on its way already: this one takes its outcome instead of going again.
+    if (auto onItsWay = RequestFlight::onItsWay(*content)) {
+      joinUpload(screen, *onItsWay, std::move(upload), std::move(onSuccess));
+      return;
+    }
+  }
   if (!isConnectedToNetwork()) {
-    claim->release();
     auto alert =
         kit::AlertController::make("Alert", "Internet Connection not Available!", kit::AlertControllerStyle::alert);
     alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
@@ -45,8 +90,12 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
     // nothing will be sent, so nothing would stop it.
     stopOverlay();
     if (upload.onFinished) upload.onFinished();
+    // A flight departed at the tap ends here; whoever joined it meanwhile keeps what they hold.
+    if (flight) flight->land({.ending = RequestOutcome::Ending::noReply});
     return;
   }
+  if (!flight) flight = RequestFlight::depart(*content);
+  flight->wait(screen, uploadAsker(screen.weak_from_this().lock(), upload, std::move(onSuccess)));
   kit::ProgressOverlay::shared().start();
 
   kit::UploadRequest request;
@@ -65,47 +114,29 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
     progress = [](double fraction) { kit::ProgressOverlay::shared().setProgress(fraction); };
   }
 
-  // Controllers are always shared; the failure toast needs the screen, so the upload keeps it.
-  auto keep = screen.weak_from_this().lock();
-  kit::Uploader::shared()->upload(
-      std::move(request), std::move(progress),
-      [keep, claim, onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
-       missingMessageText = std::move(upload.missingMessageText),
-       onFinished = std::move(upload.onFinished)](kit::UploadResult result) {
-        claim->release();
-        // However this ends, the caller hears it once the reply's own handling is over.
-        struct Finally {
-          const std::function<void()>& run;
-          ~Finally() {
-            if (run) run();
-          }
-        } finally{onFinished};
-        if (auto* encoding = std::get_if<kit::UploadEncodingError>(&result)) {
-          kit::console("multipart upload encodingError: " + encoding->description);
-          stopOverlay();
-          if (toastEncodingFailure && keep) showReplyToast(*keep, encoding->description, {});
-          return;
-        }
-        if (auto* error = std::get_if<kit::URLError>(&result)) {
-          kit::console("multipart upload error: " + error->description);
-          stopOverlay();
-          return;
-        }
-        stopOverlay();
-        auto reply = ServerReply::parse(std::get<kit::Data>(result));
-        if (!reply) {
-          kit::console("Json parse error: " + reply.error());
-          return;
-        }
-        kit::console("result: " + reply->description());
-        UploadReply answer{reply->status().value_or(""), reply->message().value_or(""), *reply};
-        if (answer.status == "OK") {
-          if (onSuccess) onSuccess(answer);
-          return;
-        }
-        std::string text = reply->message() ? answer.message : missingMessageText;
-        if (!text.empty() && keep) showReplyToast(*keep, text, {});
-      });
+  kit::Uploader::shared()->upload(std::move(request), std::move(progress), [flight](kit::UploadResult result) {
+    if (auto* encoding = std::get_if<kit::UploadEncodingError>(&result)) {
+      kit::console("multipart upload encodingError: " + encoding->description);
+      stopOverlay();
+      flight->land({.ending = RequestOutcome::Ending::notEncoded, .error = encoding->description});
+      return;
+    }
+    if (auto* error = std::get_if<kit::URLError>(&result)) {
+      kit::console("multipart upload error: " + error->description);
+      stopOverlay();
+      flight->land({.ending = RequestOutcome::Ending::noReply, .error = error->description});
+      return;
+    }
+    stopOverlay();
+    auto reply = ServerReply::parse(std::get<kit::Data>(result));
+    if (!reply) {
+      kit::console("Json parse error: " + reply.error());
+      flight->land({.ending = RequestOutcome::Ending::unreadableReply, .error = reply.error()});
+      return;
+    }
+    kit::console("result: " + reply->description());
+    flight->land({.ending = RequestOutcome::Ending::reply, .reply = *reply});
+  });
 }
 
 void showUploadResultAlert(kit::ViewController& screen, const std::string& message, std::function<void()> onOK) {

@@ -20,8 +20,10 @@
 //    "result:" and the reply are printed, and "status" "OK" runs onSuccess while any other
 //    status (a missing one included) shows "message" as a toast (3 seconds, centre).
 // The pending upload keeps its screen alive until its reply has been handled. While it is on
-// its way the same upload (the same endpoint, text parts and files), from whichever screen, is
-// refused: the person is told so and nothing else happens (RequestInFlight.h).
+// its way the same upload (the same endpoint, text parts and files), from whichever screen,
+// joins it instead of going again (RequestInFlight.h): onJoined runs at once, and what follows
+// its outcome (onSuccess, the failure's message, onFinished) follows for the one that joined
+// too, over its own screen.
 
 #include <functional>
 #include <memory>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "kit/foundation/Data.h"
+#include "net/FormField.h"
 #include "net/RequestInFlight.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
@@ -62,9 +65,11 @@ struct MultipartUpload {
   // Runs once on the main queue however the upload ended: after onSuccess or the failure's
   // message, after a transport or encoding failure, or at once when the offline check refused.
   std::function<void()> onFinished = {};
-  // The claim a send that prepared its parts first took at the tap, with the content it was
-  // about to send (RequestInFlight.h); when empty, the road takes it for the parts above.
-  std::shared_ptr<RequestClaim> claim = {};
+  // The same upload was on its way: this one joined it instead of going again.
+  std::function<void()> onJoined = {};
+  // The flight a send that prepared its parts first departed at the tap, with the content it
+  // was about to send (RequestInFlight.h); when empty, the road takes it for the parts above.
+  std::shared_ptr<RequestFlight> flight = {};
 };
 
 // What a readable upload reply holds: "status" and "message" as texts (empty when missing or
@@ -77,6 +82,15 @@ struct UploadReply {
 
 void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
                      std::function<void(const UploadReply&)> onSuccess);
+
+// What makes `upload` the request it is (RequestInFlight.h): its endpoint, text parts and files.
+RequestContent uploadContent(const MultipartUpload& upload);
+
+// Joins `flight`, the same upload on its way: what follows its outcome follows for `screen` as
+// described above (with `upload`'s toast settings and onFinished; its parts are not sent). Runs
+// upload.onJoined.
+void joinUpload(kit::ViewController& screen, RequestFlight& flight, MultipartUpload upload,
+                std::function<void(const UploadReply&)> onSuccess);
 
 // The success alert of the collection uploads: empty title, the reply's message and one "OK"
 // whose action the caller gives.

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
-
-#include "kit/ui/ViewController.h"
-#include "net/ReplyShapes.h"
 
 namespace {
 
@@ -36,13 +34,13 @@ constexpr std::array<std::string_view, 20> kRepeatable = {
     "servicehublist",
 };
 
-// Filled in by the application, not chosen: where the phone is, the push id, and the moments a
-// form takes for itself as it opens. Two taps of one intent may differ in them.
-constexpr std::array<std::string_view, 6> kNotContent = {
-    "latitude", "longitude", "player_id", "drawdate", "draw_date", "drop_date",
-};
-
 std::string_view pathOf(std::string_view endpoint) { return endpoint.substr(0, endpoint.find('?')); }
+
+// What stands in the key for a value or a file's bytes: its length and a 64-bit digest. A photo
+// may be megabytes, and what the key keeps is no copy of what was typed (a password).
+std::string digestOf(std::string_view bytes) {
+  return std::to_string(bytes.size()) + "#" + std::to_string(std::hash<std::string_view>{}(bytes));
+}
 
 // A piece of the key that cannot run into the next one, whatever bytes it holds.
 void appendPiece(std::string& key, std::string_view piece) {
@@ -54,17 +52,19 @@ void appendPiece(std::string& key, std::string_view piece) {
 struct Entry {
   uint64_t id;
   std::string key;
+  std::weak_ptr<RequestFlight> flight;
 };
 
-// Claims may be let go off the main queue (a completion dropped by a session as it shuts down).
+// Flights may be let go off the main queue (a completion dropped by a session as it shuts down).
 struct Registry {
   std::mutex mutex;
   std::vector<Entry> entries;
   uint64_t lastId = 0;
 
   // With the mutex held.
-  bool holds(const std::string& key) const {
-    return std::ranges::any_of(entries, [&](const Entry& e) { return e.key == key; });
+  std::shared_ptr<RequestFlight> find(const std::string& key) const {
+    auto found = std::ranges::find_if(entries, [&](const Entry& e) { return e.key == key; });
+    return found == entries.end() ? nullptr : found->flight.lock();
   }
 };
 
@@ -82,10 +82,10 @@ RequestContent::RequestContent(std::string_view endpoint) : endpoint_(pathOf(end
 
 RequestContent& RequestContent::withFields(const FormFields& fields) {
   for (const auto& field : fields) {
-    if (std::ranges::find(kNotContent, field.key) != kNotContent.end()) continue;
+    if (field.filledIn) continue;
     key_ += 'f';
     appendPiece(key_, field.key);
-    appendPiece(key_, field.value);
+    appendPiece(key_, digestOf(field.value));
   }
   return *this;
 }
@@ -96,40 +96,51 @@ RequestContent& RequestContent::withFile(std::string_view name, std::string_view
   appendPiece(key_, name);
   appendPiece(key_, fileName);
   appendPiece(key_, mimeType);
-  // A photo may be megabytes; its length and a 64-bit digest stand for it.
-  appendPiece(key_, std::to_string(bytes.size()) + "#" + std::to_string(std::hash<std::string_view>{}(bytes)));
+  appendPiece(key_, digestOf(bytes));
   return *this;
 }
 
-bool RequestClaim::changesServerState(std::string_view endpoint) {
+bool RequestFlight::changesServerState(std::string_view endpoint) {
   return std::ranges::find(kRepeatable, pathOf(endpoint)) == kRepeatable.end();
 }
 
-bool RequestClaim::onItsWay(const RequestContent& content) {
+std::shared_ptr<RequestFlight> RequestFlight::onItsWay(const RequestContent& content) {
+  if (!changesServerState(content.endpoint())) return nullptr;
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  return r.holds(content.key());
+  return r.find(content.key());
 }
 
-std::shared_ptr<RequestClaim> RequestClaim::take(kit::ViewController& screen, const RequestContent& content) {
-  if (!changesServerState(content.endpoint())) return std::shared_ptr<RequestClaim>(new RequestClaim(0, false));
-  bool refused = false;
-  uint64_t id = 0;
-  {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    refused = r.holds(content.key());
-    if (!refused) {
-      id = ++r.lastId;
-      r.entries.push_back(Entry{id, content.key()});
-    }
+std::shared_ptr<RequestFlight> RequestFlight::depart(const RequestContent& content) {
+  if (!changesServerState(content.endpoint())) return std::shared_ptr<RequestFlight>(new RequestFlight(0));
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto flight = std::shared_ptr<RequestFlight>(new RequestFlight(++r.lastId));
+  r.entries.push_back(Entry{flight->id_, content.key(), flight});
+  return flight;
+}
+
+RequestFlight::~RequestFlight() { release(); }
+
+bool RequestFlight::wait(const kit::ViewController& screen, Hear hear) {
+  if (std::ranges::any_of(askers_, [&](const auto& asker) { return asker.first == &screen; })) return false;
+  askers_.emplace_back(&screen, std::move(hear));
+  return true;
+}
+
+void RequestFlight::land(const RequestOutcome& outcome) {
+  if (landed_) return;
+  landed_ = true;
+  release();
+  // A handler may ask for the same request again (a retry): it departs a new flight.
+  auto askers = std::move(askers_);
+  askers_.clear();
+  for (auto& [screen, hear] : askers) {
+    if (hear) hear(outcome);
   }
-  // Nothing is sent, and what was typed stays where it is: the person is told why.
-  if (refused) showReplyToast(screen, kStillBeingSentText, {});
-  return std::shared_ptr<RequestClaim>(new RequestClaim(id, refused));
 }
 
-void RequestClaim::release() {
+void RequestFlight::release() {
   if (id_ == 0) return;
   auto& r = registry();
   std::lock_guard lock(r.mutex);

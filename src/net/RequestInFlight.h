@@ -1,47 +1,52 @@
 #pragma once
 
-// One request at a time: while a request that changes the server's state is on its way, the
-// same request is not sent again, from whichever screen. A double click on Login, an impatient
-// finger on Submit, the same pop-up cancelled, opened again and submitted again, a thread left
-// and opened again to send the same reply: each change reaches the server once.
+// One request at a time, as a single flight: while a request that changes the server's state is
+// on its way, the same request is not sent again, from whichever screen; whoever asks for it
+// meanwhile joins the one on its way and hears how it ended as if it had sent it. A double click
+// on Login, an impatient finger on Submit, the same pop-up cancelled, opened again and submitted
+// again, a thread left and opened again to send the same reply: each change reaches the server
+// once, and each that asked for it gets its outcome.
 //
 // "The same request" is the same endpoint (the text before any "?") with the same content: the
 // text after the "?", the fields in their order, and for an upload each file (its part name,
-// file name, type and bytes). Left out of the content are the fields the application fills in
-// by itself and that change between two taps of one intent without changing what the person
-// asked for: where the phone is ("latitude", "longitude"), the push id ("player_id"), and the
-// moments a form takes for itself as it opens ("drawdate", "draw_date", "drop_date": a pop-up
-// opened again takes the time anew).
+// file name, type and bytes). Left out of the content are the fields a form marks as filled in
+// by itself and untouched by the person (FormField.h): two taps of one intent may differ in them
+// without asking for anything else. A different request is always sent, also to the same
+// endpoint from the same screen (a second, different message; another client's transfer; a
+// corrected time).
 //
-// A different request is always sent, also to the same endpoint from the same screen (a second,
-// different message; another client's transfer; an edited reply): a screen's reply handler
-// therefore acts on its form only while the form still holds what that reply answers.
-// The same request while the first is on its way is refused, and the person is told so on the
-// screen that tried ("Your previous request is still being sent"); nothing else happens, so
-// what they typed or chose stays as it is. Once the first has ended, however it ended, it can be
-// sent again. Reads (lists, records, label files) and the position report a timer repeats are
-// never held back: a screen may ask for its list again while the first answer is still coming
-// (the dashboard asks for its orders twice as it first appears).
+// The two roads (sendFormRequest, uploadMultipart) take the flight themselves: the first to ask
+// departs it and sends; a later one joins it (the road says so through its onJoined, and sends
+// nothing); a screen that already waits for the flight is not added twice, so it hears the
+// outcome once. However the request ends (a reply of any kind, an unreadable reply, a transport
+// failure or time-out, an upload that could not be encoded or found the phone offline) the
+// flight lands: the same request may go again from then on, and everyone who asked hears the
+// outcome through their own handlers, in the order they asked. Reads (lists, records, label
+// files) and the position report a timer repeats are never joined: a screen may ask for its list
+// again while the first answer is still coming.
 //
-// The two roads (sendFormRequest, uploadMultipart) take the claim themselves and let it go
-// however the request ends: a reply of any kind, an unreadable reply, a transport failure or
-// time-out, or refused offline before anything was sent. No screen does anything for it. Only
-// a send that must first prepare its parts off the main queue (photos compressed before the
-// upload) claims at the tap, with the content it is about to send, so a tap while it prepares
-// is refused too, and hands the claim to the road:
+// What an outcome does to the form that asked is the form's business, above the road
+// (ui/FormSend.h). A send that must first prepare its parts off the main queue (photos
+// compressed before the upload) takes the flight at the tap, with the content it is about to
+// send, so that a tap while it prepares joins too, and hands the flight to the road:
 //
-//   auto claim = RequestClaim::take(*this, RequestContent(endpoint).withFields(fields).withFile(...));
-//   if (claim->refused()) return;   // the person has been told
+//   if (auto onItsWay = RequestFlight::onItsWay(content)) return joinUpload(*this, *onItsWay, upload, onSuccess);
+//   auto flight = RequestFlight::depart(content);
 //   ...                             // later, on the main queue
-//   upload.claim = claim;
+//   upload.flight = flight;
 //   uploadMultipart(*this, std::move(upload), onSuccess);
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "net/ServerRequest.h"
+#include "net/FormField.h"
+#include "net/ServerReply.h"
 
 namespace kit {
 class ViewController;
@@ -53,7 +58,7 @@ class RequestContent {
   // `endpoint` as the road sends it, with any "?" and the text after it.
   explicit RequestContent(std::string_view endpoint);
 
-  // The fields in their order, less the ones the application fills in by itself.
+  // The fields in their order, less the ones the form filled in by itself.
   RequestContent& withFields(const FormFields& fields);
   // One file part. Only a digest of the bytes is kept.
   RequestContent& withFile(std::string_view name, std::string_view fileName, std::string_view mimeType,
@@ -69,33 +74,52 @@ class RequestContent {
   std::string key_;
 };
 
-// The message a refused request shows.
-inline constexpr const char* kStillBeingSentText = "Your previous request is still being sent";
+// How a request ended, as each that asked for it hears it.
+struct RequestOutcome {
+  enum class Ending {
+    reply,            // a JSON object came back: `reply`
+    unreadableReply,  // something else came back (empty, not JSON, not an object): `error` says what
+    noReply,          // a transport failure, a time-out, a reply past its bound, or never sent (offline)
+    notEncoded,       // an upload whose body could not be built: nothing was sent; `error` says why
+  };
+  Ending ending = Ending::noReply;
+  std::optional<ServerReply> reply = std::nullopt;
+  std::string error = {};
+};
 
-class RequestClaim {
+class RequestFlight {
  public:
-  // The claim of the request `content`. Refused when the same request is on its way: the
-  // person is told so over `screen`. Empty (never refused, holding nothing) for a request that
-  // changes nothing.
-  static std::shared_ptr<RequestClaim> take(kit::ViewController& screen, const RequestContent& content);
-
-  // Whether the same request as `content` is on its way now.
-  static bool onItsWay(const RequestContent& content);
+  using Hear = std::function<void(const RequestOutcome&)>;
 
   // Whether `endpoint` changes what the server holds (so one at a time).
   static bool changesServerState(std::string_view endpoint);
 
-  RequestClaim(const RequestClaim&) = delete;
-  RequestClaim& operator=(const RequestClaim&) = delete;
-  ~RequestClaim() { release(); }
+  // The flight of the same request as `content` while it is on its way; nothing otherwise (and
+  // always nothing for a request that changes nothing).
+  static std::shared_ptr<RequestFlight> onItsWay(const RequestContent& content);
+  // A new flight of `content`, on its way from now until it lands. A request that changes
+  // nothing gets a flight nobody can join.
+  static std::shared_ptr<RequestFlight> depart(const RequestContent& content);
 
-  bool refused() const { return refused_; }
-  // The request has ended: the same request may go again. Letting go twice changes nothing.
-  void release();
+  RequestFlight(const RequestFlight&) = delete;
+  RequestFlight& operator=(const RequestFlight&) = delete;
+  // A flight dropped before it landed (a completion dropped by a session as it shuts down)
+  // lets the request go again; nobody hears anything.
+  ~RequestFlight();
+
+  // `hear` runs with the outcome once the flight lands. False, and nothing added, when `screen`
+  // already waits for it. On the main queue only, as landing is.
+  bool wait(const kit::ViewController& screen, Hear hear);
+  // The request has ended: the same request may go again from now, then every one that asked
+  // hears `outcome`, in the order they asked. Landing again does nothing.
+  void land(const RequestOutcome& outcome);
 
  private:
-  RequestClaim(uint64_t id, bool refused) : id_(id), refused_(refused) {}
+  explicit RequestFlight(uint64_t id) : id_(id) {}
+  // Lets the request go again (under the registry's lock; off the main queue too).
+  void release();
 
-  uint64_t id_ = 0;  // 0: holds nothing
-  bool refused_ = false;
+  uint64_t id_ = 0;  // 0: joined by nobody (a read), or already landed
+  bool landed_ = false;
+  std::vector<std::pair<const kit::ViewController*, Hear>> askers_;
 };

@@ -14,20 +14,21 @@
 
 namespace {
 
-// What the completion carries from the session's queue to the main queue. It holds the screen,
-// so a pending request keeps it alive until the handler has run.
-struct PendingReply {
-  std::shared_ptr<kit::ViewController> screen;
-  // Let go as the reply comes back (or, should the session drop the completion, with it).
-  std::shared_ptr<RequestClaim> claim;
-  std::function<void(const ServerReply&)> onReply;
-  std::function<void()> onUnreadableReply;
-  std::function<void()> onFinished;
-
-  void finished() const {
+// How one that asked for a form request hears its outcome. It holds the screen, so a pending
+// request keeps it alive until its handlers have run.
+RequestFlight::Hear formRequestAsker(std::shared_ptr<kit::ViewController> screen,
+                                     std::function<void(const ServerReply&)> onReply,
+                                     std::function<void()> onUnreadableReply, std::function<void()> onFinished) {
+  return [screen = std::move(screen), onReply = std::move(onReply), onUnreadableReply = std::move(onUnreadableReply),
+          onFinished = std::move(onFinished)](const RequestOutcome& outcome) {
+    if (outcome.ending == RequestOutcome::Ending::reply && outcome.reply) {
+      if (onReply) onReply(*outcome.reply);
+    } else if (outcome.ending == RequestOutcome::Ending::unreadableReply) {
+      if (onUnreadableReply) onUnreadableReply();
+    }
     if (onFinished) onFinished();
-  }
-};
+  };
+}
 
 std::string& baseURL() {
   static std::string url;
@@ -58,11 +59,18 @@ std::string formRequestBody(const FormFields& fields) {
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
-  // The same request on its way already: the person has been told, nothing more happens.
-  auto claim = RequestClaim::take(screen, RequestContent(endpoint).withFields(fields));
-  if (claim->refused()) return;
+  const auto content = RequestContent(endpoint).withFields(fields);
+  auto asker = [&] {
+    return formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), std::move(options.onUnreadableReply),
+                            std::move(options.onFinished));
+  };
+  // The same request on its way already: this one takes its outcome instead of going again.
+  if (auto onItsWay = RequestFlight::onItsWay(content)) {
+    onItsWay->wait(screen, asker());
+    if (options.onJoined) options.onJoined();
+    return;
+  }
   if (options.checkConnectivity && !isConnectedToNetwork()) {
-    claim->release();
     showNoInternetAlert(screen);
     if (options.onFinished) options.onFinished();
     return;
@@ -77,33 +85,27 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   request.body = formRequestBody(fields);
 
-  auto pending =
-      std::make_shared<PendingReply>(PendingReply{screen.weak_from_this().lock(), std::move(claim), std::move(onReply),
-                                                  std::move(options.onUnreadableReply), std::move(options.onFinished)});
-
+  auto flight = RequestFlight::depart(content);
+  flight->wait(screen, asker());
   kit::URLSession::shared()->dataTask(
-      std::move(request), [pending](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
+      std::move(request), [flight](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         // On the session's queue: only the parsing happens here.
         if (!result.ok()) {
-          kit::MainQueue::main().async([pending = std::move(pending)] {
-            pending->claim->release();
+          kit::MainQueue::main().async([flight = std::move(flight)] {
             kit::ProgressOverlay::shared().stop();
-            pending->finished();
+            flight->land({.ending = RequestOutcome::Ending::noReply});
           });
           return;
         }
         auto reply = ServerReply::parse(result->data);
-        kit::MainQueue::main().async([pending = std::move(pending), reply = std::move(reply)] {
-          pending->claim->release();
+        kit::MainQueue::main().async([flight = std::move(flight), reply = std::move(reply)] {
           if (!reply.ok()) {
             kit::console("Json parse error: " + reply.error());
             kit::ProgressOverlay::shared().stop();
-            if (pending->onUnreadableReply) pending->onUnreadableReply();
-            pending->finished();
+            flight->land({.ending = RequestOutcome::Ending::unreadableReply, .error = reply.error()});
             return;
           }
-          if (pending->onReply) pending->onReply(*reply);
-          pending->finished();
+          flight->land({.ending = RequestOutcome::Ending::reply, .reply = *reply});
         });
       });
 }

@@ -24,30 +24,24 @@
 // pull-to-refresh spinner or disarms a pending upload there, so no ending leaves either stuck.
 // The request is never cancelled or retried, and a pending request keeps its screen alive
 // until its handlers have run, also after the screen has left the navigation stack.
-// A request that changes the server's state is sent only when the same request (the same
-// endpoint and content, from whichever screen) is not on its way already (RequestInFlight.h); a
-// refused one tells the person so and does nothing else, not even onFinished. It may go again
-// as soon as the first has ended, before the first's handlers run.
+// A request that changes the server's state goes only when the same request (the same endpoint
+// and content, from whichever screen) is not on its way already (RequestInFlight.h); otherwise
+// it joins the one on its way: nothing is sent, onJoined runs at once, and the handlers run with
+// the first one's outcome, as if it had been sent (onReply with its reply, onUnreadableReply,
+// onFinished), unless the screen already waits for it: then it hears it once. The same request
+// may go again as soon as the first has ended, before its handlers run.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "net/FormField.h"
 #include "net/ServerReply.h"
 
 namespace kit {
 class ViewController;
 }
-
-// One body pair. The body carries the fields in the order of the list.
-struct FormField {
-  std::string key;
-  std::string value;
-  friend bool operator==(const FormField&, const FormField&) = default;
-};
-
-using FormFields = std::vector<FormField>;
 
 // How long a request to the laboratory server may take, from its first byte to its reply's last.
 inline constexpr double kServerRequestTimeout = 60.0;
@@ -79,6 +73,8 @@ struct FormRequestOptions {
   std::function<void()> onFinished = {};
   // The longest reply taken: a list that grows with the years has a bound of its own.
   int64_t maximumReplyBytes = kMaxServerReplyBytes;
+  // The same request was on its way: this one joined it instead of going again.
+  std::function<void()> onJoined = {};
 };
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,

@@ -78,12 +78,30 @@ void LoginVC::btnLoginAction() {
             userDefaults().stringForKey(SessionKey::playerId).value_or(""));
 }
 
-void LoginVC::postLogin(const std::string& email, const std::string& password, const std::string& playerId) {
-  sendFormRequest(*this, "checklogin", {{"email", email}, {"password", password}, {"player_id", playerId}},
-                  [self = sharedAs<LoginVC>()](const ServerReply& reply) { self->handleLoginReply(reply); });
+namespace {
+
+// The push id is the application's own: it may arrive between two taps of one sign-in.
+FormFields loginFields(const std::string& email, const std::string& password, const std::string& playerId) {
+  return {{"email", email}, {"password", password}, filledIn("player_id", playerId)};
 }
 
-void LoginVC::handleLoginReply(const ServerReply& reply) {
+}  // namespace
+
+RequestContent LoginVC::heldLogin(const LoginVC& screen) {
+  return RequestContent("checklogin")
+      .withFields(loginFields(screen.txtFieldEmail->text(), screen.txtFieldPwsd->text(),
+                              userDefaults().stringForKey(SessionKey::playerId).value_or("")));
+}
+
+void LoginVC::postLogin(const std::string& email, const std::string& password, const std::string& playerId) {
+  sendForm(SendingForm<LoginVC>{sharedAs<LoginVC>(), &LoginVC::heldLogin}, "checklogin",
+           loginFields(email, password, playerId),
+           [self = sharedAs<LoginVC>()](const ServerReply& reply, const FormAnswer& form) {
+             self->handleLoginReply(reply, form);
+           });
+}
+
+void LoginVC::handleLoginReply(const ServerReply& reply, const FormAnswer& form) {
   printServerReply(reply);
   if (auto message = reply.message()) showReplyToast(*this, *message, kLoginToast);
   kit::ProgressOverlay::shared().stop(2.0);
@@ -99,16 +117,19 @@ void LoginVC::handleLoginReply(const ServerReply& reply) {
     return;
   }
 
-  userDefaults().setString(SessionKey::loggedin, SessionKey::loggedInYes);
-  // The password has done its work and leaves the screen at once.
-  txtFieldPwsd->setText("");
-  kit::MainQueue::main().asyncAfter(1.0, [self = sharedAs<LoginVC>()] { self->verificationsScreen(); });
-  userDefaults().setString(SessionKey::deviceId, session->deviceId);
-  userDefaults().setString(SessionKey::techUserId, session->techId);
-  imageURL = session->techImage;
-  userDefaults().setString(SessionKey::techImage, session->techImage);
-  userDefaults().setString(SessionKey::userName, session->userName);
-  userDefaults().setString(SessionKey::techContact, session->techContact);
+  // An e-mail or password changed since this was sent is the person's next sign-in: it stays.
+  form.act([&] {
+    userDefaults().setString(SessionKey::loggedin, SessionKey::loggedInYes);
+    // The password has done its work and leaves the screen at once.
+    txtFieldPwsd->setText("");
+    kit::MainQueue::main().asyncAfter(1.0, [self = sharedAs<LoginVC>()] { self->verificationsScreen(); });
+    userDefaults().setString(SessionKey::deviceId, session->deviceId);
+    userDefaults().setString(SessionKey::techUserId, session->techId);
+    imageURL = session->techImage;
+    userDefaults().setString(SessionKey::techImage, session->techImage);
+    userDefaults().setString(SessionKey::userName, session->userName);
+    userDefaults().setString(SessionKey::techContact, session->techContact);
+  });
 }
 
 void LoginVC::verificationsScreen() {

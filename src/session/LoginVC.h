@@ -4,7 +4,8 @@
 // "checklogin". An accepted login stores the session and, one second later, pushes the
 // dashboard with the technician's image link. The password lives only in its text field (which
 // empties each time the screen appears) and in the one request; it is never stored, kept in a
-// member or printed.
+// member or printed. A login that comes back accepted signs in only while the screen still holds
+// the e-mail and password it was sent with.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
 #include "net/ServerReply.h"
+#include "ui/FormSend.h"
 
 class LoginVC : public kit::ViewController, public kit::TextFieldDelegate {
  public:
@@ -33,6 +35,7 @@ class LoginVC : public kit::ViewController, public kit::TextFieldDelegate {
 
  private:
   void postLogin(const std::string& email, const std::string& password, const std::string& playerId);
-  void handleLoginReply(const ServerReply& reply);
+  void handleLoginReply(const ServerReply& reply, const FormAnswer& form);
+  static RequestContent heldLogin(const LoginVC& screen);
   void verificationsScreen();
 };

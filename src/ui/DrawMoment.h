@@ -19,6 +19,7 @@
 
 #include "kit/foundation/Date.h"
 #include "kit/ui/DatePicker.h"
+#include "net/FormField.h"
 
 // The draw moment sent to the server: the day of `chosenDate` and the time of day of
 // `chosenTime`, "yyyy-MM-dd HH:mm:ss" in the device's time zone, Gregorian digits whatever the
@@ -39,3 +40,11 @@ std::string mediumTimeText(kit::Date time);
 // stopped there: returns that time, or nothing when `chosenTime` stands.
 std::optional<kit::Date> followChosenDay(kit::DatePicker& timeWheel, kit::Date day, kit::Date chosenTime,
                                          kit::Date openedAt);
+
+// A moment a form takes for itself as it opens and the person may set on its wheels, as a field:
+// filled in by the form while it still is the opening moment, the person's once they set
+// another (a corrected time is a request of its own).
+inline FormField momentField(std::string key, std::string sent, const std::string& opening) {
+  const bool untouched = sent == opening;
+  return {std::move(key), std::move(sent), untouched};
+}

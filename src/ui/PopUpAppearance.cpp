@@ -27,6 +27,19 @@ bool takeClosed(const kit::ViewController& popup) {
   return found;
 }
 
+// Pop-ups whose close has begun and that have not left their opener yet.
+std::vector<std::weak_ptr<kit::ViewController>>& closingPopUps() {
+  static std::vector<std::weak_ptr<kit::ViewController>> list;
+  return list;
+}
+
+void forgetClosing(const kit::ViewController& popup) {
+  std::erase_if(closingPopUps(), [&](const std::weak_ptr<kit::ViewController>& entry) {
+    auto controller = entry.lock();
+    return !controller || controller.get() == &popup;
+  });
+}
+
 void leaveOpener(const std::shared_ptr<kit::ViewController>& popup) {
   if (!popup->children().empty()) {
     closedWithChildren().push_back(popup);
@@ -34,6 +47,7 @@ void leaveOpener(const std::shared_ptr<kit::ViewController>& popup) {
   }
   auto opener = popup->parent();
   popup->removeFromParentViewController();
+  forgetClosing(*popup);
   if (opener && opener->children().empty() && takeClosed(*opener)) leaveOpener(opener);
 }
 
@@ -54,6 +68,8 @@ void showPopUpAnimated(kit::ViewController& popup) {
 void dismissPopUpAnimated(kit::ViewController& popup, PopUpAfterClose after) {
   auto view = popup.view();
   auto closing = popup.shared_from_this();
+  forgetClosing(popup);
+  closingPopUps().push_back(closing);
   // The steps still to run before the pop-up leaves its opener.
   auto remaining = std::make_shared<int>(after.work ? 2 : 1);
   auto stepDone = [closing, remaining] {
@@ -78,8 +94,15 @@ void dismissPopUpAnimated(kit::ViewController& popup, PopUpAfterClose after) {
   }
 }
 
+bool isStillShown(const kit::ViewController& screen) {
+  if (!screen.parent()) return false;
+  return std::ranges::none_of(
+      closingPopUps(), [&](const std::weak_ptr<kit::ViewController>& entry) { return entry.lock().get() == &screen; });
+}
+
 void addPopUpAsChild(kit::ViewController& opener, const std::shared_ptr<kit::ViewController>& popup) {
   if (!popup) return;
+  forgetClosing(*popup);
   auto openerView = opener.view();
   opener.addChildViewController(popup);
   popup->view()->setFrame(openerView->frame());

@@ -46,6 +46,10 @@ struct PopUpAfterClose {
 // still holding pop-ups of its own that have not closed yet leaves when the last of them has.
 void dismissPopUpAnimated(kit::ViewController& popup, PopUpAfterClose after = {});
 
+// Whether `screen` is still before the person: it has a parent (the screen a pop-up lies over, a
+// navigation stack) and no close (dismissPopUpAnimated) has begun.
+bool isStillShown(const kit::ViewController& screen);
+
 // Lays `popup` over `opener` the way every opener does: child first, then its view (loading
 // it, so set the pop-up's properties before) gets the opener's view frame and goes on top of
 // the opener's view, then the pop-up hears that it moved to its parent.

@@ -23,7 +23,14 @@
 //   o.viewPopUp->setFrame(centredCard(root.bounds(), 20, cardWidth, column.y() + 20));
 //   // popUpDidLoad (the base's sealed viewDidLoad runs it after the dim, the animation in and
 //   // the corners): the pop-up's own set-up
-//   // Submit: sendPopUpRequest("endpoint", {{"key", value}}, [](MyPopUp& self, const ServerReply& reply) {...});
+//   // What Submit sends, made from what the pop-up holds now (the base asks for it again as the
+//   // reply comes: a reply acts on the pop-up only while it still holds what was sent):
+//   RequestContent heldRequest() const { return RequestContent("endpoint").withFields(myFields()); }
+//   // Submit:
+//   sendPopUpRequest("endpoint", myFields(), [](MyPopUp& self, const ServerReply& reply, const FormAnswer& form) {
+//     ...                                      // the toast, whatever the pop-up holds
+//     form.act([&] { self.closePopUp(); });   // only while it is open and holds what it sent
+//   });
 
 #include <functional>
 #include <initializer_list>
@@ -39,8 +46,11 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
+#include "net/MultipartUpload.h"
+#include "net/RequestInFlight.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
+#include "ui/FormSend.h"
 #include "ui/Palette.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/Wiring.h"
@@ -226,19 +236,37 @@ class PopUpScreen : public kit::ViewController {
     return parts;
   }
 
-  // Sends a form request of Submit's by the one road, which sends it once while it is on its
-  // way; the pop-up stays alive until `onReply` has run with it.
+  // Sends Submit's form request by the forms' send path (ui/FormSend.h): while the same request
+  // is on its way the pop-up joins it (and is told so); the pop-up stays alive until `onReply`
+  // has run, and acts on itself (closing, handing its result on) only through `form`, which
+  // asks the pop-up's heldRequest() whether it still holds what it sent. A pop-up that was
+  // closed before its reply came reports nothing to the screen under it.
   void sendPopUpRequest(const std::string& endpoint, FormFields fields,
-                        std::function<void(Self& self, const ServerReply& reply)> onReply) {
-    sendFormRequest(
-        *this, endpoint, std::move(fields),
-        [self = sharedAs<Self>(), onReply = std::move(onReply)](const ServerReply& reply) { onReply(*self, reply); });
+                        std::function<void(Self& self, const ServerReply& reply, const FormAnswer& form)> onReply) {
+    auto self = sharedAs<Self>();
+    sendForm(SendingForm<Self>{self, &PopUpScreen::heldBy}, endpoint, std::move(fields),
+             [self, onReply = std::move(onReply)](const ServerReply& reply, const FormAnswer& form) {
+               onReply(*self, reply, form);
+             });
+  }
+
+  // The same for Submit's upload; only a success reaches `onSuccess` (the road shows the
+  // failures).
+  void uploadPopUpRequest(MultipartUpload upload,
+                          std::function<void(Self& self, const UploadReply& reply, const FormAnswer& form)> onSuccess) {
+    auto self = sharedAs<Self>();
+    uploadForm(SendingForm<Self>{self, &PopUpScreen::heldBy}, std::move(upload),
+               [self, onSuccess = std::move(onSuccess)](const UploadReply& reply, const FormAnswer& form) {
+                 onSuccess(*self, reply, form);
+               });
   }
 
   // What Cancel does unless the shape names another action.
   void closePopUp() { dismissPopUpAnimated(*this); }
 
  private:
+  static RequestContent heldBy(const Self& self) { return self.heldRequest(); }
+
   std::weak_ptr<kit::View> card_;
   std::weak_ptr<kit::View> cancel_;
   std::weak_ptr<kit::View> submit_;

@@ -1,7 +1,8 @@
 // The one-request rule is about what is sent, not about who sends it. While a request is on its
 // way, a different request to the same endpoint goes, and the first one's reply leaves the form
-// that holds the second (or an edit not sent yet) as it is; the same change from a screen opened
-// again does not go, and the person is told so while what they chose stays on the new screen.
+// that holds the second (or an edit not sent yet) as it is; the same change from a form opened
+// again does not go: the person is told so, what they chose stays, and the form takes the
+// first one's outcome as its own.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 #include "dashboard/HomeVCFixture.h"
 #include "dashboard/PopUpVC.h"
 #include "model/SharedState.h"
-#include "net/RequestInFlight.h"
 #include "ui/CustomDetailsView.h"
+#include "ui/FormSend.h"
 
 namespace {
 
@@ -150,38 +151,30 @@ const Different kDifferent[] = {
     {"another client's transfer", "transferclients?", false,
      [](const CheckTwoSends& check) {
        using namespace dashboardtest;
-       pickerTwoClients(
-           dashboard({stop("20", "2", {{"clienttransfer", 1}}), stop("21", "2", {{"clienttransfer", 1}})}), 1,
-           [](AppHarness& app, HomeVC& home, int row) { app.tap(*cellAt(home, row).btnClientTransfer); },
-           "availabletechnicianlist",
-           {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}},
-           check);
+       pickerTwoClients(dashboard({stop("20", "2", {{"clienttransfer", 1}}), stop("21", "2", {{"clienttransfer", 1}})}),
+                        1, apptest::tapTransfer, "availabletechnicianlist", apptest::kTechnicians, check);
      }},
     {"another client marked at a service hub", "atservicehubupdate?", false,
      [](const CheckTwoSends& check) {
        using namespace dashboardtest;
-       pickerTwoClients(
-           dashboard({stop("20", "5"), stop("21", "2"), stop("22", "5")}), 2,
-           [](AppHarness& app, HomeVC& home, int row) {
-             app.swipe(*home.tblListOrders, row, kit::SwipeEdge::leading);
-             app.tapSwipeAction(*home.tblListOrders, "Service Hub");
-           },
-           "servicehub",
-           {{"status", "OK"},
-            {"total_records", 1},
-            {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}},
-           check);
+       pickerTwoClients(dashboard({stop("20", "5"), stop("21", "2"), stop("22", "5")}), 2, apptest::swipeToServiceHub,
+                        "servicehub", apptest::kServiceHubs, check);
      }},
 };
 
-// ---- The same change again from a screen opened again
+// ---- The same request from a form opened again
 
 struct SameAgain {
   std::function<void()> first;
-  // Cancel or Back, the same screen opened again (a new screen object), the same choices, send.
+  // Cancel or Back, the same form opened again (a new form, or the same one emptied), the same
+  // choices, send.
   std::function<void()> again;
-  // The screen opened again is still there, holding what the person chose.
+  // The form opened again is open and holds what the person chose.
   std::function<bool()> kept;
+  // It has ended as its own success ends it: closed, or emptied.
+  std::function<bool()> ended;
+  // Its send control, tapped again.
+  std::function<void()> sendAgain;
 };
 using CheckSameAgain = std::function<void(AppHarness& app, const SameAgain& sends)>;
 
@@ -201,6 +194,32 @@ std::shared_ptr<PopUp> openFromStripAgain(ClientScreen& c, const std::string& ti
     if (cell && cell->lbTitle->text() == title) c.app.tapItem(strip, i);
   }
   return popUpOver<PopUp>(*c.client);
+}
+
+// The dashboard's shared picker opened by `open` on the transferable row, its first entry
+// chosen and submitted; cancelled, opened again on the same row, the same entry chosen and
+// submitted again.
+void pickerAgain(const std::function<void(AppHarness&, HomeVC&)>& open, const char* list, const json& entries,
+                 const CheckSameAgain& check) {
+  AppHarness app;
+  auto& picker = apptest::openDashboardPicker(app, open, list, entries);
+  auto& home = app.top<HomeVC>();
+  check(app, {[&] { app.tap(*picker.btnSubmit); },
+              [&] {
+                app.tap(*picker.btnCancel);
+                app.nextRequest("dashboardorders")
+                    .reply(dashboardtest::dashboard({dashboardtest::stop("20", "5"),
+                                                     dashboardtest::stop("21", "2", {{"clienttransfer", 1}}),
+                                                     dashboardtest::stop("22", "5")}));
+                open(app, home);
+                app.nextRequest(list).reply(entries);
+                app.tap(*picker.btnSelection);
+                app.tapAlertAction("Done");
+                app.tap(*picker.btnSubmit);
+              },
+              [&] { return picker.isShown() && !picker.dataSource.empty(); }, [&] { return !picker.isShown(); },
+              [&] { app.tap(*picker.btnSubmit); }});
+  app.allowUnansweredRequests();  // the dashboard's reloads
 }
 
 const Again kAgain[] = {
@@ -225,7 +244,8 @@ const Again kAgain[] = {
                        return again && again != first && popUpOver<BatchPopUpVC>(*c.client) == again &&
                               again->txtFieldPatient->text() == "1" &&
                               again->txtFieldDrawTime->text() != first->txtFieldDrawTime->text();
-                     }});
+                     },
+                     [&] { return again && !again->parent(); }, [&] { c.app.tap(*again->btnUpdate); }});
        c.app.allowUnansweredRequests();  // the client screen's reload
      }},
     {"a stop's status on the dashboard, the pop-up opened again a little further on", "dashboardclientorderstatus",
@@ -251,9 +271,11 @@ const Again kAgain[] = {
                    [&] {
                      return again && again != first && popUpOver<PopUpVC>(home) == again &&
                             again->txtView->text() == "Traffic on 5th";
-                   }});
+                   },
+                   [&] { return again && !again->parent(); }, [&] { app.tap(*again->btnSubmit); }});
        app.advance(1.0);
        app.allowUnansweredRequests();  // the dashboard's reload
+       app.allowPendingTasks();        // the directions' geocoding
      }},
     {"a thread's reply after Back and opening the thread again", "storemessage",
      [](const CheckSameAgain& check) {
@@ -277,10 +299,51 @@ const Again kAgain[] = {
                      [&] {
                        return again && again != first && &m.app.top<MessageListVC>() == again &&
                               again->messageTextField->text() == "On my way";
-                     }});
+                     },
+                     [&] { return again && again->messageTextField->text().empty(); },
+                     [&] { m.app.tap(Messages::sendButton(*again)); }});
        m.app.allowUnansweredRequests();  // the reloads
      }},
+    {"a message to the office, the card cancelled and written again", "storemessage",
+     [](const CheckSameAgain& check) {
+       Messages m;
+       auto& screen = m.openLoaded(messagetest::kSideMenu);
+       auto write = [&] {
+         m.fill(screen, "Supplies", "Need tubes");
+         m.app.tap(*screen.addMessagePopupButton);
+       };
+       check(m.app, {write,
+                     [&] {
+                       m.app.tap(*screen.cancelPopupButton);
+                       write();
+                     },
+                     [&] {
+                       return Messages::composeShown(screen) && screen.subjectTextField->text() == "Supplies" &&
+                              screen.messageTextView->text() == "Need tubes";
+                     },
+                     [&] { return !Messages::composeShown(screen) && screen.subjectTextField->text().empty(); },
+                     [&] { m.app.tap(*screen.addMessagePopupButton); }});
+       m.app.allowUnansweredRequests();  // the list's reloads
+     }},
+    {"a client's transfer, the picker opened again on the same client", "transferclients?",
+     [](const CheckSameAgain& check) {
+       pickerAgain([](AppHarness& app, HomeVC& home) { apptest::tapTransfer(app, home, 1); }, "availabletechnicianlist",
+                   apptest::kTechnicians, check);
+     }},
+    {"a client marked at a service hub, the picker opened again on the same client", "atservicehubupdate?",
+     [](const CheckSameAgain& check) {
+       pickerAgain([](AppHarness& app, HomeVC& home) { apptest::swipeToServiceHub(app, home, 0); }, "servicehub",
+                   apptest::kServiceHubs, check);
+     }},
 };
+
+// Taps the one action of the alert a success leaves (a reminder, the result's "Ok"), if any.
+void acknowledge(AppHarness& app) {
+  app.advance(1.0);
+  if (auto alert = app.alert(); alert && !alert->actions().empty())
+    app.tapAlertAction(alert->actions().front()->title());
+  app.advance(1.0);
+}
 
 }  // namespace
 
@@ -304,22 +367,40 @@ TEST(OneRequestAtATime, ADifferentRequestIsSentAndTheFirstReplyLeavesTheFormThat
   }
 }
 
-TEST(OneRequestAtATime, TheSameChangeFromAScreenOpenedAgainIsNotSentTwiceAndThePersonIsTold) {
+// The same request from a form opened again goes once: the form is told, joins it and ends as
+// the first would have: closed or emptied on a success, as it is on a failure, ready to send.
+TEST(OneRequestAtATime, TheSameRequestFromAFormOpenedAgainJoinsTheFirstAndEndsAsItEnded) {
   for (const Again& c : kAgain) {
-    SCOPED_TRACE(c.name);
-    bool checked = false;
-    c.reach([&](AppHarness& app, const SameAgain& sends) {
-      checked = true;
-      const size_t before = app.requests(c.endpoint).size();
-      sends.first();
-      ASSERT_EQ(app.requests(c.endpoint).size(), before + 1);
-      sends.again();
-      EXPECT_EQ(app.requests(c.endpoint).size(), before + 1) << "the same change was sent twice";
-      EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(no toast)", kStillBeingSentText);
-      EXPECT_TRUE(sends.kept()) << "what was chosen on the screen opened again did not stay";
-      app.nextRequest(c.endpoint).reply({{"status", "OK"}, {"message", "Done"}});
-    });
-    EXPECT_TRUE(checked) << "the sends were not reached";
+    for (bool success : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (success ? ", a success" : ", no answer"));
+      bool checked = false;
+      c.reach([&](AppHarness& app, const SameAgain& sends) {
+        checked = true;
+        const size_t before = app.requests(c.endpoint).size();
+        sends.first();
+        ASSERT_EQ(app.requests(c.endpoint).size(), before + 1);
+        sends.again();
+        EXPECT_EQ(app.requests(c.endpoint).size(), before + 1) << "the same change was sent twice";
+        EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(no toast)", kStillBeingSentText);
+        EXPECT_TRUE(sends.kept()) << "what was chosen on the form opened again did not stay";
+        if (success) {
+          app.nextRequest(c.endpoint).reply({{"status", "OK"}, {"message", "Done"}});
+          acknowledge(app);
+          EXPECT_TRUE(sends.ended()) << "the form opened again did not end as a success ends it";
+          EXPECT_EQ(app.requests(c.endpoint).size(), before + 1);
+          return;
+        }
+        app.nextRequest(c.endpoint).failTransport();
+        app.advance(1.0);
+        EXPECT_TRUE(sends.kept()) << "a failure took what was chosen";
+        sends.sendAgain();
+        ASSERT_EQ(app.requests(c.endpoint).size(), before + 2) << "after a failure the form sends again";
+        app.nextRequest(c.endpoint).reply({{"status", "OK"}, {"message", "Done"}});
+        acknowledge(app);
+        EXPECT_TRUE(sends.ended());
+      });
+      EXPECT_TRUE(checked) << "the sends were not reached";
+    }
   }
 }
 

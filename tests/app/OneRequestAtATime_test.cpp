@@ -1,7 +1,7 @@
 // A double tap on a control that changes what the server holds sends one request: the second
 // tap, while the first is unanswered, sends nothing (the person is told the first is still being
-// sent); after a failure a tap sends again. Each send is reached as a person reaches it, and
-// tapped with the harness's touch verbs. OneRequestAtATimeByContent_test.cpp holds what happens
+// sent, and the form hears the first one's outcome once); after a failure a tap sends again. Each send is reached as a
+// person reaches it, and tapped with the harness's touch verbs. OneRequestAtATimeByContent_test.cpp holds what happens
 // when the second request differs, or comes from a screen opened again.
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "kit/media/ImagePickerController.h"
 #include "session/LoginVC.h"
 #include "ui/CustomDetailsView.h"
+#include "ui/FormSend.h"
 
 namespace {
 
@@ -211,24 +212,13 @@ const Send kSends[] = {
      }},
     {"transfer a client", "transferclients", false,
      [](const DoubleTap& check) {
-       dashboardPicker(
-           [](AppHarness& app, HomeVC& home) { app.tap(*dashboardtest::cellAt(home, 1).btnClientTransfer); },
-           "availabletechnicianlist",
-           {{"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}},
-           check);
+       dashboardPicker([](AppHarness& app, HomeVC& home) { apptest::tapTransfer(app, home, 1); },
+                       "availabletechnicianlist", apptest::kTechnicians, check);
      }},
     {"mark a client at a service hub", "atservicehubupdate", false,
      [](const DoubleTap& check) {
-       dashboardPicker(
-           [](AppHarness& app, HomeVC& home) {
-             app.swipe(*home.tblListOrders, 0, kit::SwipeEdge::leading);
-             app.tapSwipeAction(*home.tblListOrders, "Service Hub");
-           },
-           "servicehub",
-           {{"status", "OK"},
-            {"total_records", 1},
-            {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}},
-           check);
+       dashboardPicker([](AppHarness& app, HomeVC& home) { apptest::swipeToServiceHub(app, home, 0); }, "servicehub",
+                       apptest::kServiceHubs, check);
      }},
     {"a visit's collection", "collectnewpatientsdata", true,
      [](const DoubleTap& check) {
@@ -272,11 +262,8 @@ const Send kSends[] = {
     {"a drop-off at a laboratory", "delivertolab", false,
      [](const DoubleTap& check) {
        ClientScreen c;
-       auto popUp = c.openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
-       c.app.nextRequest("laboratorieslist")
-           .reply({{"status", "OK"}, {"laboratorieslist", {{{"laboratory_id", 4}, {"laboratory_name", "North Lab"}}}}});
-       c.app.tap(*popUp->btnSelectLaboratory);
-       c.app.tapAlertAction("Done");
+       auto popUp = apptest::openDropOffWithLaboratory(c);
+       ASSERT_TRUE(popUp);
        check(c.app, *popUp->viewChangeOrderStatus);
        c.app.advance(1.0);
        c.app.allowUnansweredRequests();  // the client screen's reload
@@ -337,6 +324,7 @@ TEST(OneRequestAtATime, EverySendThatChangesTheServerGoesOnceOnADoubleTapAndAgai
       app.tap(control);
       app.tap(control);
       ASSERT_EQ(count(), before + 1) << "the second tap sent it again";
+      EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(no toast)", kStillBeingSentText);
       send.upload ? app.nextUpload(send.endpoint).failTransport() : app.nextRequest(send.endpoint).failTransport();
       app.tap(control);
       ASSERT_EQ(count(), before + 2) << "after a failure a tap sends again";

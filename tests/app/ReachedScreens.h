@@ -11,6 +11,7 @@
 #include "client/ClientVCFixture.h"
 #include "collection/ClientPopUpFixture.h"
 #include "collection/CollectionFixture.h"
+#include "collection/DropOffVC.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/ui/ViewController.h"
 #include "map/MapFixture.h"
@@ -67,6 +68,24 @@ struct Map : Reach<maptest::MapFixture> {
 // A reply of reasons to reject with, one reason.
 inline const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};
 
+// What the dashboard's picker offers: one technician to transfer to, one service hub.
+inline const nlohmann::json kTechnicians = {
+    {"status", "OK"}, {"total_records", 1}, {"technicianlist", {{{"tech_id", 8}, {"tech_name", "Ari Cole"}}}}};
+inline const nlohmann::json kServiceHubs = {
+    {"status", "OK"},
+    {"total_records", 1},
+    {"servicehublist", {{{"servicehub_id", 31}, {"servicehub_name", "North Hub"}}}}};
+
+// The dashboard's row `row` asks for the picker: its transfer button, or its leading swipe's
+// "Service Hub".
+inline void tapTransfer(testsupport::AppHarness& app, HomeVC& home, int row) {
+  app.tap(*dashboardtest::cellAt(home, row).btnClientTransfer);
+}
+inline void swipeToServiceHub(testsupport::AppHarness& app, HomeVC& home, int row) {
+  app.swipe(*home.tblListOrders, row, kit::SwipeEdge::leading);
+  app.tapSwipeAction(*home.tblListOrders, "Service Hub");
+}
+
 // The pop-up `opener` laid over itself last, as a `T`.
 template <typename T>
 std::shared_ptr<T> popUpOver(kit::ViewController& opener) {
@@ -90,6 +109,17 @@ inline CustomDetailsView& openDashboardPicker(testsupport::AppHarness& app,
   app.tap(*picker.btnSelection);
   app.tapAlertAction("Done");
   return picker;
+}
+
+// The client screen's drop-off pop-up of a collected patient, with the one laboratory chosen.
+inline std::shared_ptr<DropOffVC> openDropOffWithLaboratory(ClientScreen& c) {
+  auto popUp = c.openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
+  if (!popUp) return nullptr;
+  c.app.nextRequest("laboratorieslist")
+      .reply({{"status", "OK"}, {"laboratorieslist", {{{"laboratory_id", 4}, {"laboratory_name", "North Lab"}}}}});
+  c.app.tap(*popUp->btnSelectLaboratory);
+  c.app.tapAlertAction("Done");
+  return popUp;
 }
 
 }  // namespace apptest

@@ -1,7 +1,7 @@
-// One request at a time in the two roads: while a request that changes the server's state is on
-// its way, the same request (endpoint and content), from whichever screen, goes nowhere and the
-// person is told; however the first ends, it can go again. A different request always goes.
-// Reads are never held back.
+// One request at a time in the two roads, as a single flight: while a request that changes the
+// server's state is on its way, the same request (endpoint and content), from whichever screen,
+// goes nowhere but joins it, and its handlers run with the first one's outcome; however the
+// first ends, it can go again. A different request always goes. Reads are never joined.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "support/StandInScreen.h"
 
 using testsupport::AppHarness;
-using testsupport::ToastSeen;
 
 namespace {
 
@@ -21,7 +20,9 @@ enum class Ending { okReply, refusedReply, unreadableReply, transportFailure, ti
 
 struct Sent {
   int handled = 0;
+  int unreadable = 0;
   int finished = 0;
+  int joined = 0;
 };
 
 struct File {
@@ -39,13 +40,16 @@ void send(AppHarness& app, kit::ViewController& screen, Road road, const Request
           const std::shared_ptr<Sent>& sent) {
   if (road == Road::form) {
     sendFormRequest(screen, request.endpoint, request.fields, [sent](const ServerReply&) { ++sent->handled; },
-                    {.onFinished = [sent] { ++sent->finished; }});
+                    {.onUnreadableReply = [sent] { ++sent->unreadable; },
+                     .onFinished = [sent] { ++sent->finished; },
+                     .onJoined = [sent] { ++sent->joined; }});
   } else {
     MultipartUpload upload;
     upload.endpoint = request.endpoint;
     upload.parameters = request.fields;
     for (const auto& file : request.files) upload.files.push_back({file.bytes, "image", file.fileName, "image/jpeg"});
     upload.onFinished = [sent] { ++sent->finished; };
+    upload.onJoined = [sent] { ++sent->joined; };
     uploadMultipart(screen, std::move(upload), [sent](const UploadReply&) { ++sent->handled; });
   }
   app.settle();
@@ -83,11 +87,13 @@ void end(AppHarness& app, Road road, const std::string& endpoint, Ending ending)
   }
 }
 
-const ToastSeen kToldStillBeingSent{kStillBeingSentText, 3.0, kit::ToastPosition::centre};
+bool onItsWay(const RequestContent& content) { return RequestFlight::onItsWay(content) != nullptr; }
 
 }  // namespace
 
-TEST(RequestInFlight, TheSameRequestWaitsForTheFirstHoweverItEnds) {
+// Whoever asked for the same request while it was on its way hears how it ended, through its
+// own handlers, as the one that sent it does; once it has ended, it goes again.
+TEST(RequestInFlight, TheSameRequestJoinsTheFirstAndHearsHowItEnded) {
   for (Road road : {Road::form, Road::upload}) {
     for (Ending ending : {Ending::okReply, Ending::refusedReply, Ending::unreadableReply, Ending::transportFailure,
                           Ending::timeOut, Ending::offline}) {
@@ -95,6 +101,7 @@ TEST(RequestInFlight, TheSameRequestWaitsForTheFirstHoweverItEnds) {
       AppHarness app;
       app.launchSignedOut();
       auto& screen = *app.topController();
+      auto other = std::make_shared<testsupport::StandInScreen>("Other");
       const Request request{"addpatientdata"};
       const auto content = RequestContent(request.endpoint).withFields(request.fields);
       auto first = std::make_shared<Sent>();
@@ -104,29 +111,40 @@ TEST(RequestInFlight, TheSameRequestWaitsForTheFirstHoweverItEnds) {
         send(app, screen, road, request, first);
         app.tapAlertAction("OK");
         app.setOnline(true);
+        EXPECT_EQ(first->finished, 1);
       } else {
         send(app, screen, road, request, first);
-        send(app, screen, road, request, second);
-        EXPECT_EQ(sentCount(app, road, request.endpoint), 1u) << "the second went out while the first was on its way";
-        EXPECT_EQ(app.lastToast(), kToldStillBeingSent);
-        EXPECT_EQ(second->finished, 0) << "a refused send does nothing but say so";
-        EXPECT_TRUE(RequestClaim::onItsWay(content));
+        send(app, *other, road, request, second);
+        send(app, screen, road, request, first);
+        EXPECT_EQ(sentCount(app, road, request.endpoint), 1u) << "the same request went out while it was on its way";
+        EXPECT_EQ(second->joined, 1);
+        EXPECT_EQ(first->joined, 1) << "the screen that sent it asked again";
+        EXPECT_EQ(second->finished, 0) << "nothing is heard before the first ends";
+        EXPECT_FALSE(app.lastToast()) << "the road tells nobody: the form above it does";
+        EXPECT_TRUE(onItsWay(content));
         end(app, road, request.endpoint, ending);
+        EXPECT_EQ(second->handled, first->handled) << "the one that joined hears what the first heard";
+        EXPECT_EQ(second->unreadable, first->unreadable);
+        EXPECT_EQ(first->finished, 1) << "a screen that asked twice hears it once";
+        EXPECT_EQ(second->finished, 1);
+        EXPECT_EQ(first->handled,
+                  (ending == Ending::okReply || (road == Road::form && ending == Ending::refusedReply)));
       }
-      EXPECT_FALSE(RequestClaim::onItsWay(content));
-      EXPECT_EQ(first->finished, 1);
+      EXPECT_FALSE(onItsWay(content));
       const size_t before = sentCount(app, road, request.endpoint);
-      send(app, screen, road, request, second);
+      auto again = std::make_shared<Sent>();
+      send(app, *other, road, request, again);
       EXPECT_EQ(sentCount(app, road, request.endpoint), before + 1) << "once the first has ended it goes again";
+      EXPECT_EQ(again->joined, 0);
       end(app, road, request.endpoint, Ending::okReply);
     }
   }
 }
 
-// What counts as the same request: the endpoint and the content, from whichever screen; what
-// the application fills in by itself (the position, the push id, the moment a form took as it
-// opened) is no content. A read is never held back.
-TEST(RequestInFlight, OnlyTheSameStateChangeIsHeldBackFromWhicheverScreen) {
+// What counts as the same request: the endpoint and the content, from whichever screen; the
+// fields a form marks as filled in by itself (the position, the push id, the moment it took as
+// it opened) are no content, and the same field set by the person is. A read is never joined.
+TEST(RequestInFlight, OnlyTheSameStateChangeIsJoinedFromWhicheverScreen) {
   struct Case {
     const char* name;
     Road road;
@@ -135,12 +153,20 @@ TEST(RequestInFlight, OnlyTheSameStateChangeIsHeldBackFromWhicheverScreen) {
     bool otherScreen;
     size_t sent;
   };
-  const FormFields client20 = {{"tech_id", "7"}, {"client_id", "20"}, {"latitude", "45.07"}, {"longitude", "7.68"}};
-  const FormFields client21 = {{"tech_id", "7"}, {"client_id", "21"}, {"latitude", "45.07"}, {"longitude", "7.68"}};
-  const FormFields client20Moved = {{"tech_id", "7"}, {"client_id", "20"}, {"latitude", "45.08"}, {"longitude", "7.7"}};
-  const FormFields drawnAt = {{"order_id", "55"}, {"drawdate", "2024-03-05 10:00:00"}, {"statusnotes", ""}};
-  const FormFields drawnLater = {{"order_id", "55"}, {"drawdate", "2024-03-05 10:00:41"}, {"statusnotes", ""}};
-  const FormFields noted = {{"order_id", "55"}, {"drawdate", "2024-03-05 10:00:41"}, {"statusnotes", "Late"}};
+  auto at = [](const char* clientId, const char* lat, const char* lng) {
+    return FormFields{{"tech_id", "7"}, {"client_id", clientId}, filledIn("latitude", lat), filledIn("longitude", lng)};
+  };
+  const FormFields client20 = at("20", "45.07", "7.68");
+  const FormFields client21 = at("21", "45.07", "7.68");
+  const FormFields client20Moved = at("20", "45.08", "7.7");
+  auto drawn = [](const char* moment, bool opening, const char* notes) {
+    return FormFields{{"order_id", "55"}, {"drawdate", moment, opening}, {"statusnotes", notes}};
+  };
+  const FormFields drawnAt = drawn("2024-03-05 10:00:00", true, "");
+  const FormFields drawnLater = drawn("2024-03-05 10:00:41", true, "");
+  const FormFields noted = drawn("2024-03-05 10:00:41", true, "Late");
+  const FormFields setTo11 = drawn("2024-03-05 11:00:00", false, "");
+  const FormFields setTo11Again = drawn("2024-03-05 11:00:00", false, "");
   const Case cases[] = {
       {"same change, same screen",
        Road::form,
@@ -179,10 +205,22 @@ TEST(RequestInFlight, OnlyTheSameStateChangeIsHeldBackFromWhicheverScreen) {
        true,
        1},
       {"notes typed since", Road::form, {"collectedstatus", drawnAt}, {"collectedstatus", noted}, true, 2},
+      {"a time the person set on the wheel",
+       Road::form,
+       {"collectedstatus", drawnAt},
+       {"collectedstatus", setTo11},
+       false,
+       2},
+      {"the same time set in a form opened again",
+       Road::form,
+       {"collectedstatus", setTo11},
+       {"collectedstatus", setTo11Again},
+       true,
+       1},
       {"the same sign-in once the push id came",
        Road::form,
-       {"checklogin", {{"email", "a"}, {"player_id", ""}}},
-       {"checklogin", {{"email", "a"}, {"player_id", "p-1"}}},
+       {"checklogin", {{"email", "a"}, filledIn("player_id", "")}},
+       {"checklogin", {{"email", "a"}, filledIn("player_id", "p-1")}},
        false,
        1},
       {"the same text split otherwise between the fields",
@@ -234,36 +272,43 @@ TEST(RequestInFlight, OnlyTheSameStateChangeIsHeldBackFromWhicheverScreen) {
     send(app, *one, c.road, c.first, sent);
     send(app, c.otherScreen ? *other : *one, c.road, c.second, sent);
     EXPECT_EQ(c.road == Road::form ? app.requests().size() : app.uploads().size(), c.sent);
-    if (c.sent == 1) {
-      EXPECT_EQ(app.lastToast(), kToldStillBeingSent);
-    } else {
-      EXPECT_FALSE(app.lastToast()) << "a request that went out says nothing";
-    }
+    EXPECT_EQ(sent->joined, c.sent == 1 ? 1 : 0);
     app.allowUnansweredRequests();
   }
 }
 
-TEST(RequestInFlight, AClaimTakenAheadHoldsTheRequestBackUntilTheRoadHasEndedIt) {
+// A send that prepares its parts first is on its way from the tap: what asks for the same
+// upload meanwhile joins it, and hears its reply once the road has sent it. Dropped before it
+// was sent (the session shutting down), it lets the request go again.
+TEST(RequestInFlight, AFlightDepartedAheadIsJoinedWhileItPrepares) {
   AppHarness app;
   app.launchSignedOut();
   auto& screen = *app.topController();
   auto other = std::make_shared<testsupport::StandInScreen>("Other");
   const auto content = RequestContent("collectnewpatientsdata").withFields({{"tech_id", "7"}});
-  auto claim = RequestClaim::take(screen, content);
-  ASSERT_FALSE(claim->refused());
-  EXPECT_TRUE(RequestClaim::take(screen, content)->refused()) << "while the photos are prepared";
-  EXPECT_TRUE(RequestClaim::take(*other, content)->refused()) << "from another screen too";
-  EXPECT_EQ(app.lastToast(), kToldStillBeingSent);
+  auto flight = RequestFlight::depart(content);
+  auto joined = RequestFlight::onItsWay(content);
+  ASSERT_EQ(joined, flight) << "while the photos are prepared";
   auto sent = std::make_shared<Sent>();
+  auto waited = std::make_shared<Sent>();
+  MultipartUpload waiting;
+  waiting.onJoined = [waited] { ++waited->joined; };
+  joinUpload(*other, *joined, std::move(waiting), [waited](const UploadReply&) { ++waited->handled; });
+  joined.reset();
+  EXPECT_EQ(waited->joined, 1);
   MultipartUpload upload;
   upload.endpoint = "collectnewpatientsdata";
   upload.parameters = {{"tech_id", "7"}};
-  upload.claim = claim;
-  claim.reset();
+  upload.flight = flight;
+  flight.reset();
   uploadMultipart(screen, std::move(upload), [sent](const UploadReply&) { ++sent->handled; });
   app.settle();
-  EXPECT_TRUE(RequestClaim::onItsWay(content));
+  EXPECT_TRUE(onItsWay(content));
   app.nextUpload("collectnewpatientsdata").reply({{"status", "OK"}});
   EXPECT_EQ(sent->handled, 1);
-  EXPECT_FALSE(RequestClaim::onItsWay(content));
+  EXPECT_EQ(waited->handled, 1);
+  EXPECT_FALSE(onItsWay(content));
+
+  RequestFlight::depart(content).reset();
+  EXPECT_FALSE(onItsWay(content)) << "a flight dropped unsent lets the request go";
 }

@@ -1,8 +1,9 @@
-// The pop-up base: what it builds on the card, and what its two buttons do for a pop-up that
-// names only its row and its request.
+// The pop-up base: what it builds on the card, what its two buttons do for a pop-up that names
+// only its row and its request, and what a reply may do to the pop-up that sent it.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 using testsupport::AppHarness;
 
 // A pop-up with one field, whose value counts once its editing has ended, and a Submit that
-// sends it; the reply closes the pop-up.
+// sends it; the reply closes the pop-up while it still holds what it sent.
 class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
  public:
   const char* className() const override { return "NotePopUp"; }
@@ -28,6 +29,7 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
   std::shared_ptr<kit::Button> btnSubmit;
   std::string committed;  // the field's text as of its last end of editing
   int replies = 0;
+  int acted = 0;
   int setUps = 0;
   bool dimmedBeforeSetUp = false;
 
@@ -49,11 +51,16 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
     dimmedBeforeSetUp = view()->backgroundColor() == kit::Color::black().withAlpha(0.6);
   }
   void textFieldDidEndEditing(kit::TextField& edited) override { committed = edited.text(); }
+  RequestContent heldRequest() const { return RequestContent("addpatientdata").withFields({{"note", committed}}); }
   void btnSubmitAction() {
-    sendPopUpRequest("addpatientdata", {{"note", committed}}, [](NotePopUp& self, const ServerReply&) {
-      ++self.replies;
-      self.closePopUp();
-    });
+    sendPopUpRequest("addpatientdata", {{"note", committed}},
+                     [](NotePopUp& self, const ServerReply&, const FormAnswer& form) {
+                       ++self.replies;
+                       form.act([&] {
+                         ++self.acted;
+                         self.closePopUp();
+                       });
+                     });
   }
 
  private:
@@ -105,8 +112,9 @@ TEST_F(PopUpScreenTest, SubmitEndsTheEditingFirstAndSendsOnceWhileItsRequestIsOn
   auto sent = app.requests("addpatientdata");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body(), "note=fasting");
+  EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kStillBeingSentText);
   app.nextRequest("addpatientdata").reply({{"status", "OK"}});
-  EXPECT_EQ(popUp->replies, 1);
+  EXPECT_EQ(popUp->replies, 1) << "the pop-up hears its outcome once";
   app.advance(kPopUpAnimationDuration);
   EXPECT_EQ(popUp->parent(), nullptr) << "the reply's handler closes the pop-up";
 }
@@ -118,6 +126,46 @@ TEST_F(PopUpScreenTest, CancelClosesThePopUpAndSendsNothing) {
   EXPECT_EQ(popUp->parent(), nullptr);
   EXPECT_EQ(popUp->view()->superview(), nullptr);
   EXPECT_TRUE(app.requests().empty());
+}
+
+// A reply acts on the pop-up only while it is open and holds what it sent: a pop-up cancelled
+// meanwhile, or holding a change, is left as the person left it.
+TEST(PopUpScreen, AReplyLeavesAPopUpCancelledOrChangedSinceItsSubmit) {
+  struct Case {
+    const char* name;
+    std::function<void(AppHarness&, NotePopUp&)> meanwhile;
+    bool acts;
+    bool staysOpen;
+  };
+  const Case cases[] = {
+      {"nothing", [](AppHarness&, NotePopUp&) {}, true, false},
+      {"cancelled", [](AppHarness& app, NotePopUp& p) { app.tap(*p.btnCancel); }, false, false},
+      {"the note changed",
+       [](AppHarness& app, NotePopUp& p) {
+         app.type(*p.field, " after lunch");
+         app.dismissKeyboard();
+       },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.launchSignedOut();
+    auto host = kit::ViewController::make();
+    app.navigation()->pushViewController(host, false);
+    app.settle();
+    auto popUp = kit::ViewController::make<NotePopUp>();
+    addPopUpAsChild(*host, popUp);
+    app.settle();
+    app.type(*popUp->field, "fasting");
+    app.tap(*popUp->btnSubmit);
+    c.meanwhile(app, *popUp);
+    app.nextRequest("addpatientdata").reply({{"status", "OK"}});
+    app.advance(kPopUpAnimationDuration);
+    EXPECT_EQ(popUp->replies, 1);
+    EXPECT_EQ(popUp->acted, c.acts ? 1 : 0);
+    EXPECT_EQ(popUp->parent() != nullptr, c.staysOpen);
+  }
 }
 
 }  // namespace
