@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/foundation/Graphemes.h"
 #include "kit/foundation/Image.h"
 #include "kit/maps/MapView.h"
 #include "kit/ui/Button.h"
@@ -17,7 +18,6 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScrollView.h"
-#include "kit/ui/TextInput.h"
 #include "kit/ui/TextMeasurer.h"
 #include "support/LayoutCheck.h"
 
@@ -80,13 +80,8 @@ bool isStartClosedWithEllipsis(const std::string& text, const std::string& shown
   std::string line = text;
   std::replace(line.begin(), line.end(), '\n', ' ');
   const std::string kept = shown.substr(0, shown.size() - kEllipsis.size());
-  if (!line.starts_with(kept)) return false;
-  size_t at = 0;
-  for (const auto& g : kit::text::graphemes(line)) {
-    if (at == kept.size()) return true;
-    at += g.size();
-  }
-  return false;
+  return line.starts_with(kept) && kept.size() < line.size() &&
+         kit::graphemeBoundaryAtOrBefore(line, kept.size()) == kept.size();
 }
 
 std::optional<std::string> textOverflow(const kit::Label& label) {
