@@ -63,14 +63,14 @@ constexpr size_t kShownKeyBytes = 64;
 
 // The settings file's object, or nothing with the reason said.
 std::optional<nlohmann::json> readFile(const std::string& path, std::vector<std::string>& refusals) {
-  const std::string shownPath = kit::shownText(path);
+  auto refuse = [&](const std::string& why) {
+    refusals.push_back("Settings file " + kit::shownText(path) + " " + why + ": the defaults are used");
+    return std::nullopt;
+  };
   auto text = kit::readBoundedFile(path, AppSettings::kMaxFileBytes);
   if (!text) {
-    if (text.error().reason != kit::FileRefusal::Reason::missing) {
-      refusals.push_back("Settings file " + shownPath + " " + text.error().describe(AppSettings::kMaxFileBytes) +
-                         ": the defaults are used");
-    }
-    return std::nullopt;
+    if (text.error().reason == kit::FileRefusal::Reason::missing) return std::nullopt;
+    return refuse(text.error().describe(AppSettings::kMaxFileBytes));
   }
   nlohmann::json parsed;
   try {
@@ -78,14 +78,9 @@ std::optional<nlohmann::json> readFile(const std::string& path, std::vector<std:
   } catch (const nlohmann::json::exception& e) {
     // The parser's message quotes the token it stopped in, which may be most of the file and
     // any bytes at all.
-    refusals.push_back("Settings file " + shownPath + " cannot be read (" + kit::shownText(e.what(), kShownErrorBytes) +
-                       "): the defaults are used");
-    return std::nullopt;
+    return refuse("cannot be read (" + kit::shownText(e.what(), kShownErrorBytes) + ")");
   }
-  if (!parsed.is_object()) {
-    refusals.push_back("Settings file " + shownPath + " is not a JSON object: the defaults are used");
-    return std::nullopt;
-  }
+  if (!parsed.is_object()) return refuse("is not a JSON object");
   return parsed;
 }
 
