@@ -77,6 +77,8 @@ class ReducedPicture {
   };
   Span spanOf(int index, int pictureSide, int outSide) const;
   void settleRow(int row, uint64_t* sums);
+  // In order: the averages of the rows held above `end`, into the picture; their sums cleared.
+  void settleRowsBefore(int end);
 
   PixelSize picture_, arriving_, out_;
   int eighths_;
