@@ -120,6 +120,11 @@ void ReducedPicture::settleRowsBefore(int end) {
   }
 }
 
+bool ReducedPicture::pastBand(int y) const {
+  if (whole_ || rowsInOrder_ || endRow_ >= out_.height) return false;
+  return spanOf(y, picture_.height, out_.height).first >= endRow_;
+}
+
 void ReducedPicture::finishBand() {
   if (whole_ || rowsInOrder_) return;
   const size_t rowLength = size_t(out_.width) * 4;
