@@ -3,9 +3,9 @@
 // covers the circle (8192 x 1439 and 1439 x 8192), and wide strips whose eighth does not (8192 x
 // 1000, 700, 300 and 180), each as a PNG (plain and interlaced) and a JPEG (baseline and
 // progressive, colour at full and at half resolution). For each, the time, the resident memory the
-// decoding added at its peak (VmHWM, reset before each run through /proc/self/clear_refs, less
-// VmRSS before it; each run in a child process of its own), the decoder's own count of what it
-// held at once and of its readings of the picture, and the size it gave.
+// decoding added at its peak (testsupport::PeakResidentGrowth; each run in a child process of its
+// own), the decoder's own count of what it held at once and of its readings of the picture, and
+// the size it gave.
 //
 //   build/bench/picture_decode_bench --benchmark_repetitions=3
 //   build/bench/picture_decode_bench --benchmark_filter='8192x1439'
@@ -20,14 +20,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
 
-#include "ProcessStatus.h"
 #include "kit/net/ImageDecoder.h"
 #include "support/PictureFixtures.h"
+#include "support/ResidentMemory.h"
 
 namespace {
 
@@ -68,14 +67,13 @@ Run decodeInChild(const kit::Data& bytes) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(channel[0]);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const long before = statusKB("VmRSS");
+    const testsupport::PeakResidentGrowth resident;  // the peak starts again from here
     kit::DecodeMemory memory;
     const auto start = std::chrono::steady_clock::now();
     auto image = kit::decodeImage(bytes, kShownSide, &memory);
     Run run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.residentMB = double(statusKB("VmHWM") - before) / 1024;
+    run.residentMB = double(resident.bytes()) / (1024 * 1024);
     run.decoderMB = double(memory.peakBytes) / (1024 * 1024);
     run.readings = memory.readings;
     run.width = image ? image->width : 0;

@@ -142,16 +142,21 @@ bool readRows(PNGDecoding& d, int shownSide, PNGPicture& p) {
   } else {
     // Without libpng's own interlace handling, which needs the whole picture, each pass comes as
     // the small picture it is: its pixels are added where they belong, to the sums of the rows
-    // of this reading's band.
+    // of this reading's band. Once the last pass is below the band, nothing more of this reading
+    // counts: the rest is left to the reading of the last band, which reads the PNG to its end.
     const int rows = picture.rowsPerBand();
     picture.setBand(p.band * rows, (p.band + 1) * rows);
     for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
       const png_uint_32 columns = PNG_PASS_COLS(width, pass), passRows = PNG_PASS_ROWS(height, pass);
       if (columns == 0 || passRows == 0) continue;
       for (png_uint_32 r = 0; r < passRows; ++r) {
+        const int y = int(PNG_ROW_FROM_PASS_ROW(r, pass));
+        if (pass == PNG_INTERLACE_ADAM7_PASSES - 1 && picture.pastBand(y)) {
+          picture.finishBand();
+          return true;
+        }
         png_read_row(d.png, d.row.data(), nullptr);
-        picture.add(int(PNG_ROW_FROM_PASS_ROW(r, pass)), int(PNG_COL_FROM_PASS_COL(0, pass)),
-                    int(PNG_PASS_COL_OFFSET(pass)), int(columns), d.row.data());
+        picture.add(y, int(PNG_COL_FROM_PASS_COL(0, pass)), int(PNG_PASS_COL_OFFSET(pass)), int(columns), d.row.data());
       }
     }
   }

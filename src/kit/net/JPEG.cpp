@@ -322,9 +322,9 @@ bool drawBand(JPEGDecoding& d, bool headerRead, const Data& jpeg, const std::vec
 std::shared_ptr<Image> decodeJPEG(const Data& jpeg, int shownSide, DecodeMemory* memory) {
   if (jpeg.empty()) return nullptr;
   DecodeLedger ledger;
-  int readings = 0;
+  int band = 0;  // = the readings that drew
   auto done = [&](std::shared_ptr<Image> image) {
-    if (memory) *memory = {ledger.peak(), readings};
+    if (memory) *memory = {ledger.peak(), band};
     return image;
   };
   Plan p;
@@ -344,12 +344,11 @@ std::shared_ptr<Image> decodeJPEG(const Data& jpeg, int shownSide, DecodeMemory*
     ReducedPicture picture({int(p.width), int(p.height)}, p.eighths, shownSize(p.width, p.height, shownSide), true,
                            ledger);
     bool drawn = true;
-    for (int band = 0; drawn && band < p.readings; ++band) {
+    for (; drawn && band < p.readings; ++band) {
       const int first = band * p.rowsPerReading;
       const int end = p.readings == 1 ? p.iMCURows : std::min(p.iMCURows, first + p.rowsPerReading);
       const bool headerRead = header != nullptr;
       std::unique_ptr<JPEGDecoding> reading = headerRead ? std::move(header) : std::make_unique<JPEGDecoding>(ledger);
-      ++readings;
       drawn = drawBand(*reading, headerRead, jpeg, parts ? &*parts : nullptr, p, first, end, picture);
     }
     if (drawn) image = picture.finish();

@@ -72,13 +72,7 @@ void ReducedPicture::add(int y, int x0, int step, int count, const uint8_t* rgba
   uint64_t* sums[2] = {nullptr, nullptr};
   const size_t rowLength = size_t(out_.width) * 4;
   if (rowsInOrder_) {
-    // Rows above the first this one covers are complete.
-    while (firstRow_ < rows.first) {
-      uint64_t* done = &sums_[size_t(firstRow_ & 1) * rowLength];
-      settleRow(firstRow_, done);
-      std::fill(done, done + rowLength, 0);
-      ++firstRow_;
-    }
+    settleRowsBefore(rows.first);  // rows above the first this one covers are complete
     sums[0] = &sums_[size_t(rows.first & 1) * rowLength];
     if (rows.first + 1 < out_.height) sums[1] = &sums_[size_t((rows.first + 1) & 1) * rowLength];
   } else {
@@ -117,6 +111,20 @@ void ReducedPicture::settleRow(int row, uint64_t* sums) {
   for (size_t i = 0; i < size_t(out_.width) * 4; ++i) out[i] = uint8_t((sums[i] + area_ / 2) / area_);
 }
 
+void ReducedPicture::settleRowsBefore(int end) {
+  const size_t rowLength = size_t(out_.width) * 4;
+  for (; firstRow_ < end; ++firstRow_) {
+    uint64_t* held = &sums_[size_t(firstRow_ & 1) * rowLength];
+    settleRow(firstRow_, held);
+    std::fill(held, held + rowLength, 0);
+  }
+}
+
+bool ReducedPicture::pastBand(int y) const {
+  if (whole_ || rowsInOrder_ || endRow_ >= out_.height) return false;
+  return spanOf(y, picture_.height, out_.height).first >= endRow_;
+}
+
 void ReducedPicture::finishBand() {
   if (whole_ || rowsInOrder_) return;
   const size_t rowLength = size_t(out_.width) * 4;
@@ -125,14 +133,7 @@ void ReducedPicture::finishBand() {
 }
 
 std::shared_ptr<Image> ReducedPicture::finish() {
-  if (!whole_ && rowsInOrder_) {
-    const size_t rowLength = size_t(out_.width) * 4;
-    for (; firstRow_ < out_.height; ++firstRow_) {
-      uint64_t* held = &sums_[size_t(firstRow_ & 1) * rowLength];
-      settleRow(firstRow_, held);
-      std::fill(held, held + rowLength, 0);
-    }
-  }
+  if (!whole_ && rowsInOrder_) settleRowsBefore(out_.height);
   return Image::pixels(out_.width, out_.height, std::move(pixels_));
 }
 

@@ -63,6 +63,9 @@ class ReducedPicture {
 
   // `count` RGBA pixels of arriving row `y`, at columns x0, x0 + step, x0 + 2 * step, ...
   void add(int y, int x0, int step, int count, const uint8_t* rgba);
+  // Out of order: whether arriving row `y`, and so every row below it, falls below the band's
+  // rows and adds nothing to them (never in the last band).
+  bool pastBand(int y) const;
   // Out of order: the band's rows are complete (after each reading of the picture).
   void finishBand();
   // The reduced picture, once every pixel has arrived (once).
@@ -77,6 +80,8 @@ class ReducedPicture {
   };
   Span spanOf(int index, int pictureSide, int outSide) const;
   void settleRow(int row, uint64_t* sums);
+  // In order: the averages of the rows held above `end`, into the picture; their sums cleared.
+  void settleRowsBefore(int end);
 
   PixelSize picture_, arriving_, out_;
   int eighths_;
