@@ -75,8 +75,7 @@ FormFields ChangeOrderPopUpVC::collectedFields() const {
 }
 
 RequestContent ChangeOrderPopUpVC::heldRequest() const {
-  RequestContent content(collectedEndpoint());
-  content.withFields(collectedFields());
+  RequestContent content = PopUpScreen::heldRequest();
   // The photo as the pixels it will be compressed from.
   if (origin_ != CollectOrigin::orderDetail && captureImage) {
     const auto& pixels = captureImage->rgba;
@@ -89,10 +88,9 @@ RequestContent ChangeOrderPopUpVC::heldRequest() const {
 // ---- One order, from the order detail
 
 void ChangeOrderPopUpVC::postCollectedStatus() {
-  sendPopUpRequest(collectedEndpoint(), collectedFields(),
-                   [](ChangeOrderPopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleCollectedStatusResponse(reply, form);
-                   });
+  sendPopUpRequest([](ChangeOrderPopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleCollectedStatusResponse(reply, form);
+  });
 }
 
 void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply, const FormAnswer& form) {

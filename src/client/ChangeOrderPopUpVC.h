@@ -138,6 +138,7 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   // its pixels.
   const char* collectedEndpoint() const;
   FormFields collectedFields() const;
+  PopUpRequest submitRequest() const { return {collectedEndpoint(), collectedFields()}; }
   RequestContent heldRequest() const;
 
   // ---- Order buttons (ChangeOrderPopUpVC+OrderButtons.cpp)

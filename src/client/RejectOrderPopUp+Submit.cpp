@@ -77,22 +77,16 @@ FormFields RejectOrderPopUp::rejectionFields() const {
   return fields;
 }
 
-RequestContent RejectOrderPopUp::heldRequest() const {
-  return RequestContent(rejectionEndpoint()).withFields(rejectionFields());
-}
-
 void RejectOrderPopUp::postOrderRejected() {
-  sendPopUpRequest(rejectionEndpoint(), rejectionFields(),
-                   [](RejectOrderPopUp& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleRejectionReply(reply, true, form);
-                   });
+  sendPopUpRequest([](RejectOrderPopUp& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleRejectionReply(reply, true, form);
+  });
 }
 
 void RejectOrderPopUp::postPatientOrderRejected() {
-  sendPopUpRequest(rejectionEndpoint(), rejectionFields(),
-                   [](RejectOrderPopUp& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleRejectionReply(reply, false, form);
-                   });
+  sendPopUpRequest([](RejectOrderPopUp& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleRejectionReply(reply, false, form);
+  });
 }
 
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected, const FormAnswer& form) {

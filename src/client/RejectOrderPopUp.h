@@ -79,7 +79,7 @@ class RejectOrderPopUp : public PopUpScreen<RejectOrderPopUp>,
   // What Submit sends on the pop-up's road, from what it holds now.
   const char* rejectionEndpoint() const;
   FormFields rejectionFields() const;
-  RequestContent heldRequest() const;
+  PopUpRequest submitRequest() const { return {rejectionEndpoint(), rejectionFields()}; }
 
   // ---- Reason wheel
   void setUpReasonPicker();

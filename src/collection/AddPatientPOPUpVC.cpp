@@ -18,7 +18,6 @@ constexpr double kFieldHeight = 40;
 constexpr double kGap = 12;
 constexpr double kValidationToast = 1.0;
 constexpr double kResultToast = 0.8;
-constexpr const char* kAddPatientEndpoint = "addpatientdata";
 
 struct Gender {
   const char* name;
@@ -142,24 +141,20 @@ void AddPatientPOPUpVC::btnSubmitAction() {
   kit::MainQueue::main().async([self = sharedAs<AddPatientPOPUpVC>()] { self->addPatient(); });
 }
 
-FormFields AddPatientPOPUpVC::patientFields() const {
-  return {{"client_id", client_ID},
-          {"patient_first_name", txtfieldFirstName->text()},
-          {"patient_middle_name", txtFieldMiddleName->text()},
-          {"patient_last_name", txtFieldLastName->text()},
-          {"patient_gender", k_gender},
-          {"patient_dob", txtFieldDOB->text()}};
-}
-
-RequestContent AddPatientPOPUpVC::heldRequest() const {
-  return RequestContent(kAddPatientEndpoint).withFields(patientFields());
+PopUpRequest AddPatientPOPUpVC::submitRequest() const {
+  return {"addpatientdata",
+          {{"client_id", client_ID},
+           {"patient_first_name", txtfieldFirstName->text()},
+           {"patient_middle_name", txtFieldMiddleName->text()},
+           {"patient_last_name", txtFieldLastName->text()},
+           {"patient_gender", k_gender},
+           {"patient_dob", txtFieldDOB->text()}}};
 }
 
 void AddPatientPOPUpVC::addPatient() {
-  sendPopUpRequest(kAddPatientEndpoint, patientFields(),
-                   [](AddPatientPOPUpVC& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleAddPatientReply(reply, form);
-                   });
+  sendPopUpRequest([](AddPatientPOPUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleAddPatientReply(reply, form);
+  });
 }
 
 void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply, const FormAnswer& form) {

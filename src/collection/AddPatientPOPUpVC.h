@@ -73,8 +73,7 @@ class AddPatientPOPUpVC : public PopUpScreen<AddPatientPOPUpVC>,
   void addPatient();
   void handleAddPatientReply(const ServerReply& reply, const FormAnswer& form);
   // What Submit sends, from what the pop-up holds now.
-  FormFields patientFields() const;
-  RequestContent heldRequest() const;
+  PopUpRequest submitRequest() const;
 
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
                                        const std::string& replacement) override;

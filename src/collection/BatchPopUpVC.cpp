@@ -30,7 +30,6 @@ constexpr double kReplyToast = 0.6;
 constexpr int kMostPatients = 100;
 constexpr const char* kDayFormat = "yyyy-MM-dd";
 constexpr const char* kTimeFormat = "HH:mm:ss";
-constexpr const char* kBatchEndpoint = "batchcollectdata";
 
 void layOutBatch(BatchPopUpVC& o, kit::View& root) {
   if (!o.viewBatchCollected) return;
@@ -176,26 +175,24 @@ void BatchPopUpVC::btnSubmitAction() {
   batchCollect();
 }
 
-FormFields BatchPopUpVC::batchFields() const {
+PopUpRequest BatchPopUpVC::submitRequest() const {
   // The day of the date wheel and the time of the time wheel, whatever the fields show; the
   // count the field shows, not a row the wheel was turned to before Cancel.
-  return {{"tech_id", storedTechId()},
-          {"client_id", clientID},
-          {"order_id", std::to_string(orderID)},
-          {"totalpatients", txtFieldPatient->text()},
-          momentField("drawdate", drawDateToSend(drawDay_, drawTime_), drawDateToSend(openedAt_, openedAt_)),
-          filledIn("latitude", appDelegate().Lat),
-          filledIn("longitude", appDelegate().Long),
-          {"notes", txtViewNotes->text()}};
+  return {"batchcollectdata",
+          {{"tech_id", storedTechId()},
+           {"client_id", clientID},
+           {"order_id", std::to_string(orderID)},
+           {"totalpatients", txtFieldPatient->text()},
+           momentField("drawdate", drawDateToSend(drawDay_, drawTime_), drawDateToSend(openedAt_, openedAt_)),
+           filledIn("latitude", appDelegate().Lat),
+           filledIn("longitude", appDelegate().Long),
+           {"notes", txtViewNotes->text()}}};
 }
 
-RequestContent BatchPopUpVC::heldRequest() const { return RequestContent(kBatchEndpoint).withFields(batchFields()); }
-
 void BatchPopUpVC::batchCollect() {
-  sendPopUpRequest(kBatchEndpoint, batchFields(),
-                   [](BatchPopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleBatchCollectReply(reply, form);
-                   });
+  sendPopUpRequest([](BatchPopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleBatchCollectReply(reply, form);
+  });
 }
 
 void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply, const FormAnswer& form) {

@@ -76,8 +76,7 @@ class BatchPopUpVC : public PopUpScreen<BatchPopUpVC>,
   // What Submit sends, from what the pop-up holds now: the count the field shows, the day of the
   // date wheel and the time of the time wheel (the pop-up's own while both still show the
   // moment it opened), the notes, and the current position.
-  FormFields batchFields() const;
-  RequestContent heldRequest() const;
+  PopUpRequest submitRequest() const;
 
   bool textFieldShouldReturn(kit::TextField& field) override;
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,

@@ -107,5 +107,5 @@ FormFields collectionTextFields(const RowList& rows, const CollectionValues& val
           filledIn("latitude", values.latitude),
           filledIn("longitude", values.longitude),
           {"tech_id", values.techId},
-          {"draw_date", values.drawDate, values.drawDateUntouched}};
+          values.drawDate};
 }

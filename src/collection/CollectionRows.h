@@ -17,6 +17,7 @@
 #include "collection/PatientModel.h"
 #include "kit/foundation/Image.h"
 #include "model/tubeDrawnModel.h"
+#include "net/FormField.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
 #include "net/patientRecord.h"
@@ -84,9 +85,8 @@ struct CollectionValues {
   std::string latitude;
   std::string longitude;
   std::string techId;
-  std::string drawDate;
-  // The draw date is still the moment the screen opened: the screen's own, not the person's.
-  bool drawDateUntouched = false;
+  // "draw_date", the screen's own (filled in) while it is still the moment the screen opened.
+  FormField drawDate;
 };
 // The nine text fields of "collectnewpatientsdata", in the order the screen collects them; the
 // position (and an untouched draw date) marked as filled in by the screen.

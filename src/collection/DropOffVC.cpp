@@ -26,7 +26,6 @@ constexpr double kToast = 0.8;
 constexpr const char* kSentDayFormat = "yyyy-MM-dd";
 constexpr const char* kShownDayFormat = "dd-MM-yyyy";
 constexpr const char* kTimeFormat = "HH:mm:ss";
-constexpr const char* kDeliverEndpoint = "delivertolab";
 // The laboratory wheel's alert is wider than its wheel, as the dashboard's is.
 constexpr double kLaboratoryAlertWidth = 320;
 
@@ -188,26 +187,24 @@ void DropOffVC::btnChangeOrderStatusAction() {
   deliverToLab();
 }
 
-FormFields DropOffVC::deliverFields() const {
-  return {{"tech_id", storedTechId()},
-          {"orderids", ordersIDS},
-          {"laboratory_id", std::to_string(laboratory_id)},
-          momentField("drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text(), openingDropDate_),
-          {"signin_no", txtFieldSignInNumber->text()},
-          {"notes", notes_ ? notes_->textToSend() : ""},
-          filledIn("latitude", appDelegate().Lat),
-          filledIn("longitude", appDelegate().Long),
-          {"client_id", clientID},
-          {"visit_client_id", std::to_string(visitClientID)}};
+PopUpRequest DropOffVC::submitRequest() const {
+  return {"delivertolab",
+          {{"tech_id", storedTechId()},
+           {"orderids", ordersIDS},
+           {"laboratory_id", std::to_string(laboratory_id)},
+           momentField("drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text(), openingDropDate_),
+           {"signin_no", txtFieldSignInNumber->text()},
+           {"notes", notes_ ? notes_->textToSend() : ""},
+           filledIn("latitude", appDelegate().Lat),
+           filledIn("longitude", appDelegate().Long),
+           {"client_id", clientID},
+           {"visit_client_id", std::to_string(visitClientID)}}};
 }
 
-RequestContent DropOffVC::heldRequest() const { return RequestContent(kDeliverEndpoint).withFields(deliverFields()); }
-
 void DropOffVC::deliverToLab() {
-  sendPopUpRequest(kDeliverEndpoint, deliverFields(),
-                   [](DropOffVC& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleDeliverToLabReply(reply, form);
-                   });
+  sendPopUpRequest([](DropOffVC& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleDeliverToLabReply(reply, form);
+  });
 }
 
 void DropOffVC::handleDeliverToLabReply(const ServerReply& reply, const FormAnswer& form) {

@@ -88,8 +88,7 @@ class DropOffVC : public PopUpScreen<DropOffVC>,
   void handleDeliverToLabReply(const ServerReply& reply, const FormAnswer& form);
   // What Submit sends, from what the pop-up holds now (the drop moment is the pop-up's own while
   // it is still the moment the pop-up opened).
-  FormFields deliverFields() const;
-  RequestContent heldRequest() const;
+  PopUpRequest submitRequest() const;
 
   bool textFieldShouldReturn(kit::TextField& field) override;
   bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,

@@ -70,9 +70,8 @@ std::string describePhoto(const CollectionPhoto& photo) {
 }  // namespace
 
 FormFields NewCollectedScreenVC::collectionFields(const std::string& latitude, const std::string& longitude) const {
-  const FormField drawDate = drawDateField("draw_date");
-  return collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(),
-                                                  drawDate.value, drawDate.filledIn});
+  return collectionTextFields(
+      ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(), drawDateField("draw_date")});
 }
 
 RequestContent NewCollectedScreenVC::heldCollection(const NewCollectedScreenVC& screen) {

@@ -52,7 +52,7 @@ FormFields missedDrawFields(const MissedDrawReport& report) {
           {"patient_ids", report.patientIds},
           {"draw_locality", kReportedLocality},
           {"newtechnicianid", std::to_string(report.newTechnicianId)},
-          {"draw_date", report.drawDate, report.drawDateUntouched},
+          report.drawDate,
           filledIn("latitude", report.latitude),
           filledIn("longitude", report.longitude)};
 }
@@ -60,10 +60,10 @@ FormFields missedDrawFields(const MissedDrawReport& report) {
 MissedDrawReport NewCollectedViewVC::reportNow() const {
   // The patients of the rows on the screen: a removed row's patient is not reported, however
   // recently it was chosen.
-  const FormField drawDate = drawDateField("draw_date");
-  return MissedDrawReport{storedTechId(),   clientID,       orderID,           missedDrawPatientIds(ten_patient_Array),
-                          technicianId,     drawDate.value, appDelegate().Lat, appDelegate().Long,
-                          drawDate.filledIn};
+  return MissedDrawReport{storedTechId(),    clientID,
+                          orderID,           missedDrawPatientIds(ten_patient_Array),
+                          technicianId,      drawDateField("draw_date"),
+                          appDelegate().Lat, appDelegate().Long};
 }
 
 RequestContent NewCollectedViewVC::heldReport(const NewCollectedViewVC& screen) {

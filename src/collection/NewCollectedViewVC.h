@@ -38,11 +38,10 @@ struct MissedDrawReport {
   int64_t orderId = 0;
   std::string patientIds;
   int64_t newTechnicianId = 0;
-  std::string drawDate;
+  // "draw_date", the screen's own (filled in) while it is still the moment the screen opened.
+  FormField drawDate;
   std::string latitude;
   std::string longitude;
-  // The draw date is still the moment the screen opened: the screen's own, not the person's.
-  bool drawDateUntouched = false;
 };
 // The position (and an untouched draw date) are marked as filled in by the screen.
 FormFields missedDrawFields(const MissedDrawReport& report);

@@ -98,10 +98,9 @@ void PopUpVC::showReasonRow(bool shown) {
 void PopUpVC::btnSubmitAction() {
   if (!kind_ || confirmed_) return;
   const auto kind = *kind_;
-  sendPopUpRequest(detailsOf(kind).endpoint, statusFields(),
-                   [kind](PopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.handleStatusReply(kind, reply, form);
-                   });
+  sendPopUpRequest([kind](PopUpVC& self, const ServerReply& reply, const FormAnswer& form) {
+    self.handleStatusReply(kind, reply, form);
+  });
 }
 
 std::string PopUpVC::clientId() const { return storedText(SessionKey::clientId); }
@@ -139,9 +138,9 @@ FormFields PopUpVC::statusFields() const {
   return {};
 }
 
-RequestContent PopUpVC::heldRequest() const {
-  if (!kind_) return RequestContent("");
-  return RequestContent(detailsOf(*kind_).endpoint).withFields(statusFields());
+PopUpRequest PopUpVC::submitRequest() const {
+  if (!kind_) return {};
+  return {detailsOf(*kind_).endpoint, statusFields()};
 }
 
 void PopUpVC::btnCancelAction() {

@@ -85,8 +85,8 @@ class PopUpVC : public PopUpScreen<PopUpVC>,
   void PickerDonePicker();
 
   // ---- The request of the pop-up's kind, from what it holds now (nothing without a kind)
+  PopUpRequest submitRequest() const;
   FormFields statusFields() const;
-  RequestContent heldRequest() const;
   // The client a client kind's request names: the stored "Client_ID".
   std::string clientId() const;
 

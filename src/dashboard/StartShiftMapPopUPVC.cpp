@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kAcceptRouteEndpoint = "dashboardacceptedallroute";
-
 bool isDashboard(const kit::ViewController& controller) { return dynamic_cast<const HomeVC*>(&controller) != nullptr; }
 
 }  // namespace
@@ -45,22 +43,18 @@ void StartShiftMapPopUPVC::popUpDidLoad() {
 
 void StartShiftMapPopUPVC::btnSubmitAction() { postAcceptAllRoute(); }
 
-FormFields StartShiftMapPopUPVC::acceptFields() const {
-  return {{"tech_id", storedTechId()},
-          {"statusnotes", note_->textToSend()},
-          filledIn("latitude", appDelegate().Lat),
-          filledIn("longitude", appDelegate().Long)};
-}
-
-RequestContent StartShiftMapPopUPVC::heldRequest() const {
-  return RequestContent(kAcceptRouteEndpoint).withFields(acceptFields());
+PopUpRequest StartShiftMapPopUPVC::submitRequest() const {
+  return {"dashboardacceptedallroute",
+          {{"tech_id", storedTechId()},
+           {"statusnotes", note_->textToSend()},
+           filledIn("latitude", appDelegate().Lat),
+           filledIn("longitude", appDelegate().Long)}};
 }
 
 void StartShiftMapPopUPVC::postAcceptAllRoute() {
-  sendPopUpRequest(kAcceptRouteEndpoint, acceptFields(),
-                   [](StartShiftMapPopUPVC& self, const ServerReply& reply, const FormAnswer& form) {
-                     self.applyAcceptAllRouteReply(reply, form);
-                   });
+  sendPopUpRequest([](StartShiftMapPopUPVC& self, const ServerReply& reply, const FormAnswer& form) {
+    self.applyAcceptAllRouteReply(reply, form);
+  });
 }
 
 void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply, const FormAnswer& form) {

@@ -49,8 +49,7 @@ class StartShiftMapPopUPVC : public PopUpScreen<StartShiftMapPopUPVC>, public St
   void btnSubmitAction();
   void postAcceptAllRoute();
   // What Submit sends: the note, and the current position.
-  FormFields acceptFields() const;
-  RequestContent heldRequest() const;
+  PopUpRequest submitRequest() const;
   // Pops the navigation stack, animated, to the first dashboard from the bottom; nothing when
   // the stack holds none or the pop-up's parent is in no navigation stack.
   void RedirectToSiteList();

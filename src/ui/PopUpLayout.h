@@ -25,9 +25,9 @@
 //   // the corners): the pop-up's own set-up
 //   // What Submit sends, made from what the pop-up holds now (the base asks for it again as the
 //   // reply comes: a reply acts on the pop-up only while it still holds what was sent):
-//   RequestContent heldRequest() const { return RequestContent("endpoint").withFields(myFields()); }
+//   PopUpRequest submitRequest() const { return {"endpoint", {{"note", note()}}}; }
 //   // Submit:
-//   sendPopUpRequest("endpoint", myFields(), [](MyPopUp& self, const ServerReply& reply, const FormAnswer& form) {
+//   sendPopUpRequest([](MyPopUp& self, const ServerReply& reply, const FormAnswer& form) {
 //     ...                                      // the toast, whatever the pop-up holds
 //     form.act([&] { self.closePopUp(); });   // only while it is open and holds what it sent
 //   });
@@ -46,6 +46,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
+#include "net/FormField.h"
 #include "net/MultipartUpload.h"
 #include "net/RequestInFlight.h"
 #include "net/ServerReply.h"
@@ -180,6 +181,12 @@ PopUpParts fillPopUpCard(std::shared_ptr<kit::View> card, const std::optional<Po
 void finishPopUp(kit::ViewController& popup, kit::View& card, kit::View* cancel, kit::View* submit,
                  const PopUpFinish& finish);
 
+// What a pop-up's Submit sends: its endpoint and its fields.
+struct PopUpRequest {
+  std::string endpoint;
+  FormFields fields;
+};
+
 template <typename Self>
 class PopUpScreen : public kit::ViewController {
  public:
@@ -236,15 +243,24 @@ class PopUpScreen : public kit::ViewController {
     return parts;
   }
 
-  // Sends Submit's form request by the forms' send path (ui/FormSend.h): while the same request
-  // is on its way the pop-up joins it (and is told so); the pop-up stays alive until `onReply`
-  // has run, and acts on itself (closing, handing its result on) only through `form`, which
-  // asks the pop-up's heldRequest() whether it still holds what it sent. A pop-up that was
-  // closed before its reply came reports nothing to the screen under it.
-  void sendPopUpRequest(const std::string& endpoint, FormFields fields,
-                        std::function<void(Self& self, const ServerReply& reply, const FormAnswer& form)> onReply) {
+  // What the pop-up holds now, as the content of the request its Submit would send: the
+  // pop-up's submitRequest(). A pop-up whose Submit sends more than those fields (a photo)
+  // declares its own.
+  RequestContent heldRequest() const {
+    const PopUpRequest request = static_cast<const Self&>(*this).submitRequest();
+    return RequestContent(request.endpoint).withFields(request.fields);
+  }
+
+  // Sends Submit's form request, the pop-up's submitRequest(), by the forms' send path
+  // (ui/FormSend.h): while the same request is on its way the pop-up joins it (and is told so);
+  // the pop-up stays alive until `onReply` has run, and acts on itself (closing, handing its
+  // result on) only through `form`, which asks the pop-up's heldRequest() whether it still holds
+  // what it sent. A pop-up that was closed before its reply came reports nothing to the screen
+  // under it.
+  void sendPopUpRequest(std::function<void(Self& self, const ServerReply& reply, const FormAnswer& form)> onReply) {
     auto self = sharedAs<Self>();
-    sendForm(SendingForm<Self>{self, &PopUpScreen::heldBy}, endpoint, std::move(fields),
+    PopUpRequest request = self->submitRequest();
+    sendForm(SendingForm<Self>{self, &PopUpScreen::heldBy}, request.endpoint, std::move(request.fields),
              [self, onReply = std::move(onReply)](const ServerReply& reply, const FormAnswer& form) {
                onReply(*self, reply, form);
              });

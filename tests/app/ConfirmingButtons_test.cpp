@@ -92,9 +92,6 @@ template <typename Screen>
 void patientRowsUpdate(const Check& check) {
   PatientRows<Screen> r;
   r.open();
-  if constexpr (std::is_same_v<Screen, NewCollectedViewVC>) {
-    r.app.nextRequest("availabletechnicianlist").reply({{"status", "OK"}, {"technicianlist", nlohmann::json::array()}});
-  }
   r.choosePatient(0, 0);
   r.app.openWheel(*r.screen->txtFieldTime);  // the draw time's wheel, still open
   check(r.app, *r.screen->btnUpdate, *r.screen->txtFieldTime, *r.screen->view());

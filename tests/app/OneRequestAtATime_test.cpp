@@ -244,8 +244,6 @@ const Send kSends[] = {
      [](const DoubleTap& check) {
        PatientRows<NewCollectedViewVC> r;
        r.open();
-       r.app.nextRequest("availabletechnicianlist")
-           .reply({{"status", "OK"}, {"technicianlist", nlohmann::json::array()}});
        r.choosePatient(0, 0);
        check(r.app, *r.screen->btnUpdate);
        r.app.advance(1.0);

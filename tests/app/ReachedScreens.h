@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "collection/ClientPopUpFixture.h"
 #include "collection/CollectionFixture.h"
 #include "collection/DropOffVC.h"
+#include "collection/NewCollectedViewVC.h"
 #include "dashboard/HomeVCFixture.h"
 #include "kit/ui/ViewController.h"
 #include "map/MapFixture.h"
@@ -45,12 +47,22 @@ template <typename Screen>
 struct PatientRows : Reach<collectiontest::RowsTest<Screen>> {
   using collectiontest::RowsTest<Screen>::cell;
   using collectiontest::RowsTest<Screen>::choosePatient;
-  using collectiontest::RowsTest<Screen>::open;
   using collectiontest::RowsTest<Screen>::pickDateOfBirth;
   using collectiontest::RowsTest<Screen>::pickPhoto;
   using collectiontest::RowsTest<Screen>::popUp;
   using collectiontest::RowsTest<Screen>::screen;
   using collectiontest::RowsTest<Screen>::turnAndTapDone;
+
+  // The screen, opened as its own tests open it; the missed-draw screen's list of technicians to
+  // hand the draw to comes back empty.
+  Screen& open() {
+    Screen& opened = collectiontest::RowsTest<Screen>::open();
+    if constexpr (std::is_same_v<Screen, NewCollectedViewVC>) {
+      this->app.nextRequest("availabletechnicianlist")
+          .reply({{"status", "OK"}, {"technicianlist", nlohmann::json::array()}});
+    }
+    return opened;
+  }
 };
 using Rows = PatientRows<NewCollectedScreenVC>;
 

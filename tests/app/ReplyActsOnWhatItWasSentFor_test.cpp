@@ -125,8 +125,6 @@ const Correction kCorrections[] = {
      [](const CheckCorrection& check) {
        PatientRows<NewCollectedViewVC> r;
        r.open();
-       r.app.nextRequest("availabletechnicianlist")
-           .reply({{"status", "OK"}, {"technicianlist", nlohmann::json::array()}});
        r.choosePatient(0, 0);
        check({r.app, *r.screen->txtFieldTime, [&] { r.app.tap(*r.screen->btnUpdate); },
               [&] { return r.app.topController() == r.screen; }});

@@ -51,16 +51,15 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
     dimmedBeforeSetUp = view()->backgroundColor() == kit::Color::black().withAlpha(0.6);
   }
   void textFieldDidEndEditing(kit::TextField& edited) override { committed = edited.text(); }
-  RequestContent heldRequest() const { return RequestContent("addpatientdata").withFields({{"note", committed}}); }
+  PopUpRequest submitRequest() const { return {"addpatientdata", {{"note", committed}}}; }
   void btnSubmitAction() {
-    sendPopUpRequest("addpatientdata", {{"note", committed}},
-                     [](NotePopUp& self, const ServerReply&, const FormAnswer& form) {
-                       ++self.replies;
-                       form.act([&] {
-                         ++self.acted;
-                         self.closePopUp();
-                       });
-                     });
+    sendPopUpRequest([](NotePopUp& self, const ServerReply&, const FormAnswer& form) {
+      ++self.replies;
+      form.act([&] {
+        ++self.acted;
+        self.closePopUp();
+      });
+    });
   }
 
  private:
