@@ -31,7 +31,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,7 +39,6 @@
 #include <nlohmann/json.hpp>
 
 #include "MessageListOnTheMainThread.h"
-#include "ProcessStatus.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
@@ -48,6 +47,7 @@
 #include "messaging/MessageVC.h"
 #include "net/ServerReply.h"
 #include "net/ServerRequest.h"
+#include "support/ResidentMemory.h"
 
 namespace {
 
@@ -152,8 +152,8 @@ Run loadInChild(int port, size_t threads) {
     screen->loadViewIfNeeded();
     screen->tblMessageList->layoutIfNeeded();
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const long before = statusKB("VmRSS");
+    const testsupport::PeakResidentGrowth peak;  // the peak starts again from here
+    const int64_t before = testsupport::residentBytes();
     const auto start = std::chrono::steady_clock::now();
     screen->postFetchMessages("101");
     kit::MainQueue::main().runUntil([&] { return screen->dataArray.size() == threads; }, 600);
@@ -162,9 +162,9 @@ Run loadInChild(int port, size_t threads) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.rows = int(screen->tblMessageList->visibleCells().size());
     kit::MainQueue::main().runUntil([&] { return printed.load(); }, 600);
-    run.peakMB = double(statusKB("VmHWM") - before) / 1024;
+    run.peakMB = double(peak.bytes()) / (1024 * 1024);
     malloc_trim(0);
-    run.heldMB = double(statusKB("VmRSS") - before) / 1024;
+    run.heldMB = double(testsupport::residentBytes() - before) / (1024 * 1024);
     if (screen->dataArray.size() != threads) run.rows = 0;
     [[maybe_unused]] auto written = ::write(channel[1], &run, sizeof run);
     ::_exit(0);
