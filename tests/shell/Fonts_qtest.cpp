@@ -2,13 +2,13 @@
 // started without the face its screens are laid out for says so instead of cutting texts silently.
 
 #include <gtest/gtest.h>
-#include <QDeadlineTimer>
 #include <QFontDatabase>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 #include <fstream>
 
 #include "Fonts.h"
+#include "ShellHarness.h"
 #include "support/TempFolder.h"
 
 namespace shell::testing {
@@ -44,7 +44,6 @@ TEST(ProjectFonts, AShellWithoutTheCondensedFaceSaysSoAtStart) {
                                        << "</glob></acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>"
                                        << "</fontconfig>\n";
 
-  QProcess corvane;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("FONTCONFIG_FILE", QString::fromStdString(folder / "fonts.conf"));
@@ -52,21 +51,10 @@ TEST(ProjectFonts, AShellWithoutTheCondensedFaceSaysSoAtStart) {
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder / "config"));
   env.insert("XDG_DATA_HOME", QString::fromStdString(folder / "data"));
   env.insert("CORVANE_API_BASE_URL", "http://127.0.0.1:9/api/tavu/");
-  corvane.setProcessEnvironment(env);
-  corvane.setProcessChannelMode(QProcess::MergedChannels);
-  corvane.start(QStringLiteral(CORVANE_SHELL_PATH), {});
-  ASSERT_TRUE(corvane.waitForStarted(10000));
-  QByteArray said;
-  QDeadlineTimer deadline(60000);
-  while (!said.contains("First frame drawn") && !deadline.hasExpired() && corvane.state() == QProcess::Running) {
-    corvane.waitForReadyRead(200);
-    said += corvane.readAll();
-  }
-  corvane.kill();
-  corvane.waitForFinished(5000);
-  said += corvane.readAll();
-  EXPECT_TRUE(said.contains("The font DejaVu Sans Condensed is missing (scripts/setup installs fonts-dejavu-extra)"))
-      << said.toStdString();
+  const std::string said = consoleUntilFirstFrame(env);
+  EXPECT_NE(said.find("The font DejaVu Sans Condensed is missing (scripts/setup installs fonts-dejavu-extra)"),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace

@@ -395,23 +395,11 @@ TEST(DeskNotices, AStartSaysEachRefusalOnce) {
   TempFolder folder("corvane-start-refusal");
   const std::string settings = folder / "settings.json";
   std::ofstream(settings) << "{\"apiBaseURL\": \"x\xC3(";
-  QProcess corvane;
   auto env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
     env.insert(name, QString::fromStdString(folder / name));
   }
-  corvane.setProcessEnvironment(env);
-  corvane.start(CORVANE_SHELL_PATH, {"--settings", QString::fromStdString(settings)});
-  std::string out;
-  QElapsedTimer waited;
-  waited.start();
-  while (out.find("First frame drawn") == std::string::npos && waited.elapsed() < 30000) {
-    corvane.waitForReadyRead(500);
-    out += corvane.readAllStandardOutput().toStdString();
-  }
-  corvane.terminate();
-  if (!corvane.waitForFinished(5000)) corvane.kill();
-  corvane.waitForFinished(5000);
+  const std::string out = consoleUntilFirstFrame(env, {"--settings", QString::fromStdString(settings)}, 30);
   ASSERT_NE(out.find("First frame drawn"), std::string::npos) << out;
   const std::string refusal = "Settings file " + settings + " cannot be read (";
   size_t said = 0;

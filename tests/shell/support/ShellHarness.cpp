@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -276,6 +277,24 @@ std::shared_ptr<kit::ViewController> ShellDriver::topController() const {
 
 QColor pixelAt(const QImage& frame, QPointF p, double scale) {
   return frame.pixelColor(int(p.x() * scale), int(p.y() * scale));
+}
+
+std::string consoleUntilFirstFrame(const QProcessEnvironment& environment, const QStringList& arguments, int seconds) {
+  QProcess corvane;
+  corvane.setProcessEnvironment(environment);
+  corvane.setProcessChannelMode(QProcess::MergedChannels);
+  corvane.start(QStringLiteral(CORVANE_SHELL_PATH), arguments);
+  if (!corvane.waitForStarted(10000)) return {};
+  QByteArray said;
+  QDeadlineTimer deadline(seconds * 1000);
+  while (!said.contains("First frame drawn") && !deadline.hasExpired() && corvane.state() == QProcess::Running) {
+    corvane.waitForReadyRead(200);
+    said += corvane.readAll();
+  }
+  corvane.kill();
+  corvane.waitForFinished(5000);
+  said += corvane.readAll();
+  return said.toStdString();
 }
 
 }  // namespace shell::testing

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,12 @@ class LabServerProcess {
   QProcess process_;
   int port_ = 0;
 };
+
+// The window's program (CORVANE_SHELL_PATH) started with `arguments` in `environment`, until it
+// has said "First frame drawn" or has ended, or `seconds` have passed; then stopped. What it said
+// on its console, both streams.
+std::string consoleUntilFirstFrame(const QProcessEnvironment& environment, const QStringList& arguments = {},
+                                   int seconds = 60);
 
 // The person's verbs on a shell window: clicks, drags and keys sent to the widget as Qt events.
 class ShellDriver {
