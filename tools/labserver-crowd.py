@@ -30,6 +30,7 @@ wait is bounded (--seconds, default 120); only 127.0.0.1 is ever connected to.
 
 import argparse
 import asyncio
+import collections
 import os
 import re
 import signal
@@ -202,7 +203,7 @@ async def holder(port, pace, until, number, cuts):
         try:
             reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
         except (OSError, asyncio.TimeoutError):
-            cuts["no connection"] = cuts.get("no connection", 0) + 1
+            cuts["no connection"] += 1
             await asyncio.sleep(0.1)
             continue
         head, _ = upload_request(port, size, number * 100000 + attempt)
@@ -223,7 +224,7 @@ async def holder(port, pace, until, number, cuts):
             writer.close()
             break
         result = await reply
-        cuts[result] = cuts.get(result, 0) + 1
+        cuts[result] += 1
         writer.close()
 
 
@@ -303,9 +304,8 @@ class Probes(threading.Thread):
 
 
 def tally(results):
-    counts = results if isinstance(results, dict) else {}
-    for result in [] if isinstance(results, dict) else results:
-        counts[result] = counts.get(result, 0) + 1
+    """The results (any of them, or a Counter of them already) counted, as "result: count, ..."."""
+    counts = collections.Counter(results)
     return ", ".join(f"{key}: {value}" for key, value in sorted(counts.items(), key=lambda kv: str(kv[0])))
 
 
@@ -321,7 +321,7 @@ async def run(args, server):
         # The holders take their places first, and are past their first seconds when the honest
         # uploads begin.
         until = started + 3 + args.seconds
-        cuts = {}
+        cuts = collections.Counter()
         honest = []
         holders = asyncio.gather(*(holder(server.port, args.pace, until, n, cuts) for n in range(args.count)))
         await asyncio.sleep(3)

@@ -1,5 +1,6 @@
 #include "Args.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace labserver {
@@ -23,6 +24,12 @@ std::string trimmed(std::string_view text) {
     text.remove_suffix(1);
   }
   return std::string(text);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::optional<int64_t> parseInteger(std::string_view text) {

@@ -49,4 +49,7 @@ std::optional<int64_t> parseInteger(std::string_view text);
 
 std::string trimmed(std::string_view text);
 
+// ASCII letters compared without case, as header names and tokens are.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace labserver

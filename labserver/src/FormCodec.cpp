@@ -183,9 +183,9 @@ void UrlEncodedReader::take(char c) {
 
 void UrlEncodedReader::emit(std::string_view decoded) {
   decoder_.push(decoded, current());
-  if (textBytes_ + field_.name.size() + field_.value.size() > limits_.textBytes) {
+  if (!limits_.textFits(textBytes_, field_)) {
     overTextLimit_ = true;
-    error_ = "The form's text is over " + std::to_string(limits_.textBytes) + " bytes";
+    error_ = limits_.tooMuchText();
     // What it holds goes at once.
     fields_ = {};
     field_ = {};
@@ -204,7 +204,7 @@ void UrlEncodedReader::endField() {
   decoder_.finish(current());
   if (failed()) return;
   if (fields_.size() >= limits_.fields) {
-    error_ = "More than " + std::to_string(limits_.fields) + " fields";
+    error_ = limits_.tooManyFields();
     fields_ = {};
     field_ = {};
     return;

@@ -25,6 +25,14 @@ struct FormField {
 struct FormLimits {
   size_t fields = 1000;
   size_t textBytes = std::numeric_limits<size_t>::max();
+
+  // Whether the field being decoded still fits beside the `done` bytes of the fields before it.
+  bool textFits(size_t done, const FormField& field) const {
+    return done + field.name.size() + field.value.size() <= textBytes;
+  }
+  // Why a form past each limit is refused.
+  std::string tooManyFields() const { return "More than " + std::to_string(fields) + " fields"; }
+  std::string tooMuchText() const { return "The form's text is over " + std::to_string(textBytes) + " bytes"; }
 };
 
 // Decodes UTF-8 as its bytes come, however they are cut, exactly as decodeUtf8Lossy does.

@@ -59,12 +59,6 @@ Exchange exchangeFor(const httplib::Request& req, LabState& state) {
   return Exchange{req, state, std::move(entry), std::move(query)};
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // How a request says where its body ends.
 enum class Framing {
   none,        // no body: no length or a length of 0, and no chunks

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "Args.h"
+
 namespace labserver {
 namespace {
 
 constexpr size_t kMaxPartHeaderBytes = 16 * 1024;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -324,7 +318,7 @@ bool MultipartReader::beginPart(std::string_view headerBlock) {
   if (const std::string* star = disposition.param("filename*")) extendedName = decodeExtendedValue(*star);
   if (fileName == nullptr && !extendedName) {
     // Text parts are UTF-8; a stray byte becomes U+FFFD, as in a form body.
-    if (form_.fields.size() >= limits_.fields) return fail("More than " + std::to_string(limits_.fields) + " fields");
+    if (form_.fields.size() >= limits_.fields) return fail(limits_.tooManyFields());
     kind_ = PartKind::text;
     text_ = FormField{decodeUtf8Lossy(*name), {}};
     return true;
@@ -345,11 +339,11 @@ bool MultipartReader::content(std::string_view bytes) {
     case PartKind::skipped: return true;
     case PartKind::text:
       textDecoder_.push(bytes, text_.value);
-      if (textBytes_ + text_.name.size() + text_.value.size() > limits_.textBytes) {
+      if (!limits_.textFits(textBytes_, text_)) {
         overTextLimit_ = true;
         form_.fields = {};
         text_ = {};
-        return fail("The form's text is over " + std::to_string(limits_.textBytes) + " bytes");
+        return fail(limits_.tooMuchText());
       }
       return true;
     case PartKind::file: file_.size += bytes.size(); return files_.write(file_, bytes) || failKeeping();

@@ -73,17 +73,11 @@ bool Parking::park(std::shared_ptr<Connection> connection) {
 
 void Parking::linger(std::shared_ptr<Connection> connection, const ConnectionLimits& limits) {
   ::shutdown(connection->fd(), SHUT_WR);
-  const auto lastUntil = SteadyClock::now() + limits.requestDeadline;
-  drainUntil(std::move(connection), limits, lastUntil);
+  hold(std::move(connection), limits, SteadyClock::now() + limits.requestDeadline);
 }
 
 void Parking::hold(std::shared_ptr<Connection> connection, const ConnectionLimits& limits,
-                   SteadyClock::time_point deadline) {
-  drainUntil(std::move(connection), limits, deadline);
-}
-
-void Parking::drainUntil(std::shared_ptr<Connection> connection, const ConnectionLimits& limits,
-                         SteadyClock::time_point lastUntil) {
+                   SteadyClock::time_point lastUntil) {
   std::unique_lock lock(mutex_);
   if (stopped_) {
     lock.unlock();

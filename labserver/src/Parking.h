@@ -37,9 +37,9 @@ class Parking {
   void linger(std::shared_ptr<Connection> connection, const ConnectionLimits& limits);
 
   // Ends a connection whose reply it holds (Connection::holdReply): reads and drops what its
-  // client still sends, as linger() does but until `deadline` (its request's) at the latest,
-  // then sends the reply and closes.
-  void hold(std::shared_ptr<Connection> connection, const ConnectionLimits& limits, SteadyClock::time_point deadline);
+  // client still sends, as linger() does but until `lastUntil` (its request's deadline) at the
+  // latest, then sends the reply and closes. linger() is this with the write side shut first.
+  void hold(std::shared_ptr<Connection> connection, const ConnectionLimits& limits, SteadyClock::time_point lastUntil);
 
   // Closes every connection watched, and watches no more.
   void stop();
@@ -54,8 +54,6 @@ class Parking {
     size_t drainLeft = 0;               // draining: the bytes still to drop before closing anyway
   };
 
-  void drainUntil(std::shared_ptr<Connection> connection, const ConnectionLimits& limits,
-                  SteadyClock::time_point lastUntil);
   void watch(int fd, Watched watched);
   void run();
   // Reads and drops what has arrived, at most `left` bytes in all (it counts them down); false

@@ -93,34 +93,35 @@ RequestLog::~RequestLog() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LogEntry::keepField(const FormField& field, std::vector<LoggedField>& into) {
-  LoggedField logged{kept(field.name), isSecret(field.name) ? LoggedText{kRedacted, 10} : kept(field.value)};
-  const size_t cost = logged.name.kept.size() + logged.value.kept.size() + kFieldOverhead;
+bool LogEntry::spend(size_t cost) {
   if (shown_ + cost > kKeptLists) return false;
   shown_ += cost;
-  into.push_back(std::move(logged));
   return true;
 }
 
-void LogEntry::keepQuery(const std::vector<FormField>& list) {
-  for (const FormField& field : list) queryLeftOut += keepField(field, query) ? 0 : 1;
+void LogEntry::keepPairs(const std::vector<FormField>& list, std::vector<LoggedField>& into, size_t& leftOut) {
+  for (const FormField& field : list) {
+    LoggedField logged{kept(field.name), kept(isSecret(field.name) ? std::string(kRedacted) : field.value)};
+    if (spend(logged.name.kept.size() + logged.value.kept.size() + kFieldOverhead)) {
+      into.push_back(std::move(logged));
+    } else {
+      ++leftOut;
+    }
+  }
 }
 
-void LogEntry::keepFields(const std::vector<FormField>& list) {
-  for (const FormField& field : list) fieldsLeftOut += keepField(field, fields) ? 0 : 1;
-}
+void LogEntry::keepQuery(const std::vector<FormField>& list) { keepPairs(list, query, queryLeftOut); }
+
+void LogEntry::keepFields(const std::vector<FormField>& list) { keepPairs(list, fields, fieldsLeftOut); }
 
 void LogEntry::keepFiles(const std::vector<FilePart>& list) {
   for (const FilePart& file : list) {
     LoggedFile logged{kept(file.name), kept(file.fileName), kept(file.contentType), file.size};
-    const size_t cost =
-        logged.name.kept.size() + logged.fileName.kept.size() + logged.contentType.kept.size() + kFileOverhead;
-    if (shown_ + cost > kKeptLists) {
+    if (spend(logged.name.kept.size() + logged.fileName.kept.size() + logged.contentType.kept.size() + kFileOverhead)) {
+      files.push_back(std::move(logged));
+    } else {
       ++filesLeftOut;
-      continue;
     }
-    shown_ += cost;
-    files.push_back(std::move(logged));
   }
 }
 

@@ -65,8 +65,10 @@ struct LogEntry {
   size_t filesLeftOut = 0;
 
  private:
-  bool keepField(const FormField& field, std::vector<LoggedField>& into);
-  size_t shown_ = 0;  // of the line's budget for the three lists
+  void keepPairs(const std::vector<FormField>& list, std::vector<LoggedField>& into, size_t& leftOut);
+  // Takes `cost` bytes of the line's budget for the three lists; false when they do not fit.
+  bool spend(size_t cost);
+  size_t shown_ = 0;  // of that budget
 };
 
 class RequestLog {

@@ -139,30 +139,23 @@ TEST(Draining, ARefusedConnectionIsDrainedOfABoundedNumberOfBytes) {
   ASSERT_NE(server, nullptr) << error;
   ASSERT_GT(server->start(0), 0);
 
-  const int fd = connectTo(server->port());
-  ASSERT_GE(fd, 0);
-  timeval wait{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-  const std::string head = "PUT /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n";
-  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
-  std::string received;
-  char buffer[4096];
-  while (received.find("}") == std::string::npos) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    received.append(buffer, static_cast<size_t>(n));
-  }
-  EXPECT_EQ(parseRawReply(received).status, 405) << received;
-
-  const std::string piece(64 * 1024, 'x');
   size_t pushed = 0;
-  while (pushed < 64u * 1024 * 1024) {
-    ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
-    if (n <= 0) break;
-    pushed += static_cast<size_t>(n);
+  {
+    RawClient client(server->port());
+    ASSERT_GE(client.fd(), 0);
+    timeval wait{10, 0};
+    ::setsockopt(client.fd(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    ASSERT_TRUE(client.send("PUT /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n"));
+    const std::string received = client.receiveUntil("}");
+    EXPECT_EQ(parseRawReply(received).status, 405) << received;
+
+    const std::string piece(64 * 1024, 'x');
+    while (pushed < 64u * 1024 * 1024) {
+      ssize_t n = ::send(client.fd(), piece.data(), piece.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      pushed += static_cast<size_t>(n);
+    }
   }
-  ::close(fd);
   EXPECT_LT(pushed, 64u * 1024 * 1024);
 }
 

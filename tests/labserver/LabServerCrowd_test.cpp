@@ -10,42 +10,6 @@
 namespace labserver::testing {
 namespace {
 
-// A loopback connection driven a few bytes at a time.
-class RawClient {
- public:
-  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    timeval wait{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  }
-  ~RawClient() { ::close(fd_); }
-
-  bool send(const std::string& bytes) {
-    return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  // What arrives until `end` has (10 s at most).
-  std::string receiveUntil(const std::string& end) {
-    std::string received;
-    char buffer[4096];
-    while (received.find(end) == std::string::npos) {
-      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<size_t>(n));
-    }
-    return received;
-  }
-  // The whole reply of a request sent with "Connection: close".
-  RawReply reply() { return parseRawReply(receiveUntil("\x01never")); }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
-
 std::unique_ptr<LabServer> startServer(const ConnectionLimits& limits) {
   LabServerOptions options;
   options.dataDir = demoDataDir();

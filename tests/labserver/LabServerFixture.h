@@ -167,6 +167,41 @@ inline RawReply rawGet(int port, const std::string& path, const std::string& hea
       port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headerLines + "Connection: close\r\n\r\n"));
 }
 
+// A loopback connection driven a few bytes at a time.
+class RawClient {
+ public:
+  explicit RawClient(int port) : fd_(connectTo(port)) {
+    timeval wait{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  int fd() const { return fd_; }
+  bool send(const std::string& bytes) {
+    return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What arrives until `end` has (10 s at most).
+  std::string receiveUntil(const std::string& end) {
+    std::string received;
+    char buffer[4096];
+    while (received.find(end) == std::string::npos) {
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+  // The whole reply of a request sent with "Connection: close".
+  RawReply reply() { return parseRawReply(receiveUntil("\x01never")); }
+
+ private:
+  int fd_;
+};
+
 class LabServerTest : public ::testing::Test {
  protected:
   void SetUp() override {

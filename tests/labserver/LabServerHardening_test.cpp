@@ -69,14 +69,10 @@ TEST_F(Hardening, ACompressedBodyIsBoundedAfterItsInflation) {
 // gives up on it.
 class TricklingClient {
  public:
-  explicit TricklingClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) closed_ = true;
+  explicit TricklingClient(int port) : fd_(connectTo(port)), closed_(fd_ < 0) {}
+  ~TricklingClient() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ~TricklingClient() { ::close(fd_); }
 
   // Sends the next byte; false once the server has closed the connection or answered.
   bool trickle() {

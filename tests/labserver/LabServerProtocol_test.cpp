@@ -1,9 +1,5 @@
 // The wire: multipart uploads, the query-only request, bad input of every kind, and the log.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <regex>
 
 #include "LabServerFixture.h"
@@ -14,28 +10,6 @@ namespace {
 using Uploads = LabServerTest;
 using BadInput = LabServerTest;
 using RequestLogFile = LabServerTest;
-
-// Sends raw bytes on a fresh connection, half-closes it when asked, and returns whatever came
-// back before the server closed the connection.
-std::string rawExchange(int port, const std::string& bytes, bool halfClose = true) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return "";
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval timeout{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  std::string reply;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (halfClose) ::shutdown(fd, SHUT_WR);
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return reply;
-}
 
 json bodyOf(const std::string& httpReply) {
   size_t start = httpReply.find("\r\n\r\n");
@@ -223,13 +197,13 @@ TEST_F(BadInput, ABodyCutShortByTheClientGetsAnErrorReply) {
   std::string request =
       "POST /api/tavu/checklogin HTTP/1.1\r\nHost: 127.0.0.1\r\n"
       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 500\r\n\r\nemail=dana";
-  std::string reply = rawExchange(impatient->port(), request, /*halfClose=*/false);
+  std::string reply = exchangeRaw(impatient->port(), request, /*hangUp=*/false);
   json body = bodyOf(reply);
   ASSERT_TRUE(body.is_object()) << reply;
   EXPECT_EQ(body["status"], "ERROR");
   EXPECT_TRUE(body["message"].is_string());
 
-  rawExchange(impatient->port(), request, /*halfClose=*/true);
+  exchangeRaw(impatient->port(), request, /*hangUp=*/true);
   httplib::Client again("127.0.0.1", impatient->port());
   auto after = again.Post("/api/tavu/dashboardorders", "tech_id=101", "application/x-www-form-urlencoded");
   ASSERT_TRUE(after);
@@ -241,8 +215,9 @@ TEST_F(BadInput, ABodyCutShortByTheClientGetsAnErrorReply) {
 }
 
 TEST_F(BadInput, GarbageInsteadOfHttpDoesNotStopTheServer) {
-  rawExchange(server_->port(), "\x16\x03\x01\x02\x00 this is not http\r\n\r\n");
-  rawExchange(server_->port(), "POST /api/tavu/checklogin HTTP/1.1\r\nContent-Length: nonsense\r\n\r\n");
+  exchangeRaw(server_->port(), "\x16\x03\x01\x02\x00 this is not http\r\n\r\n", /*hangUp=*/true);
+  exchangeRaw(server_->port(), "POST /api/tavu/checklogin HTTP/1.1\r\nContent-Length: nonsense\r\n\r\n",
+              /*hangUp=*/true);
   EXPECT_EQ(post("dashboardorders", {{"tech_id", "101"}})["status"], "OK");
 }
 
