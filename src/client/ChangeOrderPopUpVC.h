@@ -10,6 +10,8 @@
 //    pops the client screen. Each of the first seven orders gets a button that opens the order
 //    rejection pop-up for that order; when the rejection is confirmed ("PatientOrderRejected")
 //    the order leaves the list, and the pop-up closes once none is left.
+// Whatever became of the pop-up, a success tells the screens beneath ("OrderCollected",
+// "PatientOrderCollected") and says its message where the person is.
 //
 // The technician gives the draw locality (a wheel; "OTHER" opens a free-text row), the draw
 // date and time (one wheel each, never later than the opening), notes (at most 200 characters
@@ -50,6 +52,8 @@
 #include "net/ServerReply.h"
 #include "ui/Notes.h"
 #include "ui/PopUpLayout.h"
+
+class RejectOrderPopUp;
 
 class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
                            public kit::TextFieldDelegate,
@@ -134,12 +138,9 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   void updateStatus();
   void AfterCollectedRedirected();
   // What Update sends on the pop-up's road, from what it holds now: the draw moment is the
-  // pop-up's own while both wheels still show the moment it was set up; the photo counts as
-  // its pixels.
-  const char* collectedEndpoint() const;
-  FormFields collectedFields() const;
-  PopUpRequest submitRequest() const { return {collectedEndpoint(), collectedFields()}; }
-  RequestContent heldRequest() const;
+  // pop-up's own while both wheels still show the moment it was set up; on the client screen's
+  // road the photo, held as its pixels and sent compressed.
+  PopUpRequest submitRequest() const;
 
   // ---- Order buttons (ChangeOrderPopUpVC+OrderButtons.cpp)
   void btnOrderOneAction();
@@ -151,8 +152,10 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   void btnOrderSevenAction();
   // Opens the rejection pop-up for entry `index` (from 0) of the order list.
   void openRejectForOrder(size_t index);
-  // "PatientOrderRejected": the rejected order leaves the list, or the pop-up closes.
-  void RejectedOrder();
+  // "PatientOrderRejected": the order rejected leaves the list, or the pop-up closes (all of the
+  // patient's orders rejected, or none left). The order is the one `rejection` (the pop-up that
+  // posted it) was sent for; without one, the one the shared rejection state names.
+  void RejectedOrder(const RejectOrderPopUp* rejection = nullptr);
 
  private:
   void setUpDrawDatePickers();

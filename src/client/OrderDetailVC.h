@@ -108,7 +108,9 @@ class OrderDetailVC : public kit::ViewController,
   std::optional<kit::Size> sizeForItemAtIndexPath(kit::CollectionView&, const kit::IndexPath&) override;
   void handleOrderAction(const kit::IndexPath& indexPath);
   void btnBackAction(kit::Control& sender);
-  void handleOrderCollected();
+  // "OrderCollected": the detail makes way for the order list, unless the collection pop-up that
+  // posted it is still open over it, holding a change not yet answered (then it reloads only).
+  void handleOrderCollected(const kit::Notification& notification);
   void handleOrderRejected();
   void connectionStatusChanged() override;
 

@@ -1,5 +1,7 @@
 #include "kit/ui/TextField.h"
 
+#include "kit/ui/InputWheel.h"
+
 namespace kit {
 
 // Side views
@@ -82,6 +84,7 @@ bool TextField::canResignFirstResponder() {
 }
 
 void TextField::didBecomeFirstResponder() {
+  if (auto* wheel = dynamic_cast<InputWheel*>(inputView().get())) wheel->beginShowing();
   placeCaretAtEnd();
   placeSideViews();
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
