@@ -91,6 +91,7 @@ void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply,
       form.sayOn(reply.isOK()).get(), reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [&] {
         form.succeeded({.onTheForm =
                             [this] {
+                              confirmed_ = true;
                               dismissPopUpAnimated(*this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] {
                                                              self->AfterCollectedRedirected();
                                                            }});

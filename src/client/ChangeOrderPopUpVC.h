@@ -3,7 +3,8 @@
 // The pop-up in which the technician marks orders collected. Its opener chooses the road
 // (collectOpenedFrom) and the target (statusChangeTargetId) before laying it over itself:
 //  - from the order detail ("0"): the one order shown there, sent as the form request
-//    "collectedstatus"; on "OK" the pop-up announces "OrderCollected", closes, and 1.5 s later
+//    "collectedstatus"; on "OK" the pop-up announces "OrderCollected" (confirmed() says whether
+//    it took the reply: the detail leaves for the order list only then), closes, and 1.5 s later
 //    pushes a new dashboard on the navigation stack it still belongs to (if any);
 //  - from the client screen (any other value): the patient's orders at the visit, sent as the
 //    multipart upload "patientordercollected" with the optional photo; the "OK" alert's button
@@ -141,6 +142,8 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   // pop-up's own while both wheels still show the moment it was set up; on the client screen's
   // road the photo, held as its pixels and sent compressed.
   PopUpRequest submitRequest() const;
+  // The server said "OK" to what this pop-up still held, and it closed on it.
+  bool confirmed() const { return confirmed_; }
 
   // ---- Order buttons (ChangeOrderPopUpVC+OrderButtons.cpp)
   void btnOrderOneAction();
@@ -176,4 +179,5 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   kit::Date chosenDrawDate_;
   kit::Date chosenDrawTime_;
   std::shared_ptr<NotesBehaviour> notes_;  // the notes' placeholder and limit
+  bool confirmed_ = false;
 };

@@ -160,8 +160,8 @@ void OrderDetailVC::registerObservers() {
 
 void OrderDetailVC::handleOrderCollected(const kit::Notification& notification) {
   const auto* sender = std::any_cast<std::shared_ptr<kit::ViewController>>(&notification.object);
-  const bool collectionStillOpen = sender && *sender && isStillShown(**sender);
-  if (!collectionStillOpen) {
+  auto collection = sender ? std::dynamic_pointer_cast<ChangeOrderPopUpVC>(*sender) : nullptr;
+  if (!collection || collection->confirmed()) {
     if (auto navigation = navigationController()) navigation->popViewController(true);
   }
   reloadOrderDetails();

@@ -108,8 +108,9 @@ class OrderDetailVC : public kit::ViewController,
   std::optional<kit::Size> sizeForItemAtIndexPath(kit::CollectionView&, const kit::IndexPath&) override;
   void handleOrderAction(const kit::IndexPath& indexPath);
   void btnBackAction(kit::Control& sender);
-  // "OrderCollected": the detail makes way for the order list, unless the collection pop-up that
-  // posted it is still open over it, holding a change not yet answered (then it reloads only).
+  // "OrderCollected": the order is asked for again, and the detail makes way for the order list
+  // when the collection pop-up that posted it took the reply (one cancelled or changed on the
+  // way leaves the person where they are).
   void handleOrderCollected(const kit::Notification& notification);
   void handleOrderRejected();
   void connectionStatusChanged() override;
