@@ -33,11 +33,13 @@ LabState::LabState(LabData data, Clock clock, std::filesystem::path tempDir)
     if (auto id = parseInteger(thread.id)) highestThread = std::max(highestThread, *id);
   }
   nextThreadId_ = highestThread + 1;
+  countMessageBytes();
 }
 
 void LabState::setBaseUrl(std::string baseUrl) {
   std::unique_lock lock(mutex_);
   baseUrl_ = std::move(baseUrl);
+  countMessageBytes();  // the links of attachments are written with it
 }
 
 const std::map<std::string, const LabState::Endpoint*>& LabState::endpoints() {
@@ -212,7 +214,8 @@ std::string LabState::storeUpload(const std::string& prefix, const FilePart& par
   // Uploads are kept on disk, so a long run does not gather them in memory; the client's file
   // name is only shown, never used for the file's own. A part that arrived as a file stays
   // that file.
-  std::string id = prefix + "-" + std::to_string(nextFileNumber_++);
+  std::string id = nextFileId(prefix);
+  ++nextFileNumber_;
   StoredFile file;
   file.fileName = std::move(shownName);
   file.contentType = part.contentType;
@@ -220,6 +223,10 @@ std::string LabState::storeUpload(const std::string& prefix, const FilePart& par
   file.path = part.received ? part.received->keep(id) : uploads_.write(id, part.data);
   data_.files[id] = std::move(file);
   return id;
+}
+
+std::string LabState::nextFileId(const std::string& prefix) const {
+  return prefix + "-" + std::to_string(nextFileNumber_);
 }
 
 std::string LabState::storeLabel(const std::string& id, std::string zpl) {

@@ -55,6 +55,13 @@ class LabState {
 
   static bool isEndpoint(const std::string& name);
 
+  // The most a technician's messages take as a message list ("fetchmessages",
+  // "fetchorderconversation") writes them, the list's own bytes included, and the most the
+  // messages of all technicians take so: a message past either is refused, and not stored. The
+  // application takes message lists of up to 64 MB.
+  static constexpr size_t kMessageBytesPerTechnician = 16 * 1024 * 1024;
+  static constexpr size_t kMessageBytesInAll = 32 * 1024 * 1024;
+
  private:
   using Handler = Json (LabState::*)(const Args&);
 
@@ -119,6 +126,12 @@ class LabState {
   Json storemessage(const Args& args);
   Json storeorderconversation(const Args& args);
   Json storeMessage(const Args& args, bool perOrder);
+  // The threads of a technician's message list: the general ones, or those about one order.
+  Json messageList(const std::string& techId, std::optional<int64_t> orderId) const;
+  Json messageJson(const Thread& thread, const MessageRecord& record) const;
+  // The bytes a message takes in a message list as the server writes it.
+  size_t messageBytes(const Thread& thread, const MessageRecord& record) const;
+  void countMessageBytes();  // messageBytes_ and allMessageBytes_ from the threads
 
   // Look-ups that answer a refusal (a thrown Failure) when the thing is not there.
   struct OrderRef {
@@ -153,6 +166,7 @@ class LabState {
   std::string link(const std::string& fileId) const;
   // Keeps an uploaded file part under a generated id, shown as `shownName`; the id.
   std::string storeUpload(const std::string& prefix, const FilePart& part, std::string shownName);
+  std::string nextFileId(const std::string& prefix) const;  // the id storeUpload gives next
   std::string storeLabel(const std::string& id, std::string zpl);
   void record(const std::string& what, const Args& args, Json details = Json::object());
 
@@ -165,6 +179,9 @@ class LabState {
   int64_t nextPatientId_ = 0;
   int64_t nextThreadId_ = 0;
   int64_t nextFileNumber_ = 1;
+  // What the messages take in the message lists, by technician (of their threads) and in all.
+  std::map<std::string, size_t> messageBytes_;
+  size_t allMessageBytes_ = 0;
 };
 
 }  // namespace labserver
