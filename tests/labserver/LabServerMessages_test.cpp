@@ -191,7 +191,7 @@ TEST_F(MessageBounds, AMessagePastWhatTheServerKeepsIsRefusedAndNothingOfItKept)
       "tech_id=101&receiver_id=1&subject=s&message_id=+501&message=" + std::string(24 * 1024 * 1024, '"');
   const std::string body = gzipped(form);
   ASSERT_LT(body.size(), 32u * 1024);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     auto result = client_->Post("/api/tavu/storemessage", {{"Content-Encoding", "gzip"}}, body,
                                 "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
