@@ -276,21 +276,28 @@ async def form(port, size, number, multipart, timeout):
     return result
 
 
+def exchange(port, request, timeout):
+    """Sends `request` on a fresh connection and returns all that comes back until the server
+    closes it; OSError when the connection fails."""
+    with socket.create_connection((HOST, port), timeout=timeout) as connection:
+        connection.sendall(request)
+        received = b""
+        while True:
+            piece = connection.recv(65536)
+            if not piece:
+                return received
+            received += piece
+
+
 def post_form(port, endpoint, body, timeout, headers=""):
     """A POST of a urlencoded `body` on a fresh connection: its status, its JSON's "status" and
     "message", and how long the whole reply took."""
     started = time.monotonic()
     try:
-        with socket.create_connection((HOST, port), timeout=timeout) as connection:
-            connection.sendall((f"POST /api/tavu/{endpoint} HTTP/1.1\r\nHost: {HOST}:{port}\r\n{headers}"
-                                f"Content-Type: application/x-www-form-urlencoded\r\n"
-                                f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n").encode() + body)
-            received = b""
-            while True:
-                piece = connection.recv(65536)
-                if not piece:
-                    break
-                received += piece
+        received = exchange(port, (f"POST /api/tavu/{endpoint} HTTP/1.1\r\nHost: {HOST}:{port}\r\n{headers}"
+                                   f"Content-Type: application/x-www-form-urlencoded\r\n"
+                                   f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n").encode() + body,
+                            timeout)
     except OSError:
         return "unanswered", "", time.monotonic() - started
     head, _, reply = received.partition(b"\r\n\r\n")
@@ -385,14 +392,8 @@ def probe(port, timeout):
     """GET / on a fresh connection: its status and how long the whole reply took."""
     started = time.monotonic()
     try:
-        with socket.create_connection((HOST, port), timeout=timeout) as connection:
-            connection.sendall(f"GET / HTTP/1.1\r\nHost: {HOST}:{port}\r\nConnection: close\r\n\r\n".encode())
-            received = b""
-            while True:
-                piece = connection.recv(65536)
-                if not piece:
-                    break
-                received += piece
+        received = exchange(port, f"GET / HTTP/1.1\r\nHost: {HOST}:{port}\r\nConnection: close\r\n\r\n".encode(),
+                            timeout)
     except ConnectionError:
         return "reset", time.monotonic() - started
     except OSError:
