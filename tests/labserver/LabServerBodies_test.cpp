@@ -41,11 +41,13 @@ std::string exchangeInTwo(int port, const std::string& first, const std::string&
 }
 
 // A body kind: its header lines and its bytes, each hiding a whole request where a server that
-// lost track of the body's end would read the next one.
+// lost track of the body's end would read the next one; and the status every request framed so
+// is refused with before its body is read, whatever its method and path (0: served as usual).
 struct BodyKind {
   const char* name;
   std::string headers;
   std::string body;
+  int refused = 0;
 };
 
 std::vector<BodyKind> bodyKinds() {
@@ -54,22 +56,46 @@ std::vector<BodyKind> bodyKinds() {
                                 "\r\n--b\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101\r\n--b--\r\n";
   const std::string chunks = hex(form.size()) + "\r\n" + form + "\r\n0\r\n\r\n";
   const std::string length = std::to_string(kHidden.size());
+  const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
   return {
       {"none", "", ""},
-      {"urlencoded",
-       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form.size()) + "\r\n",
-       form},
+      {"urlencoded", formType + "Content-Length: " + std::to_string(form.size()) + "\r\n", form},
       {"multipart",
        "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " + std::to_string(multipart.size()) + "\r\n",
        multipart},
-      {"chunked", "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n", chunks},
       {"a request as the body", "Content-Type: text/plain\r\nContent-Length: " + length + "\r\n", kHidden},
-      // Framings another server on the way could read otherwise: each is refused.
-      {"two lengths", "Content-Length: 0\r\nContent-Length: " + length + "\r\n", kHidden},
+      {"blanks around the length", formType + "Content-Length: \t " + std::to_string(form.size()) + " \r\n", form},
+      // Chunked bodies are refused before they are read, however their chunks are written.
+      {"chunked", formType + "Transfer-Encoding: chunked\r\n", chunks, 411},
+      {"chunk data followed by other than CRLF", formType + "Transfer-Encoding: chunked\r\n",
+       "5\r\nhelloX\r\n" + kHidden, 411},
+      {"a chunk size with a sign", formType + "Transfer-Encoding: chunked\r\n", "+2c\r\n" + kHidden, 411},
+      {"a chunk size in C's hex", formType + "Transfer-Encoding: chunked\r\n", "0x2c\r\n" + kHidden, 411},
+      {"a chunk size after a blank", formType + "Transfer-Encoding: chunked\r\n", " 2c\r\n" + kHidden, 411},
+      {"a negative chunk size", formType + "Transfer-Encoding: chunked\r\n", "-2c\r\n" + kHidden, 411},
+      {"chunked in capitals", formType + "Transfer-Encoding: CHUNKED\r\n", chunks, 411},
+      // Framings another server on the way, or a lenient one, could read otherwise: each is
+      // refused before anything of the body is read.
+      {"two lengths", "Content-Length: 0\r\nContent-Length: " + length + "\r\n", kHidden, 400},
+      {"two equal lengths", "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n", kHidden, 400},
+      {"a list of lengths", "Content-Length: " + length + ", " + length + "\r\n", kHidden, 400},
+      {"a length with a sign", "Content-Length: +" + length + "\r\n", kHidden, 400},
+      {"a length in hex", "Content-Length: 0x" + hex(kHidden.size()) + "\r\n", kHidden, 400},
+      {"a length percent-encoded", "Content-Length: %3" + length.substr(0, 1) + length.substr(1) + "\r\n", kHidden,
+       400},
+      {"a blank before the colon", "Content-Length : " + length + "\r\n", kHidden, 400},
+      {"a tab before the colon", "Content-Length\t: " + length + "\r\n", kHidden, 400},
+      {"a length folded onto the next line", "Content-Length:\r\n " + length + "\r\n", kHidden, 400},
+      {"a folded line after the length", "Content-Length: " + length + "\r\nX-Note: a\r\n\tb\r\n", kHidden, 400},
+      {"a length line ended by a bare LF", "Content-Length: " + length + "\n", kHidden, 400},
+      {"a line ended by a bare CR", "Content-Length: " + length + "\rX-Note: a\r\n", kHidden, 400},
       {"a length and chunks",
        "Content-Length: " + std::to_string(5 + kHidden.size()) + "\r\nTransfer-Encoding: chunked\r\n",
-       "0\r\n\r\n" + kHidden},
-      {"another coding", "Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n" + kHidden},
+       "0\r\n\r\n" + kHidden, 400},
+      {"another coding", "Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n" + kHidden, 400},
+      {"chunked percent-encoded", "Transfer-Encoding: %63hunked\r\n", "0\r\n\r\n" + kHidden, 400},
+      {"chunked twice", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n" + kHidden, 400},
+      {"a coding with a blank before the colon", "Transfer-Encoding : chunked\r\n", "0\r\n\r\n" + kHidden, 400},
   };
 }
 
@@ -82,6 +108,7 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
   };
   const Path paths[] = {
       {"/api/tavu/dashboardorders", 405, 200, 415},
+      {"/api/tavu/storemessage", 405, 200, 415},
       {"/api/tavu/nosuchendpoint", 405, 404, 415},
       {"/nowhere", 404, 404, 404},
       {"/", 200, 404, 404},
@@ -110,11 +137,10 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
         SCOPED_TRACE(std::string(method) + " " + path.path + " with " + kind.name);
         const std::string received = (next++)->get();
         int expected = std::string(method) == "GET" ? path.get : path.post;
-        if (std::string(method) == "PUT") {
+        if (kind.refused != 0) {
+          expected = kind.refused;
+        } else if (std::string(method) == "PUT") {
           expected = 405;
-        } else if (std::string(kind.name) == "two lengths" || std::string(kind.name) == "a length and chunks" ||
-                   std::string(kind.name) == "another coding") {
-          expected = 400;
         } else if (std::string(method) == "POST" && std::string(kind.name) == "a request as the body") {
           expected = path.postOther;
         }
@@ -122,6 +148,7 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
         EXPECT_EQ(reply.status, expected) << received;
         EXPECT_TRUE(json::parse(reply.body, nullptr, false).is_object()) << received;
         EXPECT_EQ(repliesIn(received), 1u) << received;
+        if (kind.refused != 0) EXPECT_EQ(reply.header("connection"), "close");
       }
     }
   }
