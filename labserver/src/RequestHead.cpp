@@ -16,9 +16,8 @@ namespace {
 namespace http = boost::beast::http;
 
 bool plainDigits(std::string_view text) {
-  return !text.empty() && text.size() <= 19 && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() && text.size() <= 19 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -35,8 +34,7 @@ size_t RequestHead::feed(const char* data, size_t size) {
     const int tooLong = requestLine ? 414 : 431;
     const size_t held = text_.size() - lineStart_;
     // The byte before the line's end: the CR of its CRLF, when the line is whole or may be.
-    const char last = lf != nullptr ? (piece > 1 ? lf[-1] : (held > 0 ? text_.back() : '\0'))
-                                    : at[piece - 1];
+    const char last = lf != nullptr ? (piece > 1 ? lf[-1] : (held > 0 ? text_.back() : '\0')) : at[piece - 1];
     if (lf != nullptr && last != '\r') {
       refuse(400, "a line of the head not ended by CRLF");
       break;

@@ -155,6 +155,80 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
   for (const json& line : logLines()) EXPECT_NE(line["path"], "/labserver/journal") << line.dump();
 }
 
+// Each bound of a head just under, at and just over it: a head within them all is served, one
+// past any is refused (414 for the request line, 431 for the rest) and the connection closes;
+// the request the body hides is never answered either way.
+TEST_F(Bodies, EveryBoundOfAHeadHoldsAtItsEdge) {
+  const HeadLimits limits;
+  const std::string length = "Content-Length: " + std::to_string(kHidden.size()) + "\r\n";
+  const auto pad = [](size_t bytes) { return "X-Pad: " + std::string(bytes - 7, 'p') + "\r\n"; };
+  // A GET / whose request line is `line` bytes long (its CRLF not counted).
+  const auto withRequestLine = [&](size_t line) {
+    return "GET /?p=" + std::string(line - 17, 'q') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length + "\r\n";
+  };
+  // ... with one header line of `line` bytes.
+  const auto withHeaderLine = [&](size_t line) {
+    return "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length + pad(line) + "\r\n";
+  };
+  // ... with `lines` header lines.
+  const auto withHeaderLines = [&](size_t lines) {
+    std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length;
+    for (size_t i = 2; i < lines; ++i) head += "X-" + std::to_string(i) + ": v\r\n";
+    return head + "\r\n";
+  };
+  // ... whose head is `bytes` long in all, its lines within their own bound.
+  const auto withHead = [&](size_t bytes) {
+    std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length;
+    while (head.size() + 2 < bytes) {
+      const size_t left = bytes - 2 - head.size();
+      head += pad(std::min<size_t>(left - 2, left - 2 > 8000 + 100 ? 8000 : left - 2));
+    }
+    return head + "\r\n";
+  };
+  struct Case {
+    std::string what;
+    std::string head;
+    int status;
+  };
+  std::vector<Case> cases;
+  for (int edge : {-1, 0, 1}) {
+    const std::string at = edge < 0 ? " just under" : edge == 0 ? " at" : " just over";
+    cases.push_back({"request line" + at, withRequestLine(limits.requestLine + edge), edge > 0 ? 414 : 200});
+    cases.push_back({"header line" + at, withHeaderLine(limits.headerLine + edge), edge > 0 ? 431 : 200});
+    cases.push_back({"header lines" + at, withHeaderLines(limits.headerLines + edge), edge > 0 ? 431 : 200});
+    cases.push_back({"head" + at, withHead(limits.head + edge), edge > 0 ? 431 : 200});
+  }
+  std::vector<std::future<std::string>> exchanges;
+  for (const Case& c : cases) {
+    exchanges.push_back(std::async(std::launch::async, exchangeInTwo, server_->port(), c.head, kHidden));
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string received = exchanges[i].get();
+    const RawReply reply = parseRawReply(received);
+    EXPECT_EQ(reply.status, cases[i].status) << received.substr(0, 300);
+    EXPECT_EQ(repliesIn(received), 1u);
+    // A GET with a body leaves it unread: it closes as well.
+    EXPECT_EQ(reply.header("connection"), "close");
+  }
+  for (const json& line : logLines()) EXPECT_NE(line["path"], "/labserver/journal") << line.dump();
+}
+
+// However many header lines come after the bound, none of them is held: the refusal comes as
+// soon as the bound is passed, while the client still sends.
+TEST_F(Bodies, AHeadPastItsBoundIsRefusedAsItArrives) {
+  RawClient client(server_->port());
+  ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "X-Line: v\r\n";
+  ASSERT_TRUE(client.send(lines));
+  const RawReply reply = parseRawReply(client.receiveUntil("}"));
+  EXPECT_EQ(reply.status, 431);
+  EXPECT_EQ(reply.header("connection"), "close");
+  EXPECT_EQ(logLines().back()["http_status"], 431);
+  EXPECT_EQ(logLines().back()["path"], "/");
+}
+
 // A refused connection is drained so its client reads the refusal, but not of more than the
 // bytes allowed: a client that keeps pushing is cut off long before it has pushed 64 MB.
 TEST(Draining, ARefusedConnectionIsDrainedOfABoundedNumberOfBytes) {
