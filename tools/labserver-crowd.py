@@ -22,9 +22,20 @@ server's resident memory (VmRSS from /proc, sampled every 50 ms) at its peak.
                   [--multipart]                                    bytes (urlencoded, or one text
                                                                    part), for the server's peak
                                                                    memory and the log's growth
+  tools/labserver-crowd.py heads [--count 1000] [--body-bytes 0]   connections that send a POST's
+                                                                   head (a 1,000-byte body) and
+                                                                   then nothing (or only BODY-BYTES
+                                                                   of the body), back as soon as
+                                                                   they are cut off, with probes,
+                                                                   for --seconds (30 here)
+  tools/labserver-crowd.py headers [--count 6] [--size-mb 150]     GET / followed by SIZE MB of
+                  [--one-line]                                     short header lines (or one
+                                                                   header line that long), sent
+                                                                   until the server answers or
+                                                                   closes, for the server's memory
   --rate-mb R sends each upload at most R MB/s, so that all of them are in flight at once.
 
-Probes: a GET / on a fresh connection every 0.5 s while the crowd lasts. Every count and
+Probes: a GET / on a fresh connection every 0.5 s while the crowd lasts, each waiting 30 s at most. Every count and
 wait is bounded (--seconds, default 120); only 127.0.0.1 is ever connected to.
 """
 
@@ -266,6 +277,58 @@ async def form(port, size, number, multipart, timeout):
     return result
 
 
+async def head_only(port, until, body_bytes, cuts):
+    """A connection that sends a POST's head declaring a small body (1,000 bytes: no place for a
+    large body is asked for) and then nothing more than `body_bytes` of it, and connects again as
+    soon as it is cut off (answered, closed or reset), until `until`."""
+    request = (f"POST /api/tavu/storemessage HTTP/1.1\r\nHost: {HOST}:{port}\r\n"
+               f"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n"
+               ).encode() + b"m" * body_bytes
+    while time.monotonic() < until:
+        try:
+            reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
+        except (OSError, asyncio.TimeoutError):
+            cuts["no connection"] += 1
+            await asyncio.sleep(0.1)
+            continue
+        try:
+            writer.write(request)
+            await writer.drain()
+        except ConnectionError:
+            pass
+        result = await read_reply(reader, max(0.1, until - time.monotonic()))
+        writer.close()
+        if result == "timeout":
+            break
+        cuts[result] += 1
+
+
+async def header_flood(port, size, one_line, timeout):
+    """GET / followed by `size` bytes of short header lines (or of one header line), sent until
+    the server answers or closes."""
+    try:
+        reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), timeout)
+    except (OSError, asyncio.TimeoutError):
+        return "no connection"
+    piece = b"x" * 65536 if one_line else b"X-Line: v\r\n" * 6000
+    reply = asyncio.ensure_future(read_reply(reader, timeout))
+    try:
+        writer.write(f"GET / HTTP/1.1\r\nHost: {HOST}:{port}\r\n".encode() + (b"X-Long: " if one_line else b""))
+        sent = 0
+        while sent < size and not reply.done():
+            writer.write(piece)
+            sent += len(piece)
+            await writer.drain()
+        if not reply.done():
+            writer.write(b"\r\n\r\n" if one_line else b"\r\n")
+            await writer.drain()
+    except ConnectionError:
+        pass
+    result = await reply
+    writer.close()
+    return result
+
+
 def probe(port, timeout):
     """GET / on a fresh connection: its status and how long the whole reply took."""
     started = time.monotonic()
@@ -299,7 +362,7 @@ class Probes(threading.Thread):
     def run(self):
         while not self.done.is_set():
             started = time.monotonic()
-            self.results.append(probe(self.port, 5))
+            self.results.append(probe(self.port, 30))
             self.done.wait(max(0.0, 0.5 - (time.monotonic() - started)))
 
 
@@ -331,6 +394,19 @@ async def run(args, server):
         crowd = (f"{args.count} holders at {args.pace:g} B/s, cut off: {tally(cuts)}\n"
                  f"  honest 1 MB uploads, one a second: {tally(honest)} "
                  f"({100.0 * answered / max(1, len(honest)):.1f} % answered 200)")
+    elif args.crowd == "heads":
+        until = started + args.seconds
+        cuts = collections.Counter()
+        await asyncio.gather(*(head_only(server.port, until, args.body_bytes, cuts) for _ in range(args.count)))
+        sent = f" and {args.body_bytes} bytes of its body" if args.body_bytes else ""
+        crowd = f"{args.count} connections sending a POST's head{sent} and then nothing, cut off: {tally(cuts)}"
+    elif args.crowd == "headers":
+        size = args.size_mb * 1024 * 1024
+        replies = await asyncio.gather(*(header_flood(server.port, size, args.one_line, args.seconds)
+                                         for _ in range(args.count)))
+        await asyncio.sleep(2)  # for the server to settle before its memory is read after
+        kind = "one header line" if args.one_line else "short header lines"
+        crowd = f"{args.count} GET / with {args.size_mb} MB of {kind}: {tally(replies)}"
     elif args.crowd == "forms":
         log = os.path.join(server.folder, "requests.log")
         before = os.path.getsize(log)
@@ -362,21 +438,28 @@ async def run(args, server):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms"])
+    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms", "heads", "headers"])
     parser.add_argument("--server", default=os.path.join(SOURCE, "build-rel", "labserver", "corvane-labserver"))
     parser.add_argument("--count", type=int)
     parser.add_argument("--size-mb", type=int)
     parser.add_argument("--rate-mb", type=float, default=0, help="each upload sent at most this fast (MB/s)")
-    parser.add_argument("--seconds", type=int, default=120, help="the longest any upload may take")
+    parser.add_argument("--seconds", type=int, help="the longest any upload may take; heads: how long they come")
     parser.add_argument("--slow-seconds", type=int, default=15, help="how long the slow clients trickle")
     parser.add_argument("--pace", type=float, default=4300, help="holders: bytes a second each sends")
     parser.add_argument("--multipart", action="store_true", help="forms: as one multipart text part")
+    parser.add_argument("--body-bytes", type=int, default=0, help="heads: bytes of the body each sends")
+    parser.add_argument("--one-line", action="store_true", help="headers: one header line, not many")
     args = parser.parse_args()
-    defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10), "holders": (130, 0), "forms": (10, 24)}
+    defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10), "holders": (130, 0), "forms": (10, 24),
+                "heads": (1000, 0), "headers": (6, 150)}
     args.count = args.count or defaults[args.crowd][0]
     args.size_mb = args.size_mb or defaults[args.crowd][1]
-    if not 0 < args.count <= 2000 or not 0 <= args.size_mb <= 25 or not 0 < args.seconds <= 600:
-        raise SystemExit("--count up to 2000, --size-mb up to 25, --seconds up to 600")
+    args.seconds = args.seconds or (30 if args.crowd == "heads" else 120)
+    largest = 200 if args.crowd == "headers" else 25
+    if not 0 < args.count <= 3000 or not 0 <= args.size_mb <= largest or not 0 < args.seconds <= 600:
+        raise SystemExit(f"--count up to 3000, --size-mb up to {largest}, --seconds up to 600")
+    if not 0 <= args.body_bytes < 1000:
+        raise SystemExit("--body-bytes under 1000")
     if not 0.1 <= args.pace <= 1024 * 1024:
         raise SystemExit("--pace from 0.1 to 1048576 bytes a second")
     import resource
