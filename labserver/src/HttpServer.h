@@ -1,15 +1,18 @@
 #pragma once
 
-// httplib's server with connections of our own making (Connection.h): every request has a
-// deadline for the whole of it, replies are not held back by Nagle's algorithm, and a pool with
-// room for many connections keeps slow or idle clients from taking every worker. Connections
-// past the workers are accepted and wait their turn. While any waits, a connection waiting for
-// its next request (a new one that has not spoken yet, or an idle kept-alive one) gives its
-// worker up and is watched without one until its request comes or its time-out passes, and a
-// request that stalls or crawls is cut off. Requests with large bodies may take most workers,
-// not all: past that they are refused with a 503, unless a holder is wasting its place (it could
-// not finish its body in time at its pace so far), which then makes room. A refused connection is
-// drained before it closes, so its client reads the refusal rather than a reset.
+// httplib's server with connections of our own making (Connection.h): every request's head is
+// read within its bounds and judged strictly before httplib reads it (RequestHead.h), and one
+// refused so is answered here and closes; every request has a deadline for the whole of it,
+// replies are not held back by Nagle's algorithm, and a pool with room for many connections
+// keeps slow or idle clients from taking every worker. Connections past the workers are accepted
+// and wait their turn. While any waits, a connection waiting for its next request (a new one
+// that has not spoken yet, an idle kept-alive one, one whose head is not whole or whose body has
+// not begun) gives its worker up and is watched without one until its request comes or its
+// time-out passes, and a request that stalls or crawls is cut off. Requests with large bodies
+// may take most workers, not all: past that they are refused with a 503, unless a holder is
+// wasting its place (it could not finish its body in time at its pace so far), which then makes
+// room. A refused connection is drained before it closes, so its client reads the refusal rather
+// than a reset.
 
 #include <atomic>
 #include <cstddef>

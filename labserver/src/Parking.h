@@ -2,9 +2,10 @@
 
 // Connections that hold no worker, watched by one thread: those waiting for their next request
 // while others wait for a worker (its head taken in as it arrives, handed back when the request
-// is ready, closed when nothing comes in time), those closed after a refusal, drained of what their client still sends
-// so that it reads the reply instead of a reset, and those whose request was cut off while its client still sends,
-// drained until the request would have ended and then answered.
+// is ready, closed when nothing comes in time), those closed after a refusal, drained of what
+// their client still sends so that it reads the reply instead of a reset, and those whose
+// request was cut off while its client still sends, drained until the request would have ended
+// and then answered.
 
 #include <functional>
 #include <memory>
