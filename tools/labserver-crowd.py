@@ -202,6 +202,17 @@ async def trickle(port, until):
     return cut
 
 
+async def reconnect(port, cuts):
+    """A new connection for a client of a crowd that comes back; None (counted, after a pause)
+    when none is had."""
+    try:
+        return await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
+    except (OSError, asyncio.TimeoutError):
+        cuts["no connection"] += 1
+        await asyncio.sleep(0.1)
+        return None
+
+
 async def holder(port, pace, until, number, cuts):
     """A connection that declares a 20 MB upload and sends it at `pace` bytes a second, and
     connects again as soon as it is cut off (answered, closed or reset), until `until`."""
@@ -211,12 +222,10 @@ async def holder(port, pace, until, number, cuts):
     attempt = 0
     while time.monotonic() < until:
         attempt += 1
-        try:
-            reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
-        except (OSError, asyncio.TimeoutError):
-            cuts["no connection"] += 1
-            await asyncio.sleep(0.1)
+        connection = await reconnect(port, cuts)
+        if not connection:
             continue
+        reader, writer = connection
         head, _ = upload_request(port, size, number * 100000 + attempt)
         reply = asyncio.ensure_future(read_reply(reader, until - time.monotonic() + 35))
         try:
@@ -285,12 +294,10 @@ async def head_only(port, until, body_bytes, cuts):
                f"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n"
                ).encode() + b"m" * body_bytes
     while time.monotonic() < until:
-        try:
-            reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
-        except (OSError, asyncio.TimeoutError):
-            cuts["no connection"] += 1
-            await asyncio.sleep(0.1)
+        connection = await reconnect(port, cuts)
+        if not connection:
             continue
+        reader, writer = connection
         try:
             writer.write(request)
             await writer.drain()
