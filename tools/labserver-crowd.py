@@ -31,9 +31,20 @@ server's resident memory (VmRSS from /proc, sampled every 50 ms) at its peak.
                                                                    64 MB of a reply, as the
                                                                    application does) while a
                                                                    "servicehub" goes every 0.2 s
+  tools/labserver-crowd.py heads [--count 1000] [--body-bytes 0]   connections that send a POST's
+                                                                   head (a 1,000-byte body) and
+                                                                   then nothing (or only BODY-BYTES
+                                                                   of the body), back as soon as
+                                                                   they are cut off, with probes,
+                                                                   for --seconds (30 here)
+  tools/labserver-crowd.py headers [--count 6] [--size-mb 150]     GET / followed by SIZE MB of
+                  [--one-line]                                     short header lines (or one
+                                                                   header line that long), sent
+                                                                   until the server answers or
+                                                                   closes, for the server's memory
   --rate-mb R sends each upload at most R MB/s, so that all of them are in flight at once.
 
-Probes: a GET / on a fresh connection every 0.5 s while the crowd lasts. Every count and
+Probes: a GET / on a fresh connection every 0.5 s while the crowd lasts, each waiting 30 s at most. Every count and
 wait is bounded (--seconds, default 120); only 127.0.0.1 is ever connected to.
 """
 
@@ -201,6 +212,17 @@ async def trickle(port, until):
     return cut
 
 
+async def reconnect(port, cuts):
+    """A new connection for a client of a crowd that comes back; None (counted, after a pause)
+    when none is had."""
+    try:
+        return await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
+    except (OSError, asyncio.TimeoutError):
+        cuts["no connection"] += 1
+        await asyncio.sleep(0.1)
+        return None
+
+
 async def holder(port, pace, until, number, cuts):
     """A connection that declares a 20 MB upload and sends it at `pace` bytes a second, and
     connects again as soon as it is cut off (answered, closed or reset), until `until`."""
@@ -210,12 +232,10 @@ async def holder(port, pace, until, number, cuts):
     attempt = 0
     while time.monotonic() < until:
         attempt += 1
-        try:
-            reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), 5)
-        except (OSError, asyncio.TimeoutError):
-            cuts["no connection"] += 1
-            await asyncio.sleep(0.1)
+        connection = await reconnect(port, cuts)
+        if not connection:
             continue
+        reader, writer = connection
         head, _ = upload_request(port, size, number * 100000 + attempt)
         reply = asyncio.ensure_future(read_reply(reader, until - time.monotonic() + 35))
         try:
@@ -386,6 +406,54 @@ async def messages(args, server):
     print(f"servicehub meanwhile: {len(waits)} sent, wait median {statistics.median(waits) * 1000:.0f} ms, "
           f"longest {max(waits) * 1000:.0f} ms, over a second: {sum(1 for w in waits if w > 1.0)}")
     print(f"server resident memory at its peak while loading: {server.peak_kb / 1024:.0f} MB")
+async def head_only(port, until, body_bytes, cuts):
+    """A connection that sends a POST's head declaring a small body (1,000 bytes: no place for a
+    large body is asked for) and then nothing more than `body_bytes` of it, and connects again as
+    soon as it is cut off (answered, closed or reset), until `until`."""
+    request = (f"POST /api/tavu/storemessage HTTP/1.1\r\nHost: {HOST}:{port}\r\n"
+               f"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n"
+               ).encode() + b"m" * body_bytes
+    while time.monotonic() < until:
+        connection = await reconnect(port, cuts)
+        if not connection:
+            continue
+        reader, writer = connection
+        try:
+            writer.write(request)
+            await writer.drain()
+        except ConnectionError:
+            pass
+        result = await read_reply(reader, max(0.1, until - time.monotonic()))
+        writer.close()
+        if result == "timeout":
+            break
+        cuts[result] += 1
+
+
+async def header_flood(port, size, one_line, timeout):
+    """GET / followed by `size` bytes of short header lines (or of one header line), sent until
+    the server answers or closes."""
+    try:
+        reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), timeout)
+    except (OSError, asyncio.TimeoutError):
+        return "no connection"
+    piece = b"x" * 65536 if one_line else b"X-Line: v\r\n" * 6000
+    reply = asyncio.ensure_future(read_reply(reader, timeout))
+    try:
+        writer.write(f"GET / HTTP/1.1\r\nHost: {HOST}:{port}\r\n".encode() + (b"X-Long: " if one_line else b""))
+        sent = 0
+        while sent < size and not reply.done():
+            writer.write(piece)
+            sent += len(piece)
+            await writer.drain()
+        if not reply.done():
+            writer.write(b"\r\n\r\n" if one_line else b"\r\n")
+            await writer.drain()
+    except ConnectionError:
+        pass
+    result = await reply
+    writer.close()
+    return result
 
 
 def probe(port, timeout):
@@ -412,7 +480,7 @@ class Probes(threading.Thread):
     """A probe (`ask`, GET / by default) every `every` seconds from a thread of its own, so the
     crowd's own event loop, however busy, does not delay them."""
 
-    def __init__(self, port, ask=probe, every=0.5, timeout=5):
+    def __init__(self, port, ask=probe, every=0.5, timeout=30):
         super().__init__(daemon=True)
         self.port = port
         self.ask = ask
@@ -459,6 +527,19 @@ async def run(args, server):
         crowd = (f"{args.count} holders at {args.pace:g} B/s, cut off: {tally(cuts)}\n"
                  f"  honest 1 MB uploads, one a second: {tally(honest)} "
                  f"({100.0 * answered / max(1, len(honest)):.1f} % answered 200)")
+    elif args.crowd == "heads":
+        until = started + args.seconds
+        cuts = collections.Counter()
+        await asyncio.gather(*(head_only(server.port, until, args.body_bytes, cuts) for _ in range(args.count)))
+        sent = f" and {args.body_bytes} bytes of its body" if args.body_bytes else ""
+        crowd = f"{args.count} connections sending a POST's head{sent} and then nothing, cut off: {tally(cuts)}"
+    elif args.crowd == "headers":
+        size = args.size_mb * 1024 * 1024
+        replies = await asyncio.gather(*(header_flood(server.port, size, args.one_line, args.seconds)
+                                         for _ in range(args.count)))
+        await asyncio.sleep(2)  # for the server to settle before its memory is read after
+        kind = "one header line" if args.one_line else "short header lines"
+        crowd = f"{args.count} GET / with {args.size_mb} MB of {kind}: {tally(replies)}"
     elif args.crowd == "forms":
         log = os.path.join(server.folder, "requests.log")
         before = os.path.getsize(log)
@@ -490,27 +571,34 @@ async def run(args, server):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms", "messages"])
+    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms", "messages", "heads",
+                                          "headers"])
     parser.add_argument("--server", default=os.path.join(SOURCE, "build-rel", "labserver", "corvane-labserver"))
     parser.add_argument("--count", type=int)
     parser.add_argument("--size-mb", type=int)
     parser.add_argument("--rate-mb", type=float, default=0, help="each upload sent at most this fast (MB/s)")
-    parser.add_argument("--seconds", type=int, default=120, help="the longest any upload may take")
+    parser.add_argument("--seconds", type=int, help="the longest any upload may take; heads: how long they come")
     parser.add_argument("--slow-seconds", type=int, default=15, help="how long the slow clients trickle")
     parser.add_argument("--pace", type=float, default=4300, help="holders: bytes a second each sends")
     parser.add_argument("--multipart", action="store_true", help="forms: as one multipart text part")
     parser.add_argument("--size-kb", type=int, default=24 * 1024, help="messages: each form's quotes, in KB")
     parser.add_argument("--fetchers", type=int, default=1, help="messages: clients loading the list at once")
     parser.add_argument("--fetches", type=int, default=1, help="messages: loads each of them makes")
+    parser.add_argument("--body-bytes", type=int, default=0, help="heads: bytes of the body each sends")
+    parser.add_argument("--one-line", action="store_true", help="headers: one header line, not many")
     args = parser.parse_args()
     defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10), "holders": (130, 0), "forms": (10, 24),
-                "messages": (8, 0)}
+                "messages": (8, 0), "heads": (1000, 0), "headers": (6, 150)}
     args.count = args.count or defaults[args.crowd][0]
     args.size_mb = args.size_mb or defaults[args.crowd][1]
-    if not 0 < args.count <= 2000 or not 0 <= args.size_mb <= 25 or not 0 < args.seconds <= 600:
-        raise SystemExit("--count up to 2000, --size-mb up to 25, --seconds up to 600")
+    args.seconds = args.seconds or (30 if args.crowd == "heads" else 120)
+    largest = 200 if args.crowd == "headers" else 25
+    if not 0 < args.count <= 3000 or not 0 <= args.size_mb <= largest or not 0 < args.seconds <= 600:
+        raise SystemExit(f"--count up to 3000, --size-mb up to {largest}, --seconds up to 600")
     if not 0 < args.size_kb <= 25 * 1024 or not 0 < args.fetchers <= 100 or not 0 < args.fetches <= 100:
         raise SystemExit("--size-kb up to 25600, --fetchers and --fetches up to 100")
+    if not 0 <= args.body_bytes < 1000:
+        raise SystemExit("--body-bytes under 1000")
     if not 0.1 <= args.pace <= 1024 * 1024:
         raise SystemExit("--pace from 0.1 to 1048576 bytes a second")
     import resource

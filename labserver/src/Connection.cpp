@@ -27,34 +27,80 @@ Connection::Connection(int sock, const ConnectionLimits& limits, std::function<b
       stopping_(std::move(stopping)),
       crowded_(std::move(crowded)),
       idleUntil_(acceptedAt + limits.readTimeout),
-      requestsLeft_(limits.keepAliveMaxCount) {}
+      requestsLeft_(limits.keepAliveMaxCount),
+      head_(limits.head) {}
 
 Connection::~Connection() {
   ::shutdown(sock_, SHUT_RDWR);
   ::close(sock_);
 }
 
+Connection::Next Connection::takeRequest() {
+  while (head_.state() == RequestHead::State::empty || head_.state() == RequestHead::State::reading) {
+    if (buffered() == 0) {
+      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+      if (n <= 0) {
+        // The client closed its end: with part of a head sent, it may still read why it is
+        // not served.
+        if (!inRequest_) return Next::close;
+        head_.cutShort();
+        return Next::refused;
+      }
+      begin_ = 0;
+      end_ = static_cast<size_t>(n);
+      if (!inRequest_) startRequest();
+      lastArrival_ = SteadyClock::now();
+      moved_ += end_;
+      received_.store(received_.load(std::memory_order_relaxed) + end_, std::memory_order_relaxed);
+    }
+    if (!inRequest_) startRequest();
+    begin_ += head_.feed(buffer_ + begin_, buffered());
+  }
+  switch (head_.state()) {
+    case RequestHead::State::refused: return Next::refused;
+    case RequestHead::State::done: {
+      // While others wait for a worker, a request whose body has not begun goes to one only
+      // once it does: a client that sends a head and then nothing holds no worker meanwhile.
+      // One that waits for a 100 Continue is told to go on by httplib, once the body is to be
+      // read.
+      char byte;
+      if (head_.bodyLength() == 0 || head_.expectsContinue() || !crowded_() || buffered() > 0 ||
+          ::recv(sock_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        // (A client that closed its end, or a broken connection, finds its body cut short.)
+        if (forHttplib_.empty()) forHttplib_ = head_.forHttplib();
+        return Next::request;
+      }
+      break;
+    }
+    default: break;
+  }
+  if (SteadyClock::now() >= waitUntil()) return inRequest_ ? Next::timedOut : Next::close;
+  return Next::waiting;
+}
+
 Connection::Next Connection::awaitRequest() {
-  if (buffered() > 0) return Next::request;
   // A first look without waiting: a connection whose request is here is served, however long
   // it waited for a worker and however crowded the server is.
-  for (int timeout = 0;;) {
-    pollfd fd{sock_, POLLIN, 0};
-    int ready = ::poll(&fd, 1, timeout);
-    if (ready > 0) {
-      char byte;
-      return ::recv(sock_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0 ? Next::request : Next::close;
-    }
-    if (ready < 0 && errno != EINTR) return Next::close;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idleUntil_ - SteadyClock::now());
-    if (stopping_() || left.count() <= 0) return Next::close;
+  for (;;) {
+    Next next = takeRequest();
+    if (next != Next::waiting) return next;
+    if (stopping_()) return Next::close;
     if (crowded_()) return Next::park;
-    timeout = static_cast<int>(std::min(left, kWaitSlice).count());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitUntil() - SteadyClock::now());
+    pollfd fd{sock_, POLLIN, 0};
+    int ready = ::poll(&fd, 1, static_cast<int>(std::clamp(left, std::chrono::milliseconds(1), kWaitSlice).count()));
+    if (ready < 0 && errno != EINTR) return Next::close;
   }
+}
+
+SteadyClock::time_point Connection::waitUntil() const {
+  return inRequest_ ? std::min(lastArrival_ + limits_.readTimeout, deadline_) : idleUntil_;
 }
 
 void Connection::startRequest() {
   requestStart_ = SteadyClock::now();
+  lastArrival_ = requestStart_;
   deadline_ = requestStart_ + limits_.requestDeadline;
   moved_ = 0;
   received_.store(0, std::memory_order_relaxed);
@@ -67,6 +113,9 @@ void Connection::endRequest() {
   inRequest_ = false;
   deadline_ = SteadyClock::time_point::max();
   idleUntil_ = SteadyClock::now() + limits_.keepAliveTimeout;
+  head_.clear();
+  std::string().swap(forHttplib_);
+  forHttplibRead_ = 0;
 }
 
 bool Connection::moreArrived() const {
@@ -80,6 +129,12 @@ bool Connection::is_writable() const { return wait(POLLOUT, limits_.writeTimeout
 
 ssize_t Connection::read(char* ptr, size_t size) {
   if (wasCutOff()) return -1;
+  if (forHttplibRead_ < forHttplib_.size()) {
+    size_t count = std::min(size, forHttplib_.size() - forHttplibRead_);
+    std::memcpy(ptr, forHttplib_.data() + forHttplibRead_, count);
+    forHttplibRead_ += count;
+    return static_cast<ssize_t>(count);
+  }
   // What was written goes out before waiting on the client (an interim "100 Continue").
   if (!flush()) return -1;
   if (buffered() == 0) {

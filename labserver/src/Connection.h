@@ -1,11 +1,13 @@
 #pragma once
 
-// One client connection as httplib reads and writes it: buffered both ways (httplib reads
-// request lines a byte at a time, and writes a reply's headers and body apart: sent together
-// they are one segment and one wake-up of the client instead of two), bounded by the current
-// request's deadline as well as by the per-read and per-write time-outs, and, while other
-// connections wait for a worker, cut off when its request stalls or crawls. The connection owns
-// its socket and closes it when it goes.
+// One client connection as httplib reads and writes it: buffered both ways (httplib writes a
+// reply's headers and body apart: sent together they are one segment and one wake-up of the
+// client instead of two), bounded by the current request's deadline as well as by the per-read
+// and per-write time-outs, and, while other connections wait for a worker, cut off when its
+// request stalls or crawls. Each request's head is taken in here as its bytes arrive, within
+// its bounds (RequestHead.h), by a worker or, without one, by the watch of parked connections;
+// httplib reads a request only once its head has passed, and never reads a head itself. The
+// connection owns its socket and closes it when it goes.
 
 #include <sys/types.h>
 
@@ -17,6 +19,8 @@
 #include <string>
 
 #include <httplib.h>
+
+#include "RequestHead.h"
 
 namespace labserver {
 
@@ -33,7 +37,7 @@ struct ConnectionLimits {
   // reads at any honest pace keeps it (a client gone silent meets the time-outs above).
   std::chrono::milliseconds crowdedRequestGrace{1000};
   size_t crowdedMinimumPace = 4096;
-  // Requests whose body is over `largeBody` bytes (or of a length not declared) received at
+  // Requests whose body is over `largeBody` bytes (as sent, or once inflated) received at
   // once, never more than seven workers in eight; past them such a request is refused (503), so
   // the other workers stay free for the rest, unless a holder of a place is wasting it (see
   // HttpServer::admitBody): a holder is judged once its request has lasted `placeGrace`.
@@ -43,6 +47,7 @@ struct ConnectionLimits {
   // A connection closed after a refusal is drained of at most this much (more than the largest
   // body the server takes, so that an honest client refused mid-upload still reads its reply).
   size_t drainBytes = 26 * 1024 * 1024;
+  HeadLimits head;
 
   size_t largeBodyPlaces() const {
     size_t kept = std::max<size_t>(1, workers / 8);
@@ -63,18 +68,27 @@ class Connection : public httplib::Stream {
   Connection& operator=(const Connection&) = delete;
 
   enum class Next {
-    request,  // bytes of the next request are here
-    park,     // none yet, and others wait for a worker: wait for them without one
-    close,    // none came in time, the client closed, or the server is stopping
+    request,   // the next request's head is here and has passed, and its body has begun (or it
+               // has none, or its client waits for a 100 Continue)
+    refused,   // its head broke a rule or a bound (head().status() says which)
+    timedOut,  // it began, and its head or body did not come in time
+    waiting,   // more is to come before waitUntil()
+    park,      // more is to come, and others wait for a worker: wait for it without one
+    close,     // nothing came in time, the client closed, or the server is stopping
   };
-  // Whether the next request has begun, waiting for it on this thread until `idleUntil()` or,
-  // when others wait for a worker, not at all.
+  // What has arrived of the next request, taken in without waiting: never `park`.
+  Next takeRequest();
+  // The same, waiting for it on this thread until it is whole or, when others wait for a
+  // worker, not at all: never `waiting`.
   Next awaitRequest();
-  SteadyClock::time_point idleUntil() const { return idleUntil_; }
+  // Until when the next bytes of the request (or the first of the next one) are waited for.
+  SteadyClock::time_point waitUntil() const;
+  // Whether a request has begun (its first byte came) and not yet ended.
+  bool requestBegun() const { return inRequest_; }
+  const RequestHead& head() const { return head_; }
 
-  // Marks the start of a request (its deadline and pace are counted from here) and its end
-  // (the wait for the next one is counted from there).
-  void startRequest();
+  // Marks the end of a request (the wait for the next one is counted from there); its head is
+  // let go. A request begins with its first byte: its deadline and pace are counted from there.
   void endRequest();
   size_t requestsLeft() const { return requestsLeft_; }
 
@@ -112,6 +126,7 @@ class Connection : public httplib::Stream {
 
  private:
   size_t buffered() const { return end_ - begin_; }
+  void startRequest();
   ssize_t send(const char* ptr, size_t size);
   bool wait(short events, std::chrono::milliseconds timeout) const;
   bool crawling(SteadyClock::time_point now) const;
@@ -123,6 +138,7 @@ class Connection : public httplib::Stream {
   std::function<bool()> stopping_;
   std::function<bool()> crowded_;
   SteadyClock::time_point idleUntil_;
+  SteadyClock::time_point lastArrival_;  // of the current request's bytes
   SteadyClock::time_point requestStart_;
   SteadyClock::time_point deadline_ = SteadyClock::time_point::max();
   bool inRequest_ = false;
@@ -135,6 +151,9 @@ class Connection : public httplib::Stream {
   size_t begin_ = 0;
   size_t end_ = 0;
   std::string pending_;  // written, not yet sent
+  RequestHead head_;
+  std::string forHttplib_;  // the head as httplib reads it
+  size_t forHttplibRead_ = 0;
 };
 
 }  // namespace labserver

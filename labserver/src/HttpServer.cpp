@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <sstream>
+
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 
 #include "Parking.h"
 
@@ -86,10 +90,12 @@ void HttpServer::closeAfterReply() { tServing.closeAfterReply = true; }
 
 bool HttpServer::bytesPastRequest() { return tServing.connection != nullptr && tServing.connection->moreArrived(); }
 
-bool HttpServer::admitBody(std::optional<uint64_t> declared, uint64_t atMost) {
+bool HttpServer::admitBody(uint64_t declared, uint64_t inflated) {
   HttpServer* server = tServing.server;
-  if (server == nullptr || tServing.holdsPlace || (declared && *declared <= server->limits_.largeBody)) return true;
-  tServing.holdsPlace = server->takePlace(*tServing.connection, declared ? *declared : atMost);
+  if (server == nullptr || tServing.holdsPlace || std::max(declared, inflated) <= server->limits_.largeBody) {
+    return true;
+  }
+  tServing.holdsPlace = server->takePlace(*tServing.connection, declared);
   return tServing.holdsPlace;
 }
 
@@ -186,11 +192,20 @@ void HttpServer::serve(std::shared_ptr<Connection> connection) {
       if (pool != nullptr && pool->parking().park(connection)) return;
       break;
     }
-    if (next == Connection::Next::close) break;
-    connection->startRequest();
+    if (next != Connection::Next::request && next != Connection::Next::refused && next != Connection::Next::timedOut) {
+      break;
+    }
     tServing = Serving{connection.get(), this};
     bool closed = false;
-    bool ok = process_request(*connection, /*close_connection=*/connection->requestsLeft() == 0, closed, nullptr);
+    bool ok = true;
+    if (next == Connection::Next::request) {
+      const RequestHead& head = connection->head();
+      ok = process_request(*connection, /*close_connection=*/connection->requestsLeft() == 0, closed,
+                           [&head](httplib::Request& req) { takeFields(req, head); });
+    } else {
+      // Refused before httplib reads it: the connection closes, whatever its client sent.
+      refuse(*connection, next == Connection::Next::timedOut);
+    }
     // Whatever ended the request (an exception, a read that failed), its place goes first: the
     // request's times are judged by others only while it holds one.
     bodyEnded();
@@ -210,6 +225,34 @@ void HttpServer::serve(std::shared_ptr<Connection> connection) {
     }
   }
   if (linger && pool != nullptr) pool->parking().linger(std::move(connection), limits_);
+}
+
+void HttpServer::takeFields(httplib::Request& req, const RequestHead& head) {
+  // httplib has read the request line and whether the connection stays open; the fields are
+  // taken as the client sent them, never percent-decoded.
+  req.headers.clear();
+  for (const auto& [name, value] : head.fields()) req.headers.emplace(name, value);
+  if (head.closes()) {
+    req.headers.erase("Connection");
+    req.headers.emplace("Connection", "close");
+  }
+}
+
+void HttpServer::refuse(Connection& connection, bool timedOut) {
+  const RequestHead& head = connection.head();
+  Refusal refusal{timedOut ? 408 : head.status(), timedOut ? "the request did not come whole in time" : head.reason(),
+                  head.method(), head.target()};
+  namespace http = boost::beast::http;
+  http::response<http::string_body> reply{static_cast<http::status>(refusal.status), 11};
+  reply.set(http::field::content_type, "application/json; charset=utf-8");
+  reply.set(http::field::connection, "close");
+  reply.body() = refusalHandler_ ? refusalHandler_(refusal) : std::string();
+  reply.prepare_payload();
+  std::ostringstream text;
+  text << reply;
+  const std::string bytes = text.str();
+  connection.write(bytes.data(), bytes.size());
+  closeAfterReply();
 }
 
 }  // namespace labserver

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <regex>
 #include <utility>
 #include <vector>
 
@@ -59,35 +58,17 @@ Exchange exchangeFor(const httplib::Request& req, LabState& state) {
   return Exchange{req, state, std::move(entry), std::move(query)};
 }
 
-// How a request says where its body ends.
-enum class Framing {
-  none,        // no body: no length or a length of 0, and no chunks
-  length,      // a Content-Length
-  chunked,     // Transfer-Encoding: chunked
-  unreadable,  // lengths that disagree or are not numbers, a length and chunks, another coding
-};
+// Whether the request has a body. Its head has passed (RequestHead.h): it has at most one
+// Content-Length, of plain digits, and no Transfer-Encoding.
+bool hasBody(const httplib::Request& req) {
+  return req.get_header_value("Content-Length").find_first_not_of('0') != std::string::npos;
+}
 
-Framing framingOf(const httplib::Request& req) {
-  const size_t lengths = req.get_header_value_count("Content-Length");
-  const size_t codings = req.get_header_value_count("Transfer-Encoding");
-  if (codings > 0) {
-    // With a length as well, the two could be read differently by another server on the way.
-    if (codings > 1 || lengths > 0) return Framing::unreadable;
-    return equalsIgnoringCase(trimmed(req.get_header_value("Transfer-Encoding")), "chunked") ? Framing::chunked
-                                                                                             : Framing::unreadable;
-  }
-  if (lengths == 0) return Framing::none;
-  const std::string first = req.get_header_value("Content-Length");
-  bool zero = true;
-  for (size_t i = 0; i < lengths; ++i) {
-    const std::string value = req.get_header_value("Content-Length", i);
-    if (value.empty() || value.size() > 19 || value != first ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return Framing::unreadable;
-    }
-    zero = zero && value.find_first_not_of('0') == std::string::npos;
-  }
-  return zero ? Framing::none : Framing::length;
+// Replies after which the connection closes (drained first): refusals of the request as it was
+// sent, after which what follows may not be a request.
+bool closesConnection(int status) {
+  return status == 400 || status == 405 || status == 408 || status == 411 || status == 413 || status == 414 ||
+         status == 431 || status >= 500;
 }
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
@@ -222,11 +203,10 @@ void LabServer::respond(const httplib::Request& req, httplib::Response& res, Log
   // internal error.
   HttpServer::BodyState body = HttpServer::body();
   if (body == HttpServer::BodyState::unknown) {
-    // Refused before routing (a request line or header httplib could not read).
-    body = framingOf(req) == Framing::none ? HttpServer::BodyState::none : HttpServer::BodyState::unread;
+    // Refused before routing (a request line httplib could not read).
+    body = hasBody(req) ? HttpServer::BodyState::unread : HttpServer::BodyState::none;
   }
-  if (body == HttpServer::BodyState::unread || reply.status == 400 || reply.status == 405 || reply.status == 408 ||
-      reply.status == 413 || reply.status >= 500 || HttpServer::bytesPastRequest()) {
+  if (body == HttpServer::BodyState::unread || closesConnection(reply.status) || HttpServer::bytesPastRequest()) {
     res.set_header("Connection", "close");
     HttpServer::closeAfterReply();
   }
@@ -235,52 +215,28 @@ void LabServer::respond(const httplib::Request& req, httplib::Response& res, Log
   log_.write(entry);
 }
 
-void LabServer::routeWithoutHttplibRanges(const httplib::Request& req, httplib::Response& res) {
-  auto& request = const_cast<httplib::Request&>(req);
-  request.ranges.clear();
-  if (req.method == "GET" || req.method == "HEAD") {
-    static const std::vector<std::pair<std::regex, const Route*>> kGetRoutes = [] {
-      std::vector<std::pair<std::regex, const Route*>> table;
-      for (const Route& route : routes()) {
-        if (route.method == Method::get) table.emplace_back(std::regex(route.pattern), &route);
-      }
-      return table;
-    }();
-    for (const auto& [pattern, route] : kGetRoutes) {
-      if (std::regex_match(req.path, request.matches, pattern)) {
-        Exchange exchange = exchangeFor(req, *state_);
-        respond(req, res, exchange.entry, route->handler(exchange));
-        return;
-      }
-    }
-  }
-  LogEntry entry = entryFor(req);
-  if (req.method == "GET" || req.method == "HEAD") {
-    respond(req, res, entry, errorReply(404, "No such path: " + req.path, "No such path: " + req.path));
-  } else if (req.method == "POST") {
-    // Its body has not been read, and is not to be taken for a next request.
-    respond(req, res, entry, errorReply(400, "The Range header could not be read", "unreadable range"));
-  } else {
-    respond(req, res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
-  }
-}
-
 void LabServer::answerPost(const Route& route, const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) {
   Exchange exchange = exchangeFor(req, *state_);
-  std::optional<uint64_t> declared;
-  if (!req.has_header("Transfer-Encoding")) declared = req.get_header_value<uint64_t>("Content-Length");
-  if (declared && *declared > options_.maxBodyBytes) {
+  const uint64_t declared = req.get_header_value<uint64_t>("Content-Length");
+  if (declared > options_.maxBodyBytes) {
     // Refused unread: httplib would read it all to drop it, on this worker.
     respond(req, res, exchange.entry, errorReply(413, tooLarge(), "body too large"));
     return;
   }
-  if (!HttpServer::admitBody(declared, options_.maxBodyBytes)) {
-    // Said before the body is read: the client need not send the rest, and may come back soon.
+  auto busy = [&] {
+    // Said before the body is read (or all of it, when a compressed one turns out large): the
+    // client need not send the rest, and may come back soon.
     res.set_header("Retry-After", "1");
     respond(req, res, exchange.entry, errorReply(503, "The server is busy: please try again in a moment", "busy"));
+  };
+  if (!HttpServer::admitBody(declared, declared)) {
+    busy();
     return;
   }
+  // A compressed body is judged by its size once inflated: past the bound of a small body, it
+  // needs a place for a large one as it is inflated.
+  const bool compressed = req.has_header("Content-Encoding");
   // A form is decoded as it comes, and nothing else of a body is kept: a multipart body's files
   // go straight into files, so a request in flight holds its fields (within the form's limits)
   // and a few kilobytes besides, whatever its size.
@@ -301,12 +257,17 @@ void LabServer::answerPost(const Route& route, const httplib::Request& req, http
   // come: a small compressed body may stand for gigabytes.
   size_t received = 0;
   bool overLimit = false;
+  bool noPlace = false;
   const bool complete = reader([&](const char* data, size_t length) {
     if (received + length > options_.maxBodyBytes) {
       overLimit = true;
       return false;
     }
     received += length;
+    if (compressed && !HttpServer::admitBody(declared, received)) {
+      noPlace = true;
+      return false;
+    }
     const std::string_view bytes(data, length);
     if (multipart) return multipart->feed(bytes);
     if (urlencoded) return urlencoded->feed(bytes);
@@ -326,7 +287,9 @@ void LabServer::answerPost(const Route& route, const httplib::Request& req, http
     form.error = urlencoded->error();
     exchange.form = std::move(form);
   }
-  if (!complete && HttpServer::cutOffForRoom()) {
+  if (noPlace) {
+    busy();
+  } else if (!complete && HttpServer::cutOffForRoom()) {
     // It would not have arrived before its deadline; the client learns so then, not sooner.
     HttpServer::holdReply();
     respond(req, res, exchange.entry,
@@ -370,27 +333,18 @@ void LabServer::installRoutes() {
       respond(req, res, entry, errorReply(405, "Method not allowed", "Method not allowed"));
       return httplib::Server::HandlerResponse::Handled;
     }
-    const Framing framing = framingOf(req);
-    if (framing == Framing::unreadable) {
-      LogEntry entry = entryFor(req);
-      respond(req, res, entry, errorReply(400, "Where the request body ends cannot be told", "body length unreadable"));
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    HttpServer::setBody(framing == Framing::none ? HttpServer::BodyState::none : HttpServer::BodyState::unread);
+    const bool body = hasBody(req);
+    HttpServer::setBody(body ? HttpServer::BodyState::unread : HttpServer::BodyState::none);
     if (req.method != "POST") {
       // No GET route reads a body: one that comes is left unread, not held, and the connection
       // closes after the reply.
       request.headers.erase("Content-Length");
-      request.headers.erase("Transfer-Encoding");
       return httplib::Server::HandlerResponse::Unhandled;
     }
-    if (framing == Framing::chunked) {
-      // Spelt as httplib looks for it.
-      request.headers.erase("Transfer-Encoding");
-      request.headers.emplace("Transfer-Encoding", "chunked");
-    } else if (!req.has_header("Content-Length")) {
-      // A request with neither a length nor chunks has no body (maproute's POST may come so);
-      // without this httplib would wait for the connection to close.
+    if (!body) {
+      // A request without a length has no body (maproute's POST may come so); without this
+      // httplib would wait for the connection to close.
+      request.headers.erase("Content-Length");
       request.headers.emplace("Content-Length", "0");
     }
     // Wherever it is sent: httplib would read a multipart body itself, and could not.
@@ -421,13 +375,6 @@ void LabServer::installRoutes() {
   http.set_error_handler(
       httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 416) {
-          // httplib refuses a Range header it cannot read (a position of 2^63 or more, an end
-          // before its start, a form it does not know) with a bare 416, before routing. The
-          // header is the reply's to read, against the size of what is asked for.
-          routeWithoutHttplibRanges(req, res);
-          return httplib::Server::HandlerResponse::Handled;
-        }
         std::string message;
         switch (res.status) {
           case 404: message = "No such path: " + req.path; break;
@@ -439,6 +386,21 @@ void LabServer::installRoutes() {
         respond(req, res, entry, errorReply(res.status, message, message));
         return httplib::Server::HandlerResponse::Handled;
       }));
+
+  // A request refused before httplib reads it (its head, or its time) is logged here too.
+  http.setRefusalHandler([this](const HttpServer::Refusal& refusal) {
+    httplib::Request req;
+    req.method = refusal.method;
+    req.target = refusal.target;
+    req.path = refusal.target.substr(0, refusal.target.find('?'));
+    LogEntry entry = entryFor(req);
+    entry.httpStatus = refusal.status;
+    entry.error = refusal.reason;
+    const Json body{{"status", "ERROR"}, {"message", "The request was refused: " + refusal.reason}};
+    entry.replyStatus = "ERROR";
+    log_.write(entry);
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  });
 
   http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
     std::string what = "unknown error";

@@ -68,8 +68,6 @@ class LabServer {
   void answerPost(const Route& route, const httplib::Request& req, httplib::Response& res,
                   const httplib::ContentReader& reader);
   std::string tooLarge() const;
-  // Routes a GET whose Range header httplib refused before routing it.
-  void routeWithoutHttplibRanges(const httplib::Request& req, httplib::Response& res);
 
   LabServerOptions options_;
   std::unique_ptr<LabState> state_;

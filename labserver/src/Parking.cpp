@@ -66,7 +66,7 @@ bool Parking::park(std::shared_ptr<Connection> connection) {
   std::lock_guard lock(mutex_);
   if (stopped_) return false;
   const int fd = connection->fd();
-  const auto until = connection->idleUntil();
+  const auto until = connection->waitUntil();
   watch(fd, Watched{std::move(connection), false, until, until, {}, 0});
   return true;
 }
@@ -116,6 +116,7 @@ void Parking::run() {
     bool draining;
     size_t drainLeft;
     bool done = false;
+    SteadyClock::time_point until{};  // waiting for a request: the next bytes are waited for until then
   };
   std::vector<Ready> ready;
   std::vector<std::shared_ptr<Connection>> resumed;
@@ -141,9 +142,14 @@ void Parking::run() {
         r.done = !drain(r.fd, r.drainLeft);
         continue;
       }
-      // Bytes of a request go back to a worker; a client that closed instead is let go here.
-      char byte;
-      if (::recv(r.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) resumed.push_back(r.connection);
+      // The head is taken in here as it comes. A request ready to be served (or to be refused)
+      // goes back to a worker; a client that closed instead is let go here.
+      const Connection::Next next = r.connection->takeRequest();
+      if (next == Connection::Next::waiting) {
+        r.until = r.connection->waitUntil();
+        continue;
+      }
+      if (next != Connection::Next::close) resumed.push_back(r.connection);
       r.done = true;
     }
     {
@@ -156,9 +162,11 @@ void Parking::run() {
           ::epoll_ctl(epoll_, EPOLL_CTL_DEL, r.fd, nullptr);
           if (r.draining) gone.push_back(std::move(found->second.connection));
           watched_.erase(found);
-        } else {
+        } else if (r.draining) {
           found->second.until = std::min(now + found->second.idle, found->second.lastUntil);
           found->second.drainLeft = r.drainLeft;
+        } else {
+          found->second.until = r.until;
         }
       }
       for (auto at = watched_.begin(); at != watched_.end();) {
@@ -167,7 +175,12 @@ void Parking::run() {
           continue;
         }
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, at->first, nullptr);
-        gone.push_back(std::move(at->second.connection));
+        // A request that began and did not come whole in time is answered by a worker.
+        if (!at->second.draining && at->second.connection->requestBegun()) {
+          resumed.push_back(std::move(at->second.connection));
+        } else {
+          gone.push_back(std::move(at->second.connection));
+        }
         at = watched_.erase(at);
       }
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 // Connections that hold no worker, watched by one thread: those waiting for their next request
-// while others wait for a worker (handed back when its bytes arrive, closed when they do not
-// come in time), those closed after a refusal, drained of what their client still sends so that
-// it reads the reply instead of a reset, and those whose request was cut off while its client
-// still sends, drained until the request would have ended and then answered.
+// while others wait for a worker (its head taken in as it arrives, handed back when the request
+// is ready, closed when nothing comes in time), those closed after a refusal, drained of what
+// their client still sends so that it reads the reply instead of a reset, and those whose
+// request was cut off while its client still sends, drained until the request would have ended
+// and then answered.
 
 #include <functional>
 #include <memory>
@@ -26,8 +27,10 @@ class Parking {
   Parking(const Parking&) = delete;
   Parking& operator=(const Parking&) = delete;
 
-  // Watches for the connection's next request until its idleUntil(). False once stopping: the
-  // caller closes it.
+  // Watches for the connection's next request, taking its head in as it comes
+  // (Connection::takeRequest), and hands it back once it is ready to be served or refused, or
+  // once it began and did not come in time (to be answered); closes it when nothing came in
+  // time or its client closed. False once stopping: the caller closes it.
   bool park(std::shared_ptr<Connection> connection);
 
   // Ends the connection after its reply: says it sends no more, then reads and drops what its

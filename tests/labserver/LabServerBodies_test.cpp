@@ -41,11 +41,13 @@ std::string exchangeInTwo(int port, const std::string& first, const std::string&
 }
 
 // A body kind: its header lines and its bytes, each hiding a whole request where a server that
-// lost track of the body's end would read the next one.
+// lost track of the body's end would read the next one; and the status every request framed so
+// is refused with before its body is read, whatever its method and path (0: served as usual).
 struct BodyKind {
   const char* name;
   std::string headers;
   std::string body;
+  int refused = 0;
 };
 
 std::vector<BodyKind> bodyKinds() {
@@ -54,22 +56,46 @@ std::vector<BodyKind> bodyKinds() {
                                 "\r\n--b\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101\r\n--b--\r\n";
   const std::string chunks = hex(form.size()) + "\r\n" + form + "\r\n0\r\n\r\n";
   const std::string length = std::to_string(kHidden.size());
+  const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
   return {
       {"none", "", ""},
-      {"urlencoded",
-       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form.size()) + "\r\n",
-       form},
+      {"urlencoded", formType + "Content-Length: " + std::to_string(form.size()) + "\r\n", form},
       {"multipart",
        "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " + std::to_string(multipart.size()) + "\r\n",
        multipart},
-      {"chunked", "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n", chunks},
       {"a request as the body", "Content-Type: text/plain\r\nContent-Length: " + length + "\r\n", kHidden},
-      // Framings another server on the way could read otherwise: each is refused.
-      {"two lengths", "Content-Length: 0\r\nContent-Length: " + length + "\r\n", kHidden},
+      {"blanks around the length", formType + "Content-Length: \t " + std::to_string(form.size()) + " \r\n", form},
+      // Chunked bodies are refused before they are read, however their chunks are written.
+      {"chunked", formType + "Transfer-Encoding: chunked\r\n", chunks, 411},
+      {"chunk data followed by other than CRLF", formType + "Transfer-Encoding: chunked\r\n",
+       "5\r\nhelloX\r\n" + kHidden, 411},
+      {"a chunk size with a sign", formType + "Transfer-Encoding: chunked\r\n", "+2c\r\n" + kHidden, 411},
+      {"a chunk size in C's hex", formType + "Transfer-Encoding: chunked\r\n", "0x2c\r\n" + kHidden, 411},
+      {"a chunk size after a blank", formType + "Transfer-Encoding: chunked\r\n", " 2c\r\n" + kHidden, 411},
+      {"a negative chunk size", formType + "Transfer-Encoding: chunked\r\n", "-2c\r\n" + kHidden, 411},
+      {"chunked in capitals", formType + "Transfer-Encoding: CHUNKED\r\n", chunks, 411},
+      // Framings another server on the way, or a lenient one, could read otherwise: each is
+      // refused before anything of the body is read.
+      {"two lengths", "Content-Length: 0\r\nContent-Length: " + length + "\r\n", kHidden, 400},
+      {"two equal lengths", "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n", kHidden, 400},
+      {"a list of lengths", "Content-Length: " + length + ", " + length + "\r\n", kHidden, 400},
+      {"a length with a sign", "Content-Length: +" + length + "\r\n", kHidden, 400},
+      {"a length in hex", "Content-Length: 0x" + hex(kHidden.size()) + "\r\n", kHidden, 400},
+      {"a length percent-encoded", "Content-Length: %3" + length.substr(0, 1) + length.substr(1) + "\r\n", kHidden,
+       400},
+      {"a blank before the colon", "Content-Length : " + length + "\r\n", kHidden, 400},
+      {"a tab before the colon", "Content-Length\t: " + length + "\r\n", kHidden, 400},
+      {"a length folded onto the next line", "Content-Length:\r\n " + length + "\r\n", kHidden, 400},
+      {"a folded line after the length", "Content-Length: " + length + "\r\nX-Note: a\r\n\tb\r\n", kHidden, 400},
+      {"a length line ended by a bare LF", "Content-Length: " + length + "\n", kHidden, 400},
+      {"a line ended by a bare CR", "Content-Length: " + length + "\rX-Note: a\r\n", kHidden, 400},
       {"a length and chunks",
        "Content-Length: " + std::to_string(5 + kHidden.size()) + "\r\nTransfer-Encoding: chunked\r\n",
-       "0\r\n\r\n" + kHidden},
-      {"another coding", "Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n" + kHidden},
+       "0\r\n\r\n" + kHidden, 400},
+      {"another coding", "Transfer-Encoding: gzip, chunked\r\n", "0\r\n\r\n" + kHidden, 400},
+      {"chunked percent-encoded", "Transfer-Encoding: %63hunked\r\n", "0\r\n\r\n" + kHidden, 400},
+      {"chunked twice", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n" + kHidden, 400},
+      {"a coding with a blank before the colon", "Transfer-Encoding : chunked\r\n", "0\r\n\r\n" + kHidden, 400},
   };
 }
 
@@ -82,6 +108,7 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
   };
   const Path paths[] = {
       {"/api/tavu/dashboardorders", 405, 200, 415},
+      {"/api/tavu/storemessage", 405, 200, 415},
       {"/api/tavu/nosuchendpoint", 405, 404, 415},
       {"/nowhere", 404, 404, 404},
       {"/", 200, 404, 404},
@@ -110,11 +137,10 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
         SCOPED_TRACE(std::string(method) + " " + path.path + " with " + kind.name);
         const std::string received = (next++)->get();
         int expected = std::string(method) == "GET" ? path.get : path.post;
-        if (std::string(method) == "PUT") {
+        if (kind.refused != 0) {
+          expected = kind.refused;
+        } else if (std::string(method) == "PUT") {
           expected = 405;
-        } else if (std::string(kind.name) == "two lengths" || std::string(kind.name) == "a length and chunks" ||
-                   std::string(kind.name) == "another coding") {
-          expected = 400;
         } else if (std::string(method) == "POST" && std::string(kind.name) == "a request as the body") {
           expected = path.postOther;
         }
@@ -122,10 +148,85 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
         EXPECT_EQ(reply.status, expected) << received;
         EXPECT_TRUE(json::parse(reply.body, nullptr, false).is_object()) << received;
         EXPECT_EQ(repliesIn(received), 1u) << received;
+        if (kind.refused != 0) EXPECT_EQ(reply.header("connection"), "close");
       }
     }
   }
   for (const json& line : logLines()) EXPECT_NE(line["path"], "/labserver/journal") << line.dump();
+}
+
+// Each bound of a head just under, at and just over it: a head within them all is served, one
+// past any is refused (414 for the request line, 431 for the rest) and the connection closes;
+// the request the body hides is never answered either way.
+TEST_F(Bodies, EveryBoundOfAHeadHoldsAtItsEdge) {
+  const HeadLimits limits;
+  const std::string length = "Content-Length: " + std::to_string(kHidden.size()) + "\r\n";
+  const auto pad = [](size_t bytes) { return "X-Pad: " + std::string(bytes - 7, 'p') + "\r\n"; };
+  // A GET / whose request line is `line` bytes long (its CRLF not counted).
+  const auto withRequestLine = [&](size_t line) {
+    return "GET /?p=" + std::string(line - 17, 'q') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length + "\r\n";
+  };
+  // ... with one header line of `line` bytes.
+  const auto withHeaderLine = [&](size_t line) {
+    return "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length + pad(line) + "\r\n";
+  };
+  // ... with `lines` header lines.
+  const auto withHeaderLines = [&](size_t lines) {
+    std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length;
+    for (size_t i = 2; i < lines; ++i) head += "X-" + std::to_string(i) + ": v\r\n";
+    return head + "\r\n";
+  };
+  // ... whose head is `bytes` long in all, its lines within their own bound.
+  const auto withHead = [&](size_t bytes) {
+    std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + length;
+    while (head.size() + 2 < bytes) {
+      const size_t left = bytes - 2 - head.size();
+      head += pad(std::min<size_t>(left - 2, left - 2 > 8000 + 100 ? 8000 : left - 2));
+    }
+    return head + "\r\n";
+  };
+  struct Case {
+    std::string what;
+    std::string head;
+    int status;
+  };
+  std::vector<Case> cases;
+  for (int edge : {-1, 0, 1}) {
+    const std::string at = edge < 0 ? " just under" : edge == 0 ? " at" : " just over";
+    cases.push_back({"request line" + at, withRequestLine(limits.requestLine + edge), edge > 0 ? 414 : 200});
+    cases.push_back({"header line" + at, withHeaderLine(limits.headerLine + edge), edge > 0 ? 431 : 200});
+    cases.push_back({"header lines" + at, withHeaderLines(limits.headerLines + edge), edge > 0 ? 431 : 200});
+    cases.push_back({"head" + at, withHead(limits.head + edge), edge > 0 ? 431 : 200});
+  }
+  std::vector<std::future<std::string>> exchanges;
+  for (const Case& c : cases) {
+    exchanges.push_back(std::async(std::launch::async, exchangeInTwo, server_->port(), c.head, kHidden));
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string received = exchanges[i].get();
+    const RawReply reply = parseRawReply(received);
+    EXPECT_EQ(reply.status, cases[i].status) << received.substr(0, 300);
+    EXPECT_EQ(repliesIn(received), 1u);
+    // A GET with a body leaves it unread: it closes as well.
+    EXPECT_EQ(reply.header("connection"), "close");
+  }
+  for (const json& line : logLines()) EXPECT_NE(line["path"], "/labserver/journal") << line.dump();
+}
+
+// However many header lines come after the bound, none of them is held: the refusal comes as
+// soon as the bound is passed, while the client still sends.
+TEST_F(Bodies, AHeadPastItsBoundIsRefusedAsItArrives) {
+  RawClient client(server_->port());
+  ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "X-Line: v\r\n";
+  ASSERT_TRUE(client.send(lines));
+  const RawReply reply = parseRawReply(client.receiveUntil("}"));
+  EXPECT_EQ(reply.status, 431);
+  EXPECT_EQ(reply.header("connection"), "close");
+  EXPECT_EQ(logLines().back()["http_status"], 431);
+  EXPECT_EQ(logLines().back()["path"], "/");
 }
 
 // A refused connection is drained so its client reads the refusal, but not of more than the

@@ -2,6 +2,8 @@
 // speak while others wait for a worker, and a large body past the places for them is refused
 // with a 503 the client reads whole, not with a reset, unless a holder of a place is wasting it.
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
@@ -50,6 +52,40 @@ TEST(Crowd, AConnectionThatHasNotSpokenYetIsNotShedWhileOthersWait) {
   EXPECT_EQ(holder.reply().status, 200);
 }
 
+// Two workers. Clients that send a POST's head and then nothing, more than the workers: those
+// that held a worker once others waited are cut off after a second (they crawl), and those that
+// come while others wait hold none. A GET is served meanwhile, well before their heads time out,
+// and each of those waiting is served once its body comes.
+TEST(Crowd, AHeadWhoseBodyHasNotBegunWaitsWithoutAWorkerWhileOthersWait) {
+  ConnectionLimits limits;
+  limits.workers = 2;
+  std::unique_ptr<LabServer> server = startServer(limits);
+  ASSERT_NE(server, nullptr);
+  const std::string body = "tech_id=101&receiver_id=1&subject=s&message=" + std::string(956, 'm');
+  ASSERT_EQ(body.size(), 1000u);
+  std::vector<std::unique_ptr<RawClient>> heads;
+  for (int i = 0; i < 8; ++i) {
+    heads.push_back(std::make_unique<RawClient>(server->port()));
+    ASSERT_TRUE(
+        heads.back()->send("POST /api/tavu/storemessage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                           "application/x-www-form-urlencoded\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(rawGet(server->port(), "/").status, 200);
+
+  size_t waiting = 0;
+  for (auto& head : heads) {
+    pollfd ready{head->fd(), POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 0) continue;  // cut off: it held a worker
+    ++waiting;
+    ASSERT_TRUE(head->send(body));
+    const RawReply reply = head->reply();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(json::parse(reply.body, nullptr, false)["status"], "OK") << reply.body;
+  }
+  EXPECT_GE(waiting, 6u);
+}
+
 std::string upload(size_t bytes, const std::string& extraHeaders = {}) {
   std::string body =
       "--b\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101"
@@ -90,6 +126,26 @@ TEST(Crowd, ALargeBodyPastThePlacesForThemIsRefusedWithA503ItsClientReads) {
   EXPECT_EQ(refused.header("retry-after"), "1");
   EXPECT_EQ(refused.header("connection"), "close");
   EXPECT_EQ(json::parse(refused.body, nullptr, false)["status"], "ERROR") << refused.body;
+
+  // So is a compressed body declared small, once it inflates past the bound of a small one; one
+  // that stays small once inflated is served.
+  const auto compressedForm = [](const std::string& form) {
+    const std::string body = gzipped(form);
+    return "POST /api/tavu/storemessage HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+           "application/x-www-form-urlencoded\r\nContent-Encoding: gzip\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  };
+  const std::string inflating =
+      compressedForm("tech_id=101&receiver_id=1&subject=s&message=" + std::string(1 << 20, 'm'));
+  ASSERT_LT(inflating.size(), 64u * 1024);
+  RawReply inflated = parseRawReply(exchangeRaw(server->port(), inflating, /*hangUp=*/true));
+  EXPECT_EQ(inflated.status, 503);
+  EXPECT_EQ(inflated.header("retry-after"), "1");
+  EXPECT_EQ(inflated.header("connection"), "close");
+  RawReply small =
+      parseRawReply(exchangeRaw(server->port(), compressedForm("tech_id=101&receiver_id=1&subject=s&message=m")));
+  EXPECT_EQ(small.status, 200);
+  EXPECT_EQ(json::parse(small.body, nullptr, false)["status"], "OK") << small.body;
 
   EXPECT_EQ(rawGet(server->port(), "/").status, 200);
 

@@ -209,14 +209,16 @@ TEST_F(Ranges, PartsAreServedOfASuccessfulGetOnly) {
   EXPECT_EQ(posted.status, 200);
   EXPECT_EQ(json::parse(posted.body, nullptr, false)["status"], "OK");
 
-  // A Range header httplib cannot read on a POST would leave the body unread: refused, and the
-  // connection closes so the body is never taken for a next request.
+  // Nor is one that cannot be read: the POST is answered as if it had none, its body read whole
+  // (here a request, never answered as one).
   const std::string smuggled = "GET /labserver/journal HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   std::string received = exchangeRaw(server_->port(),
                                      "POST /api/tavu/dashboardorders HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                      "Range: bytes=9-3\r\nContent-Length: " +
-                                         std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
-  EXPECT_EQ(parseRawReply(received).status, 400);
+                                         std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
+                                     /*hangUp=*/true);
+  EXPECT_EQ(parseRawReply(received).status, 200);
+  EXPECT_EQ(json::parse(parseRawReply(received).body, nullptr, false)["status"], "FAIL");
   EXPECT_EQ(received.find("HTTP/1.1", 1), std::string::npos) << received;
 }
 
