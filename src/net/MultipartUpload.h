@@ -89,10 +89,10 @@ RequestContent uploadContent(const MultipartUpload& upload);
 // What the road shows of an upload's outcome, and whom it tells, as the upload's fields say.
 struct UploadSaying {
   bool toastEncodingFailure = false;
-  std::string missingMessageText;
-  std::function<void()> onFinished;
-  std::function<void()> onJoined;
-  std::function<void()> onWaitsItsTurn;
+  std::string missingMessageText = {};
+  std::function<void()> onFinished = {};
+  std::function<void()> onJoined = {};
+  std::function<void()> onWaitsItsTurn = {};
 };
 UploadSaying sayingOf(const MultipartUpload& upload);
 

@@ -130,8 +130,7 @@ void orderDetailPopUp(const char* title, const std::function<void(AppHarness&, P
   ASSERT_TRUE(popUp) << "no pop-up for " << title;
   auto& detail = screens.app.top<OrderDetailVC>();
   fill(screens.app, *popUp);
-  check({screens.app, [&] { screens.app.tap(submitOf(*popUp)); },
-         [&] { screens.app.tap(*popUp->btnCancel); }, detail,
+  check({screens.app, [&] { screens.app.tap(submitOf(*popUp)); }, [&] { screens.app.tap(*popUp->btnCancel); }, detail,
          [&] { return !screens.app.topIs<OrderDetailVC>(); }});
   answerWaiting(screens.app, "order_records_details", ordertest::details("5"));
 }
@@ -211,7 +210,8 @@ const CancelledCase kCancelled[] = {
      }},
     {"one order rejected from its detail", "orderrejected", false, "order_records_details", "Done", false,
      [](const CheckCancelled& check) {
-       orderDetailPopUp<RejectOrderPopUp>("Reject", [](AppHarness&, RejectOrderPopUp&) {}, submitOf, check);
+       orderDetailPopUp<RejectOrderPopUp>(
+           "Reject", [](AppHarness&, RejectOrderPopUp&) {}, submitOf, check);
      }},
     {"one order collected from its detail", "collectedstatus", false, "order_records_details", "Done", false,
      [](const CheckCancelled& check) {
@@ -247,7 +247,8 @@ const CancelledCase kCancelled[] = {
 json replyFor(const CancelledCase& c) {
   if (std::string(c.endpoint) != "addpatientdata") return kOK;
   return {{"status", "OK"},
-          {"patientdatadetails", {{{"patient_id", 3103}, {"patient_name", "Nadia Farrow"}, {"patient_dob", "1980-03-05"}}}}};
+          {"patientdatadetails",
+           {{{"patient_id", 3103}, {"patient_name", "Nadia Farrow"}, {"patient_dob", "1980-03-05"}}}}};
 }
 
 }  // namespace

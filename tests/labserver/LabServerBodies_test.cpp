@@ -148,7 +148,9 @@ TEST_F(Bodies, NoRequestIsEverReadFromInsideABody) {
         EXPECT_EQ(reply.status, expected) << received;
         EXPECT_TRUE(json::parse(reply.body, nullptr, false).is_object()) << received;
         EXPECT_EQ(repliesIn(received), 1u) << received;
-        if (kind.refused != 0) EXPECT_EQ(reply.header("connection"), "close");
+        if (kind.refused != 0) {
+          EXPECT_EQ(reply.header("connection"), "close");
+        }
       }
     }
   }

@@ -394,7 +394,9 @@ TEST(RequestInFlight, TheRequestsOfOneRecordTakeTurnsAndTheLastAskedIsTheLastSen
     // Whoever asked hears the last request once, and an earlier one as followed.
     ASSERT_FALSE(asked->answered.empty());
     EXPECT_EQ(asked->heard.substr(asked->heard.size() - 3), std::string(c.sent.back()) + " ");
-    if (c.sent.size() > 1) EXPECT_EQ(asked->heard.substr(0, 4), std::string(c.sent.front()) + "+ ");
+    if (c.sent.size() > 1) {
+      EXPECT_EQ(asked->heard.substr(0, 4), std::string(c.sent.front()) + "+ ");
+    }
   }
 }
 
