@@ -17,14 +17,16 @@ namespace {
 // How one that asked for a form request hears its outcome. It holds the screen, so a pending
 // request keeps it alive until its handlers have run.
 RequestFlight::Hear formRequestAsker(std::shared_ptr<kit::ViewController> screen,
-                                     std::function<void(const ServerReply&)> onReply,
-                                     std::function<void()> onUnreadableReply, std::function<void()> onFinished) {
-  return [screen = std::move(screen), onReply = std::move(onReply), onUnreadableReply = std::move(onUnreadableReply),
-          onFinished = std::move(onFinished)](const RequestOutcome& outcome) {
+                                     std::function<void(const ServerReply&)> onReply, FormRequestOptions& options) {
+  return [screen = std::move(screen), onReply = std::move(onReply),
+          onUnreadableReply = std::move(options.onUnreadableReply), onReplyTooLong = std::move(options.onReplyTooLong),
+          onFinished = std::move(options.onFinished)](const RequestOutcome& outcome) {
     if (outcome.ending == RequestOutcome::Ending::reply && outcome.reply) {
       if (onReply) onReply(*outcome.reply);
     } else if (outcome.ending == RequestOutcome::Ending::unreadableReply) {
       if (onUnreadableReply) onUnreadableReply();
+    } else if (outcome.ending == RequestOutcome::Ending::replyTooLong) {
+      if (onReplyTooLong) onReplyTooLong();
     }
     if (onFinished) onFinished();
   };
@@ -60,10 +62,7 @@ std::string formRequestBody(const FormFields& fields) {
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
   const auto content = RequestContent(endpoint).withFields(fields);
-  auto asker = [&] {
-    return formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), std::move(options.onUnreadableReply),
-                            std::move(options.onFinished));
-  };
+  auto asker = [&] { return formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), options); };
   // The same request on its way already: this one takes its outcome instead of going again.
   if (auto onItsWay = RequestFlight::onItsWay(content)) {
     onItsWay->wait(screen, asker());
@@ -91,9 +90,12 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
       std::move(request), [flight](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         // On the session's queue: only the parsing happens here.
         if (!result.ok()) {
-          kit::MainQueue::main().async([flight = std::move(flight)] {
+          const auto ending = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum
+                                  ? RequestOutcome::Ending::replyTooLong
+                                  : RequestOutcome::Ending::noReply;
+          kit::MainQueue::main().async([flight = std::move(flight), ending] {
             kit::ProgressOverlay::shared().stop();
-            flight->land({.ending = RequestOutcome::Ending::noReply});
+            flight->land({.ending = ending});
           });
           return;
         }
