@@ -79,13 +79,14 @@ struct RequestOutcome {
   enum class Ending {
     reply,            // a JSON object came back: `reply`
     unreadableReply,  // something else came back (empty, not JSON, not an object): `error` says what
-    noReply,          // a transport failure, a time-out, or never sent (offline)
-    replyTooLong,     // a form's reply past its bound, refused as it came (the session said so)
+    noReply,          // a transport failure, a time-out, a reply past its bound, or never sent (offline)
     notEncoded,       // an upload whose body could not be built: nothing was sent; `error` says why
   };
   Ending ending = Ending::noReply;
   std::optional<ServerReply> reply = std::nullopt;
   std::string error = {};
+  // No reply because the reply went past its bound, refused as it came (the session said so).
+  bool pastItsBound = false;
 };
 
 class RequestFlight {

@@ -25,7 +25,7 @@ RequestFlight::Hear formRequestAsker(std::shared_ptr<kit::ViewController> screen
       if (onReply) onReply(*outcome.reply);
     } else if (outcome.ending == RequestOutcome::Ending::unreadableReply) {
       if (onUnreadableReply) onUnreadableReply();
-    } else if (outcome.ending == RequestOutcome::Ending::replyTooLong) {
+    } else if (outcome.pastItsBound) {
       if (onReplyTooLong) onReplyTooLong();
     }
     if (onFinished) onFinished();
@@ -90,12 +90,10 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
       std::move(request), [flight](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
         // On the session's queue: only the parsing happens here.
         if (!result.ok()) {
-          const auto ending = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum
-                                  ? RequestOutcome::Ending::replyTooLong
-                                  : RequestOutcome::Ending::noReply;
-          kit::MainQueue::main().async([flight = std::move(flight), ending] {
+          const bool pastItsBound = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum;
+          kit::MainQueue::main().async([flight = std::move(flight), pastItsBound] {
             kit::ProgressOverlay::shared().stop();
-            flight->land({.ending = ending});
+            flight->land({.ending = RequestOutcome::Ending::noReply, .pastItsBound = pastItsBound});
           });
           return;
         }
