@@ -22,6 +22,15 @@ server's resident memory (VmRSS from /proc, sampled every 50 ms) at its peak.
                   [--multipart]                                    bytes (urlencoded, or one text
                                                                    part), for the server's peak
                                                                    memory and the log's growth
+  tools/labserver-crowd.py messages [--count 8] [--size-kb 24576]  gzip-compressed storemessage
+                  [--fetchers 1] [--fetches 1]                     forms of SIZE KB of '"' for one
+                                                                   technician, one after another;
+                                                                   then FETCHERS clients each load
+                                                                   that technician's message list
+                                                                   FETCHES times (reading at most
+                                                                   64 MB of a reply, as the
+                                                                   application does) while a
+                                                                   "servicehub" goes every 0.2 s
   --rate-mb R sends each upload at most R MB/s, so that all of them are in flight at once.
 
 Probes: a GET / on a fresh connection every 0.5 s while the crowd lasts. Every count and
@@ -31,6 +40,7 @@ wait is bounded (--seconds, default 120); only 127.0.0.1 is ever connected to.
 import argparse
 import asyncio
 import collections
+import gzip
 import os
 import re
 import signal
@@ -266,18 +276,124 @@ async def form(port, size, number, multipart, timeout):
     return result
 
 
+def exchange(port, request, timeout):
+    """Sends `request` on a fresh connection and returns all that comes back until the server
+    closes it; OSError when the connection fails."""
+    with socket.create_connection((HOST, port), timeout=timeout) as connection:
+        connection.sendall(request)
+        received = b""
+        while True:
+            piece = connection.recv(65536)
+            if not piece:
+                return received
+            received += piece
+
+
+def post_form(port, endpoint, body, timeout, headers=""):
+    """A POST of a urlencoded `body` on a fresh connection: its status, its JSON's "status" and
+    "message", and how long the whole reply took."""
+    started = time.monotonic()
+    try:
+        received = exchange(port, (f"POST /api/tavu/{endpoint} HTTP/1.1\r\nHost: {HOST}:{port}\r\n{headers}"
+                                   f"Content-Type: application/x-www-form-urlencoded\r\n"
+                                   f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n").encode() + body,
+                            timeout)
+    except OSError:
+        return "unanswered", "", time.monotonic() - started
+    head, _, reply = received.partition(b"\r\n\r\n")
+    status = re.search(rb'"status":"([^"]*)"', reply)
+    message = re.search(rb'"message":"([^"]*)"', reply)
+    return (int(head.split(b" ", 2)[1]) if head.startswith(b"HTTP/1.1 ") else "unanswered",
+            (status.group(1) if status else b"").decode() + ": " + (message.group(1) if message else b"").decode(),
+            time.monotonic() - started)
+
+
+async def fetch_messages(port, tech_id, timeout):
+    """One "fetchmessages" on a connection of its own: the length its reply declares, when its
+    first byte came, and how long it took, reading at most 64 MB of it (the application refuses
+    a longer list) before closing."""
+    started = time.monotonic()
+    try:
+        reader, writer = await asyncio.wait_for(asyncio.open_connection(HOST, port), timeout)
+    except (OSError, asyncio.TimeoutError):
+        return {"result": "no connection"}
+    body = f"tech_id={tech_id}".encode()
+    writer.write((f"POST /api/tavu/fetchmessages HTTP/1.1\r\nHost: {HOST}:{port}\r\n"
+                  f"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: {len(body)}\r\n"
+                  f"Connection: close\r\n\r\n").encode() + body)
+    outcome = {"result": "cut"}
+    try:
+        first = await asyncio.wait_for(reader.read(1), timeout)
+        outcome["first_byte"] = time.monotonic() - started
+        head = first + await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), timeout)
+        length = int(re.search(rb"\r\nContent-Length: *(\d+)", head, re.I).group(1))
+        outcome["declared"] = length
+        wanted = min(length, 64 * 1024 * 1024)
+        outcome["read"] = len(head) - head.index(b"\r\n\r\n") - 4
+        while outcome["read"] < wanted:
+            piece = await asyncio.wait_for(reader.read(min(1 << 20, wanted - outcome["read"])), timeout)
+            if not piece:
+                break
+            outcome["read"] += len(piece)
+        if outcome["read"] == wanted:
+            outcome["result"] = "whole" if wanted == length else "over 64 MB, closed"
+    except (ConnectionError, asyncio.TimeoutError, asyncio.IncompleteReadError, AttributeError):
+        pass
+    outcome["took"] = time.monotonic() - started
+    writer.close()
+    return outcome
+
+
+async def messages(args, server):
+    """Stores, then loads, one technician's messages; what each step cost."""
+    form = b"tech_id=101&receiver_id=1&subject=s&message_id=+501&message=" + b'"' * (args.size_kb * 1024)
+    body = gzip.compress(form, 9)
+    replies = []
+    started = time.monotonic()
+    for _ in range(args.count):
+        status, said, _ = post_form(server.port, "storemessage", body, args.seconds, "Content-Encoding: gzip\r\n")
+        replies.append(f"{status} {said}")
+    stored = time.monotonic() - started
+    print(f"{args.count} storemessage forms of {len(body) / 1024:.1f} KB gzip-compressed, {args.size_kb} KB of '\"' "
+          f"each, one after another in {stored:.1f} s:\n  {tally(replies)}")
+    print(f"server resident memory after them: {rss_kb(server.process.pid) / 1024:.0f} MB "
+          f"(idle {server.idle_kb / 1024:.0f} MB, peak {server.peak_kb / 1024:.0f} MB)")
+    server.peak_kb = rss_kb(server.process.pid)
+    hubs = Probes(server.port, servicehub, 0.2, 130)
+    hubs.start()
+    await asyncio.sleep(0.5)
+
+    async def fetcher():
+        return [await fetch_messages(server.port, "101", args.seconds) for _ in range(args.fetches)]
+
+    started = time.monotonic()
+    fetches = [f for each in await asyncio.gather(*(fetcher() for _ in range(args.fetchers))) for f in each]
+    fetched = time.monotonic() - started
+    await asyncio.sleep(0.5)
+    hubs.done.set()
+    hubs.join()
+    firsts = [f["first_byte"] for f in fetches if "first_byte" in f]
+    tooks = [f["took"] for f in fetches if "took" in f]
+    declared = sorted({f.get("declared", -1) for f in fetches})
+    cut = [f.get("read", 0) for f in fetches if f["result"] == "cut"]
+    print(f"{args.fetchers} clients x {args.fetches} fetchmessages in {fetched:.1f} s: "
+          f"{tally(f['result'] for f in fetches)}; declared {', '.join(f'{d:,} bytes' for d in declared)}"
+          + (f"; cut after {', '.join(f'{n:,}' for n in sorted(set(cut)))} bytes" if cut else ""))
+    if firsts:
+        print(f"  first byte after: median {statistics.median(firsts):.2f} s, longest {max(firsts):.2f} s; "
+              f"whole (or 64 MB): median {statistics.median(tooks):.2f} s, longest {max(tooks):.2f} s")
+    waits = [wait if status == 200 else float("inf") for status, wait in hubs.results]
+    print(f"servicehub meanwhile: {len(waits)} sent, wait median {statistics.median(waits) * 1000:.0f} ms, "
+          f"longest {max(waits) * 1000:.0f} ms, over a second: {sum(1 for w in waits if w > 1.0)}")
+    print(f"server resident memory at its peak while loading: {server.peak_kb / 1024:.0f} MB")
+
+
 def probe(port, timeout):
     """GET / on a fresh connection: its status and how long the whole reply took."""
     started = time.monotonic()
     try:
-        with socket.create_connection((HOST, port), timeout=timeout) as connection:
-            connection.sendall(f"GET / HTTP/1.1\r\nHost: {HOST}:{port}\r\nConnection: close\r\n\r\n".encode())
-            received = b""
-            while True:
-                piece = connection.recv(65536)
-                if not piece:
-                    break
-                received += piece
+        received = exchange(port, f"GET / HTTP/1.1\r\nHost: {HOST}:{port}\r\nConnection: close\r\n\r\n".encode(),
+                            timeout)
     except ConnectionError:
         return "reset", time.monotonic() - started
     except OSError:
@@ -286,21 +402,30 @@ def probe(port, timeout):
     return status, time.monotonic() - started
 
 
-class Probes(threading.Thread):
-    """A probe every 0.5 s from a thread of its own, so the crowd's own event loop, however
-    busy, does not delay them."""
+def servicehub(port, timeout):
+    """A "servicehub" on a fresh connection: its status and how long the whole reply took."""
+    status, _, wait = post_form(port, "servicehub", b"", timeout)
+    return status, wait
 
-    def __init__(self, port):
+
+class Probes(threading.Thread):
+    """A probe (`ask`, GET / by default) every `every` seconds from a thread of its own, so the
+    crowd's own event loop, however busy, does not delay them."""
+
+    def __init__(self, port, ask=probe, every=0.5, timeout=5):
         super().__init__(daemon=True)
         self.port = port
+        self.ask = ask
+        self.every = every
+        self.timeout = timeout
         self.done = threading.Event()
         self.results = []
 
     def run(self):
         while not self.done.is_set():
             started = time.monotonic()
-            self.results.append(probe(self.port, 5))
-            self.done.wait(max(0.0, 0.5 - (time.monotonic() - started)))
+            self.results.append(self.ask(self.port, self.timeout))
+            self.done.wait(max(0.0, self.every - (time.monotonic() - started)))
 
 
 def tally(results):
@@ -310,6 +435,9 @@ def tally(results):
 
 
 async def run(args, server):
+    if args.crowd == "messages":
+        await messages(args, server)
+        return
     probes = Probes(server.port)
     probes.start()
     started = time.monotonic()
@@ -362,7 +490,7 @@ async def run(args, server):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms"])
+    parser.add_argument("crowd", choices=["uploads", "slow", "memory", "holders", "forms", "messages"])
     parser.add_argument("--server", default=os.path.join(SOURCE, "build-rel", "labserver", "corvane-labserver"))
     parser.add_argument("--count", type=int)
     parser.add_argument("--size-mb", type=int)
@@ -371,12 +499,18 @@ def main():
     parser.add_argument("--slow-seconds", type=int, default=15, help="how long the slow clients trickle")
     parser.add_argument("--pace", type=float, default=4300, help="holders: bytes a second each sends")
     parser.add_argument("--multipart", action="store_true", help="forms: as one multipart text part")
+    parser.add_argument("--size-kb", type=int, default=24 * 1024, help="messages: each form's quotes, in KB")
+    parser.add_argument("--fetchers", type=int, default=1, help="messages: clients loading the list at once")
+    parser.add_argument("--fetches", type=int, default=1, help="messages: loads each of them makes")
     args = parser.parse_args()
-    defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10), "holders": (130, 0), "forms": (10, 24)}
+    defaults = {"uploads": (1000, 1), "slow": (150, 0), "memory": (100, 10), "holders": (130, 0), "forms": (10, 24),
+                "messages": (8, 0)}
     args.count = args.count or defaults[args.crowd][0]
     args.size_mb = args.size_mb or defaults[args.crowd][1]
     if not 0 < args.count <= 2000 or not 0 <= args.size_mb <= 25 or not 0 < args.seconds <= 600:
         raise SystemExit("--count up to 2000, --size-mb up to 25, --seconds up to 600")
+    if not 0 < args.size_kb <= 25 * 1024 or not 0 < args.fetchers <= 100 or not 0 < args.fetches <= 100:
+        raise SystemExit("--size-kb up to 25600, --fetchers and --fetches up to 100")
     if not 0.1 <= args.pace <= 1024 * 1024:
         raise SystemExit("--pace from 0.1 to 1048576 bytes a second")
     import resource

@@ -1,7 +1,9 @@
 #include "LabState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "Args.h"
 
@@ -33,11 +35,13 @@ LabState::LabState(LabData data, Clock clock, std::filesystem::path tempDir)
     if (auto id = parseInteger(thread.id)) highestThread = std::max(highestThread, *id);
   }
   nextThreadId_ = highestThread + 1;
+  countMessageBytes();
 }
 
 void LabState::setBaseUrl(std::string baseUrl) {
   std::unique_lock lock(mutex_);
   baseUrl_ = std::move(baseUrl);
+  countMessageBytes();  // the links of attachments are written with it
 }
 
 const std::map<std::string, const LabState::Endpoint*>& LabState::endpoints() {
@@ -153,6 +157,18 @@ LabState::OrderRef LabState::orderOnRoute(const Technician& tech, const std::str
   throw Failure{"Order not found"};
 }
 
+std::optional<LabState::OrderRef> LabState::findOrder(const std::string& orderId) {
+  std::optional<int64_t> id = parseInteger(orderId);
+  for (ClientStop& stop : data_.stops) {
+    for (Patient& patient : stop.patients) {
+      for (Order& order : patient.orders) {
+        if (id && order.id == *id) return OrderRef{&stop, &patient, &order};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<LabState::OrderRef> LabState::ordersOnRoute(const Technician& tech, const std::string& orderIds) {
   std::vector<OrderRef> refs;
   for (const std::string& id : splitList(orderIds)) refs.push_back(orderOnRoute(tech, id));
@@ -196,6 +212,74 @@ void LabState::settleStop(ClientStop& stop) {
   stop.status = anyCollected ? status::kCollected : status::kRejected;
 }
 
+// --- repeats --------------------------------------------------------------------------------
+
+void LabState::Outcome::add(const OrderRef& ref, Repeat repeat) {
+  switch (repeat) {
+    case Repeat::first: first.push_back(ref); break;
+    case Repeat::same: same.push_back(ref); break;
+    case Repeat::corrected: corrected.push_back(ref); break;
+  }
+}
+
+std::string LabState::Outcome::message(std::string firstTime, std::string already, std::string correctedRecord) const {
+  if (!corrected.empty()) return correctedRecord;
+  return first.empty() && !same.empty() ? already : firstTime;
+}
+
+Json LabState::Outcome::ids(const std::vector<OrderRef>& refs) {
+  Json list = Json::array();
+  for (const OrderRef& ref : refs) list.push_back(ref.order->id);
+  return list;
+}
+
+Recorded LabState::recorded(const Args& args, std::initializer_list<const char*> fields) {
+  Recorded sent;
+  sent.endpoint = args.request().endpoint;
+  sent.techId = args.required("tech_id");
+  for (const char* field : fields) sent.values[field] = trimmed(args.optional(field));
+  sent.request = nextRequest_++;
+  return sent;
+}
+
+std::optional<LabState::Repeat> LabState::repeatOf(const std::optional<Recorded>& held, const Recorded& sent) {
+  if (!held || held->endpoint != sent.endpoint || held->techId != sent.techId) return std::nullopt;
+  return held->values == sent.values ? Repeat::same : Repeat::corrected;
+}
+
+std::string LabState::photosValue(const std::vector<const FilePart*>& photos) {
+  std::string value;
+  for (const FilePart* part : photos) {
+    // FNV-1a over the bytes, read from the file they were written to as they arrived.
+    uint64_t hash = 0xcbf29ce484222325;
+    auto add = [&hash](const char* bytes, size_t size) {
+      for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3;
+    };
+    if (part->received) {
+      std::ifstream in(part->received->path(), std::ios::binary);
+      char buffer[64 * 1024];
+      while (in.read(buffer, sizeof buffer) || in.gcount() > 0) add(buffer, static_cast<size_t>(in.gcount()));
+    } else {
+      add(part->data.data(), part->data.size());
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    value += part->name + "/" + part->fileName + "/" + std::to_string(part->size) + "/" + hex + "\n";
+  }
+  return value;
+}
+
+std::vector<std::string> LabState::keepPhotos(const std::vector<const FilePart*>& photos,
+                                              const std::vector<std::string>* held) {
+  if (held != nullptr) return *held;
+  std::vector<std::string> ids;
+  for (const FilePart* part : photos) {
+    std::string name = sanitizeFileName(part->fileName);
+    ids.push_back(storeUpload("photo", *part, name.empty() ? "photo.jpg" : name));
+  }
+  return ids;
+}
+
 // --- reply helpers --------------------------------------------------------------------------
 
 Json LabState::okReply(const std::string& message) const { return Json{{"status", "OK"}, {"message", message}}; }
@@ -212,7 +296,8 @@ std::string LabState::storeUpload(const std::string& prefix, const FilePart& par
   // Uploads are kept on disk, so a long run does not gather them in memory; the client's file
   // name is only shown, never used for the file's own. A part that arrived as a file stays
   // that file.
-  std::string id = prefix + "-" + std::to_string(nextFileNumber_++);
+  std::string id = nextFileId(prefix);
+  ++nextFileNumber_;
   StoredFile file;
   file.fileName = std::move(shownName);
   file.contentType = part.contentType;
@@ -220,6 +305,10 @@ std::string LabState::storeUpload(const std::string& prefix, const FilePart& par
   file.path = part.received ? part.received->keep(id) : uploads_.write(id, part.data);
   data_.files[id] = std::move(file);
   return id;
+}
+
+std::string LabState::nextFileId(const std::string& prefix) const {
+  return prefix + "-" + std::to_string(nextFileNumber_);
 }
 
 std::string LabState::storeLabel(const std::string& id, std::string zpl) {

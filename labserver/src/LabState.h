@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,13 @@ class LabState {
   Json journal() const;
 
   static bool isEndpoint(const std::string& name);
+
+  // The most a technician's messages take as a message list ("fetchmessages",
+  // "fetchorderconversation") writes them, the list's own bytes included, and the most the
+  // messages of all technicians take so: a message past either is refused, and not stored. The
+  // application takes message lists of up to 64 MB.
+  static constexpr size_t kMessageBytesPerTechnician = 16 * 1024 * 1024;
+  static constexpr size_t kMessageBytesInAll = 32 * 1024 * 1024;
 
  private:
   using Handler = Json (LabState::*)(const Args&);
@@ -119,6 +127,12 @@ class LabState {
   Json storemessage(const Args& args);
   Json storeorderconversation(const Args& args);
   Json storeMessage(const Args& args, bool perOrder);
+  // The threads of a technician's message list: the general ones, or those about one order.
+  Json messageList(const std::string& techId, std::optional<int64_t> orderId) const;
+  Json messageJson(const Thread& thread, const MessageRecord& record) const;
+  // The bytes a message takes in a message list as the server writes it.
+  size_t messageBytes(const Thread& thread, const MessageRecord& record) const;
+  void countMessageBytes();  // messageBytes_ and allMessageBytes_ from the threads
 
   // Look-ups that answer a refusal (a thrown Failure) when the thing is not there.
   struct OrderRef {
@@ -132,6 +146,7 @@ class LabState {
   ClientStop* findStop(const std::string& clientId);
   Patient& patientAt(ClientStop& stop, const std::string& patientId);
   OrderRef orderOnRoute(const Technician& tech, const std::string& orderId);
+  std::optional<OrderRef> findOrder(const std::string& orderId);  // on anyone's day
   std::vector<OrderRef> ordersOnRoute(const Technician& tech, const std::string& orderIds);
 
   // Status changes. An order moves with its stop while it is open; a stop whose orders are
@@ -145,6 +160,35 @@ class LabState {
   // stop they already have there, or a new pending one.
   void handOverOrders(const ClientStop& from, const Technician& to, std::vector<std::pair<Patient, Order>> handed);
 
+  // Repeats. An endpoint that records an event of an order (its collection, its drop-off, a
+  // missed draw) may be sent again for it: by the same technician with the same values it is
+  // already recorded, with others it corrects the record; nothing is recorded twice.
+  enum class Repeat { first, same, corrected };
+  // The orders one request acts on, by how it stands to what each holds.
+  struct Outcome {
+    std::vector<OrderRef> first;
+    std::vector<OrderRef> same;
+    std::vector<OrderRef> corrected;
+
+    void add(const OrderRef& ref, Repeat repeat);
+    bool repeated() const { return !same.empty() || !corrected.empty(); }
+    // The first-time reply's message unless a record was corrected, or only repeated.
+    std::string message(std::string firstTime, std::string already, std::string correctedRecord) const;
+    static Json ids(const std::vector<OrderRef>& refs);
+  };
+  // What this request records: its endpoint, technician, the trimmed values of `fields`, and a
+  // request number of its own.
+  Recorded recorded(const Args& args, std::initializer_list<const char*> fields);
+  // How `sent` stands to what an order holds: nothing when it holds no record of the same
+  // endpoint and technician.
+  static std::optional<Repeat> repeatOf(const std::optional<Recorded>& held, const Recorded& sent);
+  // A request's photos as a value to compare, to tell the same photos sent again: each one's
+  // part and file name, size and a digest of its bytes.
+  static std::string photosValue(const std::vector<const FilePart*>& photos);
+  // The photos a request records: those kept before (`held`) when it sent the same, else its
+  // own, kept now; their file ids.
+  std::vector<std::string> keepPhotos(const std::vector<const FilePart*>& photos, const std::vector<std::string>* held);
+
   Json dashboardRow(const ClientStop& stop) const;
   Json okReply(const std::string& message) const;
   std::string now() const;    // yyyy-MM-dd HH:mm:ss, local time
@@ -153,6 +197,7 @@ class LabState {
   std::string link(const std::string& fileId) const;
   // Keeps an uploaded file part under a generated id, shown as `shownName`; the id.
   std::string storeUpload(const std::string& prefix, const FilePart& part, std::string shownName);
+  std::string nextFileId(const std::string& prefix) const;  // the id storeUpload gives next
   std::string storeLabel(const std::string& id, std::string zpl);
   void record(const std::string& what, const Args& args, Json details = Json::object());
 
@@ -165,6 +210,10 @@ class LabState {
   int64_t nextPatientId_ = 0;
   int64_t nextThreadId_ = 0;
   int64_t nextFileNumber_ = 1;
+  int64_t nextRequest_ = 1;  // numbers the requests that record events of orders
+  // What the messages take in the message lists, by technician (of their threads) and in all.
+  std::map<std::string, size_t> messageBytes_;
+  size_t allMessageBytes_ = 0;
 };
 
 }  // namespace labserver

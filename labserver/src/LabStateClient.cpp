@@ -80,6 +80,10 @@ void requireCollectable(const Order& order) {
   if (order.status != status::kArrived) throw Failure{"Mark the client as arrived before collecting"};
 }
 
+// What a collection from the pop-up records of each order: its note is made of them.
+constexpr std::initializer_list<const char*> kCollectionValues = {"draw_locality", "other_data", "drawdate",
+                                                                  "statusnotes"};
+
 std::string collectionNote(const Args& args) {
   std::string locality = trimmed(args.optional("draw_locality"));
   std::string other = trimmed(args.optional("other_data"));
@@ -202,15 +206,24 @@ Json LabState::collectedstatus(const Args& args) {
   OrderRef ref = orderOnRoute(tech, args.required("order_id"));
   requireStatus(args, status::kCollected);
   args.required("draw_locality");
-  requireCollectable(*ref.order);
+  Recorded sent = recorded(args, kCollectionValues);
+  std::optional<Repeat> repeat;
+  if (ref.order->status == status::kCollected) repeat = repeatOf(ref.order->collection, sent);
+  if (!repeat) {
+    requireCollectable(*ref.order);
+    repeat = Repeat::first;
+  }
+  if (repeat == Repeat::same) return okReply("Order collection already recorded");
   collectOrder(*ref.order, collectionNote(args));
+  ref.order->collection = std::move(sent);
   settleStop(*ref.stop);
-  record("order collected", args,
+  record(repeat == Repeat::first ? "order collected" : "order collection corrected", args,
          {{"order_id", ref.order->id},
           {"draw_locality", args.optional("draw_locality")},
           {"other_data", args.optional("other_data")},
-          {"drawdate", args.optional("drawdate")}});
-  return okReply("Order collected successfully");
+          {"drawdate", args.optional("drawdate")},
+          {"statusnotes", args.optional("statusnotes")}});
+  return okReply(repeat == Repeat::first ? "Order collected successfully" : "Order collection corrected");
 }
 
 Json LabState::patientordercollected(const Args& args) {
@@ -219,6 +232,10 @@ Json LabState::patientordercollected(const Args& args) {
   Patient& patient = patientAt(stop, args.required("patient_id"));
   requireStatus(args, status::kCollected);
   args.required("draw_locality");
+  Recorded sent = recorded(args, kCollectionValues);
+  std::vector<const FilePart*> photo;
+  if (const FilePart* part = args.file("iosimage"); part != nullptr && part->size > 0) photo.push_back(part);
+  sent.values["photo"] = photosValue(photo);
   std::vector<Order*> orders;
   std::vector<std::string> ids = splitList(args.optional("orderids"));
   for (Order& order : patient.orders) {
@@ -226,23 +243,57 @@ Json LabState::patientordercollected(const Args& args) {
     if (ids.empty() ? order.isOpen() : listed) orders.push_back(&order);
   }
   if (!ids.empty() && orders.size() != ids.size()) throw Failure{"Order not found for this patient"};
-  if (orders.empty()) throw Failure{"No open orders to collect"};
-  for (const Order* order : orders) requireCollectable(*order);
-  std::string photoId;
-  if (const FilePart* photo = args.file("iosimage"); photo != nullptr && photo->size > 0) {
-    std::string name = sanitizeFileName(photo->fileName);
-    photoId = storeUpload("photo", *photo, name.empty() ? "photo.jpg" : name);
+  if (ids.empty() && orders.empty()) {
+    // Sent again without naming its orders: those the last such request collected.
+    int64_t last = 0;
+    for (const Order& order : patient.orders) {
+      if (order.status == status::kCollected && repeatOf(order.collection, sent)) {
+        last = std::max(last, order.collection->request);
+      }
+    }
+    for (Order& order : patient.orders) {
+      if (last != 0 && order.status == status::kCollected && order.collection->request == last)
+        orders.push_back(&order);
+    }
   }
-  std::string note = collectionNote(args);
-  Json collected = Json::array();
+  if (orders.empty()) throw Failure{"No open orders to collect"};
+  Outcome outcome;
+  const std::vector<std::string>* heldPhoto = nullptr;
   for (Order* order : orders) {
-    collectOrder(*order, note);
-    collected.push_back(order->id);
+    std::optional<Repeat> repeat;
+    if (order->status == status::kCollected) repeat = repeatOf(order->collection, sent);
+    if (!repeat) requireCollectable(*order);
+    outcome.add({&stop, &patient, order}, repeat.value_or(Repeat::first));
+    if (repeat && order->collection->values["photo"] == sent.values["photo"]) heldPhoto = &order->collection->files;
+  }
+  const std::string message = outcome.message("Orders collected successfully", "Orders collection already recorded",
+                                              "Orders collection corrected");
+  if (outcome.first.empty() && outcome.corrected.empty()) return okReply(message);
+  sent.files = keepPhotos(photo, heldPhoto);
+  std::string note = collectionNote(args);
+  for (auto* refs : {&outcome.first, &outcome.corrected}) {
+    for (const OrderRef& ref : *refs) {
+      collectOrder(*ref.order, note);
+      ref.order->collection = sent;
+    }
   }
   settleStop(stop);
-  record("patient orders collected", args,
-         {{"client_id", stop.id}, {"patient_id", patient.id}, {"orders", collected}, {"photo", photoId}});
-  return okReply("Orders collected successfully");
+  const std::string photoId = sent.files.empty() ? "" : sent.files.front();
+  auto journal = [&](const char* what, const std::vector<OrderRef>& refs) {
+    if (refs.empty()) return;
+    record(what, args,
+           {{"client_id", stop.id},
+            {"patient_id", patient.id},
+            {"orders", Outcome::ids(refs)},
+            {"photo", photoId},
+            {"draw_locality", args.optional("draw_locality")},
+            {"other_data", args.optional("other_data")},
+            {"drawdate", args.optional("drawdate")},
+            {"statusnotes", args.optional("statusnotes")}});
+  };
+  journal("patient orders collected", outcome.first);
+  journal("patient orders collection corrected", outcome.corrected);
+  return okReply(message);
 }
 
 Json LabState::orderrejected(const Args& args) {

@@ -4,14 +4,19 @@ namespace labserver {
 namespace {
 
 // ZPL treats "^" and "~" as commands even inside field data; the demo data has neither, but
-// names typed by technicians could.
+// names typed by technicians could. At most `limit` bytes, cut where a character begins: the
+// label's field data is UTF-8 (^CI28), and half a character prints as garbage.
 std::string fieldData(const std::string& text, size_t limit) {
   std::string out;
   for (char c : text) {
     if (c == '^' || c == '~' || c == '\n' || c == '\r') c = ' ';
     out += c;
   }
-  return out.size() > limit ? out.substr(0, limit) : out;
+  if (out.size() <= limit) return out;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  out.resize(cut);
+  return out;
 }
 
 }  // namespace

@@ -58,6 +58,19 @@ struct LabTest {
   std::string name;
 };
 
+// What one technician's request recorded about an order (its collection, its drop-off at a
+// laboratory, a missed draw): the endpoint and the values it sent that the server keeps. The
+// same endpoint sent again by the same technician for the order is compared with it: the same
+// values are already recorded, others correct the record.
+struct Recorded {
+  std::string endpoint;
+  std::string techId;
+  std::map<std::string, std::string> values;
+  std::string scope;               // how the request named its orders, when that decides its repeats
+  std::vector<std::string> files;  // the photos it kept, by file id
+  int64_t request = 0;             // the orders one request recorded share it; later requests' are higher
+};
+
 struct Order {
   int64_t id = 0;
   std::string code;
@@ -76,6 +89,9 @@ struct Order {
   std::map<std::string, Note> progress;  // by progress-note key, e.g. "Accepted_Notes"
   bool delivered = false;
   bool atServiceHub = false;
+  std::optional<Recorded> collection;  // by whichever endpoint collected it, in this run
+  std::optional<Recorded> delivery;
+  std::optional<Recorded> missedDraw;
 
   bool isOpen() const { return status != status::kCollected && status != status::kRejected; }
   std::string testCodes() const;  // "CBC,BMP"

@@ -145,22 +145,42 @@ class InMemory : public FilePartSink {
 
 }  // namespace
 
-std::optional<std::string> multipartBoundary(std::string_view contentType) {
+namespace {
+
+// The boundary of a multipart/form-data content type, or why there is none to use.
+struct Boundary {
+  std::string text;
+  std::string error;  // empty when `text` is the boundary
+};
+
+Boundary boundaryOf(std::string_view contentType) {
   HeaderValue value = parseHeaderValue(contentType);
-  if (value.type != "multipart/form-data") return std::nullopt;
   const std::string* boundary = value.param("boundary");
-  if (boundary == nullptr || boundary->empty() || boundary->size() > 200) return std::nullopt;
-  return *boundary;
+  if (value.type != "multipart/form-data" || boundary == nullptr || boundary->empty()) {
+    return {{}, "Missing multipart boundary"};
+  }
+  if (boundary->size() > kMaxBoundaryBytes) {
+    return {{}, "Multipart boundary longer than " + std::to_string(kMaxBoundaryBytes) + " characters"};
+  }
+  return {*boundary, {}};
+}
+
+}  // namespace
+
+std::optional<std::string> multipartBoundary(std::string_view contentType) {
+  Boundary boundary = boundaryOf(contentType);
+  if (!boundary.error.empty()) return std::nullopt;
+  return std::move(boundary.text);
 }
 
 MultipartReader::MultipartReader(std::string_view contentType, FilePartSink& files, FormLimits limits)
     : files_(files), limits_(limits) {
-  std::optional<std::string> boundary = multipartBoundary(contentType);
-  if (!boundary) {
-    fail("Missing multipart boundary");
+  Boundary boundary = boundaryOf(contentType);
+  if (!boundary.error.empty()) {
+    fail(std::move(boundary.error));
     return;
   }
-  dashBoundary_ = "--" + *boundary;
+  dashBoundary_ = "--" + boundary.text;
   delimiter_ = "\r\n" + dashBoundary_;
 }
 

@@ -96,8 +96,13 @@ class MultipartReader {
   bool overTextLimit_ = false;
 };
 
+// The longest boundary taken, in bytes: far more than any client uses (RFC 2046 allows 70),
+// and it bounds what a part's reading holds back while it looks for the next delimiter.
+inline constexpr size_t kMaxBoundaryBytes = 200;
+
 // The boundary parameter of a multipart/form-data content type, unquoted; nothing when the
-// type is not multipart/form-data or the boundary is missing or unusable.
+// type is not multipart/form-data or the boundary is missing, empty or longer than
+// kMaxBoundaryBytes (a reader's form says which).
 std::optional<std::string> multipartBoundary(std::string_view contentType);
 
 // Reads a whole body held in memory; file parts keep their bytes in `data`.

@@ -34,6 +34,9 @@ class ReceivedFile {
   // cannot be kept.
   std::filesystem::path keep(const std::string& name);
 
+  // Where its bytes are: read them only once it is closed.
+  const std::filesystem::path& path() const { return path_; }
+
  private:
   friend class UploadFolder;
   ReceivedFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}

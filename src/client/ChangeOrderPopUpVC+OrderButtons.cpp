@@ -42,12 +42,14 @@ void ChangeOrderPopUpVC::openRejectForOrder(size_t index) {
   addPopUpAsChild(*this, popup);
 }
 
-void ChangeOrderPopUpVC::RejectedOrder() {
-  if (readRejectScope(rejectScope) == RejectScope::allPatientOrders) {
+void ChangeOrderPopUpVC::RejectedOrder(const RejectOrderPopUp* rejection) {
+  const bool allOrders =
+      rejection ? rejection->rejectsAllPatientOrders() : readRejectScope(rejectScope) == RejectScope::allPatientOrders;
+  if (allOrders) {
     dismissPopUpAnimated(*this);
     return;
   }
-  removeFirstOrder(orderListArray, rejectedOrderId);
+  removeFirstOrder(orderListArray, rejection ? rejection->ORderIDs : rejectedOrderId);
   if (!orderListArray.is_array() || orderListArray.empty()) {
     dismissPopUpAnimated(*this);
     return;

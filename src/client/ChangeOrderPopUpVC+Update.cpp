@@ -6,7 +6,6 @@
 #include "client/ChangeOrderPopUpVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/net/JPEG.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "model/NotificationNames.h"
@@ -52,37 +51,31 @@ void ChangeOrderPopUpVC::updateStatus() {
   }
 }
 
-const char* ChangeOrderPopUpVC::collectedEndpoint() const {
-  return origin_ == CollectOrigin::orderDetail ? "collectedstatus" : "patientordercollected";
-}
-
-FormFields ChangeOrderPopUpVC::collectedFields() const {
+PopUpRequest ChangeOrderPopUpVC::submitRequest() const {
+  const bool fromOrderDetail = origin_ == CollectOrigin::orderDetail;
   const std::string target = statusChangeTargetId ? std::to_string(*statusChangeTargetId) : std::string();
-  // Both roads end with the same fields, after their own ids.
-  FormFields fields = origin_ == CollectOrigin::orderDetail
-                          ? FormFields{{"tech_id", storedTechId()}, {"order_id", target}}
-                          : FormFields{{"tech_id", storedTechId()}, {"client_id", target}, {"patient_id", patientID}};
-  fields.insert(fields.end(), {{"status", statusText(OrderStatus::collected)},
-                               {"statusnotes", notes_->textToSend()},
-                               {"draw_locality", txtFieldLocality->text()},
-                               {"other_data", txtFieldOthers->text()},
-                               momentField("drawdate", drawDateToSend(chosenDrawDate_, chosenDrawTime_),
-                                           drawDateToSend(setUpMoment_, setUpMoment_)),
-                               {"orderids", ordersIDS},
-                               filledIn("latitude", appDelegate().Lat),
-                               filledIn("longitude", appDelegate().Long)});
-  return fields;
-}
-
-RequestContent ChangeOrderPopUpVC::heldRequest() const {
-  RequestContent content = PopUpScreen::heldRequest();
-  // The photo as the pixels it will be compressed from.
-  if (origin_ != CollectOrigin::orderDetail && captureImage) {
-    const auto& pixels = captureImage->rgba;
-    content.withFile(kPhotoPartName, kPhotoFileName, kPhotoType,
-                     std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+  // Both roads end with the same fields, after their own ids, which name the orders collected.
+  PopUpRequest request{fromOrderDetail ? "collectedstatus" : "patientordercollected",
+                       {naming("tech_id", storedTechId())}};
+  if (fromOrderDetail) {
+    request.fields.push_back(naming("order_id", target));
+  } else {
+    request.fields.push_back(naming("client_id", target));
+    request.fields.push_back(naming("patient_id", patientID));
   }
-  return content;
+  request.fields.insert(request.fields.end(), {{"status", statusText(OrderStatus::collected)},
+                                               {"statusnotes", notes_->textToSend()},
+                                               {"draw_locality", txtFieldLocality->text()},
+                                               {"other_data", txtFieldOthers->text()},
+                                               momentField("drawdate", drawDateToSend(chosenDrawDate_, chosenDrawTime_),
+                                                           drawDateToSend(setUpMoment_, setUpMoment_)),
+                                               naming("orderids", ordersIDS),
+                                               filledIn("latitude", appDelegate().Lat),
+                                               filledIn("longitude", appDelegate().Long)});
+  if (!fromOrderDetail && captureImage) {
+    request.photos.push_back({kPhotoPartName, kPhotoFileName, kPhotoType, captureImage});
+  }
+  return request;
 }
 
 // ---- One order, from the order detail
@@ -94,14 +87,22 @@ void ChangeOrderPopUpVC::postCollectedStatus() {
 }
 
 void ChangeOrderPopUpVC::handleCollectedStatusResponse(const ServerReply& reply, const FormAnswer& form) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [&] {
-    form.act([this] {
-      kit::NotificationCenter::defaultCenter().post(NotificationName::orderCollected,
-                                                    std::shared_ptr<kit::ViewController>(shared_from_this()));
-      dismissPopUpAnimated(
-          *this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] { self->AfterCollectedRedirected(); }});
-    });
-  });
+  handleMessageFirstReply(
+      form.sayOn(reply.isOK()).get(), reply, ReplyShapeOptions{ReplyToast{kCollectedToastDuration}}, [&] {
+        form.succeeded({.onTheForm =
+                            [this] {
+                              confirmed_ = true;
+                              dismissPopUpAnimated(*this, {kRedirectDelay, [self = sharedAs<ChangeOrderPopUpVC>()] {
+                                                             self->AfterCollectedRedirected();
+                                                           }});
+                            },
+                        .serverNowHolds =
+                            [this] {
+                              kit::NotificationCenter::defaultCenter().post(
+                                  NotificationName::orderCollected,
+                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
+                            }});
+      });
 }
 
 void ChangeOrderPopUpVC::AfterCollectedRedirected() {
@@ -127,33 +128,32 @@ void ChangeOrderPopUpVC::uploadPatientOrderCollected() {
     return;
   }
 
-  MultipartUpload upload;
-  upload.endpoint = collectedEndpoint();
-  if (captureImage) {
-    if (auto jpeg = kit::encodeJPEG(*captureImage, kPhotoQuality)) {
-      upload.files.push_back({std::move(*jpeg), kPhotoPartName, kPhotoFileName, kPhotoType});
-    } else {
-      kit::console("The photo could not be compressed; it is not sent");
-    }
-  }
-  upload.filesPlace = FilePartsPlace::beforeParameters;
-  upload.parameters = collectedFields();
-  upload.showProgress = true;
-  upload.toastEncodingFailure = true;
-  uploadPopUpRequest(std::move(upload), [](ChangeOrderPopUpVC& self, const UploadReply& reply, const FormAnswer& form) {
-    self.handlePatientOrderCollectedResponse(reply, form);
-  });
+  MultipartUpload look;
+  look.filesPlace = FilePartsPlace::beforeParameters;
+  look.showProgress = true;
+  look.toastEncodingFailure = true;
+  uploadPopUpRequest(std::move(look), kPhotoQuality,
+                     [](ChangeOrderPopUpVC& self, const UploadReply& reply, const FormAnswer& form) {
+                       self.handlePatientOrderCollectedResponse(reply, form);
+                     });
 }
 
 void ChangeOrderPopUpVC::handlePatientOrderCollectedResponse(const UploadReply& reply, const FormAnswer& form) {
-  // Only "OK" comes here: the upload road shows the failures itself. The pop-up stays; the
-  // alert's OK takes the technician off the client screen it lies on, unless the pop-up holds
-  // something else by then (it stays with that, to be sent).
-  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this), form] {
+  // Only "OK" comes here: the upload road shows the failures itself. The client screen hears of
+  // it whatever became of the pop-up. The pop-up stays; the alert's OK takes the technician off
+  // the client screen it lies on, unless the pop-up holds something else by then (it stays with
+  // that, to be sent) or is gone (the alert then stands where the person is, and only says).
+  form.succeeded({.serverNowHolds = [this] {
+    kit::NotificationCenter::defaultCenter().post(NotificationName::patientOrderCollected,
+                                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
+  }});
+  auto sayOn = form.sayOn(true);
+  if (!sayOn) return;
+  showUploadResultAlert(*sayOn, reply.message, [weak = weakSelf(*this), form] {
     auto self = weak.lock();
     if (!self) return;
-    form.act([&] {
+    form.succeeded({.onTheForm = [&] {
       if (auto navigation = self->navigationController()) navigation->popViewController(true);
-    });
+    }});
   });
 }

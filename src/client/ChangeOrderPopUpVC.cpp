@@ -4,10 +4,12 @@
 #include "client/ChangeOrderPopUpVC.h"
 
 #include <algorithm>
+#include <any>
 #include <initializer_list>
 #include <utility>
 
 #include "client/ChangeOrderPopUpVC+Values.h"
+#include "client/RejectOrderPopUp.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -346,8 +348,12 @@ void ChangeOrderPopUpVC::imagePickerControllerDidFinishPicking(kit::ImagePickerC
 
 void ChangeOrderPopUpVC::observeRejections() {
   auto weak = weakSelf(*this);
-  kit::NotificationCenter::defaultCenter().addObserver(weak, NotificationName::patientOrderRejected,
-                                                       [weak](const kit::Notification&) {
-                                                         if (auto self = weak.lock()) self->RejectedOrder();
-                                                       });
+  // The order is the one the rejection that posts this was sent for, not the one opened last.
+  kit::NotificationCenter::defaultCenter().addObserver(
+      weak, NotificationName::patientOrderRejected, [weak](const kit::Notification& notification) {
+        auto self = weak.lock();
+        const auto* sender = std::any_cast<std::shared_ptr<kit::ViewController>>(&notification.object);
+        auto rejection = sender ? std::dynamic_pointer_cast<RejectOrderPopUp>(*sender) : nullptr;
+        if (self) self->RejectedOrder(rejection.get());
+      });
 }

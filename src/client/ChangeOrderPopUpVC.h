@@ -3,13 +3,16 @@
 // The pop-up in which the technician marks orders collected. Its opener chooses the road
 // (collectOpenedFrom) and the target (statusChangeTargetId) before laying it over itself:
 //  - from the order detail ("0"): the one order shown there, sent as the form request
-//    "collectedstatus"; on "OK" the pop-up announces "OrderCollected", closes, and 1.5 s later
+//    "collectedstatus"; on "OK" the pop-up announces "OrderCollected" (confirmed() says whether
+//    it took the reply: the detail leaves for the order list only then), closes, and 1.5 s later
 //    pushes a new dashboard on the navigation stack it still belongs to (if any);
 //  - from the client screen (any other value): the patient's orders at the visit, sent as the
 //    multipart upload "patientordercollected" with the optional photo; the "OK" alert's button
 //    pops the client screen. Each of the first seven orders gets a button that opens the order
 //    rejection pop-up for that order; when the rejection is confirmed ("PatientOrderRejected")
 //    the order leaves the list, and the pop-up closes once none is left.
+// Whatever became of the pop-up, a success tells the screens beneath ("OrderCollected",
+// "PatientOrderCollected") and says its message where the person is.
 //
 // The technician gives the draw locality (a wheel; "OTHER" opens a free-text row), the draw
 // date and time (one wheel each, never later than the opening), notes (at most 200 characters
@@ -50,6 +53,8 @@
 #include "net/ServerReply.h"
 #include "ui/Notes.h"
 #include "ui/PopUpLayout.h"
+
+class RejectOrderPopUp;
 
 class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
                            public kit::TextFieldDelegate,
@@ -134,12 +139,11 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   void updateStatus();
   void AfterCollectedRedirected();
   // What Update sends on the pop-up's road, from what it holds now: the draw moment is the
-  // pop-up's own while both wheels still show the moment it was set up; the photo counts as
-  // its pixels.
-  const char* collectedEndpoint() const;
-  FormFields collectedFields() const;
-  PopUpRequest submitRequest() const { return {collectedEndpoint(), collectedFields()}; }
-  RequestContent heldRequest() const;
+  // pop-up's own while both wheels still show the moment it was set up; on the client screen's
+  // road the photo, held as its pixels and sent compressed.
+  PopUpRequest submitRequest() const;
+  // The server said "OK" to what this pop-up still held, and it closed on it.
+  bool confirmed() const { return confirmed_; }
 
   // ---- Order buttons (ChangeOrderPopUpVC+OrderButtons.cpp)
   void btnOrderOneAction();
@@ -151,8 +155,10 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   void btnOrderSevenAction();
   // Opens the rejection pop-up for entry `index` (from 0) of the order list.
   void openRejectForOrder(size_t index);
-  // "PatientOrderRejected": the rejected order leaves the list, or the pop-up closes.
-  void RejectedOrder();
+  // "PatientOrderRejected": the order rejected leaves the list, or the pop-up closes (all of the
+  // patient's orders rejected, or none left). The order is the one `rejection` (the pop-up that
+  // posted it) was sent for; without one, the one the shared rejection state names.
+  void RejectedOrder(const RejectOrderPopUp* rejection = nullptr);
 
  private:
   void setUpDrawDatePickers();
@@ -173,4 +179,5 @@ class ChangeOrderPopUpVC : public PopUpScreen<ChangeOrderPopUpVC>,
   kit::Date chosenDrawDate_;
   kit::Date chosenDrawTime_;
   std::shared_ptr<NotesBehaviour> notes_;  // the notes' placeholder and limit
+  bool confirmed_ = false;
 };

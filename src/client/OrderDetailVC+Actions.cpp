@@ -2,6 +2,7 @@
 // order pop-up reports a change.
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 
 #include "client/ChangeOrderPopUpVC.h"
@@ -149,16 +150,20 @@ void OrderDetailVC::connectionStatusChanged() { isConnected = printManager->isCo
 void OrderDetailVC::registerObservers() {
   auto& center = kit::NotificationCenter::defaultCenter();
   auto weak = weakSelf(*this);
-  center.addObserver(weak, NotificationName::orderCollected, [weak](const kit::Notification&) {
-    if (auto self = weak.lock()) self->handleOrderCollected();
+  center.addObserver(weak, NotificationName::orderCollected, [weak](const kit::Notification& notification) {
+    if (auto self = weak.lock()) self->handleOrderCollected(notification);
   });
   center.addObserver(weak, NotificationName::rejectOrder, [weak](const kit::Notification&) {
     if (auto self = weak.lock()) self->handleOrderRejected();
   });
 }
 
-void OrderDetailVC::handleOrderCollected() {
-  if (auto navigation = navigationController()) navigation->popViewController(true);
+void OrderDetailVC::handleOrderCollected(const kit::Notification& notification) {
+  const auto* sender = std::any_cast<std::shared_ptr<kit::ViewController>>(&notification.object);
+  auto collection = sender ? std::dynamic_pointer_cast<ChangeOrderPopUpVC>(*sender) : nullptr;
+  if (!collection || collection->confirmed()) {
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+  }
   reloadOrderDetails();
 }
 

@@ -108,7 +108,10 @@ class OrderDetailVC : public kit::ViewController,
   std::optional<kit::Size> sizeForItemAtIndexPath(kit::CollectionView&, const kit::IndexPath&) override;
   void handleOrderAction(const kit::IndexPath& indexPath);
   void btnBackAction(kit::Control& sender);
-  void handleOrderCollected();
+  // "OrderCollected": the order is asked for again, and the detail makes way for the order list
+  // when the collection pop-up that posted it took the reply (one cancelled or changed on the
+  // way leaves the person where they are).
+  void handleOrderCollected(const kit::Notification& notification);
   void handleOrderRejected();
   void connectionStatusChanged() override;
 

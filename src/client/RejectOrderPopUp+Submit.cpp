@@ -57,21 +57,21 @@ FormFields RejectOrderPopUp::rejectionFields() const {
   const std::string techId = storedTechId();
   const std::string notes = notes_->textToSend();
   if (origin_ == RejectOrigin::orderDetail) {
-    return {{"tech_id", techId},
-            {"order_id", statusChangeTargetId ? std::to_string(*statusChangeTargetId) : std::string()},
+    return {naming("tech_id", techId),
+            naming("order_id", statusChangeTargetId ? std::to_string(*statusChangeTargetId) : std::string()),
             {"status", statusText(OrderStatus::rejected)},
             {"statusnotes", notes}};
   }
   const bool allOrders = scope_ == RejectScope::allPatientOrders;
   const int64_t reason = selectedRejectedID == 0 ? kFallbackReasonId : selectedRejectedID;
-  FormFields fields{{"tech_id", techId},
-                    {"client_id", allOrders ? rjectedIDS : singleRejectClientIDss},
-                    {"patient_id", allOrders ? patientIDSS : rejectSinglePatientID},
+  FormFields fields{naming("tech_id", techId),
+                    naming("client_id", allOrders ? rjectedIDS : singleRejectClientIDss),
+                    naming("patient_id", allOrders ? patientIDSS : rejectSinglePatientID),
                     {"reason", std::to_string(reason)},
                     {"status", statusText(OrderStatus::rejected)},
                     {"statusnotes", notes}};
   // One order of a collection pop-up names itself; all of a patient's orders need no list.
-  if (!allOrders) fields.push_back({"orderids", ORderIDs});
+  if (!allOrders) fields.push_back(naming("orderids", ORderIDs));
   fields.push_back(filledIn("latitude", appDelegate().Lat));
   fields.push_back(filledIn("longitude", appDelegate().Long));
   return fields;
@@ -90,19 +90,25 @@ void RejectOrderPopUp::postPatientOrderRejected() {
 }
 
 void RejectOrderPopUp::handleRejectionReply(const ServerReply& reply, bool orderRejected, const FormAnswer& form) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{kRejectionToastDuration}}, [&] {
-    form.act([this, orderRejected] {
-      auto self = sharedAs<RejectOrderPopUp>();
-      kit::NotificationCenter::defaultCenter().post(
-          orderRejected ? NotificationName::rejectOrder : NotificationName::patientOrderRejected,
-          std::shared_ptr<kit::ViewController>(self));
-      if (orderRejected) {
-        dismissPopUpAnimated(*this, {kRedirectDelay, [self] { self->AfterRejectedRedirected(); }});
-      } else {
-        dismissPopUpAnimated(*this);
-      }
-    });
-  });
+  handleMessageFirstReply(
+      form.sayOn(reply.isOK()).get(), reply, ReplyShapeOptions{ReplyToast{kRejectionToastDuration}}, [&] {
+        auto self = sharedAs<RejectOrderPopUp>();
+        form.succeeded(
+            {.onTheForm =
+                 [&] {
+                   if (orderRejected) {
+                     dismissPopUpAnimated(*this, {kRedirectDelay, [self] { self->AfterRejectedRedirected(); }});
+                   } else {
+                     dismissPopUpAnimated(*this);
+                   }
+                 },
+             .serverNowHolds =
+                 [&] {
+                   kit::NotificationCenter::defaultCenter().post(
+                       orderRejected ? NotificationName::rejectOrder : NotificationName::patientOrderRejected,
+                       std::shared_ptr<kit::ViewController>(self));
+                 }});
+      });
 }
 
 void RejectOrderPopUp::AfterRejectedRedirected() {

@@ -80,6 +80,8 @@ class RejectOrderPopUp : public PopUpScreen<RejectOrderPopUp>,
   const char* rejectionEndpoint() const;
   FormFields rejectionFields() const;
   PopUpRequest submitRequest() const { return {rejectionEndpoint(), rejectionFields()}; }
+  // The pop-up rejects all of a patient's orders rather than one (read when its view loaded).
+  bool rejectsAllPatientOrders() const { return scope_ == RejectScope::allPatientOrders; }
 
   // ---- Reason wheel
   void setUpReasonPicker();

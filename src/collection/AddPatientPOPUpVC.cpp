@@ -163,16 +163,23 @@ void AddPatientPOPUpVC::handleAddPatientReply(const ServerReply& reply, const Fo
   // Only a patient the server names can go into a row: an "OK" without one would put a patient
   // "0" there, whose collection the server could not place.
   const std::optional<int64_t> id = patient["patient_id"].integer();
-  if (!reply.isOK() || !id) {
-    showToast(view(), "Something Went Wrong!", kResultToast, kit::ToastPosition::bottom);
+  const bool added = reply.isOK() && id;
+  auto sayOn = form.sayOn(added);
+  if (!added) {
+    if (sayOn) showToast(sayOn->view(), "Something Went Wrong!", kResultToast, kit::ToastPosition::bottom);
     return;
   }
-  showToast(view(), "Patient Added Successfully", kResultToast, kit::ToastPosition::bottom);
-  form.act([&] {
-    if (auto receiver = delegate.lock()) {
-      receiver->didAddPatient(std::to_string(*id), patient["patient_name"].text().value_or(""),
-                              patient["patient_dob"].text().value_or(""));
-    }
-    dismissPopUpAnimated(*this);
-  });
+  if (sayOn) showToast(sayOn->view(), "Patient Added Successfully", kResultToast, kit::ToastPosition::bottom);
+  const std::string patientId = std::to_string(*id);
+  const std::string name = patient["patient_name"].text().value_or("");
+  const std::string dob = patient["patient_dob"].text().value_or("");
+  form.succeeded({.onTheForm =
+                      [&] {
+                        if (auto receiver = delegate.lock()) receiver->didAddPatient(patientId, name, dob);
+                        dismissPopUpAnimated(*this);
+                      },
+                  .serverNowHolds =
+                      [&] {
+                        if (auto receiver = delegate.lock()) receiver->didCreatePatient(patientId, name, dob);
+                      }});
 }

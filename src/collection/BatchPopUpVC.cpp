@@ -179,9 +179,9 @@ PopUpRequest BatchPopUpVC::submitRequest() const {
   // The day of the date wheel and the time of the time wheel, whatever the fields show; the
   // count the field shows, not a row the wheel was turned to before Cancel.
   return {"batchcollectdata",
-          {{"tech_id", storedTechId()},
-           {"client_id", clientID},
-           {"order_id", std::to_string(orderID)},
+          {naming("tech_id", storedTechId()),
+           naming("client_id", clientID),
+           naming("order_id", std::to_string(orderID)),
            {"totalpatients", txtFieldPatient->text()},
            momentField("drawdate", drawDateToSend(drawDay_, drawTime_), drawDateToSend(openedAt_, openedAt_)),
            filledIn("latitude", appDelegate().Lat),
@@ -197,24 +197,28 @@ void BatchPopUpVC::batchCollect() {
 
 void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply, const FormAnswer& form) {
   const std::string message = reply.message().value_or("");
-  if (!message.empty()) showToast(view(), message, kReplyToast);
+  auto sayOn = form.sayOn(reply.isOK());
+  if (sayOn && !message.empty()) showToast(sayOn->view(), message, kReplyToast);
   progressOverlay::stop();
   if (!reply.isOK()) {
-    if (!message.empty()) showToast(view(), message, kReplyToast);
+    if (sayOn && !message.empty()) showToast(sayOn->view(), message, kReplyToast);
     return;
   }
-  form.act([this] {
-    kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCalled,
-                                                  std::shared_ptr<kit::ViewController>(shared_from_this()));
-    // The reminder stands on the screen under the pop-up, which stays when the pop-up goes.
-    std::shared_ptr<kit::ViewController> under = parent();
-    dismissPopUpAnimated(*this);
-    if (!under) return;
-    auto reminder = kit::AlertController::make(
-        std::nullopt, "Please Remember to check the refrigerator in this facility for any specimens",
-        kit::AlertControllerStyle::alert);
-    reminder->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle,
-                                               [](kit::AlertAction&) { kit::console("OK Pressed"); }));
-    under->presentViewController(reminder, true);
-  });
+  // The reminder stands on the screen under the pop-up, which stays when the pop-up goes; or,
+  // once the pop-up is gone, wherever the person is.
+  std::shared_ptr<kit::ViewController> remindOn = form.stillHeld() ? parent() : sayOn;
+  form.succeeded({.onTheForm = [this] { dismissPopUpAnimated(*this); },
+                  .serverNowHolds =
+                      [this] {
+                        kit::NotificationCenter::defaultCenter().post(
+                            NotificationName::patientListReCalled,
+                            std::shared_ptr<kit::ViewController>(shared_from_this()));
+                      }});
+  if (!remindOn) return;
+  auto reminder = kit::AlertController::make(
+      std::nullopt, "Please Remember to check the refrigerator in this facility for any specimens",
+      kit::AlertControllerStyle::alert);
+  reminder->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle,
+                                             [](kit::AlertAction&) { kit::console("OK Pressed"); }));
+  remindOn->presentViewController(reminder, true);
 }

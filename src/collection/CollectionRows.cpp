@@ -99,13 +99,14 @@ std::vector<CollectionPhoto> collectionPhotos(const RowList& rows) {
 }
 
 FormFields collectionTextFields(const RowList& rows, const CollectionValues& values) {
-  return {{"client_id", values.clientId},
-          {"orderids", values.orderIds},
+  // The visit's orders are the record a collection sets.
+  return {naming("client_id", values.clientId),
+          naming("orderids", values.orderIds),
           {"patient_ids", joined(rows, [](const patientRecord& r) { return r.patientId; })},
           {"draw_locality", joined(rows, [](const patientRecord& r) { return r.drawLocalityStr; })},
           {"tube_drawn", joined(rows, [](const patientRecord& r) { return r.tubeDrawnStr; })},
           filledIn("latitude", values.latitude),
           filledIn("longitude", values.longitude),
-          {"tech_id", values.techId},
+          naming("tech_id", values.techId),
           values.drawDate};
 }

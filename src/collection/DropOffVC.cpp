@@ -189,16 +189,16 @@ void DropOffVC::btnChangeOrderStatusAction() {
 
 PopUpRequest DropOffVC::submitRequest() const {
   return {"delivertolab",
-          {{"tech_id", storedTechId()},
-           {"orderids", ordersIDS},
+          {naming("tech_id", storedTechId()),
+           naming("orderids", ordersIDS),
            {"laboratory_id", std::to_string(laboratory_id)},
            momentField("drop_date", dateText(dropDay_, kSentDayFormat) + " " + txtFieldTime->text(), openingDropDate_),
            {"signin_no", txtFieldSignInNumber->text()},
            {"notes", notes_ ? notes_->textToSend() : ""},
            filledIn("latitude", appDelegate().Lat),
            filledIn("longitude", appDelegate().Long),
-           {"client_id", clientID},
-           {"visit_client_id", std::to_string(visitClientID)}}};
+           naming("client_id", clientID),
+           naming("visit_client_id", std::to_string(visitClientID))}};
 }
 
 void DropOffVC::deliverToLab() {
@@ -210,14 +210,16 @@ void DropOffVC::deliverToLab() {
 void DropOffVC::handleDeliverToLabReply(const ServerReply& reply, const FormAnswer& form) {
   progressOverlay::stop();
   if (!reply.isOK()) {
-    showToast(view(), "Something Went Wrong!", kToast);
+    if (auto on = form.sayOn(false)) showToast(on->view(), "Something Went Wrong!", kToast);
     return;
   }
-  form.act([this] {
-    const bool fromClientScreen = isFromClientListORDashBoard == valueOf(DropOffOrigin::clientVisit);
-    kit::NotificationCenter::defaultCenter().post(
-        fromClientScreen ? NotificationName::patientListReCall : NotificationName::dropOffReCall,
-        std::shared_ptr<kit::ViewController>(shared_from_this()));
-    dismissPopUpAnimated(*this);
-  });
+  form.succeeded({.onTheForm = [this] { dismissPopUpAnimated(*this); },
+                  .serverNowHolds =
+                      [this] {
+                        const bool fromClientScreen =
+                            isFromClientListORDashBoard == valueOf(DropOffOrigin::clientVisit);
+                        kit::NotificationCenter::defaultCenter().post(
+                            fromClientScreen ? NotificationName::patientListReCall : NotificationName::dropOffReCall,
+                            std::shared_ptr<kit::ViewController>(shared_from_this()));
+                      }});
 }

@@ -7,8 +7,10 @@
 #include "kit/foundation/Console.h"
 #include "kit/foundation/DispatchQueue.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/net/JPEG.h"
 #include "kit/ui/NavigationController.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "net/Reachability.h"
@@ -26,13 +28,13 @@ constexpr const char* kPhotoType = "image/jpg";
 // The photos of one upload, compressed side by side on the background queue; the last one done
 // hands them all back on the main queue, in row order.
 struct PhotoBatch {
-  std::vector<CollectionPhoto> photos;
+  std::vector<FormPhoto> photos;
   std::vector<std::optional<kit::Data>> jpegs;
   std::atomic<size_t> left{0};
   std::function<void(std::vector<UploadFilePart>)> done;
 };
 
-void compressPhotos(std::vector<CollectionPhoto> photos, std::function<void(std::vector<UploadFilePart>)> done) {
+void compressPhotos(std::vector<FormPhoto> photos, std::function<void(std::vector<UploadFilePart>)> done) {
   auto batch = std::make_shared<PhotoBatch>();
   batch->photos = std::move(photos);
   batch->jpegs.resize(batch->photos.size());
@@ -41,11 +43,12 @@ void compressPhotos(std::vector<CollectionPhoto> photos, std::function<void(std:
   auto finish = [batch] {
     std::vector<UploadFilePart> parts;
     for (size_t i = 0; i < batch->photos.size(); ++i) {
+      const FormPhoto& photo = batch->photos[i];
       if (!batch->jpegs[i]) {
-        kit::console("The photo " + batch->photos[i].fileName + " could not be compressed; it is not sent");
+        kit::console("The photo " + photo.fileName + " could not be compressed; it is not sent");
         continue;
       }
-      parts.push_back({std::move(*batch->jpegs[i]), kPhotoPartName, batch->photos[i].fileName, kPhotoType});
+      parts.push_back({std::move(*batch->jpegs[i]), photo.partName, photo.fileName, photo.mimeType});
     }
     batch->done(std::move(parts));
   };
@@ -62,28 +65,26 @@ void compressPhotos(std::vector<CollectionPhoto> photos, std::function<void(std:
   }
 }
 
-std::string describePhoto(const CollectionPhoto& photo) {
+std::string describePhoto(const FormPhoto& photo) {
   return "photo " + photo.fileName + " " + std::to_string(photo.image->width) + "x" +
          std::to_string(photo.image->height);
 }
 
 }  // namespace
 
-FormFields NewCollectedScreenVC::collectionFields(const std::string& latitude, const std::string& longitude) const {
-  return collectionTextFields(
-      ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude, storedTechId(), drawDateField("draw_date")});
+FormSubmission NewCollectedScreenVC::collectionSubmission(const std::string& latitude,
+                                                          const std::string& longitude) const {
+  FormSubmission submission{kCollectionEndpoint,
+                            collectionTextFields(ten_patient_Array, {clientID, orderIDs_Value, latitude, longitude,
+                                                                     storedTechId(), drawDateField("draw_date")})};
+  for (const auto& photo : collectionPhotos(ten_patient_Array)) {
+    submission.photos.push_back({kPhotoPartName, photo.fileName, kPhotoType, photo.image});
+  }
+  return submission;
 }
 
 RequestContent NewCollectedScreenVC::heldCollection(const NewCollectedScreenVC& screen) {
-  RequestContent content(kCollectionEndpoint);
-  content.withFields(screen.collectionFields(appDelegate().Lat, appDelegate().Long));
-  // The photos stand in it as the pixels they will be compressed from.
-  for (const auto& photo : collectionPhotos(screen.ten_patient_Array)) {
-    const auto& pixels = photo.image->rgba;
-    content.withFile(kPhotoPartName, photo.fileName, kPhotoType,
-                     std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
-  }
-  return content;
+  return screen.collectionSubmission(appDelegate().Lat, appDelegate().Long).content();
 }
 
 void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const std::string& longitude) {
@@ -92,19 +93,20 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
     return;
   }
   // The rows are read once, here: what changes while the upload runs does not reach it.
+  const FormSubmission submission = collectionSubmission(latitude, longitude);
   MultipartUpload upload;
-  upload.endpoint = kCollectionEndpoint;
+  upload.endpoint = submission.endpoint;
   upload.filesPlace = FilePartsPlace::beforeParameters;
-  upload.parameters = collectionFields(latitude, longitude);
+  upload.parameters = submission.fields;
   upload.showProgress = true;
   upload.toastEncodingFailure = true;
   auto self = sharedAs<NewCollectedScreenVC>();
-  // The upload is on its way from this tap: the same collection again (a second Update while
-  // the photos are being compressed or the upload runs) joins it.
+  // The upload is asked for at this tap: the same collection again (a second Update while the
+  // photos are being compressed or the upload runs) joins it; another of the same visit waits
+  // its turn, and its photos are compressed when it goes.
   uploadPreparedForm(
       SendingForm<NewCollectedScreenVC>{self, &NewCollectedScreenVC::heldCollection}, std::move(upload),
-      [photos = collectionPhotos(ten_patient_Array)](MultipartUpload prepared,
-                                                     std::function<void(MultipartUpload)> ready) mutable {
+      [photos = submission.photos](MultipartUpload prepared, std::function<void(MultipartUpload)> ready) mutable {
         for (const auto& photo : photos) kit::console(describePhoto(photo));
         for (const auto& field : prepared.parameters) kit::console(field.key + ": " + field.value);
         for (const auto& photo : photos) kit::console(photo.fileName);
@@ -121,14 +123,19 @@ void NewCollectedScreenVC::uploadCollection(const std::string& latitude, const s
 
 void NewCollectedScreenVC::handleUploadReply(const UploadReply& reply, const FormAnswer& form) {
   // Only "OK" comes here: the upload road shows the failures itself and the screen stays. The
-  // alert's "OK" leaves the screen only while it still holds what was sent: a photo or a
-  // patient chosen since stays on the screen, to be sent.
-  showUploadResultAlert(*this, reply.message, [weak = weakSelf(*this), form] {
+  // client screen hears of it whatever became of this screen. The alert's "OK" leaves the screen
+  // only while it still holds what was sent: a photo or a patient chosen since stays on the
+  // screen, to be sent; once the screen was left, the alert stands where the person is.
+  form.succeeded(
+      {.serverNowHolds = [] { kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCall); }});
+  auto sayOn = form.sayOn(true);
+  if (!sayOn) return;
+  showUploadResultAlert(*sayOn, reply.message, [weak = weakSelf(*this), form] {
     auto self = weak.lock();
     if (!self) return;
-    form.act([&] {
+    form.succeeded({.onTheForm = [&] {
       auto navigation = self->navigationController();
       if (navigation && navigation->topViewController() == self) navigation->popViewController(true);
-    });
+    }});
   });
 }

@@ -37,8 +37,9 @@ class NewCollectedScreenVC : public PatientRowsScreen {
   // ---- Sending (NewCollectedScreenVC+Upload.cpp)
   void uploadCollection(const std::string& latitude, const std::string& longitude);
   void handleUploadReply(const UploadReply& reply, const FormAnswer& form);
-  // The text parts Update sends, from the rows as they stand.
-  FormFields collectionFields(const std::string& latitude, const std::string& longitude) const;
+  // What Update sends, from the rows as they stand: the text parts and each row's photo. What
+  // the screen holds and what it uploads are both made from it.
+  FormSubmission collectionSubmission(const std::string& latitude, const std::string& longitude) const;
   // What the screen holds now, as the upload it would send.
   static RequestContent heldCollection(const NewCollectedScreenVC& screen);
 

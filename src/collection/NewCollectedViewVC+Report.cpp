@@ -6,7 +6,9 @@
 
 #include "collection/NewCollectedViewVC.h"
 #include "kit/foundation/MainQueue.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
@@ -46,9 +48,10 @@ std::string missedDrawPatientIds(const RowList& rows) {
 }
 
 FormFields missedDrawFields(const MissedDrawReport& report) {
-  return {{"tech_id", report.techId},
-          {"client_id", report.clientId},
-          {"orderids", std::to_string(report.orderId)},
+  // The order missed is the record a report sets.
+  return {naming("tech_id", report.techId),
+          naming("client_id", report.clientId),
+          naming("orderids", std::to_string(report.orderId)),
           {"patient_ids", report.patientIds},
           {"draw_locality", kReportedLocality},
           {"newtechnicianid", std::to_string(report.newTechnicianId)},
@@ -84,6 +87,11 @@ void NewCollectedViewVC::requestMissedDrawOrders(const MissedDrawReport& report)
 }
 
 void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply, const FormAnswer& form) {
+  // The client screen hears of a report the server took, whatever became of this screen.
+  if (reply.isOK()) {
+    form.succeeded(
+        {.serverNowHolds = [] { kit::NotificationCenter::defaultCenter().post(NotificationName::patientListReCall); }});
+  }
   if (!reply.message()) {
     printServerReply(reply);
     progressOverlay::stop();
@@ -91,16 +99,16 @@ void NewCollectedViewVC::showMissedDrawOrdersResult(const ServerReply& reply, co
   }
   if (!reply.isOK()) {
     // Refused: the message says why, and what was entered stays for another try.
-    handleMessageOnlyReply(*this, reply, "Alert", "Ok");
+    handleMessageOnlyReply(form.sayOn(false).get(), reply, "Alert", "Ok");
     return;
   }
   // "Ok" leaves the screen unless a row was changed since the report went: that stays, to send.
-  handleMessageOnlyReply(*this, reply, "Alert", "Ok", [weak = weakSelf(*this), form] {
+  handleMessageOnlyReply(form.sayOn(true).get(), reply, "Alert", "Ok", [weak = weakSelf(*this), form] {
     auto self = weak.lock();
     if (!self) return;
-    form.act([&] {
+    form.succeeded({.onTheForm = [&] {
       auto navigation = self->navigationController();
       if (navigation && navigation->topViewController() == self) navigation->popViewController(true);
-    });
+    }});
   });
 }

@@ -3,6 +3,7 @@
 // back goes to that row.
 
 #include <any>
+#include <charconv>
 
 #include "collection/AddPatientPOPUpVC.h"
 #include "collection/PatientRowsScreen.h"
@@ -138,6 +139,21 @@ void PatientRowsScreen::didAddPatient(const std::string& patientId, const std::s
   row->patientName = name;
   row->patientDob = dob;
   shownOf(*row).birthDate.reset();
+}
+
+void PatientRowsScreen::didCreatePatient(const std::string& patientId, const std::string& name,
+                                         const std::string& dob) {
+  int64_t id = 0;
+  const char* end = patientId.data() + patientId.size();
+  if (auto [rest, error] = std::from_chars(patientId.data(), end, id); error != std::errc() || rest != end) return;
+  for (const auto& patient : patientList_Array) {
+    if (patient && patient->patientId == id) return;
+  }
+  auto patient = std::make_shared<PatientModel>();
+  patient->patientId = id;
+  patient->patientName = name;
+  patient->patientDob = dob;
+  patientList_Array.push_back(std::move(patient));
 }
 
 // ---- Birth date

@@ -148,6 +148,8 @@ class PatientRowsScreen : public kit::ViewController,
   virtual void storePickedImage(const std::shared_ptr<kit::Image>& image);
   void openAddPatientPopup(kit::Control& sender);
   void didAddPatient(const std::string& patientId, const std::string& name, const std::string& dob) override;
+  // A patient the server added joins the patients the rows choose from, once.
+  void didCreatePatient(const std::string& patientId, const std::string& name, const std::string& dob) override;
   void showDOBPicker(kit::Control& sender);
   void dateChanged();
   void onDoneButtonClick();

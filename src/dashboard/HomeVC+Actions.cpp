@@ -6,6 +6,7 @@
 #include "dashboard/DashboardRows.h"
 #include "dashboard/HomeVC+Internal.h"
 #include "dashboard/HomeVC.h"
+#include "dashboard/PopUpVC.h"
 #include "kit/foundation/Console.h"
 #include "kit/foundation/URL.h"
 #include "kit/location/Geocoder.h"
@@ -19,10 +20,11 @@
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
 
-void HomeVC::openStatusPopUp(PopUpKind kind) {
+void HomeVC::openStatusPopUp(PopUpKind kind, const std::string& clientId) {
   requestPopUpKind(kind);
   auto popup = kit::Storyboard::named("Main").instantiate("PopUpVC");
   if (!popup) return;
+  if (auto status = std::dynamic_pointer_cast<PopUpVC>(popup)) status->clientID = clientId;
   addPopUpAsChild(*this, popup);
 }
 
@@ -41,7 +43,6 @@ void HomeVC::EnRouteActionWithSender(kit::Control& sender) {
   auto row = rowAt(sender.tag());
   if (!row) return;
   selectedEnRouteTab = sender.tag();
-  enRouteClientId_ = row->isObject() ? (*row)["client_id"].text().value_or("") : "";
   if (!row->isObject()) {
     kit::console("there is no data enRoute");
     return;
@@ -49,17 +50,17 @@ void HomeVC::EnRouteActionWithSender(kit::Control& sender) {
   const auto status = orderStatusFromText(DashboardRow(*row).text("status"));
   if (status == OrderStatus::accepted) {
     storeClientIdOfRow(*row);
-    openStatusPopUp(PopUpKind::enRoute);
+    openStatusPopUp(PopUpKind::enRoute, DashboardRow(*row).text("client_id"));
   } else if (status == OrderStatus::enRoute) {
     storeClientIdOfRow(*row);
-    ArrivedAction();
+    ArrivedAction(DashboardRow(*row).text("client_id"));
   }
   // Other statuses: the button does nothing (a rejected or accepted-only stop shows a pin).
 }
 
-void HomeVC::ArrivedAction() {
+void HomeVC::ArrivedAction(const std::string& clientId) {
   kit::console("Arrived");
-  openStatusPopUp(PopUpKind::arrived);
+  openStatusPopUp(PopUpKind::arrived, clientId);
 }
 
 void HomeVC::ContactButtonActionWithSender(kit::Control& sender) {
@@ -121,7 +122,7 @@ void HomeVC::logoutFromDashboard() { endSignIn(*this); }
 // ---- Directions once en route is confirmed
 
 void HomeVC::openEnRouteDirections(const std::string& clientId) {
-  if (selectedEnRouteTab == -1) {
+  if (selectedEnRouteTab == -1 || clientId.empty()) {
     refreshDashboard();
     return;
   }

@@ -119,7 +119,7 @@ std::shared_ptr<kit::SwipeActionsConfiguration> HomeVC::leadingSwipeActionsConfi
     self->Client_ID = kept.clientId.value_or("");
     userDefaults().setString(SessionKey::clientId, self->Client_ID);
     if (leadingSwipeAction(kept.status) == LeadingSwipeAction::accept) {
-      self->openStatusPopUp(PopUpKind::acceptClient);
+      self->openStatusPopUp(PopUpKind::acceptClient, self->Client_ID);
     } else {
       self->selectedClientId = kept.clientId.value_or("");
       self->startServiceHubRoad(kept.clientName);
@@ -154,7 +154,7 @@ std::shared_ptr<kit::SwipeActionsConfiguration> HomeVC::trailingSwipeActionsConf
         self->statusCode = row.text("status");
         self->Client_ID = row.text("client_id");
         userDefaults().setString(SessionKey::clientId, self->Client_ID);
-        self->openStatusPopUp(PopUpKind::rejectClient);
+        self->openStatusPopUp(PopUpKind::rejectClient, self->Client_ID);
         if (completion) completion(true);
       });
   action->setBackgroundColor(kit::Color::red());

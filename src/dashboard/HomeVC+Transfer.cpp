@@ -216,15 +216,17 @@ void HomeVC::submitDetails(const std::string& notes) {
 
 FormFields HomeVC::pickerFields(bool serviceHub, const std::string& technicianId, const std::string& chosenId,
                                 const std::string& clientId, const std::string& notes) const {
+  // A client's stop is the record both set.
   if (serviceHub) {
-    return {{"tech_id", technicianId},
-            {"client_id", clientId},
+    return {naming("tech_id", technicianId),
+            naming("client_id", clientId),
             {"servicehub_id", chosenId},
             filledIn("latitude", lat),
             filledIn("longitude", long_)};
   }
-  return {{"tech_id", technicianId}, {"newtechnicianid", chosenId}, {"client_id", clientId},
-          {"notes", notes},          filledIn("latitude", lat),     filledIn("longitude", long_)};
+  return {naming("tech_id", technicianId), {"newtechnicianid", chosenId},
+          naming("client_id", clientId),   {"notes", notes},
+          filledIn("latitude", lat),       filledIn("longitude", long_)};
 }
 
 RequestContent HomeVC::heldPicker(const HomeVC& home) {
@@ -260,6 +262,10 @@ void HomeVC::showPickerResult(const ServerReply& reply, const FormAnswer& form) 
   printServerReply(reply);
   progressOverlay::stop();
   auto message = reply.message();
+  auto sayOn = message ? form.sayOn(reply.isOK()) : nullptr;
+  // What the server now holds shows on the dashboard, whatever became of the picker: at once, or
+  // when the result's "Ok" is tapped.
+  if (!sayOn && reply.isOK()) form.succeeded({.serverNowHolds = [this] { refreshDashboard(); }});
   if (!message) return;
   // The picker may show another client's road by now, or notes written since: they stay. What
   // it holds is asked once, before this empties it.
@@ -268,6 +274,7 @@ void HomeVC::showPickerResult(const ServerReply& reply, const FormAnswer& form) 
     emptyPickerLists();
     if (picker().txtNotes) picker().txtNotes->setText("");
   }
+  if (!sayOn) return;
   // The server's message is shown whatever its status; "Ok" ends its road either way.
   auto alert = kit::AlertController::make("", *message, kit::AlertControllerStyle::alert);
   alert->addAction(kit::AlertAction::make("Ok", kit::AlertActionStyle::defaultStyle,
@@ -280,7 +287,7 @@ void HomeVC::showPickerResult(const ServerReply& reply, const FormAnswer& form) 
                                               self->refreshDashboard();
                                             }
                                           }));
-  presentViewController(alert, true);
+  sayOn->presentViewController(alert, true);
 }
 
 void HomeVC::closePickerAndReload() {

@@ -310,11 +310,14 @@ void HomeVC::AllRejected() { refreshDashboard(); }
 void HomeVC::IndividualAccept() { refreshDashboard(); }
 void HomeVC::IndividualReject() { refreshDashboard(); }
 void HomeVC::EnRoutess(const kit::Notification& notification) {
-  // The stop is the one the confirmed request named, not the row touched last: the status
-  // pop-up that posts this says which client it sent for.
-  std::string clientId = enRouteClientId_;
+  // The stop is the one the request named, not the row touched last: the status pop-up that
+  // posts this carries the client it was opened for. Directions open only for a pop-up that took
+  // its reply; one cancelled or changed on the way asks for the list again alone.
+  std::string clientId;
   if (const auto* sender = std::any_cast<std::shared_ptr<kit::ViewController>>(&notification.object)) {
-    if (auto popUp = std::dynamic_pointer_cast<PopUpVC>(*sender)) clientId = popUp->clientId();
+    if (auto popUp = std::dynamic_pointer_cast<PopUpVC>(*sender); popUp && popUp->confirmed()) {
+      clientId = popUp->clientId();
+    }
   }
   openEnRouteDirections(clientId);
 }

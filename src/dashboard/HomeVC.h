@@ -141,7 +141,8 @@ class HomeVC : public SideMenuViewController,
   void AllRejected();
   void IndividualAccept();
   void IndividualReject();
-  // En route confirmed: directions to the stop the confirmed request was sent for.
+  // En route recorded: directions to the stop the request was sent for when its pop-up was
+  // confirmed (still open on what it sent); otherwise a reload.
   void EnRoutess(const kit::Notification& notification);
   void Arrivedss();
   void Endshift();
@@ -169,9 +170,10 @@ class HomeVC : public SideMenuViewController,
   void openDirections(const std::string& destinationName, double latitude, double longitude);
 
   // ---- Actions (HomeVC+Actions.cpp)
-  void openStatusPopUp(PopUpKind kind);
+  // The status pop-up of `kind`, for the client `clientId` names (the client kinds).
+  void openStatusPopUp(PopUpKind kind, const std::string& clientId = {});
   void EnRouteActionWithSender(kit::Control& sender);
-  void ArrivedAction();
+  void ArrivedAction(const std::string& clientId = {});
   void ContactButtonActionWithSender(kit::Control& sender);
   void clientTrnsferClickedWithSender(kit::Control& sender);
   void btnDropOffActionWithSender(kit::Control& sender);
@@ -242,8 +244,6 @@ class HomeVC : public SideMenuViewController,
 
   // Keeps the rows of `dataArray` alive.
   std::optional<ServerReply> dataReply_;
-  // The client of the row whose en route button was tapped last.
-  std::string enRouteClientId_;
   uint64_t pickerRoad_ = 0;
   bool pickerRoadOpen_ = false;
   bool signedOut_ = false;

@@ -103,27 +103,26 @@ void PopUpVC::btnSubmitAction() {
   });
 }
 
-std::string PopUpVC::clientId() const { return storedText(SessionKey::clientId); }
-
 FormFields PopUpVC::statusFields() const {
   if (!kind_) return {};
-  const std::string techId = storedText(SessionKey::techUserId);
+  // The technician's route, or one client's stop in it, is the record each kind sets.
+  const FormField techId = naming("tech_id", storedText(SessionKey::techUserId));
   const std::string notes = explanation_->textToSend();
   const FormField latitude = filledIn("latitude", appDelegate().Lat);
   const FormField longitude = filledIn("longitude", appDelegate().Long);
   const std::string reason = std::to_string(rejectSingleID);
   // A client's status: accept, en route and arrived share one body and differ in status.
   auto clientStatus = [&](OrderStatus status) -> FormFields {
-    return {{"tech_id", techId},
-            {"client_id", clientId()},
-            {"status", statusText(status)},
+    return {techId,
+            naming("client_id", clientId()),
+            naming("status", statusText(status)),
             {"statusnotes", notes},
             latitude,
             longitude};
   };
   switch (*kind_) {
-    case PopUpKind::rejectRoute: return {{"tech_id", techId}, {"statusnotes", notes}, latitude, longitude};
-    case PopUpKind::acceptRoute: return {{"tech_id", techId}, {"statusnotes", notes}};
+    case PopUpKind::rejectRoute: return {techId, {"statusnotes", notes}, latitude, longitude};
+    case PopUpKind::acceptRoute: return {techId, {"statusnotes", notes}};
     case PopUpKind::acceptClient: return clientStatus(OrderStatus::accepted);
     case PopUpKind::rejectClient: {
       FormFields fields = clientStatus(OrderStatus::rejected);
@@ -132,8 +131,7 @@ FormFields PopUpVC::statusFields() const {
     }
     case PopUpKind::enRoute: return clientStatus(OrderStatus::enRoute);
     case PopUpKind::arrived: return clientStatus(OrderStatus::arrived);
-    case PopUpKind::endShift:
-      return {{"tech_id", techId}, {"statusnotes", notes}, {"reject_reason", reason}, latitude, longitude};
+    case PopUpKind::endShift: return {techId, {"statusnotes", notes}, {"reject_reason", reason}, latitude, longitude};
   }
   return {};
 }
@@ -152,13 +150,18 @@ void PopUpVC::btnCancelAction() {
 
 void PopUpVC::handleStatusReply(PopUpKind kind, const ServerReply& reply, const FormAnswer& form) {
   const auto& details = detailsOf(kind);
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{details.toastDuration}}, [&] {
-    form.act([&] {
-      confirmed_ = true;
-      popUpFlag(kind) = "";
-      kit::NotificationCenter::defaultCenter().post(details.notification,
-                                                    std::shared_ptr<kit::ViewController>(shared_from_this()));
-      dismissPopUpAnimated(*this);
-    });
-  });
+  handleMessageFirstReply(
+      form.sayOn(reply.isOK()).get(), reply, ReplyShapeOptions{ReplyToast{details.toastDuration}}, [&] {
+        form.succeeded({.onTheForm =
+                            [&] {
+                              confirmed_ = true;
+                              popUpFlag(kind) = "";
+                              dismissPopUpAnimated(*this);
+                            },
+                        .serverNowHolds =
+                            [&] {
+                              kit::NotificationCenter::defaultCenter().post(
+                                  details.notification, std::shared_ptr<kit::ViewController>(shared_from_this()));
+                            }});
+      });
 }

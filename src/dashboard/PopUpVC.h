@@ -5,18 +5,21 @@
 // arrived, end of shift.
 //
 // The opener sets the kind's flag (requestPopUpKind), stores "Client_ID" for the client
-// kinds, and lays the pop-up over itself (addPopUpAsChild). When its view loads the pop-up
-// takes the first flag that holds its value as its kind, for as long as it lives; with no flag
-// set it has no kind, shows its layout's texts and sends nothing. Client rejection and end of
-// shift also load the server's reasons and show the reason row.
+// kinds, hands the pop-up the client it is opened for (clientID), and lays the pop-up over
+// itself (addPopUpAsChild). When its view loads the pop-up takes the first flag that holds its
+// value as its kind, for as long as it lives; with no flag set it has no kind, shows its
+// layout's texts and sends nothing. Client rejection and end of shift also load the server's
+// reasons and show the reason row.
 //
 // Submit sends the kind's request with the explanation (an untouched placeholder goes out
-// empty). The kind's flag stays until the server says "OK", so after an offline or failed
-// attempt Submit can be tried again; on "OK", while the pop-up is still open and holds what it
-// sent, the flag is emptied, the kind's notification is posted with the pop-up as object (the
-// dashboard finds the stop by the client the pop-up sent for) and the pop-up closes. Later taps
-// of Submit send nothing. A pop-up cancelled before its reply came reports nothing; one whose
-// explanation or reason changed since stays, to send what it holds.
+// empty), for the client it was opened for. The kind's flag stays until the server says "OK",
+// so after an offline or failed attempt Submit can be tried again. On "OK" the kind's
+// notification is posted with the pop-up as object, whatever became of the pop-up, so the
+// dashboard reloads what the server now holds; while the pop-up is still open and holds what it
+// sent, it is confirmed first (confirmed(): the dashboard opens directions only for a confirmed
+// en route), its flag emptied and it closes. Later taps of Submit send nothing. A pop-up
+// cancelled before its reply came, or whose explanation or reason changed since, is not acted
+// on, and its success is said only where the person then is (ui/FormSend.h).
 // Cancel closes it and, while the reject-client or arrived flag is set, posts
 // "pickerNotifiedCancel" so the dashboard reloads; it changes no flag.
 
@@ -59,6 +62,9 @@ class PopUpVC : public PopUpScreen<PopUpVC>,
   std::shared_ptr<kit::LayoutConstraint> heightStackView;
   std::shared_ptr<kit::LayoutConstraint> heightTextFieldConstraint;
 
+  // ---- Input, set by the opener: the client a client kind is opened for
+  std::string clientID;
+
   // ---- State
   // The `reasonlist` rows of the last "OK" reasons reply, as the server gave them.
   nlohmann::json reasonArray = nlohmann::json::array();
@@ -87,8 +93,10 @@ class PopUpVC : public PopUpScreen<PopUpVC>,
   // ---- The request of the pop-up's kind, from what it holds now (nothing without a kind)
   PopUpRequest submitRequest() const;
   FormFields statusFields() const;
-  // The client a client kind's request names: the stored "Client_ID".
-  std::string clientId() const;
+  // The client a client kind's request names: the one it was opened for.
+  const std::string& clientId() const { return clientID; }
+  // The server said "OK" to what this pop-up still held, and it closed on it.
+  bool confirmed() const { return confirmed_; }
 
   // ---- Actions
   void btnSubmitAction();

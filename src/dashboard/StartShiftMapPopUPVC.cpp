@@ -5,8 +5,10 @@
 #include "dashboard/HomeVC.h"
 #include "dashboard/PopUpVC+Kinds.h"
 #include "kit/foundation/Console.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "model/NotificationNames.h"
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
@@ -45,7 +47,7 @@ void StartShiftMapPopUPVC::btnSubmitAction() { postAcceptAllRoute(); }
 
 PopUpRequest StartShiftMapPopUPVC::submitRequest() const {
   return {"dashboardacceptedallroute",
-          {{"tech_id", storedTechId()},
+          {naming("tech_id", storedTechId()),
            {"statusnotes", note_->textToSend()},
            filledIn("latitude", appDelegate().Lat),
            filledIn("longitude", appDelegate().Long)}};
@@ -58,11 +60,13 @@ void StartShiftMapPopUPVC::postAcceptAllRoute() {
 }
 
 void StartShiftMapPopUPVC::applyAcceptAllRouteReply(const ServerReply& reply, const FormAnswer& form) {
-  handleMessageFirstReply(*this, reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [&] {
-    form.act([this] {
+  handleMessageFirstReply(form.sayOn(reply.isOK()).get(), reply, ReplyShapeOptions{ReplyToast{toastDuration}}, [&] {
+    // Nothing beneath needs telling: the dashboard under the map asks for its list again as it
+    // appears, whether this pop-up takes it there or the person goes back.
+    form.succeeded({.onTheForm = [this] {
       dismissPopUpAnimated(*this,
                            {redirectDelay, [self = sharedAs<StartShiftMapPopUPVC>()] { self->RedirectToSiteList(); }});
-    });
+    }});
   });
 }
 

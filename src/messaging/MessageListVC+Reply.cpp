@@ -136,15 +136,17 @@ void MessageListVC::storeMessageForm() {
 
 void MessageListVC::handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form) {
   // The refresh that follows a success leaves this on screen until it has been read.
-  if (auto message = reply.message()) confirmation_.show(*this, *message, kFormToastDuration);
+  auto sayOn = form.sayOn(reply.isOK());
+  if (auto message = reply.message(); message && sayOn) confirmation_.show(*sayOn, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" keeps what was typed, to send again.
   if (!reply.isOK()) return;
-  form.act([this] {
-    clearInput();
-    layoutInputBarAtBottom();
-  });
-  fetchConversation();
+  form.succeeded({.onTheForm =
+                      [this] {
+                        clearInput();
+                        layoutInputBarAtBottom();
+                      },
+                  .serverNowHolds = [this] { fetchConversation(); }});
 }
 
 void MessageListVC::clearInput() {
@@ -168,18 +170,25 @@ void MessageListVC::storeMessageMultipart(const kit::Data& bytes) {
 
 void MessageListVC::handleReplyUploadReply(const UploadReply& reply, const FormAnswer& form) {
   // Only an "OK" comes here; the road has shown any other status's message and kept the input.
-  confirmation_.show(*this, reply.reply.message().value_or("Something wrong"));
+  if (auto sayOn = form.sayOn(true)) confirmation_.show(*sayOn, reply.reply.message().value_or("Something wrong"));
   auto self = sharedAs<MessageListVC>();
-  if (!form.stillHeld()) {
-    // What the input holds now was written after this was sent: it stays, as it is laid out.
-    kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->fetchConversation(); });
-    return;
-  }
-  // What was sent leaves the input at once: a tap before the reset below sends nothing again.
-  clearInput();
-  filenameButtonAction();
-  // Not cancelled when the screen is left: the delay keeps the screen until it has run.
-  kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] { self->resetAfterReply(); });
+  // What the input holds now was written after this was sent: it stays, as it is laid out, and
+  // the thread is asked for again all the same. Not cancelled when the screen is left: the delay
+  // keeps the screen until it has run.
+  const bool held = form.stillHeld();
+  form.succeeded({.onTheForm =
+                      [this] {
+                        // What was sent leaves the input at once: a tap before the reset below sends
+                        // nothing again.
+                        clearInput();
+                        filenameButtonAction();
+                      },
+                  .serverNowHolds =
+                      [self, held] {
+                        kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self, held] {
+                          held ? self->resetAfterReply() : self->fetchConversation();
+                        });
+                      }});
 }
 
 void MessageListVC::resetAfterReply() {

@@ -92,12 +92,13 @@ void MessageVC::postStoreMessage() {
 
 void MessageVC::handleStoreMessageReply(const ServerReply& reply, const FormAnswer& form) {
   printServerReply(reply);
-  if (auto message = reply.message()) confirmation_.show(*this, *message, kFormToastDuration);
+  auto sayOn = form.sayOn(reply.isOK());
+  if (auto message = reply.message(); message && sayOn) confirmation_.show(*sayOn, *message, kFormToastDuration);
   progressOverlay::stop();
   // Anything but "OK" leaves the pop-up open with everything entered, to send again.
   if (!reply.isOK()) return;
-  form.act([this] { closeComposePopup(); });
-  postFetchMessages(storedTechId());
+  form.succeeded(
+      {.onTheForm = [this] { closeComposePopup(); }, .serverNowHolds = [this] { postFetchMessages(storedTechId()); }});
 }
 
 // ---- With an attachment: a multipart upload
@@ -114,18 +115,23 @@ void MessageVC::uploadMessageWithAttachment(const kit::Data& bytes) {
 void MessageVC::handleMessageUploadReply(const UploadReply& reply, const FormAnswer& form) {
   // Only a reply whose status is "OK" comes here; the road's own handling has shown any other
   // status's message (or "Something wrong") and left the pop-up as it was.
-  confirmation_.show(*this, reply.reply.message().value_or(kUploadMissingMessage));
-  form.act([this] {
-    // What was sent leaves the pop-up at once, and the pop-up takes no further send before it
-    // closes.
-    forgetSentMessage();
-    closingAfterSend_ = true;
-  });
+  if (auto sayOn = form.sayOn(true)) confirmation_.show(*sayOn, reply.reply.message().value_or(kUploadMissingMessage));
   auto self = sharedAs<MessageVC>();
-  // Not cancelled when the screen is left: the delay keeps the screen until it has run. A
-  // pop-up closed (by Cancel) and opened again meanwhile is another message's, and stays.
-  kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] {
-    if (self->closingAfterSend_) self->closeComposePopup();
-    self->postFetchMessages(storedTechId());
-  });
+  form.succeeded({.onTheForm =
+                      [this] {
+                        // What was sent leaves the pop-up at once, and the pop-up takes no further send
+                        // before it closes.
+                        forgetSentMessage();
+                        closingAfterSend_ = true;
+                      },
+                  // Not cancelled when the screen is left: the delay keeps the screen until it has
+                  // run. A pop-up closed (by Cancel) and opened again meanwhile is another message's,
+                  // and stays.
+                  .serverNowHolds =
+                      [self] {
+                        kit::MainQueue::main().asyncAfter(kAfterUploadDelay, [self] {
+                          if (self->closingAfterSend_) self->closeComposePopup();
+                          self->postFetchMessages(storedTechId());
+                        });
+                      }});
 }

@@ -13,6 +13,7 @@
 #include "net/ReplyShapes.h"
 #include "net/RequestInFlight.h"
 #include "net/ServerRequest.h"
+#include "net/Utility.h"
 
 namespace {
 
@@ -24,37 +25,12 @@ void appendFiles(kit::MultipartFormData& form, std::vector<UploadFilePart>& file
   }
 }
 
-// How one that asked for an upload hears its outcome. It holds the screen: the failure toast
-// needs it, and a pending upload keeps its screen alive until its reply has been handled.
-RequestFlight::Hear uploadAsker(std::shared_ptr<kit::ViewController> screen, const MultipartUpload& upload,
-                                std::function<void(const UploadReply&)> onSuccess) {
-  return
-      [screen = std::move(screen), onSuccess = std::move(onSuccess), toastEncodingFailure = upload.toastEncodingFailure,
-       missingMessageText = upload.missingMessageText, onFinished = upload.onFinished](const RequestOutcome& outcome) {
-        // However this ends, the caller hears it once the reply's own handling is over.
-        struct Finally {
-          const std::function<void()>& run;
-          ~Finally() {
-            if (run) run();
-          }
-        } finally{onFinished};
-        if (outcome.ending == RequestOutcome::Ending::notEncoded) {
-          if (toastEncodingFailure && screen) showReplyToast(*screen, outcome.error, {});
-          return;
-        }
-        if (outcome.ending != RequestOutcome::Ending::reply || !outcome.reply) return;
-        const ServerReply& reply = *outcome.reply;
-        UploadReply answer{reply.status().value_or(""), reply.message().value_or(""), reply};
-        if (answer.status == "OK") {
-          if (onSuccess) onSuccess(answer);
-          return;
-        }
-        std::string text = reply.message() ? answer.message : missingMessageText;
-        if (!text.empty() && screen) showReplyToast(*screen, text, {});
-      };
-}
-
 }  // namespace
+
+UploadSaying sayingOf(const MultipartUpload& upload) {
+  return {upload.toastEncodingFailure, upload.missingMessageText, upload.onFinished, upload.onJoined,
+          upload.onWaitsItsTurn};
+}
 
 RequestContent uploadContent(const MultipartUpload& upload) {
   RequestContent content(upload.endpoint);
@@ -63,39 +39,43 @@ RequestContent uploadContent(const MultipartUpload& upload) {
   return content;
 }
 
-void joinUpload(kit::ViewController& screen, RequestFlight& flight, MultipartUpload upload,
-                std::function<void(const UploadReply&)> onSuccess) {
-  flight.wait(screen, uploadAsker(screen.weak_from_this().lock(), upload, std::move(onSuccess)));
-  if (upload.onJoined) upload.onJoined();
+void hearUpload(const RequestOutcome& outcome, const UploadSaying& saying, kit::ViewController* sayOn,
+                const std::function<void(const UploadReply&)>& onSuccess) {
+  // However this ends, the caller hears it once the reply's own handling is over.
+  struct Finally {
+    const std::function<void()>& run;
+    ~Finally() {
+      if (run) run();
+    }
+  } finally{saying.onFinished};
+  if (outcome.ending == RequestOutcome::Ending::notEncoded) {
+    if (saying.toastEncodingFailure && sayOn) showReplyToast(*sayOn, outcome.error, {});
+    return;
+  }
+  if (outcome.ending != RequestOutcome::Ending::reply || !outcome.reply) return;
+  const ServerReply& reply = *outcome.reply;
+  UploadReply answer{reply.status().value_or(""), reply.message().value_or(""), reply};
+  if (answer.status == "OK") {
+    if (onSuccess) onSuccess(answer);
+    return;
+  }
+  std::string text = reply.message() ? answer.message : saying.missingMessageText;
+  if (!text.empty() && sayOn) showReplyToast(*sayOn, text, {});
 }
 
-void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
-                     std::function<void(const UploadReply&)> onSuccess) {
-  auto flight = std::move(upload.flight);
-  std::optional<RequestContent> content;
-  if (!flight) {
-    content = uploadContent(upload);
-    // The same upload on its way already: this one takes its outcome instead of going again.
-    if (auto onItsWay = RequestFlight::onItsWay(*content)) {
-      joinUpload(screen, *onItsWay, std::move(upload), std::move(onSuccess));
-      return;
-    }
-  }
+void sendUploadAs(const std::shared_ptr<RequestFlight>& flight, const std::weak_ptr<kit::ViewController>& screen,
+                  MultipartUpload upload) {
   if (!isConnectedToNetwork()) {
     auto alert =
         kit::AlertController::make("Alert", "Internet Connection not Available!", kit::AlertControllerStyle::alert);
     alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle));
-    screen.presentViewController(alert, true);
+    if (auto shown = screen.lock()) screenBeforeThePerson(*shown).presentViewController(alert, true);
     // A caller may have started the overlay before handing over (the order collection does);
     // nothing will be sent, so nothing would stop it.
     stopOverlay();
-    if (upload.onFinished) upload.onFinished();
-    // A flight departed at the tap ends here; whoever joined it meanwhile keeps what they hold.
-    if (flight) flight->land({.ending = RequestOutcome::Ending::noReply});
+    flight->land({.ending = RequestOutcome::Ending::notSent});
     return;
   }
-  if (!flight) flight = RequestFlight::depart(*content);
-  flight->wait(screen, uploadAsker(screen.weak_from_this().lock(), upload, std::move(onSuccess)));
   kit::ProgressOverlay::shared().start();
 
   kit::UploadRequest request;
@@ -137,6 +117,34 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
     kit::console("result: " + reply->description());
     flight->land({.ending = RequestOutcome::Ending::reply, .reply = *reply});
   });
+}
+
+void askForUpload(kit::ViewController& screen, const RequestContent& content, RequestFlight::Go go,
+                  RequestFlight::Hear hear, const UploadSaying& saying) {
+  auto flight = RequestFlight::ask(content, std::move(go));
+  flight->wait(screen, std::move(hear));
+  if (flight->turn() == RequestFlight::Turn::joins && saying.onJoined) saying.onJoined();
+  if (flight->turn() == RequestFlight::Turn::waitsItsTurn && saying.onWaitsItsTurn) saying.onWaitsItsTurn();
+  flight->proceed();
+}
+
+void uploadMultipartHearing(kit::ViewController& screen, MultipartUpload upload, RequestFlight::Hear hear) {
+  const RequestContent content = uploadContent(upload);
+  const UploadSaying saying = sayingOf(upload);
+  askForUpload(
+      screen, content,
+      [screen = screen.weak_from_this(), upload = std::move(upload)](
+          const std::shared_ptr<RequestFlight>& flight) mutable { sendUploadAs(flight, screen, std::move(upload)); },
+      std::move(hear), saying);
+}
+
+void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
+                     std::function<void(const UploadReply&)> onSuccess) {
+  // The screen is held: the failure toast needs it, and a pending upload keeps its screen alive
+  // until its reply has been handled.
+  auto hear = [screen = screen.shared_from_this(), saying = sayingOf(upload), onSuccess = std::move(onSuccess)](
+                  const RequestOutcome& outcome) { hearUpload(outcome, saying, screen.get(), onSuccess); };
+  uploadMultipartHearing(screen, std::move(upload), std::move(hear));
 }
 
 void showUploadResultAlert(kit::ViewController& screen, const std::string& message, std::function<void()> onOK) {

@@ -23,7 +23,8 @@
 // its way the same upload (the same endpoint, text parts and files), from whichever screen,
 // joins it instead of going again (RequestInFlight.h): onJoined runs at once, and what follows
 // its outcome (onSuccess, the failure's message, onFinished) follows for the one that joined
-// too, over its own screen.
+// too, over its own screen. A different upload of the same record waits its turn
+// (onWaitsItsTurn), and the steps above run when the one on its way has landed.
 
 #include <functional>
 #include <memory>
@@ -67,9 +68,8 @@ struct MultipartUpload {
   std::function<void()> onFinished = {};
   // The same upload was on its way: this one joined it instead of going again.
   std::function<void()> onJoined = {};
-  // The flight a send that prepared its parts first departed at the tap, with the content it
-  // was about to send (RequestInFlight.h); when empty, the road takes it for the parts above.
-  std::shared_ptr<RequestFlight> flight = {};
+  // Another upload of the same record was on its way: this one goes when that one lands.
+  std::function<void()> onWaitsItsTurn = {};
 };
 
 // What a readable upload reply holds: "status" and "message" as texts (empty when missing or
@@ -86,11 +86,36 @@ void uploadMultipart(kit::ViewController& screen, MultipartUpload upload,
 // What makes `upload` the request it is (RequestInFlight.h): its endpoint, text parts and files.
 RequestContent uploadContent(const MultipartUpload& upload);
 
-// Joins `flight`, the same upload on its way: what follows its outcome follows for `screen` as
-// described above (with `upload`'s toast settings and onFinished; its parts are not sent). Runs
-// upload.onJoined.
-void joinUpload(kit::ViewController& screen, RequestFlight& flight, MultipartUpload upload,
-                std::function<void(const UploadReply&)> onSuccess);
+// What the road shows of an upload's outcome, and whom it tells, as the upload's fields say.
+struct UploadSaying {
+  bool toastEncodingFailure = false;
+  std::string missingMessageText;
+  std::function<void()> onFinished;
+  std::function<void()> onJoined;
+  std::function<void()> onWaitsItsTurn;
+};
+UploadSaying sayingOf(const MultipartUpload& upload);
+
+// How an upload's outcome is heard, as described above, with what it shows said over `sayOn`
+// (nothing shown when none): the encoding failure's toast, when asked for; for a reply, "OK"
+// runs onSuccess, another status shows its message (or the missing-message text); then
+// onFinished, however it ended.
+void hearUpload(const RequestOutcome& outcome, const UploadSaying& saying, kit::ViewController* sayOn,
+                const std::function<void(const UploadReply&)>& onSuccess);
+
+// The road for a caller that hears the outcome as it is (RequestInFlight.h): asks for the
+// upload's flight, tells its onJoined or onWaitsItsTurn, and sends it when it is its turn.
+void uploadMultipartHearing(kit::ViewController& screen, MultipartUpload upload, RequestFlight::Hear hear);
+
+// The steps of the road from the flight's turn on, for a caller that asks for the flight itself
+// (a send that prepares its parts first, RequestInFlight.h): the connectivity check (offline: the
+// alert, where the person is now; the flight lands unsent), then the upload as `flight`.
+void sendUploadAs(const std::shared_ptr<RequestFlight>& flight, const std::weak_ptr<kit::ViewController>& screen,
+                  MultipartUpload upload);
+// Asks for the flight of `content`, with `go` to send it, adds `hear`, tells as `saying` says,
+// and lets it go when it is its turn.
+void askForUpload(kit::ViewController& screen, const RequestContent& content, RequestFlight::Go go,
+                  RequestFlight::Hear hear, const UploadSaying& saying);
 
 // The success alert of the collection uploads: empty title, the reply's message and one "OK"
 // whose action the caller gives.

@@ -9,15 +9,16 @@ namespace {
 
 void stopOverlay() { kit::ProgressOverlay::shared().stop(2.0); }
 
-void showShapeToast(kit::ViewController& screen, const std::string& text, const ReplyShapeOptions& options) {
+void showShapeToast(kit::ViewController* screen, const std::string& text, const ReplyShapeOptions& options) {
+  if (!screen) return;
   if (options.showToast) {
     options.showToast(text, options.toast);
   } else {
-    showReplyToast(screen, text, options.toast);
+    showReplyToast(*screen, text, options.toast);
   }
 }
 
-void toastMessage(kit::ViewController& screen, const ServerReply& reply, const ReplyShapeOptions& options) {
+void toastMessage(kit::ViewController* screen, const ServerReply& reply, const ReplyShapeOptions& options) {
   if (auto message = reply.message()) showShapeToast(screen, *message, options);
 }
 
@@ -29,7 +30,7 @@ void showReplyToast(kit::ViewController& screen, const std::string& text, ReplyT
   kit::Toast::show(screen.view(), text, toast.duration, toast.position);
 }
 
-void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
+void handleMessageFirstReply(kit::ViewController* screen, const ServerReply& reply, ReplyShapeOptions options,
                              const std::function<void()>& onSuccess) {
   if (options.printReply) printServerReply(reply);
   toastMessage(screen, reply, options);
@@ -44,7 +45,7 @@ void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& rep
   toastMessage(screen, reply, options);
 }
 
-void handleStatusFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
+void handleStatusFirstReply(kit::ViewController* screen, const ServerReply& reply, ReplyShapeOptions options,
                             const std::function<void()>& onSuccess, const std::function<void()>& onFailure,
                             const std::optional<std::string>& fixedFailureText) {
   if (options.printReply) printServerReply(reply);
@@ -63,13 +64,14 @@ void handleStatusFirstReply(kit::ViewController& screen, const ServerReply& repl
   }
 }
 
-void handleMessageOnlyReply(kit::ViewController& screen, const ServerReply& reply, const std::string& title,
+void handleMessageOnlyReply(kit::ViewController* screen, const ServerReply& reply, const std::string& title,
                             const std::string& buttonTitle, std::function<void()> onButton, bool printReply) {
   if (printReply) printServerReply(reply);
   stopOverlay();
+  if (!screen) return;
   auto alert = kit::AlertController::make(title, reply.message(), kit::AlertControllerStyle::alert);
   kit::AlertAction::Handler handler;
   if (onButton) handler = [onButton = std::move(onButton)](kit::AlertAction&) { onButton(); };
   alert->addAction(kit::AlertAction::make(buttonTitle, kit::AlertActionStyle::defaultStyle, std::move(handler)));
-  screen.presentViewController(alert, true);
+  screen->presentViewController(alert, true);
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kit/ui/Toast.h"
 #include "net/ServerReply.h"
@@ -41,19 +42,35 @@ struct ReplyShapeOptions {
   std::function<void(const std::string& text, ReplyToast toast)> showToast = {};
 };
 
-void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
+// Each shape says its toasts and alerts over `screen`; a form whose outcome is said nowhere
+// (ui/FormSend.h) passes none, and the shape runs its paths without a word.
+void handleMessageFirstReply(kit::ViewController* screen, const ServerReply& reply, ReplyShapeOptions options,
                              const std::function<void()>& onSuccess);
+inline void handleMessageFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
+                                    const std::function<void()>& onSuccess) {
+  handleMessageFirstReply(&screen, reply, std::move(options), onSuccess);
+}
 
 // `onFailure` runs for a text "status" other than "OK", before the toast; `fixedFailureText`
 // replaces the reply's "message" in that toast.
-void handleStatusFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
+void handleStatusFirstReply(kit::ViewController* screen, const ServerReply& reply, ReplyShapeOptions options,
                             const std::function<void()>& onSuccess, const std::function<void()>& onFailure = {},
                             const std::optional<std::string>& fixedFailureText = std::nullopt);
+inline void handleStatusFirstReply(kit::ViewController& screen, const ServerReply& reply, ReplyShapeOptions options,
+                                   const std::function<void()>& onSuccess, const std::function<void()>& onFailure = {},
+                                   const std::optional<std::string>& fixedFailureText = std::nullopt) {
+  handleStatusFirstReply(&screen, reply, std::move(options), onSuccess, onFailure, fixedFailureText);
+}
 
-// Presents the alert on `screen`; without a text "message" the alert has none.
-void handleMessageOnlyReply(kit::ViewController& screen, const ServerReply& reply, const std::string& title,
+// Presents the alert on `screen` (none: no alert); without a text "message" the alert has none.
+void handleMessageOnlyReply(kit::ViewController* screen, const ServerReply& reply, const std::string& title,
                             const std::string& buttonTitle, std::function<void()> onButton = {},
                             bool printReply = true);
+inline void handleMessageOnlyReply(kit::ViewController& screen, const ServerReply& reply, const std::string& title,
+                                   const std::string& buttonTitle, std::function<void()> onButton = {},
+                                   bool printReply = true) {
+  handleMessageOnlyReply(&screen, reply, title, buttonTitle, std::move(onButton), printReply);
+}
 
 // The console line of a handled reply.
 void printServerReply(const ServerReply& reply);

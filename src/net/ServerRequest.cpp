@@ -61,21 +61,13 @@ std::string formRequestBody(const FormFields& fields) {
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
-  const auto content = RequestContent(endpoint).withFields(fields);
-  auto asker = [&] { return formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), options); };
-  // The same request on its way already: this one takes its outcome instead of going again.
-  if (auto onItsWay = RequestFlight::onItsWay(content)) {
-    onItsWay->wait(screen, asker());
-    if (options.onJoined) options.onJoined();
-    return;
-  }
-  if (options.checkConnectivity && !isConnectedToNetwork()) {
-    showNoInternetAlert(screen);
-    if (options.onFinished) options.onFinished();
-    return;
-  }
-  if (options.showOverlay) kit::ProgressOverlay::shared().start();
+  auto hear = formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), options);
+  sendFormRequestHearing(screen, endpoint, std::move(fields), std::move(hear), std::move(options));
+}
 
+void sendFormRequestHearing(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
+                            RequestFlight::Hear hear, FormRequestOptions options) {
+  const auto content = RequestContent(endpoint).withFields(fields);
   kit::URLRequest request(apiBaseURL() + endpoint);
   request.method = "POST";
   request.setValue("application/x-www-form-urlencoded", "Content-Type");
@@ -84,28 +76,42 @@ void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, F
   request.cachePolicy = kit::CachePolicy::useProtocolCachePolicy;
   request.body = formRequestBody(fields);
 
-  auto flight = RequestFlight::depart(content);
-  flight->wait(screen, asker());
-  kit::URLSession::shared()->dataTask(
-      std::move(request), [flight](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
-        // On the session's queue: only the parsing happens here.
-        if (!result.ok()) {
-          const bool pastItsBound = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum;
-          kit::MainQueue::main().async([flight = std::move(flight), pastItsBound] {
-            kit::ProgressOverlay::shared().stop();
-            flight->land({.ending = RequestOutcome::Ending::noReply, .pastItsBound = pastItsBound});
-          });
-          return;
-        }
-        auto reply = ServerReply::parse(result->data);
-        kit::MainQueue::main().async([flight = std::move(flight), reply = std::move(reply)] {
-          if (!reply.ok()) {
-            kit::console("Json parse error: " + reply.error());
-            kit::ProgressOverlay::shared().stop();
-            flight->land({.ending = RequestOutcome::Ending::unreadableReply, .error = reply.error()});
+  auto go = [screen = screen.weak_from_this(), request = std::move(request),
+             checkConnectivity = options.checkConnectivity,
+             showOverlay = options.showOverlay](const std::shared_ptr<RequestFlight>& flight) {
+    if (checkConnectivity && !isConnectedToNetwork()) {
+      if (auto shown = screen.lock()) showNoInternetAlert(screenBeforeThePerson(*shown));
+      flight->land({.ending = RequestOutcome::Ending::notSent});
+      return;
+    }
+    if (showOverlay) kit::ProgressOverlay::shared().start();
+    kit::URLSession::shared()->dataTask(
+        request, [flight](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
+          // On the session's queue: only the parsing happens here.
+          if (!result.ok()) {
+            const bool pastItsBound = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum;
+            kit::MainQueue::main().async([flight = std::move(flight), pastItsBound] {
+              kit::ProgressOverlay::shared().stop();
+              flight->land({.ending = RequestOutcome::Ending::noReply, .pastItsBound = pastItsBound});
+            });
             return;
           }
-          flight->land({.ending = RequestOutcome::Ending::reply, .reply = *reply});
+          auto reply = ServerReply::parse(result->data);
+          kit::MainQueue::main().async([flight = std::move(flight), reply = std::move(reply)] {
+            if (!reply.ok()) {
+              kit::console("Json parse error: " + reply.error());
+              kit::ProgressOverlay::shared().stop();
+              flight->land({.ending = RequestOutcome::Ending::unreadableReply, .error = reply.error()});
+              return;
+            }
+            flight->land({.ending = RequestOutcome::Ending::reply, .reply = *reply});
+          });
         });
-      });
+  };
+  auto flight = RequestFlight::ask(content, std::move(go));
+  flight->wait(screen, std::move(hear));
+  // The same request on its way already, or another of its record's: this one is held back.
+  if (flight->turn() == RequestFlight::Turn::joins && options.onJoined) options.onJoined();
+  if (flight->turn() == RequestFlight::Turn::waitsItsTurn && options.onWaitsItsTurn) options.onWaitsItsTurn();
+  flight->proceed();
 }

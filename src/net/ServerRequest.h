@@ -32,7 +32,9 @@
 // it joins the one on its way: nothing is sent, onJoined runs at once, and the handlers run with
 // the first one's outcome, as if it had been sent (onReply with its reply, onUnreadableReply,
 // onFinished), unless the screen already waits for it: then it hears it once. The same request
-// may go again as soon as the first has ended, before its handlers run.
+// may go again as soon as the first has ended, before its handlers run. A different request of
+// the same record (RequestInFlight.h's lanes) waits its turn: onWaitsItsTurn runs at once, and
+// the steps above (the connectivity check included) run when the one on its way has landed.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,7 @@
 #include <vector>
 
 #include "net/FormField.h"
+#include "net/RequestInFlight.h"
 #include "net/ServerReply.h"
 
 namespace kit {
@@ -79,7 +82,15 @@ struct FormRequestOptions {
   std::function<void()> onReplyTooLong = {};
   // The same request was on its way: this one joined it instead of going again.
   std::function<void()> onJoined = {};
+  // Another request of the same record was on its way: this one goes when that one lands.
+  std::function<void()> onWaitsItsTurn = {};
 };
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options = {});
+
+// The same road for a caller that hears the outcome as it is (RequestInFlight.h), every ending
+// alike, on the main queue; the options' handlers other than onJoined and onWaitsItsTurn are not
+// used.
+void sendFormRequestHearing(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
+                            RequestFlight::Hear hear, FormRequestOptions options = {});

@@ -1,6 +1,8 @@
 #include "net/Utility.h"
 
 #include "kit/ui/AlertController.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
 
 Utility& Utility::shared() {
   // Stateless, so one instance for the process needs no reset between tests.
@@ -16,4 +18,20 @@ void Utility::showAlert(const std::string& title, const std::string& message, ki
 
 void showNoInternetAlert(kit::ViewController& screen) {
   Utility::shared().showAlert("", "No internet connection", screen);
+}
+
+std::shared_ptr<kit::ViewController> screenBeforeThePerson() {
+  auto window = kit::Window::keyWindow();
+  if (!window) return nullptr;
+  auto top = window->topViewController();
+  if (auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(top)) {
+    if (auto shown = navigation->topViewController()) return shown;
+  }
+  return top;
+}
+
+kit::ViewController& screenBeforeThePerson(kit::ViewController& screen) {
+  if (auto view = screen.viewIfLoaded(); view && view->window()) return screen;
+  auto shown = screenBeforeThePerson();
+  return shown ? *shown : screen;
 }

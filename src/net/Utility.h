@@ -3,6 +3,7 @@
 // Alerts shown on behalf of the request convention: the plain one-button alert and the
 // no-connection alert every form request shows when it finds no network.
 
+#include <memory>
 #include <string>
 
 namespace kit {
@@ -23,3 +24,10 @@ class Utility {
 
 // The alert with an empty title, "No internet connection" and "OK", on `screen`.
 void showNoInternetAlert(kit::ViewController& screen);
+
+// The screen the person has before them now: what the key window shows on top (the top screen of
+// its navigation stack, or what is presented over it); none without a window.
+std::shared_ptr<kit::ViewController> screenBeforeThePerson();
+// `screen` while its view is in a window; otherwise the screen the person has before them now
+// (`screen` when there is none).
+kit::ViewController& screenBeforeThePerson(kit::ViewController& screen);

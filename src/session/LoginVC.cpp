@@ -82,7 +82,8 @@ namespace {
 
 // The push id is the application's own: it may arrive between two taps of one sign-in.
 FormFields loginFields(const std::string& email, const std::string& password, const std::string& playerId) {
-  return {{"email", email}, {"password", password}, filledIn("player_id", playerId)};
+  // Sign-ins of one e-mail take turns: the last one tapped is the one that signs in.
+  return {naming("email", email), {"password", password}, filledIn("player_id", playerId)};
 }
 
 }  // namespace
@@ -103,22 +104,25 @@ void LoginVC::postLogin(const std::string& email, const std::string& password, c
 
 void LoginVC::handleLoginReply(const ServerReply& reply, const FormAnswer& form) {
   printServerReply(reply);
-  if (auto message = reply.message()) showReplyToast(*this, *message, kLoginToast);
-  kit::ProgressOverlay::shared().stop(2.0);
-  auto status = reply.status();
-  if (!status) return;
-
   // An "OK" without a technician record that names the technician is no sign-in at all:
   // nothing is stored, and the technician sees the message as for a refused login.
-  auto session = *status == "OK" ? sessionFromLoginReply(reply) : std::nullopt;
+  auto status = reply.status();
+  auto session = status && *status == "OK" ? sessionFromLoginReply(reply) : std::nullopt;
+  // A sign-in answered after the e-mail or password changed is said nowhere: the screen stays
+  // with the change, the person's next sign-in.
+  auto sayOn = form.sayOn(session.has_value());
+  auto say = [&] {
+    if (auto message = reply.message(); message && sayOn) showReplyToast(*sayOn, *message, kLoginToast);
+  };
+  say();
+  kit::ProgressOverlay::shared().stop(2.0);
+  if (!status) return;
   if (!session) {
     kit::ProgressOverlay::shared().stop(2.0);
-    if (auto message = reply.message()) showReplyToast(*this, *message, kLoginToast);
+    say();
     return;
   }
-
-  // An e-mail or password changed since this was sent is the person's next sign-in: it stays.
-  form.act([&] {
+  form.succeeded({.onTheForm = [&] {
     userDefaults().setString(SessionKey::loggedin, SessionKey::loggedInYes);
     // The password has done its work and leaves the screen at once.
     txtFieldPwsd->setText("");
@@ -129,7 +133,7 @@ void LoginVC::handleLoginReply(const ServerReply& reply, const FormAnswer& form)
     userDefaults().setString(SessionKey::techImage, session->techImage);
     userDefaults().setString(SessionKey::userName, session->userName);
     userDefaults().setString(SessionKey::techContact, session->techContact);
-  });
+  }});
 }
 
 void LoginVC::verificationsScreen() {

@@ -24,12 +24,15 @@
 //   // popUpDidLoad (the base's sealed viewDidLoad runs it after the dim, the animation in and
 //   // the corners): the pop-up's own set-up
 //   // What Submit sends, made from what the pop-up holds now (the base asks for it again as the
-//   // reply comes: a reply acts on the pop-up only while it still holds what was sent):
-//   PopUpRequest submitRequest() const { return {"endpoint", {{"note", note()}}}; }
+//   // reply comes: a reply acts on the pop-up only while it still holds what was sent), the
+//   // record it sets named:
+//   PopUpRequest submitRequest() const { return {"endpoint", {naming("order_id", id), {"note", note()}}}; }
 //   // Submit:
 //   sendPopUpRequest([](MyPopUp& self, const ServerReply& reply, const FormAnswer& form) {
-//     ...                                      // the toast, whatever the pop-up holds
-//     form.act([&] { self.closePopUp(); });   // only while it is open and holds what it sent
+//     if (auto on = form.sayOn(reply.isOK())) ...     // the toast, where it happened
+//     if (!reply.isOK()) return;
+//     form.succeeded({.onTheForm = [&] { self.closePopUp(); },        // only while it holds what it sent
+//                     .serverNowHolds = [&] { ...the screen beneath reloads... }});  // always
 //   });
 
 #include <functional>
@@ -181,11 +184,8 @@ PopUpParts fillPopUpCard(std::shared_ptr<kit::View> card, const std::optional<Po
 void finishPopUp(kit::ViewController& popup, kit::View& card, kit::View* cancel, kit::View* submit,
                  const PopUpFinish& finish);
 
-// What a pop-up's Submit sends: its endpoint and its fields.
-struct PopUpRequest {
-  std::string endpoint;
-  FormFields fields;
-};
+// What a pop-up's Submit sends: its endpoint, its fields and its photos (ui/FormSend.h).
+using PopUpRequest = FormSubmission;
 
 template <typename Self>
 class PopUpScreen : public kit::ViewController {
@@ -244,19 +244,15 @@ class PopUpScreen : public kit::ViewController {
   }
 
   // What the pop-up holds now, as the content of the request its Submit would send: the
-  // pop-up's submitRequest(). A pop-up whose Submit sends more than those fields (a photo)
-  // declares its own.
-  RequestContent heldRequest() const {
-    const PopUpRequest request = static_cast<const Self&>(*this).submitRequest();
-    return RequestContent(request.endpoint).withFields(request.fields);
-  }
+  // pop-up's submitRequest(), its photos as their pixels.
+  RequestContent heldRequest() const { return static_cast<const Self&>(*this).submitRequest().content(); }
 
   // Sends Submit's form request, the pop-up's submitRequest(), by the forms' send path
-  // (ui/FormSend.h): while the same request is on its way the pop-up joins it (and is told so);
-  // the pop-up stays alive until `onReply` has run, and acts on itself (closing, handing its
-  // result on) only through `form`, which asks the pop-up's heldRequest() whether it still holds
-  // what it sent. A pop-up that was closed before its reply came reports nothing to the screen
-  // under it.
+  // (ui/FormSend.h): while the same request is on its way the pop-up joins it, while another of
+  // the same record is, it waits its turn (and is told either); the pop-up stays alive until
+  // `onReply` has run. `onReply` declares a success as what it does to the pop-up and what it
+  // tells the screens beneath, apart (form.succeeded), and says the outcome where form.sayOn
+  // says: a pop-up closed before its reply still tells the screens beneath, and is not acted on.
   void sendPopUpRequest(std::function<void(Self& self, const ServerReply& reply, const FormAnswer& form)> onReply) {
     auto self = sharedAs<Self>();
     PopUpRequest request = self->submitRequest();
@@ -266,12 +262,13 @@ class PopUpScreen : public kit::ViewController {
              });
   }
 
-  // The same for Submit's upload; only a success reaches `onSuccess` (the road shows the
-  // failures).
-  void uploadPopUpRequest(MultipartUpload upload,
+  // The same for Submit's upload, made from submitRequest() (its photos compressed at
+  // `quality`) and dressed as `look` is; only a success reaches `onSuccess` (the road shows the
+  // failures, where form.sayOn says).
+  void uploadPopUpRequest(MultipartUpload look, double quality,
                           std::function<void(Self& self, const UploadReply& reply, const FormAnswer& form)> onSuccess) {
     auto self = sharedAs<Self>();
-    uploadForm(SendingForm<Self>{self, &PopUpScreen::heldBy}, std::move(upload),
+    uploadForm(SendingForm<Self>{self, &PopUpScreen::heldBy}, self->submitRequest().upload(std::move(look), quality),
                [self, onSuccess = std::move(onSuccess)](const UploadReply& reply, const FormAnswer& form) {
                  onSuccess(*self, reply, form);
                });

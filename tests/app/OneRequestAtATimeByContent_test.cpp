@@ -184,18 +184,6 @@ struct Again {
   std::function<void(const CheckSameAgain& check)> reach;
 };
 
-// The pop-up the client screen's strip action `title` of the first row lays over the screen.
-template <typename PopUp>
-std::shared_ptr<PopUp> openFromStripAgain(ClientScreen& c, const std::string& title) {
-  auto& strip = c.stripOf(0);
-  for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
-    auto cell =
-        std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
-    if (cell && cell->lbTitle->text() == title) c.app.tapItem(strip, i);
-  }
-  return popUpOver<PopUp>(*c.client);
-}
-
 // The dashboard's shared picker opened by `open` on the transferable row, its first entry
 // chosen and submitted; cancelled, opened again on the same row, the same entry chosen and
 // submitted again.
@@ -237,7 +225,7 @@ const Again kAgain[] = {
                      [&] {
                        c.app.tap(*first->btnCancel);
                        c.app.advance(5.0);  // the pop-up opened again takes a later draw time
-                       again = openFromStripAgain<BatchPopUpVC>(c, "Batch Collect");
+                       again = c.openAgain<BatchPopUpVC>("Batch Collect");
                        if (again) submit(*again);
                      },
                      [&] {

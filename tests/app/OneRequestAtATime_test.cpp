@@ -69,6 +69,7 @@ void dashboardPicker(const std::function<void(AppHarness&, HomeVC&)>& open, cons
   AppHarness app;
   auto& picker = apptest::openDashboardPicker(app, open, list, entries);
   check(app, *picker.btnSubmit);
+  app.allowUnansweredRequests();  // the dashboard's reload after the success
 }
 
 // The collection pop-up from the client screen's "Collect" of a patient awaiting collection,
@@ -87,6 +88,7 @@ void collectFromClientScreen(bool photo, const DoubleTap& check) {
     c.app.settle();
   }
   check(c.app, *popUp->btnUpdate);
+  c.app.allowUnansweredRequests();  // the client screen's reload after the success
 }
 
 // The order detail of order 55, arrived, with its action `title` tapped; the pop-up it opened.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/ClientCell.h"
 #include "client/ClientVCFixture.h"
 #include "collection/ClientPopUpFixture.h"
 #include "collection/CollectionFixture.h"
@@ -70,6 +71,19 @@ struct ClientScreen : Reach<collectiontest::ClientPopUpTest> {
   using ClientPopUpTest::client;
   using ClientPopUpTest::openFromStrip;
   using ClientPopUpTest::stripOf;
+
+  // The pop-up the first row's strip action `title` lays over the screen, opened once more on the
+  // screen already shown; none when it opened none.
+  template <typename PopUp>
+  std::shared_ptr<PopUp> openAgain(const std::string& title) {
+    auto& strip = stripOf(0);
+    for (int i = 0; i < strip.numberOfItemsInSection(0); ++i) {
+      auto cell =
+          std::dynamic_pointer_cast<ClientStatusCell>(strip.cellForItemAtIndexPath(kit::IndexPath::forItem(i, 0)));
+      if (cell && cell->lbTitle->text() == title) app.tapItem(strip, i);
+    }
+    return client->children().empty() ? nullptr : std::dynamic_pointer_cast<PopUp>(client->children().back());
+  }
 };
 
 struct Map : Reach<maptest::MapFixture> {

@@ -112,6 +112,7 @@ const Correction kCorrections[] = {
        c.app.tapWheelDone(*popUp->txtFieldLocality);
        check({c.app, *popUp->txtFieldDrawTime, [&] { c.app.tap(*popUp->btnUpdate); },
               [&] { return popUp->parent() && c.client->navigationController(); }});
+       c.app.allowUnansweredRequests();  // the client screen's reloads
      }},
     {"the collection screen", "collectnewpatientsdata", "draw_date", true,
      [](const CheckCorrection& check) {
@@ -157,35 +158,72 @@ void answerOldest(AppHarness& app, const Correction& c) {
 
 }  // namespace
 
-// Submit at the time the form opened with, then the time corrected on its wheel and Submit
-// again: the corrected time goes too, and the first reply leaves the form with it.
-TEST(ReplyActsOnWhatItWasSentFor, ACorrectedTimeIsSentAndTheFirstReplyLeavesTheFormWithIt) {
+void setTime(const Corrected& form, int hour) {
+  form.app.openWheel(form.time);
+  form.app.turnTimeWheels(*std::dynamic_pointer_cast<kit::DatePicker>(form.time.inputView()), hour, 0);
+  form.app.tapWheelDone(form.time);
+}
+
+// Submit at 10:00, then the time corrected to 11:00 and Submit again while the first is on its
+// way: the correction waits its turn (the person is told), and goes once the first has landed,
+// so the server gets the two in the order they were made and keeps 11:00. The first reply is
+// said nowhere and leaves the form; the correction's own reply ends it.
+TEST(ReplyActsOnWhatItWasSentFor, ACorrectionWaitsItsTurnAndTheFormEndsOnItsOwnReply) {
   for (const Correction& c : kCorrections) {
     SCOPED_TRACE(c.name);
     bool checked = false;
     c.reach([&](const Corrected& form) {
       checked = true;
       AppHarness& app = form.app;
+      setTime(form, 10);
       form.send();
       ASSERT_EQ(sentCount(app, c), 1u);
-      const std::string opening = sentTime(app, c, 0);
-      app.openWheel(form.time);
-      app.turnTimeWheels(*std::dynamic_pointer_cast<kit::DatePicker>(form.time.inputView()), 11, 0);
-      app.tapWheelDone(form.time);
+      setTime(form, 11);
       const std::string shown = form.time.text();
       form.send();
-      ASSERT_EQ(sentCount(app, c), 2u) << "the corrected time was not sent";
-      EXPECT_NE(sentTime(app, c, 1), opening);
-      EXPECT_NE(sentTime(app, c, 1).find("11:00:00"), std::string::npos) << sentTime(app, c, 1);
+      EXPECT_EQ(sentCount(app, c), 1u) << "the correction raced the first to the server";
+      EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kWaitsItsTurnText);
 
       answerOldest(app, c);
+      EXPECT_FALSE(app.alert()) << "the first reply was said over a form that holds the correction";
+      EXPECT_NE(app.lastToast() ? app.lastToast()->message : "", "Done");
+      ASSERT_EQ(sentCount(app, c), 2u) << "the correction did not go once the first landed";
+      EXPECT_NE(sentTime(app, c, 0).find("10:00:00"), std::string::npos) << sentTime(app, c, 0);
+      EXPECT_NE(sentTime(app, c, 1).find("11:00:00"), std::string::npos) << sentTime(app, c, 1);
       acknowledge(app);
-      EXPECT_TRUE(form.open()) << "the first reply closed the form away from its corrected time";
+      EXPECT_TRUE(form.open()) << "the first reply closed the form away from its correction";
       EXPECT_EQ(form.time.text(), shown);
 
       answerOldest(app, c);
       acknowledge(app);
-      EXPECT_FALSE(form.open()) << "the corrected request's own reply did not end the form";
+      EXPECT_FALSE(form.open()) << "the correction's own reply did not end the form";
+      EXPECT_EQ(sentCount(app, c), 2u);
+    });
+    EXPECT_TRUE(checked) << "the form was not reached";
+  }
+}
+
+// Submit at 10:00, 11:00 submitted while it is on its way, then 10:00 again: the person last
+// chose 10:00, which is on its way, so 11:00 never goes; the first reply ends the form.
+TEST(ReplyActsOnWhatItWasSentFor, ACorrectionTurnedBackIsNeverSent) {
+  for (const Correction& c : kCorrections) {
+    SCOPED_TRACE(c.name);
+    bool checked = false;
+    c.reach([&](const Corrected& form) {
+      checked = true;
+      AppHarness& app = form.app;
+      setTime(form, 10);
+      form.send();
+      setTime(form, 11);
+      form.send();
+      setTime(form, 10);
+      form.send();
+      EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kStillBeingSentText);
+      answerOldest(app, c);
+      acknowledge(app);
+      EXPECT_FALSE(form.open()) << "the reply to what the form holds again did not end it";
+      ASSERT_EQ(sentCount(app, c), 1u) << "a correction turned back went to the server";
+      EXPECT_NE(sentTime(app, c, 0).find("10:00:00"), std::string::npos) << sentTime(app, c, 0);
     });
     EXPECT_TRUE(checked) << "the form was not reached";
   }
@@ -299,8 +337,9 @@ TEST(ReplyActsOnWhatItWasSentFor, TransferNotesEditedAfterSubmitStayOnThePicker)
   app.allowUnansweredRequests();
 }
 
-// A photo or a patient chosen on the collection screen after Update stays: the first reply's
-// alert says the collection went, and its "OK" leaves the screen with the change, to be sent.
+// A photo or a patient chosen on the collection screen after Update stays: the first reply is
+// said nowhere (the screen no longer holds what it answers) and leaves the screen with the
+// change, to be sent; the change's own reply says so and leaves.
 TEST(ReplyActsOnWhatItWasSentFor, ACollectionRowChangedAfterUpdateStaysOnTheScreen) {
   const std::pair<const char*, std::function<void(Rows&)>> changes[] = {
       {"a photo", [](Rows& r) { r.pickPhoto(0, collectiontest::photo(4, 4)); }},
@@ -314,12 +353,13 @@ TEST(ReplyActsOnWhatItWasSentFor, ACollectionRowChangedAfterUpdateStaysOnTheScre
     r.app.tap(*r.screen->btnUpdate);
     change(r);
     r.app.nextUpload("collectnewpatientsdata").reply(kOK);
-    EXPECT_TRUE(r.app.alert()) << "the first reply says what happened";
+    EXPECT_FALSE(r.app.alert()) << "a success said over a screen that no longer holds what it answers";
     acknowledge(r.app);
     EXPECT_EQ(r.app.topController(), r.screen) << "the screen left with the change";
     r.app.tap(*r.screen->btnUpdate);
     auto again = r.app.nextUpload("collectnewpatientsdata");
     again.reply(kOK);
+    EXPECT_TRUE(r.app.alert()) << "its own reply says what happened";
     acknowledge(r.app);
     EXPECT_NE(r.app.topController(), r.screen) << "its own reply's OK leaves the screen";
   }

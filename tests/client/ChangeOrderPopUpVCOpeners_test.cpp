@@ -98,6 +98,8 @@ TEST_F(CollectFromClientScreenTest, ThePatientsOrdersAreCollectedAndOkLeavesTheC
   EXPECT_EQ(upload.part("statusnotes")->data, "All three tubes");
   EXPECT_EQ(upload.part("latitude")->data, "45.0");
   upload.reply({{"status", "OK"}, {"message", "Orders collected"}});
+  // The client screen asks for its patients again at once: the orders are collected on the server.
+  app.nextRequest("patientslist").reply(clienttest::patientsReply({clienttest::patientRow()}));
   app.tapAlertAction("OK");
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"ViewController"})) << "the client screen is left";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/FormSend.h"
+
 #include <any>
 #include <memory>
 #include <optional>
@@ -409,8 +411,10 @@ const UploadFailure kUploadFailures[] = {
        u.reply({{"status", "FAILED"}});
      },
      std::nullopt, nullptr},
-    {"not JSON", [](const testsupport::UploadSeen& u) { u.replyRaw("<html>502</html>"); }, std::nullopt, nullptr},
-    {"transport", [](const testsupport::UploadSeen& u) { u.failTransport(); }, std::nullopt, nullptr},
+    {"not JSON", [](const testsupport::UploadSeen& u) { u.replyRaw("<html>502</html>"); },
+     ToastSeen{kUnreadableAnswerText, 3.0, kit::ToastPosition::centre}, nullptr},
+    {"transport", [](const testsupport::UploadSeen& u) { u.failTransport(); },
+     ToastSeen{kNoAnswerText, 3.0, kit::ToastPosition::centre}, nullptr},
     {"encoding", [](const testsupport::UploadSeen& u) { u.failEncoding("disk full"); },
      ToastSeen{"disk full", 3.0, kit::ToastPosition::centre}, "multipart upload encodingError: disk full"},
 };

@@ -52,7 +52,7 @@ TEST_F(AddPatientTest, ChecksFirstNameThenBirthDateThenGenderAndSendsNothingUnti
   app.allowUnansweredRequests();
 }
 
-TEST_F(AddPatientTest, AnAddedPatientFillsTheRowItWasOpenedForButIsNotOfferedByThePicker) {
+TEST_F(AddPatientTest, AnAddedPatientFillsTheRowItWasOpenedForAndIsOfferedByThePicker) {
   open();
   app.tap(*screen->btnAddRow);
   choosePatient(1, 1);
@@ -76,7 +76,8 @@ TEST_F(AddPatientTest, AnAddedPatientFillsTheRowItWasOpenedForButIsNotOfferedByT
   EXPECT_TRUE(screen->children().empty()) << "the closed pop-up leaves the screen";
   EXPECT_TRUE(gone.expired());
   app.tap(*cell(0)->btnPatient);
-  EXPECT_EQ(wheel()->numberOfRowsInComponent(0), 3);
+  ASSERT_EQ(wheel()->numberOfRowsInComponent(0), 4) << "the patient the server added is not offered";
+  EXPECT_EQ(wheel()->titleForRow(3, 0), "Dora Quist");
   app.tapAlertAction("Cancel");
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/FormSend.h"
+
 #include "collection/CollectionFixture.h"
 #include "kit/net/JPEG.h"
 #include "kit/ui/NavigationController.h"
@@ -111,9 +113,9 @@ TEST_F(ThreeRowCollection, AFailedOrOfflineUploadLeavesEveryRowAndSendsTheSameAg
        },
        std::nullopt},
       {"transport failure", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").failTransport(); },
-       std::nullopt},
+       ToastSeen{kNoAnswerText, 3.0}},
       {"not JSON", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").replyRaw("<html>502</html>"); },
-       std::nullopt},
+       ToastSeen{kUnreadableAnswerText, 3.0}},
       {"body not built", [](AppHarness& a) { a.nextUpload("collectnewpatientsdata").failEncoding("disk full"); },
        ToastSeen{"disk full", 3.0}},
   };

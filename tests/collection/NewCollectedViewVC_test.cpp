@@ -246,7 +246,7 @@ TEST_F(MissedDrawTest, RowActionsReachTheRowUnderTheButtonAndTheirAnswersComeBac
   EXPECT_EQ(screen->ten_patient_Array[0]->patientId, "40");
   EXPECT_EQ(cell(0)->txtFieldPatientName->text(), "Dee Marsh");
   EXPECT_EQ(screen->pId, 40);
-  EXPECT_EQ(screen->patientList_Array.size(), 3u) << "the wheel does not offer the new patient";
+  EXPECT_EQ(screen->patientList_Array.size(), 4u) << "the wheel does not offer the new patient";
   EXPECT_TRUE(screen->children().empty()) << "the closed tube and add-patient pop-ups left the screen";
 
   // The birth-date wheel writes only the row's field.

@@ -7,6 +7,7 @@
 
 #include "collection/DropOffVC.h"
 #include "dashboard/HomeVCFixture.h"
+#include "dashboard/PopUpVC.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/maps/MapItem.h"
 #include "kit/ui/Application.h"
@@ -91,6 +92,9 @@ TEST(HomeVCActions, EveryOpeningOfTheStatusPopUpSetsExactlyItsKind) {
     ASSERT_EQ(home.children().size(), 1u);
     auto popup = home.children()[0];
     EXPECT_STREQ(popup->className(), "PopUpVC");
+    if (auto status = std::dynamic_pointer_cast<PopUpVC>(popup)) {
+      EXPECT_EQ(status->clientId(), std::string(c.storedClient) == "kept" ? "" : c.storedClient) << "its client";
+    }
     EXPECT_EQ(popup->view()->superview(), home.view());
     EXPECT_EQ(popup->view()->frame(), home.view()->frame());
     answerReasonsIfAsked(app);
@@ -235,16 +239,28 @@ TEST(HomeVCActions, LogoutAsksThenSignsOutAndShowsTheLoginScreen) {
 
 // ---- Directions once en route is confirmed
 
+namespace {
+
+// Taps the en route button of row `row`, submits the pop-up it opens and answers "OK".
+void confirmEnRoute(AppHarness& app, HomeVC& home, int row) {
+  app.tap(*cellAt(home, row).btnStatusChanged);
+  ASSERT_FALSE(home.children().empty()) << "no status pop-up";
+  auto popUp = std::dynamic_pointer_cast<PopUpVC>(home.children().back());
+  ASSERT_TRUE(popUp);
+  app.tap(*popUp->btnSubmit);
+  app.nextRequest("dashboardclientorderstatus").reply({{"status", "OK"}, {"message", "Status updated"}});
+  app.settle();
+}
+
+}  // namespace
+
 TEST(HomeVCActions, EnRouteConfirmedOpensDrivingDirectionsFromTheDashboardsPosition) {
   MapsRecorder maps;
   AppHarness app;
   app.location().setAuthorizationStatus(kit::AuthorizationStatus::authorizedAlways);
   app.location().setLastKnownLocation(kit::Location{kit::Coordinate{45.5, 7.25}});
   auto& home = launchDashboard(app, dashboard({stop("1", "0"), stop("2", "2", {{"address", "9 Elm Road, Turin"}})}));
-  app.tap(*cellAt(home, 1).btnStatusChanged);
-
-  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
-  app.settle();
+  confirmEnRoute(app, home, 1);
   auto pending = app.geocoder().pending();
   ASSERT_FALSE(pending.empty());
   EXPECT_EQ(pending.back().kind, kit::FakeGeocodingService::Request::Kind::forward);
@@ -275,9 +291,7 @@ TEST(HomeVCActions, AnAddressTheGeocoderCannotPlaceOpensNoDirectionsButReloads) 
   MapsRecorder maps;
   AppHarness app;
   auto& home = launchDashboard(app, dashboard({stop("1", "2")}));
-  app.tap(*cellAt(home, 0).btnStatusChanged);
-  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
-  app.settle();
+  confirmEnRoute(app, home, 0);
   app.geocoder().fail(app.geocoder().pendingCount() - 1, {kit::GeocodeError::Code::noResult, "no result"});
   app.settle();
   EXPECT_TRUE(maps.opened.empty());
@@ -289,10 +303,8 @@ TEST(HomeVCActions, AnEmptyAddressAtEnRouteToastsReloadsAndKeepsTheRow) {
   MapsRecorder maps;
   AppHarness app;
   auto& home = launchDashboard(app, dashboard({stop("1", "2", {{"address", ""}})}));
-  app.tap(*cellAt(home, 0).btnStatusChanged);
   const size_t geocodings = app.geocoder().history().size();
-  kit::NotificationCenter::defaultCenter().post(NotificationName::enRoute);
-  app.settle();
+  confirmEnRoute(app, home, 0);
   EXPECT_EQ(app.lastToast(), (ToastSeen{"Address should not be nil", 0.8, kit::ToastPosition::centre}));
   EXPECT_EQ(app.geocoder().history().size(), geocodings);
   EXPECT_EQ(home.selectedEnRouteTab, 0);

@@ -224,6 +224,8 @@ TEST(HomeVCTransfer, AResultWithoutMessageLeavesThePickerAsItWas) {
   EXPECT_FALSE(app.alert());
   EXPECT_TRUE(picker().isShown());
   EXPECT_EQ(picker().dataSource.size(), 2u);
+  // The dashboard asks for what the server now holds all the same.
+  app.nextRequest("dashboardorders").reply(threeStops());
   EXPECT_FALSE(app.overlayRunning());
 
   // ... and it can be submitted again.

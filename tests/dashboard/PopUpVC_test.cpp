@@ -18,6 +18,7 @@
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
+#include "ui/FormSend.h"
 #include "ui/PopUpAppearance.h"
 #include "ui/RejectReason.h"
 
@@ -58,12 +59,13 @@ class PopUpVCTest : public ::testing::Test {
   }
 
   // Opens the pop-up the way the dashboard does: the flag of `kind` (none: no flag), then the
-  // pop-up from the storyboard laid over the screen.
+  // pop-up from the storyboard, for the stored client, laid over the screen.
   PopUpVC& open(std::optional<PopUpKind> kind) {
     if (kind) requestPopUpKind(*kind);
     popUp = kit::Storyboard::named("Main").instantiate<PopUpVC>("PopUpVC");
     EXPECT_TRUE(popUp) << "\"PopUpVC\" is not registered in the storyboard \"Main\"";
     if (!popUp) throw std::runtime_error("no PopUpVC");
+    popUp->clientID = app.defaults().stringForKey(SessionKey::clientId).value_or("");
     addPopUpAsChild(*host, popUp);
     app.settle();
     return *popUp;
@@ -509,15 +511,19 @@ TEST_F(PopUpVCTest, OfflineAtSubmitShowsTheAlertSendsNothingAndAllowsARetry) {
   EXPECT_EQ(posted, std::vector<std::string>{"Arrived"});
 }
 
+// No answer, or one that cannot be read, is said once over the pop-up, which stays for another try.
 TEST_F(PopUpVCTest, TransportFailuresAndUnreadableRepliesLeaveThePopUpOpenForAnotherTry) {
   auto& pop = open(PopUpKind::acceptClient);
   app.tap(*pop.btnSubmit);
   app.nextRequest("dashboardclientorderstatus").failTransport();
+  EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kNoAnswerText);
   app.tap(*pop.btnSubmit);
   app.nextRequest("dashboardclientorderstatus").replyRaw("<html>502</html>");
+  EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kUnreadableAnswerText);
+  const size_t toasts = app.toasts().size();
   app.tap(*pop.btnSubmit);
   app.nextRequest("dashboardclientorderstatus").reply(nlohmann::json::object());
-  EXPECT_TRUE(app.toasts().empty());
+  EXPECT_EQ(app.toasts().size(), toasts) << "a reply without a status is said as before: not at all";
   EXPECT_TRUE(posted.empty());
   EXPECT_FALSE(app.overlayRunning());
   app.advance(0.25);

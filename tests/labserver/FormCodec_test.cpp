@@ -137,6 +137,41 @@ TEST(MultipartForm, QuotedBoundaryAndPreambleAreAccepted) {
   EXPECT_EQ(asPairs(form.fields), (std::vector<std::pair<std::string, std::string>>{{"x", "1"}}));
 }
 
+// A boundary that is missing and one that is too long are refused, each saying which.
+TEST(MultipartForm, TheBoundaryIsMissingOrTooLongEachWithItsOwnMessage) {
+  const std::string longest(kMaxBoundaryBytes, 'b');
+  const std::string tooLong = longest + "b";
+  auto formWith = [](const std::string& boundary) {
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" + boundary + "--";
+  };
+  const std::string missing = "Missing multipart boundary";
+  const std::string tooLongMessage = "Multipart boundary longer than 200 characters";
+  const struct {
+    std::string contentType;
+    std::string body;
+    std::string error;
+  } cases[] = {
+      {multipartType(longest), formWith(longest), ""},
+      {"multipart/form-data; boundary=\"" + longest + "\"", formWith(longest), ""},
+      {multipartType(tooLong), formWith(tooLong), tooLongMessage},
+      {"multipart/form-data; boundary=\"" + tooLong + "\"", formWith(tooLong), tooLongMessage},
+      {multipartType(std::string(100'000, 'b')), formWith("b"), tooLongMessage},
+      {"multipart/form-data", formWith("b"), missing},
+      {"multipart/form-data; boundary=", formWith("b"), missing},
+      {"multipart/form-data; boundary=\"\"", formWith("b"), missing},
+      {"text/plain; boundary=b", formWith("b"), missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType.substr(0, 60));
+    MultipartForm form = parseMultipart(c.contentType, c.body);
+    EXPECT_EQ(form.error, c.error);
+    EXPECT_EQ(multipartBoundary(c.contentType).has_value(), c.error.empty());
+    if (c.error.empty()) {
+      EXPECT_EQ(asPairs(form.fields), (std::vector<std::pair<std::string, std::string>>{{"a", "1"}}));
+    }
+  }
+}
+
 // A form arrives from a connection cut anywhere: read in pieces of every small size, it comes
 // out as read whole, good or bad, and a file part's bytes reach the sink as they come.
 TEST(MultipartForm, ReadInPiecesItComesOutAsReadWhole) {

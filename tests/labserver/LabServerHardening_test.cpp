@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,27 +19,6 @@ namespace {
 
 using Hardening = LabServerTest;
 using Clock = std::chrono::steady_clock;
-
-// `piece` written `times` over, gzip-compressed as it goes (so a bomb never sits in memory whole).
-std::string gzipped(const std::string& piece, size_t times = 1) {
-  z_stream zs{};
-  deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  std::string out;
-  char buffer[64 * 1024];
-  for (size_t i = 0; i < times; ++i) {
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    zs.avail_in = static_cast<uInt>(piece.size());
-    int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      zs.next_out = reinterpret_cast<Bytef*>(buffer);
-      zs.avail_out = sizeof buffer;
-      deflate(&zs, flush);
-      out.append(buffer, sizeof buffer - zs.avail_out);
-    } while (zs.avail_out == 0);
-  }
-  deflateEnd(&zs);
-  return out;
-}
 
 TEST_F(Hardening, ACompressedBodyIsBoundedAfterItsInflation) {
   // Well under the limit compressed, 64 MB once inflated.

@@ -120,6 +120,7 @@ TEST_F(BadInput, EveryKindGetsAJsonRefusalAndTheServerKeepsServing) {
     std::string contentType;
     std::string body;
     int httpStatus;
+    std::string message = {};  // when it matters which refusal it is
   };
   const Case cases[] = {
       {"unknown endpoint", "POST", "/api/tavu/launchrocket", form, "tech_id=101", 404},
@@ -130,7 +131,11 @@ TEST_F(BadInput, EveryKindGetsAJsonRefusalAndTheServerKeepsServing) {
        "--XX\r\nContent-Disposition: form-data; name=\"tech_id\"\r\n\r\n101\r\n--XX\r\nContent-Disposition: form-data; "
        "name=\"image\"; filename=\"a.jpg\"\r\n\r\n\xFF\xD8\xFF",
        400},
-      {"multipart without boundary", "POST", "/api/tavu/storemessage", "multipart/form-data", "--XX--", 400},
+      {"multipart without boundary", "POST", "/api/tavu/storemessage", "multipart/form-data", "--XX--", 400,
+       "Malformed multipart body: Missing multipart boundary"},
+      {"multipart with an over-long boundary", "POST", "/api/tavu/storemessage",
+       "multipart/form-data; boundary=" + std::string(201, 'X'), "--" + std::string(201, 'X') + "--", 400,
+       "Malformed multipart body: Multipart boundary longer than 200 characters"},
       {"unsupported body type", "POST", "/api/tavu/dashboardorders", "application/json", "{\"tech_id\":\"101\"}", 415},
       {"unknown technician", "POST", "/api/tavu/dashboardorders", form, "tech_id=999", 200},
       {"technician id that is not a number", "POST", "/api/tavu/dashboardorders", form, "tech_id=abc", 200},
@@ -155,6 +160,9 @@ TEST_F(BadInput, EveryKindGetsAJsonRefusalAndTheServerKeepsServing) {
     EXPECT_TRUE(reply["status"].is_string()) << c.what;
     EXPECT_NE(reply["status"], "OK") << c.what;
     EXPECT_TRUE(reply["message"].is_string()) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(reply["message"], c.message) << c.what;
+    }
   }
   // Refused requests changed nothing and the server still answers.
   EXPECT_EQ(dashboardRowOf("101", "2006")["status"], "0");

@@ -426,7 +426,8 @@ TEST_F(DayFlow, AMissedDrawMovesItsOrderToTheChosenTechniciansDay) {
   EXPECT_EQ(detail["Other_Information"]["Warning"], "Missed draw, handed to Marcus Ortega");
   EXPECT_EQ(post("order_records_details", {{"tech_id", "101"}, {"order_id", "10005"}})["status"], "FAIL");
   EXPECT_FALSE(dashboardRowOf("101", "2002").is_null()) << "the client's other orders stay";
-  EXPECT_EQ(post("misseddraworders", report)["status"], "FAIL") << "the order is no longer Dana's";
+  EXPECT_EQ(post("misseddraworders", report)["message"], "Missed draw already reported")
+      << "the same report again, though the order is no longer Dana's";
 
   Fields toNobody = report;
   toNobody[0] = {"tech_id", "102"};

@@ -277,31 +277,33 @@ TEST(RequestInFlight, OnlyTheSameStateChangeIsJoinedFromWhicheverScreen) {
   }
 }
 
-// A send that prepares its parts first is on its way from the tap: what asks for the same
-// upload meanwhile joins it, and hears its reply once the road has sent it. Dropped before it
-// was sent (the session shutting down), it lets the request go again.
-TEST(RequestInFlight, AFlightDepartedAheadIsJoinedWhileItPrepares) {
+// A send that prepares its parts first is asked for at the tap: what asks for the same upload
+// meanwhile joins it, and hears its reply once the road has sent it. Dropped before it was sent
+// (the session shutting down), it lets the request go again.
+TEST(RequestInFlight, AFlightAskedForAheadIsJoinedWhileItPrepares) {
   AppHarness app;
   app.launchSignedOut();
   auto& screen = *app.topController();
   auto other = std::make_shared<testsupport::StandInScreen>("Other");
   const auto content = RequestContent("collectnewpatientsdata").withFields({{"tech_id", "7"}});
-  auto flight = RequestFlight::depart(content);
-  auto joined = RequestFlight::onItsWay(content);
-  ASSERT_EQ(joined, flight) << "while the photos are prepared";
+  std::shared_ptr<RequestFlight> preparing;
   auto sent = std::make_shared<Sent>();
   auto waited = std::make_shared<Sent>();
-  MultipartUpload waiting;
-  waiting.onJoined = [waited] { ++waited->joined; };
-  joinUpload(*other, *joined, std::move(waiting), [waited](const UploadReply&) { ++waited->handled; });
-  joined.reset();
+  askForUpload(
+      screen, content, [&](const std::shared_ptr<RequestFlight>& flight) { preparing = flight; },
+      [sent](const RequestOutcome& outcome) { sent->handled += outcome.ending == RequestOutcome::Ending::reply; }, {});
+  ASSERT_TRUE(preparing) << "it goes at once, to prepare";
+  EXPECT_TRUE(onItsWay(content)) << "while the photos are prepared";
+  askForUpload(
+      *other, content, [](const std::shared_ptr<RequestFlight>&) { ADD_FAILURE() << "the same upload went twice"; },
+      [waited](const RequestOutcome& outcome) { waited->handled += outcome.ending == RequestOutcome::Ending::reply; },
+      {.onJoined = [waited] { ++waited->joined; }});
   EXPECT_EQ(waited->joined, 1);
   MultipartUpload upload;
   upload.endpoint = "collectnewpatientsdata";
   upload.parameters = {{"tech_id", "7"}};
-  upload.flight = flight;
-  flight.reset();
-  uploadMultipart(screen, std::move(upload), [sent](const UploadReply&) { ++sent->handled; });
+  sendUploadAs(preparing, screen.weak_from_this(), std::move(upload));
+  preparing.reset();
   app.settle();
   EXPECT_TRUE(onItsWay(content));
   app.nextUpload("collectnewpatientsdata").reply({{"status", "OK"}});
@@ -309,6 +311,129 @@ TEST(RequestInFlight, AFlightDepartedAheadIsJoinedWhileItPrepares) {
   EXPECT_EQ(waited->handled, 1);
   EXPECT_FALSE(onItsWay(content));
 
-  RequestFlight::depart(content).reset();
+  RequestFlight::ask(content, {}).reset();
   EXPECT_FALSE(onItsWay(content)) << "a flight dropped unsent lets the request go";
+}
+
+// ---- Lanes: the requests of one record take turns
+
+namespace {
+
+// A batch collection of order 55 at `time`, as a form names it.
+FormFields batchAt(const char* time) {
+  return {naming("order_id", "55"), {"drawdate", time}, filledIn("latitude", "45.07")};
+}
+
+struct Asked {
+  std::string turns;  // one letter an ask: g goes, j joins, w waits its turn
+  std::string heard;  // one entry an outcome heard: the draw time it answered, then "+" when followed
+  std::vector<std::string> answered;
+};
+
+void ask(AppHarness& app, kit::ViewController& screen, const FormFields& fields, const std::shared_ptr<Asked>& asked) {
+  const auto content = RequestContent("batchcollectdata").withFields(fields);
+  sendFormRequestHearing(
+      screen, "batchcollectdata", fields,
+      [asked](const RequestOutcome& outcome) {
+        asked->heard += outcome.reply ? outcome.reply->text("drawdate").value_or("?") : "-";
+        asked->heard += outcome.followed ? "+ " : " ";
+        asked->answered.push_back(outcome.answers);
+      },
+      {.onJoined = [asked] { asked->turns += 'j'; }, .onWaitsItsTurn = [asked] { asked->turns += 'w'; }});
+  if (asked->turns.empty() || asked->turns.back() == ' ') asked->turns += 'g';
+  asked->turns += ' ';
+  app.settle();
+}
+
+// Answers the oldest batch request with the time it carried.
+std::string answer(AppHarness& app) {
+  auto request = app.nextRequest("batchcollectdata");
+  const std::string time = request.field("drawdate").value_or("?");
+  request.reply({{"status", "OK"}, {"drawdate", time}});
+  return time;
+}
+
+}  // namespace
+
+// The requests of one record reach the server in the order they were asked for, one at a time:
+// a different one waits its turn, the latest waiting takes an earlier one's place, one equal to
+// what is on its way with nothing waiting (or after a change turned back) joins it, and each that
+// asked hears the outcome of the request that answers what it last asked for, told when a later
+// one follows.
+TEST(RequestInFlight, TheRequestsOfOneRecordTakeTurnsAndTheLastAskedIsTheLastSent) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> asks;  // draw times, from screens "1" and "2" alternately when `twoScreens`
+    bool twoScreens;
+    std::vector<const char*> sent;  // the times the server gets, in order
+    const char* turns;
+  };
+  const Case cases[] = {
+      {"the same request again", {"10", "10"}, false, {"10"}, "g j "},
+      {"a correction waits its turn", {"10", "11"}, false, {"10", "11"}, "g w "},
+      {"a correction turned back joins the first", {"10", "11", "10"}, false, {"10"}, "g w j "},
+      {"the latest correction takes the waiting one's place", {"10", "11", "12"}, false, {"10", "12"}, "g w w "},
+      {"a correction asked again joins the waiting one", {"10", "11", "11"}, false, {"10", "11"}, "g w j "},
+      {"from a pop-up opened again", {"10", "11"}, true, {"10", "11"}, "g w "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness app;
+    app.launchSignedOut();
+    auto one = std::make_shared<testsupport::StandInScreen>("One");
+    auto two = std::make_shared<testsupport::StandInScreen>("Two");
+    auto asked = std::make_shared<Asked>();
+    for (size_t i = 0; i < c.asks.size(); ++i) {
+      ask(app, c.twoScreens && i % 2 ? *two : *one, batchAt(c.asks[i]), asked);
+    }
+    EXPECT_EQ(asked->turns, c.turns);
+    EXPECT_EQ(app.requests("batchcollectdata").size(), 1u) << "only one at a time goes";
+    std::vector<std::string> sent;
+    while (app.unansweredRequestCount() > 0) sent.push_back(answer(app));
+    EXPECT_EQ(sent, std::vector<std::string>(c.sent.begin(), c.sent.end()));
+    // Whoever asked hears the last request once, and an earlier one as followed.
+    ASSERT_FALSE(asked->answered.empty());
+    EXPECT_EQ(asked->heard.substr(asked->heard.size() - 3), std::string(c.sent.back()) + " ");
+    if (c.sent.size() > 1) EXPECT_EQ(asked->heard.substr(0, 4), std::string(c.sent.front()) + "+ ");
+  }
+}
+
+// Records are lanes of their own: another order's collection, and a request that names no record
+// (a message, a new patient), go at once beside one on its way. However the one on its way ends,
+// the waiting one goes; dropped unsent, it takes the waiting one with it.
+TEST(RequestInFlight, OtherRecordsGoAtOnceAndTheWaitingOneGoesHoweverTheFirstEnded) {
+  for (Ending ending : {Ending::okReply, Ending::refusedReply, Ending::unreadableReply, Ending::transportFailure}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    AppHarness app;
+    app.launchSignedOut();
+    auto& screen = *app.topController();
+    auto asked = std::make_shared<Asked>();
+    ask(app, screen, batchAt("10"), asked);
+    ask(app, screen, batchAt("11"), asked);
+    ask(app, screen, {naming("order_id", "56"), {"drawdate", "12"}}, asked);
+    auto sent = std::make_shared<Sent>();
+    send(app, screen, Road::form, {"storemessage", {{"message", "a"}}}, sent);
+    send(app, screen, Road::form, {"storemessage", {{"message", "b"}}}, sent);
+    EXPECT_EQ(asked->turns, "g w g ");
+    EXPECT_EQ(app.requests("batchcollectdata").size(), 2u);
+    EXPECT_EQ(app.requests("storemessage").size(), 2u);
+    end(app, Road::form, "batchcollectdata", ending);
+    ASSERT_EQ(app.requests("batchcollectdata").size(), 3u) << "the waiting one did not go";
+    EXPECT_EQ(app.requests("batchcollectdata").back().field("drawdate"), "11");
+    app.allowUnansweredRequests();
+  }
+  AppHarness app;
+  app.launchSignedOut();
+  const auto first = RequestContent("batchcollectdata").withFields(batchAt("10"));
+  const auto second = RequestContent("batchcollectdata").withFields(batchAt("11"));
+  auto flight = RequestFlight::ask(first, {});
+  bool wentAfter = false;
+  auto waiting = RequestFlight::ask(second, [&](const std::shared_ptr<RequestFlight>&) { wentAfter = true; });
+  EXPECT_EQ(waiting->turn(), RequestFlight::Turn::waitsItsTurn);
+  waiting.reset();
+  flight.reset();
+  EXPECT_FALSE(wentAfter);
+  EXPECT_FALSE(onItsWay(first));
+  EXPECT_FALSE(onItsWay(second)) << "what waited behind a dropped flight is dropped with it";
+  EXPECT_EQ(RequestFlight::ask(second, {})->turn(), RequestFlight::Turn::goes);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "dashboard/HomeVC.h"
@@ -9,6 +10,7 @@
 #include "model/SessionKeys.h"
 #include "session/LoginVC.h"
 #include "support/AppHarness.h"
+#include "ui/FormSend.h"
 
 using testsupport::AlertSeen;
 using testsupport::AppHarness;
@@ -143,14 +145,18 @@ TEST(LoginVC, RefusedLoginShowsTheMessageStoresNothingAndKeepsWhatWasTyped) {
   EXPECT_EQ(app.top<LoginVC>().txtFieldPwsd->text(), "wrong");
 }
 
-TEST(LoginVC, UnreadableReplyOrTransportFailureEndsTheOverlayAndShowsNothing) {
+// No sign-in and nothing stored; the person is told once that no answer came, or that it could
+// not be read.
+TEST(LoginVC, UnreadableReplyOrTransportFailureEndsTheOverlayAndSaysSoOnce) {
   const std::string nestedTooDeep = R"({"status":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}";
-  const std::pair<const char*, std::function<void(const testsupport::RequestSeen&)>> answers[] = {
-      {"HTML page", [](const auto& request) { request.replyRaw("<html>502 Bad Gateway</html>", 502); }},
-      {"nested 50,000 levels deep", [&](const auto& request) { request.replyRaw(nestedTooDeep); }},
-      {"transport failure", [](const auto& request) { request.failTransport(); }},
+  const std::tuple<const char*, std::function<void(const testsupport::RequestSeen&)>, const char*> answers[] = {
+      {"HTML page", [](const auto& request) { request.replyRaw("<html>502 Bad Gateway</html>", 502); },
+       kUnreadableAnswerText},
+      {"nested 50,000 levels deep", [&](const auto& request) { request.replyRaw(nestedTooDeep); },
+       kUnreadableAnswerText},
+      {"transport failure", [](const auto& request) { request.failTransport(); }, kNoAnswerText},
   };
-  for (const auto& [name, answer] : answers) {
+  for (const auto& [name, answer, said] : answers) {
     SCOPED_TRACE(name);
     AppHarness app;
     app.usePlaceholderFor("HomeVC");
@@ -158,7 +164,8 @@ TEST(LoginVC, UnreadableReplyOrTransportFailureEndsTheOverlayAndShowsNothing) {
     signIn(app, "dana@lab.example", "secret");
     answer(app.nextRequest("checklogin"));
     EXPECT_FALSE(app.overlayRunning());
-    EXPECT_FALSE(app.lastToast());
+    ASSERT_EQ(app.toasts().size(), 1u);
+    EXPECT_EQ(app.toasts().back().message, said);
     EXPECT_EQ(app.alert(), nullptr);
     expectNothingStored(app);
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Responder.h"
 #include "kit/ui/TextField.h"
 #include "support/AppHarness.h"
 #include "ui/Controls.h"
@@ -19,7 +21,10 @@ using testsupport::AppHarness;
 
 // A pop-up with one field, whose value counts once its editing has ended, and a Submit that
 // sends it; the reply closes the pop-up while it still holds what it sent.
-class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
+class NotePopUp : public PopUpScreen<NotePopUp>,
+                  public kit::TextFieldDelegate,
+                  public kit::PickerViewDataSource,
+                  public kit::PickerViewDelegate {
  public:
   const char* className() const override { return "NotePopUp"; }
   std::shared_ptr<kit::View> card;
@@ -35,11 +40,12 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
 
   void loadView() override {
     field = makeTextField("Note");
+    choice = makeTextField("Choice");
     auto parts = buildPopUp({.className = "NotePopUpView",
                              .layOut = layOut,
                              .title = PopUpTitle{.text = "Note"},
                              .submit = &NotePopUp::btnSubmitAction},
-                            {field});
+                            {field, choice});
     card = parts.card;
     title = parts.title;
     btnCancel = parts.cancel;
@@ -47,6 +53,10 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
     field->setDelegate(sharedAs<kit::TextFieldDelegate>());
   }
   void popUpDidLoad() override {
+    wheel = kit::View::make<kit::PickerView>();
+    wheel->setDataSource(sharedAs<kit::PickerViewDataSource>());
+    wheel->setDelegate(sharedAs<kit::PickerViewDelegate>());
+    choice->setInputView(wheel);
     ++setUps;
     dimmedBeforeSetUp = view()->backgroundColor() == kit::Color::black().withAlpha(0.6);
   }
@@ -55,18 +65,29 @@ class NotePopUp : public PopUpScreen<NotePopUp>, public kit::TextFieldDelegate {
   void btnSubmitAction() {
     sendPopUpRequest([](NotePopUp& self, const ServerReply&, const FormAnswer& form) {
       ++self.replies;
-      form.act([&] {
-        ++self.acted;
-        self.closePopUp();
-      });
+      self.saidOn = form.sayOn(true);
+      form.succeeded({.onTheForm =
+                          [&] {
+                            ++self.acted;
+                            self.closePopUp();
+                          },
+                      .serverNowHolds = [&] { ++self.told; }});
     });
   }
+  int told = 0;
+  std::weak_ptr<kit::ViewController> saidOn;  // weakly: the pop-up itself, often
+  // A wheel of two rows, as the field's keyboard; what it shows counts only once chosen.
+  std::shared_ptr<kit::TextField> choice;
+  std::shared_ptr<kit::PickerView> wheel;
+  int numberOfComponentsInPickerView(kit::PickerView&) override { return 1; }
+  int pickerViewNumberOfRowsInComponent(kit::PickerView&, int) override { return 2; }
 
  private:
   static void layOut(NotePopUp& o, kit::View& root) {
     PopUpColumn column(350, 20);
     column.row(*o.title, 24, 8);
     column.row(*o.field, 40, 16);
+    column.row(*o.choice, 40, 16);
     column.buttonPair(*o.btnCancel, *o.btnSubmit);
     o.card->setFrame(centredCard(root.bounds(), 20, 350, column.y() + 20));
   }
@@ -91,8 +112,8 @@ class PopUpScreenTest : public ::testing::Test {
 
 TEST_F(PopUpScreenTest, LaysTheTitleTheRowsAndCancelThenSubmitOnARoundedCardOverTheDim) {
   ASSERT_EQ(popUp->view()->subviews(), (std::vector<std::shared_ptr<kit::View>>{popUp->card}));
-  EXPECT_EQ(popUp->card->subviews(),
-            (std::vector<std::shared_ptr<kit::View>>{popUp->title, popUp->field, popUp->btnCancel, popUp->btnSubmit}));
+  EXPECT_EQ(popUp->card->subviews(), (std::vector<std::shared_ptr<kit::View>>{popUp->title, popUp->field, popUp->choice,
+                                                                              popUp->btnCancel, popUp->btnSubmit}));
   EXPECT_EQ(popUp->title->text(), "Note");
   EXPECT_EQ(popUp->btnCancel->currentTitle(), "Cancel");
   EXPECT_EQ(popUp->btnSubmit->currentTitle(), "Submit");
@@ -127,24 +148,42 @@ TEST_F(PopUpScreenTest, CancelClosesThePopUpAndSendsNothing) {
   EXPECT_TRUE(app.requests().empty());
 }
 
-// A reply acts on the pop-up only while it is open and holds what it sent: a pop-up cancelled
-// meanwhile, or holding a change, is left as the person left it.
-TEST(PopUpScreen, AReplyLeavesAPopUpCancelledOrChangedSinceItsSubmit) {
+// A success acts on the pop-up only while it is open, holds what it sent and has no wheel turned
+// away from what it showed: a pop-up cancelled meanwhile, holding a change or being changed on a
+// wheel, is left as the person left it. What the success tells the screens beneath is told
+// whatever became of the pop-up, and it is said over the pop-up that takes it, over the screen
+// the person has before them once the pop-up is gone, and nowhere while the pop-up is changed.
+TEST(PopUpScreen, ASuccessReachesTheScreensBeneathAndActsOnlyOnAPopUpThatStillHoldsWhatItSent) {
+  enum class Said { popUp, host, nowhere };
   struct Case {
     const char* name;
     std::function<void(AppHarness&, NotePopUp&)> meanwhile;
     bool acts;
     bool staysOpen;
+    Said said;
   };
   const Case cases[] = {
-      {"nothing", [](AppHarness&, NotePopUp&) {}, true, false},
-      {"cancelled", [](AppHarness& app, NotePopUp& p) { app.tap(*p.btnCancel); }, false, false},
+      {"nothing", [](AppHarness&, NotePopUp&) {}, true, false, Said::popUp},
+      {"cancelled", [](AppHarness& app, NotePopUp& p) { app.tap(*p.btnCancel); }, false, false, Said::host},
       {"the note changed",
        [](AppHarness& app, NotePopUp& p) {
          app.type(*p.field, " after lunch");
          app.dismissKeyboard();
        },
-       false, true},
+       false, true, Said::nowhere},
+      {"a wheel open on another row, not chosen",
+       [](AppHarness& app, NotePopUp& p) {
+         app.openWheel(*p.choice);
+         p.wheel->userScrollTo(1);
+       },
+       false, true, Said::nowhere},
+      {"a wheel turned and back again",
+       [](AppHarness& app, NotePopUp& p) {
+         app.openWheel(*p.choice);
+         p.wheel->userScrollTo(1);
+         p.wheel->userScrollTo(0);
+       },
+       true, false, Said::popUp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +202,14 @@ TEST(PopUpScreen, AReplyLeavesAPopUpCancelledOrChangedSinceItsSubmit) {
     app.advance(kPopUpAnimationDuration);
     EXPECT_EQ(popUp->replies, 1);
     EXPECT_EQ(popUp->acted, c.acts ? 1 : 0);
+    EXPECT_EQ(popUp->told, 1) << "the screens beneath did not hear of the success";
     EXPECT_EQ(popUp->parent() != nullptr, c.staysOpen);
+    const std::shared_ptr<kit::ViewController> said = c.said == Said::popUp
+                                                          ? std::shared_ptr<kit::ViewController>(popUp)
+                                                      : c.said == Said::host ? host
+                                                                             : nullptr;
+    EXPECT_EQ(popUp->saidOn.lock(), said);
+    if (kit::Responder::current()) app.dismissKeyboard();
   }
 }
 

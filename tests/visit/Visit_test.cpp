@@ -103,6 +103,8 @@ TEST(Visit, DashboardRowToClientScreenToCollectionAndBackToAReloadedDashboard) {
   EXPECT_EQ(upload.part("orderids")->data, "501,502");
   EXPECT_EQ(upload.part("statusnotes")->data, "Two tubes");
   upload.reply({{"status", "OK"}, {"message", "Orders collected"}});
+  // The client screen asks for what the server now holds at once.
+  app.nextRequest("patientslist").reply(patientsReply());
 
   // OK leaves the client screen; the dashboard appears again and loads its list anew.
   app.tapAlertAction("OK");

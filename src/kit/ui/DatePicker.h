@@ -8,13 +8,14 @@
 
 #include "kit/foundation/Date.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/InputWheel.h"
 
 namespace kit {
 
 enum class DatePickerMode { time, date, dateAndTime, countDownTimer };
 enum class DatePickerStyle { automatic, wheels, compact, inlineStyle };
 
-class DatePicker : public Control {
+class DatePicker : public Control, public InputWheel {
  public:
   DatePicker();
   explicit DatePicker(Rect frame);
@@ -37,12 +38,16 @@ class DatePicker : public Control {
   // the date changed.
   void userSelect(Date date);
 
+  void beginShowing() override { shown_ = date_; }
+  bool turnedAway() const override { return shown_ && date_ != *shown_; }
+
  private:
   Date clamped(Date date) const;
 
   Date date_;
   std::optional<Date> minimum_;
   std::optional<Date> maximum_;
+  std::optional<Date> shown_;  // as its field began editing
   DatePickerMode mode_ = DatePickerMode::dateAndTime;
   DatePickerStyle style_ = DatePickerStyle::automatic;
 };

@@ -77,4 +77,14 @@ int PickerView::userScrollTo(int row, int component) {
   return rested;
 }
 
+void PickerView::beginShowing() {
+  loadIfNeeded();
+  shown_ = selected_;
+}
+
+bool PickerView::turnedAway() const {
+  loadIfNeeded();
+  return shown_ && selected_ != *shown_;
+}
+
 }  // namespace kit

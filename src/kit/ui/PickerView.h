@@ -9,9 +9,11 @@
 // in code never tells the delegate; userScrollTo (the shell's wheel, tests) does.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/ui/InputWheel.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -32,7 +34,7 @@ class PickerViewDelegate {
   virtual void pickerViewDidSelectRow(PickerView&, int /*row*/, int /*component*/) {}
 };
 
-class PickerView : public View {
+class PickerView : public View, public InputWheel {
  public:
   PickerView() : View(Rect{0, 0, 320, 216}) {}
   explicit PickerView(Rect frame) : View(frame) {}
@@ -60,6 +62,9 @@ class PickerView : public View {
   // the component has no rows. Returns the row it came to rest on, or -1.
   int userScrollTo(int row, int component = 0);
 
+  void beginShowing() override;
+  bool turnedAway() const override;
+
  private:
   void loadIfNeeded() const;
   void clampSelection(int component) const;
@@ -67,8 +72,9 @@ class PickerView : public View {
   std::weak_ptr<PickerViewDataSource> dataSource_;
   std::weak_ptr<PickerViewDelegate> delegate_;
   mutable bool loaded_ = false;
-  mutable std::vector<int> rows_;      // per component, as last read
-  mutable std::vector<int> selected_;  // per component
+  mutable std::vector<int> rows_;          // per component, as last read
+  mutable std::vector<int> selected_;      // per component
+  std::optional<std::vector<int>> shown_;  // the rows shown as its field began editing
 };
 
 }  // namespace kit

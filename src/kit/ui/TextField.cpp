@@ -1,5 +1,6 @@
 #include "kit/ui/TextField.h"
 
+#include "kit/ui/InputWheel.h"
 #include "kit/ui/TextMeasurer.h"
 
 namespace kit {
@@ -102,6 +103,7 @@ bool TextField::canResignFirstResponder() {
 }
 
 void TextField::didBecomeFirstResponder() {
+  if (auto* wheel = dynamic_cast<InputWheel*>(inputView().get())) wheel->beginShowing();
   placeCaretAtEnd();
   placeSideViews();
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
