@@ -89,11 +89,15 @@ void lineInput(DrawContext& ctx, const FieldText& laid, const kit::View& view, c
   p.setClipRect(area.adjusted(0, -2, 3, 2), Qt::IntersectClip);
   kit::TextRange selection = input.selectedRange();
   if (editing && selection.length > 0) {
+    // Its ends' places: a right-to-left selection's end lies left of its start.
     double from = lineOffsetX(laid, text, selection.location);
     double to = lineOffsetX(laid, text, selection.end());
-    p.fillRect(QRectF(from, top, to - from, laid.font.lineHeight()), selectionTint(view, ctx.opacity));
+    p.fillRect(QRectF(std::min(from, to), top, std::abs(to - from), laid.font.lineHeight()),
+               selectionTint(view, ctx.opacity));
   }
   p.setPen(faded(textColor, ctx.opacity));
+  // In its text's direction, as a label: the "…" closing a cut right-to-left line lies at its left.
+  p.setLayoutDirection(laid.direction);
   drawLines(p, {laid.shown}, laid.font, laid.x, std::max(laid.width, area.width()), top, Qt::AlignLeft);
   if (editing && selection.length == 0) {
     double cx = text.empty() ? (align & Qt::AlignHCenter ? area.center().x()

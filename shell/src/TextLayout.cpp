@@ -1,5 +1,6 @@
 #include "TextLayout.h"
 
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextInput.h"
+#include "kit/ui/TextMeasurer.h"
 #include "kit/ui/TextView.h"
 
 namespace shell::draw {
@@ -32,26 +34,51 @@ size_t nearestOffset(const std::string& text, size_t from, size_t to, double x, 
 
 QString shownText(const std::string& text, bool secureText) { return secureText ? secure(text) : qstr(text); }
 
-FieldText layOutLine(QRectF area, const kit::Font& font, const kit::TextEditing& input, const std::string& placeholder,
-                     bool editing, bool secureText, Qt::Alignment align) {
-  const QFontMetricsF& m = qtMetrics(font);
-  const std::string& text = input.text();
-  const bool empty = text.empty();
-  QString shown = empty ? qstr(placeholder) : shownText(text, secureText);
-  double width = m.horizontalAdvance(shown);
-  double x = area.left();
-  if (align & Qt::AlignHCenter) x = area.left() + (area.width() - width) / 2;
-  if (align & Qt::AlignRight) x = area.right() - width;
-  if (editing && !empty && width > area.width()) {
-    // While editing, text longer than the field shows its end, or as far as shows the caret.
-    x = area.right() - width - 3;
-    double caret = m.horizontalAdvance(shownText(text.substr(0, input.selectedRange().location), secureText));
-    if (x + caret < area.left()) x = area.left() - caret + 1;
-  }
-  if (!editing && !empty && width > area.width()) shown = m.elidedText(shown, Qt::ElideRight, area.width());
-  return FieldText{area, x, width, shown, font, secureText};
+// How far from where the line starts the caret before byte `offset` of `text` is drawn. A line
+// drawn right to left is placed as the painter lays it out: the end of its text lies at its left.
+double caretAdvance(const FieldText& laid, const std::string& text, size_t offset) {
+  const QString before = shownText(text.substr(0, std::min(offset, text.size())), laid.secure);
+  if (laid.direction == Qt::LeftToRight) return qtMetrics(laid.font).horizontalAdvance(before);
+  QTextLayout layout(laid.shown, qtFont(laid.font));
+  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+  option.setTextDirection(Qt::RightToLeft);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(laid.width);
+  layout.endLayout();
+  return line.cursorToX(int(before.size()));
 }
 
+// A one-line input's line, in its text's direction, where kit's resolved alignment puts it (as a
+// label of that text would be drawn). Not being edited, it shows `resting`, the cut of the text or
+// the placeholder that kit made; while its text is edited, the whole text, scrolled to show the
+// caret when longer than the area.
+FieldText layOutLine(QRectF area, const kit::Font& font, const kit::TextEditing& input, const std::string& resting,
+                     bool editing, bool secureText, kit::WritingDirection direction, Qt::Alignment align) {
+  const QFontMetricsF& m = qtMetrics(font);
+  const std::string& text = input.text();
+  const bool edited = editing && !text.empty();
+  const QString shown = edited ? shownText(text, secureText) : qstr(resting);
+  const double width = m.horizontalAdvance(shown);
+  FieldText laid{area, area.left(), width, shown, font, secureText, qtDirection(direction)};
+  if (align & Qt::AlignHCenter) laid.x = area.left() + (area.width() - width) / 2;
+  if (align & Qt::AlignRight) laid.x = area.right() - width;
+  if (edited && width > area.width()) {
+    // Text longer than the field shows its end (at the right of a left-to-right line, at the left
+    // of a right-to-left one), or as far as shows the caret.
+    const double caret = caretAdvance(laid, text, input.selectedRange().location);
+    if (laid.direction == Qt::LeftToRight) {
+      laid.x = area.right() - width - 3;
+      if (laid.x + caret < area.left()) laid.x = area.left() - caret + 1;
+    } else {
+      laid.x = area.left() + 3;
+      if (laid.x + caret > area.right()) laid.x = area.right() - caret - 1;
+    }
+  }
+  return laid;
+}
 }  // namespace
 
 Qt::Alignment horizontal(kit::TextAlignment a) {
@@ -66,23 +93,24 @@ Qt::LayoutDirection qtDirection(kit::WritingDirection d) {
   return d == kit::WritingDirection::rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-QString secure(const std::string& text) { return QString(qsizetype(kit::text::graphemeCount(text)), QChar(0x2022)); }
+QString secure(const std::string& text) { return qstr(kit::text::bullets(text)); }
 
 FieldText fieldText(const kit::TextField& field) {
-  QRectF area = qrect(field.textRect());
-  if (field.borderStyle() != kit::TextBorderStyle::none) area.adjust(7, 0, -7, 0);
-  return layOutLine(area, field.font(), field, field.placeholder(), field.isFirstResponder(), field.isSecureTextEntry(),
-                    horizontal(field.textAlignment()));
+  return layOutLine(qrect(field.textRect()), field.font(), field, field.displayedText(), field.isFirstResponder(),
+                    field.isSecureTextEntry(), field.writingDirection(), horizontal(field.resolvedTextAlignment()));
 }
 
 FieldText searchText(const kit::SearchBar& bar) {
-  return layOutLine(searchFieldRect(bar).adjusted(30, 0, -8, 0), kit::Font::system(17), bar, bar.placeholder(),
-                    bar.isFirstResponder(), false, Qt::AlignLeft);
+  const QRectF area = searchFieldRect(bar).adjusted(30, 0, -8, 0);
+  const kit::Font font = kit::Font::system(17);
+  // Kit knows no search field's width: its cut is made here, over the field the shell lays out.
+  const std::string& whole = bar.text().empty() ? bar.placeholder() : bar.text();
+  return layOutLine(area, font, bar, kit::truncatedTail(whole, font, area.width()), bar.isFirstResponder(), false,
+                    bar.writingDirection(), horizontal(bar.resolvedTextAlignment()));
 }
 
 double lineOffsetX(const FieldText& laid, const std::string& text, size_t offset) {
-  return laid.x +
-         qtMetrics(laid.font).horizontalAdvance(shownText(text.substr(0, std::min(offset, text.size())), laid.secure));
+  return laid.x + caretAdvance(laid, text, offset);
 }
 
 size_t lineOffsetAt(const FieldText& laid, const std::string& text, double x) {

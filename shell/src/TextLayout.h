@@ -28,8 +28,9 @@ Qt::LayoutDirection qtDirection(kit::WritingDirection d);
 // A bullet per character, as secure text shows.
 QString secure(const std::string& text);
 
-// A one-line input's text: the text area, where the text starts, its width and what is shown
-// (bullets for secure text, the placeholder when empty).
+// A one-line input's text: the text area, where the text starts, its width, what is shown
+// (bullets for secure text, the placeholder when empty; not being edited, cut as kit cut it) and
+// the direction it is drawn in (its text's, as a label's).
 struct FieldText {
   QRectF area;
   double x;
@@ -37,10 +38,12 @@ struct FieldText {
   QString shown;
   kit::Font font;
   bool secure = false;
+  Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 FieldText fieldText(const kit::TextField& field);
 FieldText searchText(const kit::SearchBar& bar);
-// The x at which byte `offset` of `text` is drawn, and the caret position nearest to `x`.
+// The x at which the caret before byte `offset` of `text` is drawn (in a right-to-left line the
+// text's end lies at its left), and the caret position nearest to `x`.
 double lineOffsetX(const FieldText& laid, const std::string& text, size_t offset);
 size_t lineOffsetAt(const FieldText& laid, const std::string& text, double x);
 double fieldOffsetX(const kit::TextField& field, const FieldText& laid, size_t offset);

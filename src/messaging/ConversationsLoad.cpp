@@ -13,10 +13,14 @@ constexpr double kToastDuration = 0.8;
 
 }  // namespace
 
-void loadConversations(kit::ViewController& screen, MessageFamily family, FormFields fields,
-                       std::function<void(const ServerReply&)> onReply) {
+void loadConversations(kit::ViewController& screen, SendConfirmation& confirmation, MessageFamily family,
+                       FormFields fields, std::function<void(const ServerReply&)> onReply) {
+  // The confirmation is the screen's: holding the screen, as a pending request does, holds it.
+  auto pastItsBound = [held = screen.shared_from_this(), &confirmation] {
+    confirmation.showAfter(*held, kConversationsPastTheirBound, kToastDuration);
+  };
   sendFormRequest(screen, fetchEndpoint(family), std::move(fields), std::move(onReply),
-                  {.maximumReplyBytes = kMaxConversationsReplyBytes});
+                  {.maximumReplyBytes = kMaxConversationsReplyBytes, .onReplyTooLong = std::move(pastItsBound)});
 }
 
 void handleConversationsReply(kit::ViewController& screen, SendConfirmation& confirmation, const ServerReply& reply,

@@ -26,9 +26,15 @@ class ViewController;
 // bound stays near there rather than far above it.
 inline constexpr int64_t kMaxConversationsReplyBytes = 64 * 1024 * 1024;
 
-// Sends the load for `screen` through the request road, `onReply` with its reply.
-void loadConversations(kit::ViewController& screen, MessageFamily family, FormFields fields,
-                       std::function<void(const ServerReply&)> onReply);
+// What a load refused past kMaxConversationsReplyBytes says on its screen, where a failed load
+// shows its message.
+inline constexpr const char* kConversationsPastTheirBound = "The message history is too long to load";
+
+// Sends the load for `screen` through the request road, `onReply` with its reply. A reply past
+// the bound changes nothing on the screen but the toast (0.8 s) kConversationsPastTheirBound,
+// which waits until the last send's `confirmation` (the screen's own) has been read.
+void loadConversations(kit::ViewController& screen, SendConfirmation& confirmation, MessageFamily family,
+                       FormFields fields, std::function<void(const ServerReply&)> onReply);
 
 // The load's reply in the message-first shape: its toasts (0.8 s) wait until the last send's
 // `confirmation` has been read; `onSuccess` runs for "OK".

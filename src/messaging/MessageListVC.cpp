@@ -257,7 +257,7 @@ std::optional<double> MessageListVC::heightForRowAtIndexPath(kit::TableView&, co
 
 void MessageListVC::fetchConversation() {
   auto self = sharedAs<MessageListVC>();
-  loadConversations(*this, family(), fetchMessagesFields(family(), storedTechId(), orderID),
+  loadConversations(*this, confirmation_, family(), fetchMessagesFields(family(), storedTechId(), orderID),
                     [self](const ServerReply& reply) { self->handleConversationReply(reply); });
 }
 

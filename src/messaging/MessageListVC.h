@@ -9,8 +9,8 @@
 // records (`messageDataArray`). Opening makes no request: the thread shown is the one handed
 // over, and it is loaded again from the server only after a reply has been sent, found in the
 // family's conversations by the identifier of its first record (a text or a number); when none
-// matches, the thread stays as it was. A thread without a record has nobody to reply to: the
-// send says so and keeps what was typed. The refresh's toast waits until the send's
+// matches, or the load was refused past its bound (which a toast says), the thread stays as it was. A thread without a
+// record has nobody to reply to: the send says so and keeps what was typed. The refresh's toast waits until the send's
 // confirmation has been read.
 //
 // The input strip sits at the bottom of the screen and rides on the keyboard while the reply is

@@ -92,7 +92,7 @@ void MessageVC::postFetchMessages(const std::string& techId) {
   FormFields fields = fetchMessagesFields(family(), techId, orderID);
   if (family() == MessageFamily::perOrder) kit::console("fetchorderconversation body: " + formRequestBody(fields));
   auto self = sharedAs<MessageVC>();
-  loadConversations(*this, family(), std::move(fields),
+  loadConversations(*this, confirmation_, family(), std::move(fields),
                     [self](const ServerReply& reply) { self->handleMessagesReply(reply); });
 }
 

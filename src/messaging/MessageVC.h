@@ -7,7 +7,8 @@
 // screen, the order list and the order detail open an order's conversations: `screenType`
 // "order", the order's id and reference, and from the client screen the client and the patient,
 // with `messageOpenedFrom` saying which of them it was. The list is loaded every time the
-// screen appears, so coming back from a thread shows it current; a failed load keeps the rows.
+// screen appears, so coming back from a thread shows it current; a failed load keeps the rows,
+// and one refused past its bound says so in a toast (ConversationsLoad.h).
 // Selecting a row opens the thread ("MessageListVC") with the conversation's records.
 //
 // The compose pop-up is built in code over the screen's view when it loads, hidden, and only

@@ -99,6 +99,8 @@ struct RequestOutcome {
   std::string answers = {};
   // A later request of the same lane went as this one landed: that one's outcome is the last word.
   bool followed = false;
+  // No reply because the reply went past its bound, refused as it came (the session said so).
+  bool pastItsBound = false;
 };
 
 class RequestFlight : public std::enable_shared_from_this<RequestFlight> {

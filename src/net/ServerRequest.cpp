@@ -17,14 +17,16 @@ namespace {
 // How one that asked for a form request hears its outcome. It holds the screen, so a pending
 // request keeps it alive until its handlers have run.
 RequestFlight::Hear formRequestAsker(std::shared_ptr<kit::ViewController> screen,
-                                     std::function<void(const ServerReply&)> onReply,
-                                     std::function<void()> onUnreadableReply, std::function<void()> onFinished) {
-  return [screen = std::move(screen), onReply = std::move(onReply), onUnreadableReply = std::move(onUnreadableReply),
-          onFinished = std::move(onFinished)](const RequestOutcome& outcome) {
+                                     std::function<void(const ServerReply&)> onReply, FormRequestOptions& options) {
+  return [screen = std::move(screen), onReply = std::move(onReply),
+          onUnreadableReply = std::move(options.onUnreadableReply), onReplyTooLong = std::move(options.onReplyTooLong),
+          onFinished = std::move(options.onFinished)](const RequestOutcome& outcome) {
     if (outcome.ending == RequestOutcome::Ending::reply && outcome.reply) {
       if (onReply) onReply(*outcome.reply);
     } else if (outcome.ending == RequestOutcome::Ending::unreadableReply) {
       if (onUnreadableReply) onUnreadableReply();
+    } else if (outcome.pastItsBound) {
+      if (onReplyTooLong) onReplyTooLong();
     }
     if (onFinished) onFinished();
   };
@@ -59,8 +61,7 @@ std::string formRequestBody(const FormFields& fields) {
 
 void sendFormRequest(kit::ViewController& screen, const std::string& endpoint, FormFields fields,
                      std::function<void(const ServerReply&)> onReply, FormRequestOptions options) {
-  auto hear = formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), std::move(options.onUnreadableReply),
-                               std::move(options.onFinished));
+  auto hear = formRequestAsker(screen.weak_from_this().lock(), std::move(onReply), options);
   sendFormRequestHearing(screen, endpoint, std::move(fields), std::move(hear), std::move(options));
 }
 
@@ -88,9 +89,10 @@ void sendFormRequestHearing(kit::ViewController& screen, const std::string& endp
         request, [flight](kit::Result<kit::DataResponse, kit::URLError> result) mutable {
           // On the session's queue: only the parsing happens here.
           if (!result.ok()) {
-            kit::MainQueue::main().async([flight = std::move(flight)] {
+            const bool pastItsBound = result.error().kind == kit::URLError::Kind::dataLengthExceedsMaximum;
+            kit::MainQueue::main().async([flight = std::move(flight), pastItsBound] {
               kit::ProgressOverlay::shared().stop();
-              flight->land({.ending = RequestOutcome::Ending::noReply});
+              flight->land({.ending = RequestOutcome::Ending::noReply, .pastItsBound = pastItsBound});
             });
             return;
           }

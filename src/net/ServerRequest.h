@@ -12,16 +12,19 @@
 // time-out, a reply of at most its bound (kMaxServerReplyBytes unless the options name another)
 // and the fields form-encoded in the order given; on completion the bytes are parsed on the
 // session's queue and the handler runs on the main queue:
-//  - transport error or no data: the overlay stops, nothing else. A reply past its bound ends
-//    so too, once the session has said on the console which request it was and how long;
+//  - transport error or no data: the overlay stops, nothing else;
+//  - a reply past its bound: once the session has said on the console which request it was and
+//    how long, the overlay stops and onReplyTooLong runs if given (a screen whose list may
+//    outgrow its bound says so there);
 //  - empty, not JSON, or not a JSON object: the parse error is printed, the overlay stops,
 //    onUnreadableReply runs if given;
 //  - otherwise onReply runs with the ServerReply (the reply shapes in ReplyShapes.h stop the
 //    overlay; a decode-only handler leaves it).
 // onFinished, if given, runs once on the main queue however the request ended: after onReply,
-// after onUnreadableReply, after a transport error (the overlay already stopped), or at once,
-// before sendFormRequest returns, when the connectivity check refused to send. A screen ends its
-// pull-to-refresh spinner or disarms a pending upload there, so no ending leaves either stuck.
+// after onUnreadableReply or onReplyTooLong, after a transport error (the overlay already
+// stopped), or at once, before sendFormRequest returns, when the connectivity check refused to
+// send. A screen ends its pull-to-refresh spinner or disarms a pending upload there, so no
+// ending leaves either stuck.
 // The request is never cancelled or retried, and a pending request keeps its screen alive
 // until its handlers have run, also after the screen has left the navigation stack.
 // A request that changes the server's state goes only when the same request (the same endpoint
@@ -76,6 +79,7 @@ struct FormRequestOptions {
   std::function<void()> onFinished = {};
   // The longest reply taken: a list that grows with the years has a bound of its own.
   int64_t maximumReplyBytes = kMaxServerReplyBytes;
+  std::function<void()> onReplyTooLong = {};
   // The same request was on its way: this one joined it instead of going again.
   std::function<void()> onJoined = {};
   // Another request of the same record was on its way: this one goes when that one lands.

@@ -10,6 +10,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Toast.h"
 #include "support/AppHarness.h"
 #include "support/LayoutCheck.h"
@@ -173,7 +174,8 @@ TEST(HarnessLayout, FindsCutTextOverlapsAndContentUnderTheBarOrOutsideTheWindow)
 
 // A cut is the screen's only when the label says its tail gives way to "…" (or shrinks, down to
 // its least size, before it does), and what it then shows is the text's start and the "…"; a
-// badge over its photo only when the badge says so.
+// text field not being edited always says so, for its text and its placeholder; a badge over its
+// photo only when the badge says so.
 TEST(HarnessLayout, ACutThatEndsInAnEllipsisAndAFloatingBadgeAreAcceptedWhenTheViewsDeclareThem) {
   struct Case {
     const char* name;
@@ -188,6 +190,12 @@ TEST(HarnessLayout, ACutThatEndsInAnEllipsisAndAFloatingBadgeAreAcceptedWhenTheV
   };
   auto declared = [](std::shared_ptr<kit::Label> made, kit::LineBreakMode mode) {
     made->setLineBreakMode(mode);
+    return made;
+  };
+  auto field = [](kit::Rect frame, const char* text, const char* placeholder = "") {
+    auto made = kit::View::make<kit::TextField>(frame);
+    made->setText(text);
+    made->setPlaceholder(placeholder);
     return made;
   };
   using Mode = kit::LineBreakMode;
@@ -241,6 +249,26 @@ TEST(HarnessLayout, ACutThatEndsInAnEllipsisAndAFloatingBadgeAreAcceptedWhenTheV
          return declared(label({10, 400, 70, 41}, "Riverside Manor Nursing", 2), Mode::byTruncatingTail);
        },
        nullptr},
+      {"a text field's tail cut",
+       [&] {
+         return field({10, 400, 60, 30}, "Riverside Manor");
+       },
+       nullptr},
+      {"a right-to-left text field's tail cut",
+       [&] {
+         return field({10, 400, 60, 30}, "مختبر الشفاء للتحاليل");
+       },
+       nullptr},
+      {"a placeholder's tail cut",
+       [&] {
+         return field({10, 400, 60, 30}, "", "Select Laboratory");
+       },
+       nullptr},
+      {"a text field with no room but for the \"…\"",
+       [&] {
+         return field({10, 400, 12, 30}, "Riverside Manor");
+       },
+       "a TextField \"Riverside Manor\" at 10,400 12x30: its text is cut to \"…\": no room for any of it"},
       {"a badge over its photo, not declared",
        [] {
          auto photo = kit::View::make<kit::Button>(kit::Rect{20, 400, 90, 60});

@@ -15,6 +15,7 @@
 #include "kit/ui/DatePicker.h"
 #include "model/SharedState.h"
 #include "support/AppHarness.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 
@@ -178,6 +179,26 @@ TEST_F(DropOffTest, WithoutLaboratoriesTheWheelIsEmptyAndCancelLeavesWithoutSend
   EXPECT_TRUE(home->children().empty());
   EXPECT_TRUE(app.requests("delivertolab").empty());
   EXPECT_TRUE(app.requests("dashboardorders").size() == 1) << "nothing asks the dashboard to reload";
+}
+
+// A laboratory whose name runs right to left and is longer than the field shows as a label of
+// it would: its start closed with "…" where its reading ends, against the field's right edge.
+TEST_F(DropOffTest, ALongRightToLeftLaboratoryShowsItsStartFromTheRightCutAtItsTail) {
+  const std::string name = "مختبر الشفاء للتحاليل الطبية – فرع مدينة الملك عبد العزيز الشمالي";
+  auto& shown = fromDashboard();
+  nlohmann::json list = laboratories();
+  list["laboratorieslist"].push_back({{"laboratory_id", 12}, {"laboratory_name", name}});
+  app.nextRequest("laboratorieslist").reply(list);
+  chooseLaboratory(2);
+  const kit::TextField& field = *shown.txtFieldSelectLaboratory;
+  EXPECT_EQ(field.text(), name);
+  EXPECT_EQ(field.writingDirection(), kit::WritingDirection::rightToLeft);
+  EXPECT_EQ(field.resolvedTextAlignment(), kit::TextAlignment::right);
+  const std::string cut = field.displayedText();
+  ASSERT_TRUE(cut.ends_with("…")) << cut;
+  EXPECT_TRUE(name.starts_with(cut.substr(0, cut.size() - std::string("…").size()))) << cut;
+  EXPECT_TRUE(testsupport::checkLayout(app.window()));
+  EXPECT_EQ(shown.laboratory_id, 12);
 }
 
 TEST_F(DropOffTest, TheNotesTakeAnyLengthAndShowNotesAgainOnceEmptied) {

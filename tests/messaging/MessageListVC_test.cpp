@@ -4,6 +4,7 @@
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Responder.h"
+#include "messaging/ConversationsLoad.h"
 #include "messaging/ThreadFixture.h"
 #include "support/LongTexts.h"
 
@@ -211,6 +212,59 @@ TEST_F(MessageListVCTest, ARefreshFindsTheThreadByItsFirstRecordsIdentifier) {
   screen.fetchConversation();
   EXPECT_EQ(app.alertSeen(), (AlertSeen{"", "No internet connection", {"OK"}}));
   EXPECT_EQ(app.unansweredRequestCount(), 0u);
+}
+
+// Every screen that loads the conversations says in a toast, where a failed load says its
+// message, that a load was refused past its bound, and changes nothing else: the message screen
+// opened on a history too long stays empty (not blank and silent), one loaded before keeps its
+// rows, a thread stays as it was.
+TEST_F(MessageListVCTest, AConversationsLoadRefusedPastItsBoundSaysSoOnEveryScreenThatLoadsOne) {
+  struct Road {
+    const char* name;
+    Opening opening;
+    bool thread;  // the thread's refresh, else the message screen's list
+  };
+  const Road roads[] = {
+      {"the office's list", kSideMenu, false},
+      {"an order's conversations", kFromOrderList, false},
+      {"an office thread's refresh", kSideMenu, true},
+      {"an order thread's refresh", kFromOrderList, true},
+  };
+  const ToastSeen said{kConversationsPastTheirBound, 0.8, kit::ToastPosition::centre};
+  auto refuse = [&](const char* endpoint) {
+    app.nextRequest(endpoint).failTransport(kit::URLError::Kind::dataLengthExceedsMaximum);
+    EXPECT_EQ(app.lastToast(), said);
+    EXPECT_FALSE(app.overlayRunning());
+    EXPECT_FALSE(app.alert());
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const bool order = road.opening.screenType == "order";
+    const char* endpoint = order ? "fetchorderconversation" : "fetchmessages";
+    const json conversation = json::array({order ? orderRecord("90", "Tube") : generalRecord("12", "Supplies")});
+    if (road.thread) {
+      auto& thread = openThread(road.opening, json::array({conversation}));
+      thread.fetchConversation();
+      refuse(endpoint);
+      EXPECT_EQ(thread.messageDataArray, conversation);
+      EXPECT_EQ(thread.messagesTableView->numberOfRowsInSection(0), 1);
+    } else {
+      auto& list = open(road.opening);
+      app.nextRequest("adminlist").reply(adminsReply());
+      if (!order) app.nextRequest("servicehub").reply(hubsReply());
+      refuse(endpoint);
+      EXPECT_EQ(list.tblMessageList->numberOfRowsInSection(0), 0);
+      app.advance(1);
+      list.postFetchMessages("7");
+      app.nextRequest(endpoint).reply(messagesReply(json::array({conversation})));
+      list.postFetchMessages("7");
+      refuse(endpoint);
+      EXPECT_EQ(list.tblMessageList->numberOfRowsInSection(0), 1);
+    }
+    app.advance(1);
+    app.navigation()->popToRootViewController(false);
+    app.settle();
+  }
 }
 
 TEST_F(MessageListVCTest, AnOfficeThreadIsMatchedOnItsMessageIdAndTwoWithoutOneMatch) {

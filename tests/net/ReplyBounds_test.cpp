@@ -1,7 +1,8 @@
 // Every road with a bound on its reply, against a hostile server on this machine: a body past
 // the road's bound (declared, streamed, or without end) fails the task before more than the
 // bound is held (a download's body on disk), never in silence: one console line names the
-// request and the body's length, and the screen shows what it shows on a failed reply. The
+// request and the body's length, and the screen shows what it shows on a failed reply (a screen
+// whose list has a bound of its own says that the list was refused). The
 // application runs through the harness over the real libcurl session and uploader. (The desk's
 // geocoder, which lives in the desktop shell, has the same table in
 // tests/shell/Services_qtest.cpp.)
@@ -97,6 +98,22 @@ bool toastSeen(RoadRun& run, const std::string& text) {
   return std::any_of(toasts.begin(), toasts.end(), [&](const auto& toast) { return toast.message == text; });
 }
 
+bool saidTooLong(RoadRun& run) { return toastSeen(run, kConversationsPastTheirBound) && !run.app.overlayRunning(); }
+
+// A list refused past its bound says so in one toast, and nothing else.
+void expectOnlyTooLongSaid(RoadRun& run) {
+  const auto toasts = run.app.toasts();
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts.front().message, kConversationsPastTheirBound);
+  EXPECT_FALSE(run.app.alert());
+  EXPECT_FALSE(run.app.consoleContains("Json parse error"));
+}
+
+void expectNoConversationsAndTooLongSaid(RoadRun& run) {
+  EXPECT_TRUE(std::dynamic_pointer_cast<MessageVC>(run.screen)->dataArray.empty());
+  expectOnlyTooLongSaid(run);
+}
+
 // Waits for a push and pop of another screen over the dashboard to have asked what an appearance asks.
 void appearAgain(RoadRun& run) {
   run.app.navigation()->pushViewController(kit::ViewController::make(), false);
@@ -174,17 +191,35 @@ const Road kRoads[] = {
        EXPECT_TRUE(run.app.toasts().empty());
        EXPECT_FALSE(run.app.consoleContains("Json parse error"));
      }},
+    // The conversations' lists: each screen that shows one says that it was refused, as it says
+    // a failed load's message, and shows nothing else of it.
     {"message_list", kMaxConversationsReplyBytes, "/api/tavu/fetchmessages",
      [](RoadRun& run) {
        run.app.launchSignedIn();
        push<MessageVC>(run, "MessageVC");
      },
-     [](RoadRun& run) { return run.app.consoleContains("Reply refused") && !run.app.overlayRunning(); },
+     saidTooLong, expectNoConversationsAndTooLongSaid},
+    {"order_conversations", kMaxConversationsReplyBytes, "/api/tavu/fetchorderconversation",
      [](RoadRun& run) {
-       EXPECT_TRUE(std::dynamic_pointer_cast<MessageVC>(run.screen)->dataArray.empty());
-       EXPECT_FALSE(run.app.alert());
-       EXPECT_TRUE(run.app.toasts().empty());
-       EXPECT_FALSE(run.app.consoleContains("Json parse error"));
+       run.app.launchSignedIn();
+       push<MessageVC>(run, "MessageVC", [](MessageVC& screen) {
+         screen.screenType = "order";
+         screen.orderID = "808";
+       });
+     },
+     saidTooLong, expectNoConversationsAndTooLongSaid},
+    {"thread_refresh", kMaxConversationsReplyBytes, "/api/tavu/fetchmessages",
+     [](RoadRun& run) {
+       run.app.launchSignedIn();
+       push<MessageListVC>(run, "MessageListVC", [](MessageListVC& thread) {
+         thread.messageDataArray = nlohmann::json::array({{{"message_id", "12"}, {"message", "Fridge"}}});
+       }).fetchConversation();
+     },
+     saidTooLong,
+     [](RoadRun& run) {
+       auto thread = std::dynamic_pointer_cast<MessageListVC>(run.screen);
+       EXPECT_EQ(thread->messageDataArray.size(), 1u) << "the thread stays";
+       expectOnlyTooLongSaid(run);
      }},
     {"attachment", kMaxAttachmentBytes, "/files/attachment-3",
      [](RoadRun& run) {

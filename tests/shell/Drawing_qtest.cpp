@@ -11,12 +11,15 @@
 #include "Fonts.h"
 #include "MapLayout.h"
 #include "ShellHarness.h"
+#include "TextLayout.h"
 #include "kit/foundation/Clock.h"
 #include "kit/maps/MapView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/ProgressOverlay.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextMeasurer.h"
 #include "kit/ui/Toast.h"
 #include "support/LongTexts.h"
@@ -175,6 +178,19 @@ Ink differences(const QImage& frame, const QRect& a, const QRect& b) {
   return diff;
 }
 
+// Ink of one line drawn in a view from x = `left`, `width` wide: inside it, against the side the
+// line's text starts from (aligned naturally).
+void expectInkFromItsStart(const Ink& drawn, int left, double width, bool rightToLeft) {
+  ASSERT_TRUE(drawn.any());
+  EXPECT_GE(drawn.left, left) << "inside the view";
+  EXPECT_LE(drawn.right, left + width);
+  if (rightToLeft) {
+    EXPECT_GE(drawn.right, left + width - 3) << "against the right edge";
+  } else {
+    EXPECT_LE(drawn.left, left + 3) << "against the left edge";
+  }
+}
+
 // A one-line label cut at its tail closes with "…" where its text ends in reading order: at the
 // left of a right-to-left paragraph, at the right of a left-to-right one, whichever script the
 // cut falls in; and, aligned naturally, the text lies against the side it starts from. Drawn
@@ -221,15 +237,7 @@ TEST(Drawing, ACutLabelsEllipsisLiesWhereItsTextEndsInReadingOrder) {
     SCOPED_TRACE(c->name);
     const int top = int(cut->frame().y());
     EXPECT_EQ(cut->writingDirection() == kit::WritingDirection::rightToLeft, c->rightToLeft);
-    const Ink drawn = inkIn(frame, QRect(0, top, 215, 24));
-    ASSERT_TRUE(drawn.any());
-    EXPECT_GE(drawn.left, 20) << "inside the label";
-    EXPECT_LE(drawn.right, 20 + kWidth);
-    if (c->rightToLeft) {
-      EXPECT_GE(drawn.right, 20 + kWidth - 3) << "against the right edge";
-    } else {
-      EXPECT_LE(drawn.left, 20 + 3) << "against the left edge";
-    }
+    expectInkFromItsStart(inkIn(frame, QRect(0, top, 215, 24)), 20, kWidth, c->rightToLeft);
     const Ink start = inkIn(frame, QRect(220, top, int(kWidth), 24));
     const Ink added = differences(frame, QRect(20, top, int(kWidth), 24), QRect(220, top, int(kWidth), 24));
     ASSERT_TRUE(added.any()) << "the cut draws its \"…\"";
@@ -238,6 +246,95 @@ TEST(Drawing, ACutLabelsEllipsisLiesWhereItsTextEndsInReadingOrder) {
     } else {
       EXPECT_GT(added.left + 220, start.right - 1) << "the \"…\" right of the kept start, nothing else moved";
     }
+  }
+}
+
+// A text field not being edited (a laboratory filled in from a wheel) is drawn as a label of its
+// text whose tail gives way to "…": in the text's direction, against the side it starts from, cut
+// where kit cut it, so the "…" of a right-to-left name lies at its left; a placeholder so too.
+// Drawn beside such a label, the field shows the same pixels.
+TEST(Drawing, AFieldNotBeingEditedIsDrawnAsACutLabelOfItsTextInItsDirection) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* placeholder;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {"Arabic", "مختبر الشفاء للتحاليل الطبية – فرع مدينة الملك عبد العزيز", "", true},
+      {"Hebrew with Latin digits", "מעבדת הדסה 12 — מחלקת דגימות, בניין 3 קומה 2", "", true},
+      {"digits, then Arabic", "24 — مختبر الشفاء للتحاليل الطبية، فرع مدينة الملك", "", true},
+      {"Latin cut in Arabic", "Lab 7 — مختبر الشفاء للتحاليل الطبية، فرع مدينة", "", false},
+      {"Latin", "Central Reference Laboratory, North Wing", "", false},
+      {"an Arabic placeholder", "", "اختر المختبر من القائمة، ثم التاريخ والوقت", true},
+      {"a short Arabic name", "مختبر", "", true},
+  };
+  KitScene scene;
+  constexpr double kWidth = 150;
+  struct Pair {
+    const Case* c;
+    std::shared_ptr<kit::TextField> field;
+    std::shared_ptr<kit::Label> label;
+  };
+  std::vector<Pair> pairs;
+  double y = 100;
+  for (const auto& c : cases) {
+    auto field = std::make_shared<kit::TextField>(kit::Rect{20, y, kWidth, 24});
+    field->setFont(kit::Font::system(15));
+    field->setText(c.text);
+    field->setAttributedPlaceholder(c.placeholder, kit::Color::gray());  // darker than the platform's grey, to see
+    auto label = std::make_shared<kit::Label>(kit::Rect{220, y, kWidth, 24});
+    label->setFont(field->font());
+    label->setText(c.text[0] ? c.text : c.placeholder);
+    label->setTextColor(c.text[0] ? field->textColor() : field->placeholderColor());
+    label->setLineBreakMode(kit::LineBreakMode::byTruncatingTail);
+    EXPECT_EQ(field->displayedText(), label->displayedText()) << c.name;
+    scene.view()->addSubview(field);
+    scene.view()->addSubview(label);
+    pairs.push_back({&c, field, label});
+    y += 40;
+  }
+  QImage frame = scene.screenshot("drawing-field-tails-bidi");
+  for (const auto& [c, field, label] : pairs) {
+    SCOPED_TRACE(c->name);
+    const int top = int(field->frame().y());
+    EXPECT_EQ(field->writingDirection() == kit::WritingDirection::rightToLeft, c->rightToLeft);
+    expectInkFromItsStart(inkIn(frame, QRect(0, top, 215, 24)), 20, kWidth, c->rightToLeft);
+    EXPECT_FALSE(differences(frame, QRect(20, top, int(kWidth), 24), QRect(220, top, int(kWidth), 24)).any())
+        << "drawn as the label of its cut text";
+  }
+}
+
+// A search bar left with a right-to-left search runs it in its direction from the field's right,
+// cut at its tail where its reading ends: beside a bar showing only the start it kept, the cut
+// adds ink at the left of that start only.
+TEST(Drawing, ASearchBarNotBeingEditedCutsItsTextWhereItsReadingEnds) {
+  const std::pair<const char*, const char*> searches[] = {
+      {"Arabic", "مختبر الشفاء للتحاليل الطبية – فرع مدينة الملك عبد العزيز"},
+      {"Hebrew with Latin digits", "מעבדת הדסה 12 — מחלקת דגימות, בניין 3 קומה 2"},
+  };
+  for (const auto& [script, search] : searches) {
+    SCOPED_TRACE(script);
+    KitScene scene;
+    auto cut = std::make_shared<kit::SearchBar>(kit::Rect{0, 100, 390, 56});
+    cut->setText(search);
+    const draw::FieldText laid = draw::searchText(*cut);
+    const std::string shown = laid.shown.toStdString();
+    ASSERT_TRUE(shown.ends_with("…"));
+    auto kept = std::make_shared<kit::SearchBar>(kit::Rect{0, 200, 390, 56});
+    kept->setText(shown.substr(0, shown.size() - std::string("…").size()));
+    scene.view()->addSubview(cut);
+    scene.view()->addSubview(kept);
+    QImage frame = scene.screenshot(std::string("drawing-search-") + script);
+    const QRect area = laid.area.toAlignedRect();
+    const QColor fill = pixelAt(frame, {laid.area.right() - 2, 100 + laid.area.top() + 2});
+    const Ink drawn = inkIn(frame, area.translated(0, 100), fill);
+    ASSERT_TRUE(drawn.any());
+    EXPECT_GE(drawn.right, area.right() - 3) << "against the field's right";
+    const Ink start = inkIn(frame, area.translated(0, 200), fill);
+    const Ink added = differences(frame, area.translated(0, 100), area.translated(0, 200));
+    ASSERT_TRUE(added.any()) << "the cut draws its \"…\"";
+    EXPECT_LT(added.right + area.left(), start.left + 1) << "the \"…\" left of the kept start, nothing else moved";
   }
 }
 

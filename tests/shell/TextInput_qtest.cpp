@@ -12,6 +12,7 @@
 #include "TextLayout.h"
 #include "kit/ui/InputBar.h"
 #include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 
 namespace shell::testing {
@@ -201,6 +202,60 @@ TEST(TextInput, AGrowingInputBarScrollsItsTextOnlyOnceItStopsGrowing) {
   // Deleting lines from the end scrolls back rather than leave a blank below the text.
   for (int i = 0; i < 40; ++i) scene.key(Qt::Key_Backspace);  // the eight "more" lines
   EXPECT_EQ(text->contentOffset().y, 0);
+}
+
+// A right-to-left text is edited where it lies: against the field's right edge, as before its
+// editing began and after it ends, with the caret after what was typed at the text's left, where
+// its reading ends; a click at the left of the text puts the caret at its end, at its right at its
+// start; a text longer than the field shows its end, at the left, and its start once the caret
+// goes there.
+TEST(TextInput, ARightToLeftTextIsEditedWhereItLiesWithTheCaretWhereItsReadingEnds) {
+  KitScene scene;
+  auto field = std::make_shared<kit::TextField>(kit::Rect{20, 120, 300, 34});
+  field->setBorderStyle(kit::TextBorderStyle::roundedRect);
+  scene.view()->addSubview(field);
+  field->setText("مختبر الشفاء");
+  auto rightEdge = [&] {
+    const draw::FieldText laid = draw::fieldText(*field);
+    return laid.x + laid.width;
+  };
+  const double resting = rightEdge();
+  EXPECT_NEAR(resting, draw::fieldText(*field).area.right(), 0.5) << "against the right edge";
+
+  scene.tap(*field);
+  ASSERT_TRUE(field->isFirstResponder());
+  scene.key(Qt::Key_End);
+  scene.type(QStringLiteral("ية"));
+  ASSERT_EQ(field->text(), "مختبر الشفاءية");
+  const draw::FieldText laid = draw::fieldText(*field);
+  EXPECT_NEAR(rightEdge(), resting, 0.5) << "still against the right edge";
+  EXPECT_NEAR(draw::fieldOffsetX(*field, laid, field->text().size()), laid.x, 0.5) << "the end at the left";
+  EXPECT_NEAR(draw::fieldOffsetX(*field, laid, 0), laid.x + laid.width, 0.5) << "the start at the right";
+  // The caret is drawn there, left of every letter.
+  const QImage frame = scene.screenshot("text-field-right-to-left");
+  const QPointF caret = scene.drawnAt(*field, {laid.x + 2, field->bounds().midY()});
+  EXPECT_GT(pixelAt(frame, caret).blue(), pixelAt(frame, caret).red() + 60) << "the caret's tint";
+
+  scene.click(scene.drawnAt(*field, {laid.x + laid.width - 1, field->bounds().midY()}));
+  EXPECT_EQ(field->selectedRange(), (kit::TextRange{0, 0}));
+  scene.click(scene.drawnAt(*field, {laid.x + 1, field->bounds().midY()}));
+  EXPECT_EQ(field->selectedRange(), (kit::TextRange{field->text().size(), 0}));
+
+  scene.type(QStringLiteral(" للتحاليل الطبية – فرع مدينة الملك عبد العزيز"));
+  auto caretShown = [&] {
+    const draw::FieldText now = draw::fieldText(*field);
+    double x = draw::fieldOffsetX(*field, now, field->selectedRange().location);
+    return x >= now.area.left() && x <= now.area.right();
+  };
+  EXPECT_TRUE(caretShown());
+  EXPECT_NEAR(draw::fieldOffsetX(*field, draw::fieldText(*field), field->text().size()),
+              draw::fieldText(*field).area.left() + 3, 0.5)
+      << "the end shown, at the left";
+  scene.key(Qt::Key_Home);
+  EXPECT_TRUE(caretShown());
+  field->resignFirstResponder();
+  EXPECT_TRUE(field->displayedText().ends_with("…"));
+  EXPECT_NEAR(rightEdge(), resting, 0.5);
 }
 
 struct Search : kit::SearchBarDelegate {

@@ -18,6 +18,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextMeasurer.h"
 #include "support/LayoutCheck.h"
 
@@ -84,6 +85,41 @@ bool isStartClosedWithEllipsis(const std::string& text, const std::string& shown
          kit::graphemeBoundaryAtOrBefore(line, kept.size()) == kept.size();
 }
 
+// What is wrong with `shown`, the cut of a one-line `text` too wide for `width`: a person reads
+// the text's start and the "…", inside the width.
+std::optional<std::string> cutFault(const std::string& text, const std::string& shown, const kit::Font& font,
+                                    double width) {
+  std::ostringstream out;
+  if (shown == "\u2026") {
+    out << "is cut to \"" << shown << "\": no room for any of it before the \"…\"";
+    return out.str();
+  }
+  if (!isStartClosedWithEllipsis(text, shown)) {
+    out << "is cut to \"" << shown << "\": not its start closed with \"…\"";
+    return out.str();
+  }
+  double shownWidth = kit::TextMeasurer::current().lineSize(shown, font).width;
+  if (shownWidth > width + kSlack) {
+    out << "is cut to \"" << shown << "\", which needs " << std::ceil(shownWidth) << " points of width, has " << width;
+    return out.str();
+  }
+  return std::nullopt;
+}
+
+// A text field not being edited cuts its text (or its placeholder) at its tail, as a label that
+// declares that cut does: checked the same way. While editing it scrolls to its caret instead.
+std::optional<std::string> fieldOverflow(const kit::TextField& field) {
+  if (field.isEditing()) return std::nullopt;
+  const std::string whole = field.text().empty()        ? field.placeholder()
+                            : field.isSecureTextEntry() ? kit::text::bullets(field.text())
+                                                        : field.text();
+  const double width = field.textRect().width();
+  if (whole.empty() || kit::TextMeasurer::current().lineSize(whole, field.font()).width <= width + kSlack) {
+    return std::nullopt;
+  }
+  return cutFault(whole, field.displayedText(), field.font(), width);
+}
+
 std::optional<std::string> textOverflow(const kit::Label& label) {
   if (label.text().empty()) return std::nullopt;
   const auto& measurer = kit::TextMeasurer::current();
@@ -94,25 +130,7 @@ std::optional<std::string> textOverflow(const kit::Label& label) {
     // when even that is too wide).
     double width = measurer.lineSize(label.text(), label.displayFont()).width;
     if (width <= frame.width + kSlack) return std::nullopt;
-    if (cutsItsTail(label)) {
-      // What a person reads: the text's start and the "…" inside the frame.
-      std::string shown = label.displayedText();
-      if (shown == "\u2026") {
-        out << "is cut to \"" << shown << "\": no room for any of it before the \"…\"";
-        return out.str();
-      }
-      if (!isStartClosedWithEllipsis(label.text(), shown)) {
-        out << "is cut to \"" << shown << "\": not its start closed with \"…\"";
-        return out.str();
-      }
-      double shownWidth = measurer.lineSize(shown, label.displayFont()).width;
-      if (shownWidth > frame.width + kSlack) {
-        out << "is cut to \"" << shown << "\", which needs " << std::ceil(shownWidth) << " points of width, has "
-            << frame.width;
-        return out.str();
-      }
-      return std::nullopt;
-    }
+    if (cutsItsTail(label)) return cutFault(label.text(), label.displayedText(), label.displayFont(), frame.width);
     out << "needs " << std::ceil(width) << " points of width, has " << frame.width;
     return out.str();
   }
@@ -180,6 +198,10 @@ std::string describeView(const kit::View& view) {
     out << " \"" << label->text() << "\"";
   } else if (auto* button = dynamic_cast<const kit::Button*>(&view); button && !button->currentTitle().empty()) {
     out << " \"" << button->currentTitle() << "\"";
+  } else if (auto* field = dynamic_cast<const kit::TextField*>(&view); field && !field->text().empty()) {
+    out << " \"" << (field->isSecureTextEntry() ? kit::text::bullets(field->text()) : field->text()) << "\"";
+  } else if (field && !field->placeholder().empty()) {
+    out << " (placeholder \"" << field->placeholder() << "\")";
   }
   if (auto owner = view.owningViewController()) out << " (the view of " << owner->className() << ")";
   kit::Rect r = view.convertRect(view.bounds(), nullptr);
@@ -215,6 +237,9 @@ std::vector<std::string> layoutFaults(kit::Window& window) {
     if (isContent(v)) {
       if (auto* label = dynamic_cast<const kit::Label*>(&v)) {
         if (auto overflow = textOverflow(*label)) faults.push_back(describeView(v) + ": its text " + *overflow);
+      }
+      if (auto* field = dynamic_cast<const kit::TextField*>(&v)) {
+        if (auto overflow = fieldOverflow(*field)) faults.push_back(describeView(v) + ": its text " + *overflow);
       }
       bool partlyOut = seen.minX() < screen.minX() - kSlack || seen.maxX() > screen.maxX() + kSlack ||
                        seen.minY() < screen.minY() - kSlack || seen.maxY() > screen.maxY() + kSlack;

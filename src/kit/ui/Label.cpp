@@ -57,10 +57,12 @@ Size Label::sizeThatFits(Size size) const {
   return {std::ceil(width), std::ceil(height)};
 }
 
-TextAlignment Label::resolvedTextAlignment() const {
-  if (alignment_ != TextAlignment::natural) return alignment_;
-  return writingDirection() == WritingDirection::rightToLeft ? TextAlignment::right : TextAlignment::left;
+TextAlignment resolvedAlignment(TextAlignment alignment, WritingDirection direction) {
+  if (alignment != TextAlignment::natural) return alignment;
+  return direction == WritingDirection::rightToLeft ? TextAlignment::right : TextAlignment::left;
 }
+
+TextAlignment Label::resolvedTextAlignment() const { return resolvedAlignment(alignment_, writingDirection()); }
 
 double Label::smallestFontSize() const {
   // 9 points is about the least a person reads at arm's length on a phone.

@@ -14,6 +14,10 @@
 namespace kit {
 
 enum class TextAlignment { natural, left, center, right, justified };
+// `alignment`, with natural resolved to the side a text running in `direction` starts from: a
+// right-to-left text lies against the right edge. Labels and the text inputs place text by it.
+TextAlignment resolvedAlignment(TextAlignment alignment, WritingDirection direction);
+
 enum class LineBreakMode {
   byWordWrapping,
   byCharWrapping,

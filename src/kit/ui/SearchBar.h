@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "kit/foundation/WritingDirection.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/TextInput.h"
 #include "kit/ui/View.h"
@@ -39,6 +41,12 @@ class SearchBar : public View, public KeyboardInputs, public TextEditing {
   void setText(std::string text) { assignText(std::move(text)); }
   const std::string& placeholder() const { return placeholder_; }
   void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
+  // The direction of what the bar shows, as a label's: its text's (paragraphDirection), or its
+  // placeholder's while the text is empty.
+  WritingDirection writingDirection() const { return paragraphDirection(text().empty() ? placeholder_ : text()); }
+  // Where that text lies in the field: against the side it starts from, as a naturally aligned
+  // label's (resolvedAlignment).
+  TextAlignment resolvedTextAlignment() const { return resolvedAlignment(TextAlignment::natural, writingDirection()); }
 
   bool showsCancelButton() const { return showsCancel_; }
   void setShowsCancelButton(bool shows, bool animated = false);

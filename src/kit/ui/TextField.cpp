@@ -1,6 +1,7 @@
 #include "kit/ui/TextField.h"
 
 #include "kit/ui/InputWheel.h"
+#include "kit/ui/TextMeasurer.h"
 
 namespace kit {
 
@@ -66,8 +67,26 @@ Rect TextField::textRect() const {
     r.size.width -= w;
   }
   if (isRightViewShown()) r.size.width -= rightView_->frame().width();
+  if (borderStyle_ != TextBorderStyle::none) {
+    r.origin.x += kBorderTextInset;
+    r.size.width -= 2 * kBorderTextInset;
+  }
   if (r.size.width < 0) r.size.width = 0;
   return r;
+}
+
+// What it shows
+
+WritingDirection TextField::writingDirection() const {
+  if (text().empty()) return paragraphDirection(placeholder_);
+  return isSecureTextEntry() ? WritingDirection::leftToRight : paragraphDirection(text());
+}
+
+std::string TextField::displayedText() const {
+  const double width = textRect().width();
+  if (text().empty()) return placeholder_.empty() ? "" : truncatedTail(placeholder_, font_, width);
+  std::string shown = isSecureTextEntry() ? text::bullets(text()) : text();
+  return isEditing() ? shown : truncatedTail(shown, font_, width);
 }
 
 // Responding

@@ -62,6 +62,18 @@ class TextField : public Control, public KeyboardInputs, public TextEditing {
   void setTextColor(Color color) { textColor_ = std::move(color); }
   TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlignment a) { alignment_ = a; }
+  // The direction of what the field shows, as a label's: its text's (paragraphDirection), or its
+  // placeholder's while the text is empty; secure text, a row of bullets, runs left to right.
+  WritingDirection writingDirection() const;
+  // Where the text lies: textAlignment, natural resolved by writingDirection (resolvedAlignment),
+  // so a right-to-left name lies against the right edge, being edited or not.
+  TextAlignment resolvedTextAlignment() const { return resolvedAlignment(alignment_, writingDirection()); }
+  // The line the field shows in textRect(): its text (a bullet a character when secure), or its
+  // placeholder while the text is empty. Not being edited, a text wider than textRect() is cut
+  // at its tail as a cut label's is (truncatedTail): its start closed with "…", which, drawn in
+  // writingDirection(), lies where the text ends in reading order. A placeholder is always cut
+  // so. While editing, the whole text, which the field scrolls to show the caret.
+  std::string displayedText() const;
   TextBorderStyle borderStyle() const { return borderStyle_; }
   void setBorderStyle(TextBorderStyle s) { borderStyle_ = s; }
 
@@ -77,8 +89,10 @@ class TextField : public Control, public KeyboardInputs, public TextEditing {
   // Whether the left view shows now.
   bool isLeftViewShown() const { return shows(leftView_, leftViewMode_); }
   bool isRightViewShown() const { return shows(rightView_, rightViewMode_); }
-  // The part of the bounds the text uses: the bounds less the shown side views.
+  // The part of the bounds the text uses: the bounds less the shown side views, and less a
+  // margin inside a border (kBorderTextInset each side).
   Rect textRect() const;
+  static constexpr double kBorderTextInset = 7;
 
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }

@@ -60,6 +60,12 @@ std::vector<std::string> graphemes(const std::string& s) {
 
 size_t graphemeCount(const std::string& s) { return graphemes(s).size(); }
 
+std::string bullets(const std::string& s) {
+  std::string shown;
+  for (size_t i = graphemeCount(s); i > 0; --i) shown += "\u2022";
+  return shown;
+}
+
 std::optional<TextRange> graphemeBefore(const std::string& s, size_t offset) {
   std::optional<TextRange> before;
   size_t at = 0;

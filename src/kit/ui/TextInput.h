@@ -24,6 +24,8 @@ namespace text {
 std::vector<std::string> graphemes(const std::string& s);
 // The number of user-perceived characters in `s`.
 size_t graphemeCount(const std::string& s);
+// A bullet (U+2022) for each user-perceived character of `s`: what secure text shows.
+std::string bullets(const std::string& s);
 // The range of the last user-perceived character, or nothing for the empty text.
 std::optional<TextRange> lastGraphemeRange(const std::string& s);
 // Where the user-perceived character before / after byte `offset` of `s` lies; nothing at the

@@ -348,6 +348,71 @@ TEST_F(TextEntry, AttributedPlaceholderColour) {
   EXPECT_EQ(field->placeholderColor(), Color::white());
 }
 
+// Not being edited, a field shows its text as a label would: in the direction of its first strong
+// character, against the side it starts from when aligned naturally, and cut at its tail between
+// characters when wider than its text rect (10-point text: 5 points a character; a 50-point rect
+// holds nine and the "…"). A placeholder is cut so too; secure text is a row of bullets.
+TEST_F(TextEntry, ANotEditedFieldShowsItsTextAsALabelInItsDirectionCutAtItsTail) {
+  struct Case {
+    const char* text;
+    const char* placeholder;
+    TextAlignment alignment;
+    bool secure;
+    const char* shown;
+    WritingDirection direction;
+    TextAlignment resolved;
+  };
+  using enum TextAlignment;
+  constexpr auto ltr = WritingDirection::leftToRight;
+  constexpr auto rtl = WritingDirection::rightToLeft;
+  const Case cases[] = {
+      {"Central Reference Laboratory", "", natural, false, "Central R…", ltr, left},
+      {"مختبر الشفاء للتحاليل", "", natural, false, "مختبر الش…", rtl, right},
+      {"12 — מעבדת הדסה", "", natural, false, "12 — מעבד…", rtl, right},  // digits first: still the Hebrew's
+      {"Lab 7 — مختبر الشفاء", "", natural, false, "Lab 7 — م…", ltr, left},
+      {"مختبر", "", natural, false, "مختبر", rtl, right},  // fits: whole
+      {"مختبر الشفاء للتحاليل", "", center, false, "مختبر الش…", rtl, center},
+      {"مختبر الشفاء للتحاليل", "", left, false, "مختبر الش…", rtl, left},
+      {"", "اختر المختبر من القائمة", natural, false, "اختر المخ…", rtl, right},
+      {"", "Select Laboratory", natural, false, "Select La…", ltr, left},
+      {"سر مختوم", "", natural, true, "••••••••", ltr, left},
+      {"كلمة السر الطويلة", "", natural, true, "•••••••••…", ltr, left},
+  };
+  field->setFrame(Rect{20, 100, 50, 34});
+  field->setFont(Font::system(10));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text[0] ? c.text : c.placeholder);
+    field->setText(c.text);
+    field->setPlaceholder(c.placeholder);
+    field->setTextAlignment(c.alignment);
+    field->setSecureTextEntry(c.secure);
+    EXPECT_EQ(field->displayedText(), c.shown);
+    EXPECT_EQ(field->writingDirection(), c.direction);
+    EXPECT_EQ(field->resolvedTextAlignment(), c.resolved);
+  }
+  // While editing, the whole text, which the field scrolls to show the caret; a placeholder,
+  // which is never edited, stays cut.
+  field->setSecureTextEntry(false);
+  field->setText("مختبر الشفاء للتحاليل");
+  field->becomeFirstResponder();
+  EXPECT_EQ(field->displayedText(), "مختبر الشفاء للتحاليل");
+  field->setText("");
+  field->setPlaceholder("Select Laboratory");
+  EXPECT_EQ(field->displayedText(), "Select La…");
+}
+
+// A border keeps the text off its edges: the text rect, and with it the cut, is narrower.
+TEST_F(TextEntry, ABorderedFieldsTextRectKeepsOffTheBorder) {
+  field->setFrame(Rect{20, 100, 64, 34});
+  field->setFont(Font::system(10));
+  field->setText("مختبر الشفاء للتحاليل");
+  EXPECT_EQ(field->textRect(), (Rect{0, 0, 64, 34}));
+  EXPECT_EQ(field->displayedText(), "مختبر الشفا…");
+  field->setBorderStyle(TextBorderStyle::roundedRect);
+  EXPECT_EQ(field->textRect(), (Rect{TextField::kBorderTextInset, 0, 64 - 2 * TextField::kBorderTextInset, 34}));
+  EXPECT_EQ(field->displayedText(), "مختبر الش…");
+}
+
 // Text view
 
 struct ViewDelegate : TextViewDelegate {
@@ -485,6 +550,30 @@ TEST_F(SearchEntry, TypingReportsEachChangeAndTheSearchKey) {
   EXPECT_EQ(delegate->calls,
             (std::vector<std::string>{"begin", "text 'J'", "text 'Jo'", "search", "end", "begin", "text ''"}));
   EXPECT_TRUE(bar->lastCancelButtonChangeAnimated());
+}
+
+// A search bar's text, or its placeholder while it is empty, runs and lies as a naturally aligned
+// label's.
+TEST_F(SearchEntry, ItsTextOrPlaceholderRunsInItsOwnDirectionAndLiesWhereItStarts) {
+  const struct {
+    const char* text;
+    const char* placeholder;
+    WritingDirection direction;
+    TextAlignment resolved;
+  } cases[] = {
+      {"", "Search", WritingDirection::leftToRight, TextAlignment::left},
+      {"", "بحث", WritingDirection::rightToLeft, TextAlignment::right},
+      {"מעבדה 12", "Search", WritingDirection::rightToLeft, TextAlignment::right},
+      {"12 مختبر", "Search", WritingDirection::rightToLeft, TextAlignment::right},
+      {"ORD-808 مختبر", "بحث", WritingDirection::leftToRight, TextAlignment::left},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bar->setText(c.text);
+    bar->setPlaceholder(c.placeholder);
+    EXPECT_EQ(bar->writingDirection(), c.direction);
+    EXPECT_EQ(bar->resolvedTextAlignment(), c.resolved);
+  }
 }
 
 TEST_F(SearchEntry, CancelOnlyWhileShownAndSetTextReportsNothing) {
