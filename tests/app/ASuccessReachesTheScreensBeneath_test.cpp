@@ -144,6 +144,20 @@ void takeFirst(AppHarness& app, kit::TextField& field) {
   app.tapWheelDone(field);
 }
 
+// The first row's add-patient pop-up, filled in: names, a date of birth, the gender wheel's
+// entry `gender` chosen.
+std::shared_ptr<AddPatientPOPUpVC> newPatientFilled(Rows& r, const char* first, const char* last, int gender) {
+  r.app.tap(*r.cell(0)->btnPlus);
+  auto form = r.popUp<AddPatientPOPUpVC>();
+  if (!form) return nullptr;
+  r.app.type(*form->txtfieldFirstName, first);
+  r.app.type(*form->txtFieldLastName, last);
+  r.pickDateOfBirth(*form, kit::Date(321062400));
+  r.app.tap(*form->btnGender);
+  r.turnAndTapDone(gender);
+  return form;
+}
+
 const CancelledCase kCancelled[] = {
     {"reject the route", "dashboardrejectedallroute", false, "dashboardorders", "Done", false,
      [](const CheckCancelled& check) {
@@ -229,14 +243,8 @@ const CancelledCase kCancelled[] = {
      [](const CheckCancelled& check) {
        Rows r;
        r.open();
-       r.app.tap(*r.cell(0)->btnPlus);
-       auto form = r.popUp<AddPatientPOPUpVC>();
+       auto form = newPatientFilled(r, "Nadia", "Farrow", 1);
        ASSERT_TRUE(form);
-       r.app.type(*form->txtfieldFirstName, "Nadia");
-       r.app.type(*form->txtFieldLastName, "Farrow");
-       r.pickDateOfBirth(*form, kit::Date(321062400));
-       r.app.tap(*form->btnGender);
-       r.turnAndTapDone(1);
        const size_t offered = r.screen->patientList_Array.size();
        check({r.app, [&] { r.app.tap(*form->btnSumbit); }, [&] { r.app.tap(*form->btnCancel); }, *r.screen,
               [&] { return r.screen->ten_patient_Array[0]->patientId.value_or("") != ""; },
@@ -381,6 +389,122 @@ TEST(ASuccessReachesTheScreensBeneath, AReplyDoesNotCloseAFormUnderAWheelTurnedA
   c.app.advance(1.0);
   EXPECT_FALSE(popUp->parent()) << "the chosen time's own reply did not close it";
   answerWaiting(c.app, "patientslist", clienttest::patientsReply({clienttest::patientRow()}));
+}
+
+namespace {
+
+// A form that chooses an entry on a choice wheel (an alert with a wheel), submitted: what a
+// person does to it next, and what shows the wheel's choice.
+struct ChoiceForm {
+  AppHarness& app;
+  std::shared_ptr<kit::ViewController> form;
+  const char* endpoint;
+  json reply;
+  std::function<void()> openWheel;
+  std::function<std::string()> chosen;
+  // The wheel's second entry.
+  const char* second;
+};
+
+std::shared_ptr<kit::PickerView> choiceWheel(AppHarness& app) {
+  auto alert = app.alert();
+  if (!alert || !alert->contentViewController()) return nullptr;
+  const auto& parts = alert->contentViewController()->view()->subviews();
+  return parts.empty() ? nullptr : std::dynamic_pointer_cast<kit::PickerView>(parts.front());
+}
+
+}  // namespace
+
+// As for a time wheel, so for a choice wheel (a new patient's gender, a drop-off's laboratory)
+// turned to another entry and not yet chosen: the reply leaves the form open under it, the wheel
+// still offers the form's entries, and its Done still fills the form in.
+TEST(ASuccessReachesTheScreensBeneath, AReplyDoesNotCloseAFormUnderAChoiceWheelTurnedAway) {
+  auto check = [](const ChoiceForm& c) {
+    ASSERT_EQ(c.app.requests(c.endpoint).size(), 1u);
+    c.openWheel();
+    auto wheel = choiceWheel(c.app);
+    ASSERT_TRUE(wheel) << "no choice wheel";
+    c.app.turnPicker(*wheel, 1);
+    c.app.nextRequest(c.endpoint).reply(c.reply);
+    c.app.advance(1.0);
+    EXPECT_TRUE(c.form->parent()) << "the reply closed the form under its open choice wheel";
+    EXPECT_EQ(wheel->titleForRow(1, 0), c.second) << "the open wheel lost the form's entries";
+    ASSERT_TRUE(c.app.alert()) << "the choice wheel went";
+    c.app.tapAlertAction("Done");
+    EXPECT_EQ(c.chosen(), c.second) << "the wheel's Done did not fill the form in";
+  };
+  {
+    SCOPED_TRACE("a new patient's gender");
+    Rows r;
+    r.open();
+    auto form = newPatientFilled(r, "Omar", "Pike", 0);
+    ASSERT_TRUE(form);
+    r.app.tap(*form->btnSumbit);
+    check({r.app, form, "addpatientdata",
+           json{{"status", "OK"},
+                {"patientdatadetails",
+                 {{{"patient_id", 3104}, {"patient_name", "Omar Pike"}, {"patient_dob", "1980-03-05"}}}}},
+           [&] { r.app.tap(*form->btnGender); }, [&] { return form->txtFieldGender->text(); }, "Female"});
+  }
+  {
+    SCOPED_TRACE("a drop-off's laboratory");
+    ClientScreen c;
+    auto form = c.openFromStrip<DropOffVC>(clienttest::patientRow({{"status", "5"}}), "Drop Off");
+    ASSERT_TRUE(form);
+    c.app.nextRequest("laboratorieslist")
+        .reply({{"status", "OK"},
+                {"laboratorieslist",
+                 {{{"laboratory_id", 4}, {"laboratory_name", "North Lab"}},
+                  {{"laboratory_id", 5}, {"laboratory_name", "South Lab"}}}}});
+    c.app.tap(*form->btnSelectLaboratory);
+    c.app.tapAlertAction("Done");
+    c.app.tap(*form->viewChangeOrderStatus);
+    check({c.app, form, "delivertolab", kOK, [&] { c.app.tap(*form->btnSelectLaboratory); },
+           [&] { return form->txtFieldSelectLaboratory->text(); }, "South Lab"});
+    answerWaiting(c.app, "patientslist", clienttest::patientsReply({clienttest::patientRow()}));
+  }
+}
+
+// A screen's success that ends in an alert, answered while one of its choice wheels is open
+// and untouched: it is said all the same, over the wheel or once the wheel is put away.
+TEST(ASuccessReachesTheScreensBeneath, ASuccessIsSaidPastAnOpenChoiceWheel) {
+  auto check = [](AppHarness& app, const char* said) {
+    app.advance(1.0);
+    auto seen = app.alertSeen();
+    if (seen && seen->message.value_or("").starts_with("Choose ")) {
+      app.tapAlertAction("Cancel");
+      app.advance(0.5);
+      seen = app.alertSeen();
+    }
+    EXPECT_EQ(seen ? seen->message.value_or("") : "(no alert)", said) << "the success was said nowhere";
+  };
+  {
+    SCOPED_TRACE("a collection");
+    Rows r;
+    r.open();
+    r.choosePatient(0, 0);
+    r.chooseLocality(0, 0);
+    r.chooseTubes(0, {{0, "1"}});
+    r.app.tap(*r.screen->btnUpdate);
+    auto upload = r.app.nextUpload("collectnewpatientsdata");
+    r.app.tap(*r.cell(0)->btnDrawLocality);
+    ASSERT_TRUE(choiceWheel(r.app)) << "no choice wheel";
+    upload.reply({{"status", "OK"}, {"message", "Collection saved successfully"}});
+    check(r.app, "Collection saved successfully");
+  }
+  {
+    SCOPED_TRACE("a missed draw");
+    apptest::PatientRows<NewCollectedViewVC> r;
+    r.open();
+    r.choosePatient(0, 0);
+    r.app.tap(*r.screen->btnUpdate);
+    r.app.settle();
+    auto report = r.app.nextRequest("misseddraworders");
+    r.app.tap(*r.cell(0)->btnPatient);
+    ASSERT_TRUE(choiceWheel(r.app)) << "no choice wheel";
+    report.reply({{"status", "OK"}, {"message", "Missed draw reported"}});
+    check(r.app, "Missed draw reported");
+  }
 }
 
 // ---- A form opened again with another time, while the first is on its way

@@ -47,7 +47,9 @@ struct Messages : Reach<messagetest::ThreadTest> {
 template <typename Screen>
 struct PatientRows : Reach<collectiontest::RowsTest<Screen>> {
   using collectiontest::RowsTest<Screen>::cell;
+  using collectiontest::RowsTest<Screen>::chooseLocality;
   using collectiontest::RowsTest<Screen>::choosePatient;
+  using collectiontest::RowsTest<Screen>::chooseTubes;
   using collectiontest::RowsTest<Screen>::pickDateOfBirth;
   using collectiontest::RowsTest<Screen>::pickPhoto;
   using collectiontest::RowsTest<Screen>::popUp;
