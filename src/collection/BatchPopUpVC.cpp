@@ -10,6 +10,7 @@
 #include "model/SessionKeys.h"
 #include "model/SharedState.h"
 #include "net/ServerRequest.h"
+#include "net/Utility.h"
 #include "ui/Controls.h"
 #include "ui/DatePickerInput.h"
 #include "ui/DrawMoment.h"
@@ -220,5 +221,5 @@ void BatchPopUpVC::handleBatchCollectReply(const ServerReply& reply, const FormA
       kit::AlertControllerStyle::alert);
   reminder->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle,
                                              [](kit::AlertAction&) { kit::console("OK Pressed"); }));
-  remindOn->presentViewController(reminder, true);
+  presentWhenFree(*remindOn, reminder);
 }

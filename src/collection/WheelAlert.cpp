@@ -12,6 +12,9 @@ std::shared_ptr<kit::PickerView> presentWheelAlert(kit::ViewController& screen, 
   wheel->setDataSource(std::move(dataSource));
   wheel->setDelegate(std::move(delegate));
   content->view()->addSubview(wheel);
+  // What the wheel shows as it opens is where the person starts from (a form asks whether it
+  // was turned away from there).
+  wheel->beginShowing();
 
   auto alert = kit::AlertController::make(std::nullopt, std::move(message), kit::AlertControllerStyle::alert);
   alert->setContentViewController(content);

@@ -11,6 +11,7 @@
 #include "model/SharedState.h"
 #include "net/ReplyShapes.h"
 #include "net/ServerRequest.h"
+#include "net/Utility.h"
 #include "ui/FormSend.h"
 #include "ui/ToastAndOverlay.h"
 #include "ui/Wiring.h"
@@ -287,7 +288,7 @@ void HomeVC::showPickerResult(const ServerReply& reply, const FormAnswer& form) 
                                               self->refreshDashboard();
                                             }
                                           }));
-  sayOn->presentViewController(alert, true);
+  presentWhenFree(*sayOn, alert);
 }
 
 void HomeVC::closePickerAndReload() {

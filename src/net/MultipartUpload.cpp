@@ -152,5 +152,5 @@ void showUploadResultAlert(kit::ViewController& screen, const std::string& messa
   kit::AlertAction::Handler handler;
   if (onOK) handler = [onOK = std::move(onOK)](kit::AlertAction&) { onOK(); };
   alert->addAction(kit::AlertAction::make("OK", kit::AlertActionStyle::defaultStyle, std::move(handler)));
-  screen.presentViewController(alert, true);
+  presentWhenFree(screen, alert);
 }

@@ -4,6 +4,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/ProgressOverlay.h"
 #include "kit/ui/ViewController.h"
+#include "net/Utility.h"
 
 namespace {
 
@@ -73,5 +74,5 @@ void handleMessageOnlyReply(kit::ViewController* screen, const ServerReply& repl
   kit::AlertAction::Handler handler;
   if (onButton) handler = [onButton = std::move(onButton)](kit::AlertAction&) { onButton(); };
   alert->addAction(kit::AlertAction::make(buttonTitle, kit::AlertActionStyle::defaultStyle, std::move(handler)));
-  screen->presentViewController(alert, true);
+  presentWhenFree(*screen, alert);
 }

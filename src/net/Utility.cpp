@@ -1,5 +1,6 @@
 #include "net/Utility.h"
 
+#include "kit/foundation/MainQueue.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
@@ -34,4 +35,21 @@ kit::ViewController& screenBeforeThePerson(kit::ViewController& screen) {
   if (auto view = screen.viewIfLoaded(); view && view->window()) return screen;
   auto shown = screenBeforeThePerson();
   return shown ? *shown : screen;
+}
+
+void presentWhenFree(kit::ViewController& screen, std::shared_ptr<kit::ViewController> controller) {
+  auto& on = screenBeforeThePerson(screen);
+  if (!on.presentedViewController()) {
+    on.presentViewController(std::move(controller), true);
+    return;
+  }
+  // Looked at again a little later: what is up is the person's to put away.
+  constexpr double kLookAgain = 0.25;
+  kit::MainQueue::main().asyncAfter(kLookAgain, [screen = on.weak_from_this(), controller = std::move(controller)] {
+    if (auto shown = screen.lock()) {
+      presentWhenFree(*shown, controller);
+    } else if (auto person = screenBeforeThePerson()) {
+      presentWhenFree(*person, controller);
+    }
+  });
 }

@@ -31,3 +31,8 @@ std::shared_ptr<kit::ViewController> screenBeforeThePerson();
 // `screen` while its view is in a window; otherwise the screen the person has before them now
 // (`screen` when there is none).
 kit::ViewController& screenBeforeThePerson(kit::ViewController& screen);
+
+// Presents `controller` over `screen` (or, once `screen` is gone from the window, over the screen
+// the person has before them) as soon as nothing is presented there: an alert already up (a
+// choice wheel, another answer) is neither pushed aside nor the reason this one is dropped.
+void presentWhenFree(kit::ViewController& screen, std::shared_ptr<kit::ViewController> controller);

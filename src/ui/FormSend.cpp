@@ -1,7 +1,10 @@
 #include "ui/FormSend.h"
 
+#include <algorithm>
+
 #include "kit/foundation/Console.h"
 #include "kit/net/JPEG.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/InputWheel.h"
 #include "kit/ui/Responder.h"
 #include "net/ReplyShapes.h"
@@ -35,13 +38,30 @@ void FormAnswer::succeeded(const FormSuccess& success) const {
   if (success.serverNowHolds) success.serverNowHolds();
 }
 
+namespace {
+
+// A wheel in `view`'s tree turned away from what it showed.
+bool holdsWheelTurnedAway(const kit::View& view) {
+  if (auto* wheel = dynamic_cast<const kit::InputWheel*>(&view); wheel && wheel->turnedAway()) return true;
+  return std::ranges::any_of(view.subviews(), [](const auto& subview) { return holdsWheelTurnedAway(*subview); });
+}
+
+}  // namespace
+
 bool wheelTurnedAway(const kit::ViewController& form) {
+  // A wheel as the keyboard of a field of the form being edited.
   auto editing = kit::Responder::current();
   auto view = form.viewIfLoaded();
-  if (!editing || !view || (editing != view && !editing->isDescendantOf(*view))) return false;
-  auto* inputs = dynamic_cast<kit::KeyboardInputs*>(editing.get());
-  auto* wheel = inputs ? dynamic_cast<kit::InputWheel*>(inputs->inputView().get()) : nullptr;
-  return wheel && wheel->turnedAway();
+  if (editing && view && (editing == view || editing->isDescendantOf(*view))) {
+    auto* inputs = dynamic_cast<kit::KeyboardInputs*>(editing.get());
+    auto* wheel = inputs ? dynamic_cast<kit::InputWheel*>(inputs->inputView().get()) : nullptr;
+    if (wheel && wheel->turnedAway()) return true;
+  }
+  // A choice wheel in an alert over it.
+  auto presented = form.presentedViewController();
+  auto alert = std::dynamic_pointer_cast<kit::AlertController>(presented);
+  auto content = alert ? alert->contentViewController() : nullptr;
+  return content && content->viewIfLoaded() && holdsWheelTurnedAway(*content->viewIfLoaded());
 }
 
 void sayNoAnswer(const FormAnswer& answer, const RequestOutcome& outcome) {

@@ -140,8 +140,9 @@ class FormAnswer {
   std::weak_ptr<kit::ViewController> form_;
 };
 
-// Whether a wheel (InputWheel) in `form`'s view is open and turned away from what it showed when
-// its field began editing: the form is being changed.
+// Whether a wheel (InputWheel) of `form` is open and turned away from what it showed when it
+// opened: the keyboard of a field being edited, or a choice wheel in an alert over the form. The
+// form is being changed.
 bool wheelTurnedAway(const kit::ViewController& form);
 
 // The fate of a form described by these, as FormAnswer asks it.
