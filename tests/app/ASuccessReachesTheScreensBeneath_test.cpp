@@ -30,25 +30,18 @@
 namespace {
 
 using apptest::ClientScreen;
+using apptest::kOK;
 using apptest::popUpOver;
 using apptest::Rows;
+using apptest::sentCount;
 using nlohmann::json;
 using testsupport::AppHarness;
-
-const json kOK = {{"status", "OK"}, {"message", "Done"}};
 
 // Answers every request to `endpoint` still waiting with `reply`.
 void answerWaiting(AppHarness& app, const char* endpoint, const json& reply) {
   for (auto& request : app.requests(endpoint)) {
     if (app.session().request(request.id())->state == kit::RecordingSession::State::pending) request.reply(reply);
   }
-}
-
-size_t sentCount(AppHarness& app, const char* endpoint, bool upload) {
-  if (!upload) return app.requests(endpoint).size();
-  size_t n = 0;
-  for (const auto& seen : app.uploads()) n += seen.endpoint() == endpoint;
-  return n;
 }
 
 // ---- A pop-up cancelled on its way, then "OK"

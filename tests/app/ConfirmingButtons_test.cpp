@@ -28,21 +28,21 @@
 #include "messaging/MessageFixture.h"
 #include "ui/CustomDetailsView.h"
 
+// A namespace of its own: the files of this folder compile as one source, and others name their
+// helpers alike.
+namespace confirmingbuttons_test {
+
 namespace {
 
 using apptest::ClientScreen;
 using apptest::kReasons;
 using apptest::Map;
+using apptest::Messages;
 using apptest::PatientRows;
 using apptest::popUpOver;
 using apptest::Reach;
 using apptest::Rows;
 using testsupport::AppHarness;
-
-struct Messages : Reach<messagetest::MessageScreenTest> {
-  using MessageScreenTest::openLoaded;
-  using MessageScreenTest::pickFromList;
-};
 
 // Taps `button` while `edited` is being typed into; `screen` is the view of the screen it lies on.
 using Check = std::function<void(AppHarness& app, kit::Control& button, kit::View& edited, kit::View& screen)>;
@@ -230,3 +230,5 @@ TEST(ConfirmingButtons, EachEndsTheEditingOfItsScreenBeforeItsActionAndIsTheOnly
     EXPECT_TRUE(checked) << "the button was not reached";
   }
 }
+
+}  // namespace confirmingbuttons_test

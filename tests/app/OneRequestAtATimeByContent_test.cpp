@@ -20,18 +20,13 @@
 
 namespace {
 
+using apptest::acknowledge;
 using apptest::ClientScreen;
 using apptest::Messages;
 using apptest::popUpOver;
+using apptest::sentCount;
 using nlohmann::json;
 using testsupport::AppHarness;
-
-size_t sentCount(AppHarness& app, const char* endpoint, bool upload) {
-  if (!upload) return app.requests(endpoint).size();
-  size_t n = 0;
-  for (const auto& seen : app.uploads()) n += seen.endpoint() == endpoint;
-  return n;
-}
 
 // Answers the oldest request to `endpoint` with "OK" and lets what follows a success happen: the
 // second a pop-up stays open after an upload, and a person's "Ok" on the result alert.
@@ -324,14 +319,6 @@ const Again kAgain[] = {
                    apptest::kServiceHubs, check);
      }},
 };
-
-// Taps the one action of the alert a success leaves (a reminder, the result's "Ok"), if any.
-void acknowledge(AppHarness& app) {
-  app.advance(1.0);
-  if (auto alert = app.alert(); alert && !alert->actions().empty())
-    app.tapAlertAction(alert->actions().front()->title());
-  app.advance(1.0);
-}
 
 }  // namespace
 

@@ -24,6 +24,10 @@
 #include "ui/CustomDetailsView.h"
 #include "ui/FormSend.h"
 
+// A namespace of its own: the files of this folder compile as one source, and others name their
+// helpers alike.
+namespace onerequest_test {
+
 namespace {
 
 using apptest::ClientScreen;
@@ -372,3 +376,5 @@ TEST(OneRequestAtATime, LoginTappedAgainJustAfterItsSuccessSendsNothing) {
   app.advance(1.0);
   EXPECT_EQ(app.stackNames(), (std::vector<std::string>{"LoginVC", "HomeVC"}));
 }
+
+}  // namespace onerequest_test

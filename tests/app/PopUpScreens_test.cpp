@@ -31,6 +31,10 @@
 #include "ui/PopUpAppearance.h"
 #include "ui/PopUpLayout.h"
 
+// A namespace of its own: the files of this folder compile as one source, and others name their
+// helpers alike.
+namespace popupscreens_test {
+
 namespace {
 
 using apptest::ClientScreen;
@@ -199,3 +203,5 @@ TEST(PopUpScreens, EveryPopUpGrowsInOverTheDimWithItsCardRounded) {
     EXPECT_TRUE(looked) << "the pop-up was not reached";
   }
 }
+
+}  // namespace popupscreens_test

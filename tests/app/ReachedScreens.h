@@ -3,8 +3,10 @@
 // Screens reached across the application the way their own tests reach them, for the tests
 // here that drive one behaviour through many screens.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,7 @@
 #include "kit/ui/ViewController.h"
 #include "map/MapFixture.h"
 #include "messaging/ThreadFixture.h"
+#include "support/AppHarness.h"
 #include "ui/CustomDetailsView.h"
 
 namespace apptest {
@@ -39,6 +42,7 @@ struct Messages : Reach<messagetest::ThreadTest> {
   using ThreadTest::fill;
   using ThreadTest::openLoaded;
   using ThreadTest::openThread;
+  using ThreadTest::pickFromList;
   using ThreadTest::pickPhoto;
   using ThreadTest::sendButton;
   using ThreadTest::typeReply;
@@ -92,6 +96,26 @@ struct Map : Reach<maptest::MapFixture> {
   using MapFixture::givePosition;
   using MapFixture::openMap;
 };
+
+// The success a form's request is answered with.
+inline const nlohmann::json kOK = {{"status", "OK"}, {"message", "Done"}};
+
+// How many requests (uploads when `upload`) to `endpoint` have gone out.
+inline size_t sentCount(testsupport::AppHarness& app, const std::string& endpoint, bool upload) {
+  if (!upload) return app.requests(endpoint).size();
+  size_t n = 0;
+  for (const auto& seen : app.uploads()) n += seen.endpoint() == endpoint;
+  return n;
+}
+
+// Lets what follows a reply happen, taps the one action of the alert it leaves (a reminder, the
+// result's "Ok"), if any, and lets `settle` seconds more pass.
+inline void acknowledge(testsupport::AppHarness& app, double settle = 1.0) {
+  app.advance(1.0);
+  if (auto alert = app.alert(); alert && !alert->actions().empty())
+    app.tapAlertAction(alert->actions().front()->title());
+  app.advance(settle);
+}
 
 // A reply of reasons to reject with, one reason.
 inline const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 9}, {"reason", "Sick"}}}}};

@@ -24,22 +24,15 @@
 
 namespace {
 
+using apptest::acknowledge;
 using apptest::ClientScreen;
+using apptest::kOK;
 using apptest::PatientRows;
 using apptest::popUpOver;
 using apptest::Rows;
+using apptest::sentCount;
 using nlohmann::json;
 using testsupport::AppHarness;
-
-const json kOK = {{"status", "OK"}, {"message", "Done"}};
-
-// Lets what follows a reply happen, and taps the one action of the alert it leaves, if any.
-void acknowledge(AppHarness& app) {
-  app.advance(1.0);
-  if (auto alert = app.alert(); alert && !alert->actions().empty())
-    app.tapAlertAction(alert->actions().front()->title());
-  app.advance(2.0);
-}
 
 // ---- A correction
 
@@ -145,13 +138,6 @@ std::string sentTime(AppHarness& app, const Correction& c, size_t index) {
   return "(not sent)";
 }
 
-size_t sentCount(AppHarness& app, const Correction& c) {
-  if (!c.upload) return app.requests(c.endpoint).size();
-  size_t n = 0;
-  for (const auto& upload : app.uploads()) n += upload.endpoint() == c.endpoint;
-  return n;
-}
-
 void answerOldest(AppHarness& app, const Correction& c) {
   c.upload ? app.nextUpload(c.endpoint).reply(kOK) : app.nextRequest(c.endpoint).reply(kOK);
 }
@@ -177,27 +163,27 @@ TEST(ReplyActsOnWhatItWasSentFor, ACorrectionWaitsItsTurnAndTheFormEndsOnItsOwnR
       AppHarness& app = form.app;
       setTime(form, 10);
       form.send();
-      ASSERT_EQ(sentCount(app, c), 1u);
+      ASSERT_EQ(sentCount(app, c.endpoint, c.upload), 1u);
       setTime(form, 11);
       const std::string shown = form.time.text();
       form.send();
-      EXPECT_EQ(sentCount(app, c), 1u) << "the correction raced the first to the server";
+      EXPECT_EQ(sentCount(app, c.endpoint, c.upload), 1u) << "the correction raced the first to the server";
       EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kWaitsItsTurnText);
 
       answerOldest(app, c);
       EXPECT_FALSE(app.alert()) << "the first reply was said over a form that holds the correction";
       EXPECT_NE(app.lastToast() ? app.lastToast()->message : "", "Done");
-      ASSERT_EQ(sentCount(app, c), 2u) << "the correction did not go once the first landed";
+      ASSERT_EQ(sentCount(app, c.endpoint, c.upload), 2u) << "the correction did not go once the first landed";
       EXPECT_NE(sentTime(app, c, 0).find("10:00:00"), std::string::npos) << sentTime(app, c, 0);
       EXPECT_NE(sentTime(app, c, 1).find("11:00:00"), std::string::npos) << sentTime(app, c, 1);
-      acknowledge(app);
+      acknowledge(app, 2.0);
       EXPECT_TRUE(form.open()) << "the first reply closed the form away from its correction";
       EXPECT_EQ(form.time.text(), shown);
 
       answerOldest(app, c);
-      acknowledge(app);
+      acknowledge(app, 2.0);
       EXPECT_FALSE(form.open()) << "the correction's own reply did not end the form";
-      EXPECT_EQ(sentCount(app, c), 2u);
+      EXPECT_EQ(sentCount(app, c.endpoint, c.upload), 2u);
     });
     EXPECT_TRUE(checked) << "the form was not reached";
   }
@@ -220,9 +206,9 @@ TEST(ReplyActsOnWhatItWasSentFor, ACorrectionTurnedBackIsNeverSent) {
       form.send();
       EXPECT_EQ(app.lastToast() ? app.lastToast()->message : "(none)", kStillBeingSentText);
       answerOldest(app, c);
-      acknowledge(app);
+      acknowledge(app, 2.0);
       EXPECT_FALSE(form.open()) << "the reply to what the form holds again did not end it";
-      ASSERT_EQ(sentCount(app, c), 1u) << "a correction turned back went to the server";
+      ASSERT_EQ(sentCount(app, c.endpoint, c.upload), 1u) << "a correction turned back went to the server";
       EXPECT_NE(sentTime(app, c, 0).find("10:00:00"), std::string::npos) << sentTime(app, c, 0);
     });
     EXPECT_TRUE(checked) << "the form was not reached";
@@ -329,7 +315,7 @@ TEST(ReplyActsOnWhatItWasSentFor, TransferNotesEditedAfterSubmitStayOnThePicker)
   app.type(*picker.txtNotes, ", gate 4");
   app.nextRequest("transferclients").reply(kOK);
   EXPECT_EQ(picker.txtNotes->text(), "Keys at the desk, gate 4");
-  acknowledge(app);
+  acknowledge(app, 2.0);
   EXPECT_TRUE(picker.isShown());
   EXPECT_EQ(picker.txtNotes->text(), "Keys at the desk, gate 4");
   app.tap(*picker.btnSubmit);
@@ -354,13 +340,13 @@ TEST(ReplyActsOnWhatItWasSentFor, ACollectionRowChangedAfterUpdateStaysOnTheScre
     change(r);
     r.app.nextUpload("collectnewpatientsdata").reply(kOK);
     EXPECT_FALSE(r.app.alert()) << "a success said over a screen that no longer holds what it answers";
-    acknowledge(r.app);
+    acknowledge(r.app, 2.0);
     EXPECT_EQ(r.app.topController(), r.screen) << "the screen left with the change";
     r.app.tap(*r.screen->btnUpdate);
     auto again = r.app.nextUpload("collectnewpatientsdata");
     again.reply(kOK);
     EXPECT_TRUE(r.app.alert()) << "its own reply says what happened";
-    acknowledge(r.app);
+    acknowledge(r.app, 2.0);
     EXPECT_NE(r.app.topController(), r.screen) << "its own reply's OK leaves the screen";
   }
 }

@@ -26,7 +26,7 @@ const nlohmann::json kThreeOrders = {{{"orderid", 501}, {"ordercode", "ORD-501"}
                                      {{"orderid", 502}, {"ordercode", "ORD-502"}, {"labtestcode", "LIP"}},
                                      {{"orderid", 503}, {"ordercode", "ORD-503"}, {"labtestcode", "TSH"}}};
 
-const nlohmann::json kReasons = {{"status", "OK"}, {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}}}};
+using clienttest::kRejectReasons;
 
 // ---- From the client screen
 
@@ -63,7 +63,7 @@ class CollectFromClientScreenTest : public clienttest::ClientVCTest {
     app.tap(*popUp->orderButtons()[index]);
     auto reject = std::dynamic_pointer_cast<RejectOrderPopUp>(popUp->children().back());
     if (!reject) throw std::runtime_error("no rejection pop-up");
-    app.nextRequest("reject_reasons").reply(kReasons);
+    app.nextRequest("reject_reasons").reply(kRejectReasons);
     app.tap(*reject->btnSubmit);
     app.nextRequest("patientorderrejected").reply({{"status", "OK"}, {"message", "Order rejected"}});
     return reject;
@@ -124,7 +124,7 @@ TEST_F(CollectFromClientScreenTest, AnOrderButtonOpensTheRejectionOfThatOrderOve
   EXPECT_EQ(reject->rejectOrderCode, "ORD-502");
   EXPECT_EQ(reject->LabTestCode, "LIP");
   EXPECT_EQ(reject->lblName->text(), "Reject Patient's Order  \n(Ana Lopez) (ORD-502) \n(LIP)");
-  app.nextRequest("reject_reasons").reply(kReasons);
+  app.nextRequest("reject_reasons").reply(kRejectReasons);
 
   app.tap(*reject->btnSubmit);
   EXPECT_EQ(app.nextRequest("patientorderrejected").fields(), (kit::FormFields{{"tech_id", "7"},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientVCFixture.h"
 #include "app/AppDelegate.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -31,14 +32,10 @@ using testsupport::AlertSeen;
 using testsupport::AppHarness;
 using testsupport::ToastSeen;
 using Fields = kit::FormFields;
-
-// 2026-01-01 09:41:07 UTC, when the pop-up opens.
-constexpr double kOpening = 1'767'225'600.0 + 9 * 3600 + 41 * 60 + 7;
-const kit::Date kChristmasEve8am(1'767'225'600.0 - 8 * 86400 + 8 * 3600);  // 2025-12-24 08:00:00
-const kit::Date kNewYear0715(1'767'225'600.0 + 7 * 3600 + 15 * 60 + 30);   // 2026-01-01 07:15:30
-
-const nlohmann::json kOrders = {{{"orderid", 501}, {"ordercode", "ORD-501"}, {"labtestcode", "CBC"}},
-                                {{"orderid", 502}, {"ordercode", "ORD-502"}, {"labtestcode", "LIP"}}};
+using clienttest::kChristmasEve8am;
+using clienttest::kNewYear0715;
+using clienttest::kPopUpOpening;
+using clienttest::kTwoOrders;
 
 enum class Road { orderDetail, clientScreen };
 
@@ -56,7 +53,7 @@ class ChangeOrderUpdateTest : public ::testing::Test {
     app.navigation()->pushViewController(host, false);
     token = kit::NotificationCenter::defaultCenter().addObserver(
         NotificationName::orderCollected, [this](const kit::Notification& n) { collected.push_back(n.object); });
-    app.advance(kOpening - kit::Date::now().timeIntervalSince1970());
+    app.advance(kPopUpOpening - kit::Date::now().timeIntervalSince1970());
   }
   void TearDown() override {
     kit::DateFormatter::setDefaultLocale("");
@@ -73,7 +70,7 @@ class ChangeOrderUpdateTest : public ::testing::Test {
     if (road == Road::clientScreen) {
       popUp->patientID = "P-9";
       popUp->SingleRejectClientID = "31";
-      popUp->orderListArray = kOrders;
+      popUp->orderListArray = kTwoOrders;
     }
     addPopUpAsChild(*host, popUp);
     app.settle();
@@ -208,14 +205,14 @@ TEST_F(ChangeOrderUpdateTest, FromTheOrderDetailTheOneOrderIsSentAsAFormWithTheC
 // ahead, so the time stops at the opening.
 TEST_F(ChangeOrderUpdateTest, ADrawOnAnEarlierDayTakesAnyTimeOfThatDay) {
   auto& popup = openFilled(Road::orderDetail);
-  useWheel(*popup.txtIFieldDrawDate, [&] { app.pickDate(*popup.pickerDrawDate, kit::Date(kOpening - 86400)); });
+  useWheel(*popup.txtIFieldDrawDate, [&] { app.pickDate(*popup.pickerDrawDate, kit::Date(kPopUpOpening - 86400)); });
   useWheel(*popup.txtFieldDrawTime, [&] { app.turnTimeWheels(*popup.pickerDrawTime, 15, 0); });
   EXPECT_EQ(popup.txtFieldDrawTime->text(), "3:00:00\u202fPM");
   app.tap(*popup.btnUpdate);
   EXPECT_EQ(app.nextRequest("collectedstatus").field("drawdate"), "2025-12-31 15:00:00");
   app.reply({{"status", "FAILED"}});
 
-  useWheel(*popup.txtIFieldDrawDate, [&] { app.pickDate(*popup.pickerDrawDate, kit::Date(kOpening)); });
+  useWheel(*popup.txtIFieldDrawDate, [&] { app.pickDate(*popup.pickerDrawDate, kit::Date(kPopUpOpening)); });
   EXPECT_EQ(popup.txtFieldDrawTime->text(), "9:41:07\u202fAM");
   useWheel(*popup.txtFieldDrawTime, [&] { app.turnTimeWheels(*popup.pickerDrawTime, 15, 0); });
   EXPECT_EQ(popup.txtFieldDrawTime->text(), "9:41:07\u202fAM");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientVCFixture.h"
 #include "app/AppDelegate.h"
 #include "client/ChangeOrderPopUpVC+Values.h"
 #include "kit/foundation/DateFormatter.h"
@@ -24,14 +25,13 @@
 
 namespace {
 
+using clienttest::kChristmasEve8am;
+using clienttest::kNewYear0715;
+using clienttest::kPopUpOpening;
 using testsupport::AppHarness;
 
-// 2026-01-01 09:41:07 UTC, when the pop-up opens.
-constexpr double kOpening = 1'767'225'600.0 + 9 * 3600 + 41 * 60 + 7;
-const kit::Date kChristmasEve8am(1'767'225'600.0 - 8 * 86400 + 8 * 3600);  // 2025-12-24 08:00:00
 // The narrow no-break space that the medium time style puts before "AM".
 const std::string kBeforeDayPeriod = "\xE2\x80\xAF";
-const kit::Date kNewYear0715(1'767'225'600.0 + 7 * 3600 + 15 * 60 + 30);  // 2026-01-01 07:15:30
 
 nlohmann::json orderEntry(int64_t id, const std::string& code, const std::string& tests) {
   return {{"orderid", id}, {"ordercode", code}, {"labtestcode", tests}};
@@ -47,7 +47,7 @@ class ChangeOrderPopUpTest : public ::testing::Test {
     app.usePlaceholderFor("HomeVC").launchSignedIn("7");
     host = kit::ViewController::make();
     app.navigation()->pushViewController(host, false);
-    app.advance(kOpening - kit::Date::now().timeIntervalSince1970());
+    app.advance(kPopUpOpening - kit::Date::now().timeIntervalSince1970());
   }
   void TearDown() override {
     kit::DateFormatter::setDefaultLocale("");
@@ -163,7 +163,7 @@ TEST_F(ChangeOrderPopUpTest, EachFieldHasItsOwnWheelWithCancelAndDone) {
   EXPECT_EQ(popup.pickerDrawDate->datePickerMode(), kit::DatePickerMode::date);
   EXPECT_EQ(popup.pickerDrawTime->datePickerMode(), kit::DatePickerMode::time);
   for (const auto& picker : {popup.pickerDrawDate, popup.pickerDrawTime}) {
-    EXPECT_EQ(picker->maximumDate(), kit::Date(kOpening)) << "no later than the opening";
+    EXPECT_EQ(picker->maximumDate(), kit::Date(kPopUpOpening)) << "no later than the opening";
     EXPECT_EQ(picker->backgroundColor(), kit::Color::white());
   }
   EXPECT_EQ(popup.pickerLocality->numberOfRowsInComponent(0), 5);
@@ -300,10 +300,10 @@ TEST_F(ChangeOrderPopUpTest, DoneWritesTheWheelsDateAndTimeAndCancelLeavesThem) 
 
 TEST_F(ChangeOrderPopUpTest, NeitherWheelGoesPastTheOpening) {
   auto& popup = open();
-  pickDrawDate(kit::Date(kOpening + 86400));
+  pickDrawDate(kit::Date(kPopUpOpening + 86400));
   EXPECT_EQ(popup.txtIFieldDrawDate->text(), "2026-01-01 09:41:07");
   app.advance(3600);
-  pickDrawTime(kit::Date(kOpening + 1800));
+  pickDrawTime(kit::Date(kPopUpOpening + 1800));
   EXPECT_EQ(popup.txtFieldDrawTime->text(), "9:41:07" + kBeforeDayPeriod + "AM");
 }
 

@@ -14,6 +14,7 @@
 #include "client/ClientCell.h"
 #include "client/ClientVC.h"
 #include "kit/accessory/AccessoryManager.h"
+#include "kit/foundation/Date.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Storyboard.h"
 #include "model/SessionKeys.h"
@@ -64,6 +65,20 @@ inline nlohmann::json patientsReply(const std::vector<nlohmann::json>& rows, nlo
   return {{"status", "OK"},        {"message", "Patients list"}, {"client_name", "Sunrise Care"},
           {"Order_Details", rows}, {"total_patients", total},    {"total_collectedpatient", collected}};
 }
+
+// What the pop-ups laid over the client screen and the order detail are given: two orders of one
+// patient, and the server's reasons for a rejection.
+inline const nlohmann::json kTwoOrders = {{{"orderid", 501}, {"ordercode", "ORD-501"}, {"labtestcode", "CBC"}},
+                                          {{"orderid", 502}, {"ordercode", "ORD-502"}, {"labtestcode", "LIP"}}};
+inline const nlohmann::json kRejectReasons = {
+    {"status", "OK"},
+    {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Patient absent"}}}}};
+
+// The order collection pop-up's clock: 2026-01-01 09:41:07 UTC, when it opens, and two moments
+// before it.
+constexpr double kPopUpOpening = 1'767'225'600.0 + 9 * 3600 + 41 * 60 + 7;
+inline const kit::Date kChristmasEve8am(1'767'225'600.0 - 8 * 86400 + 8 * 3600);  // 2025-12-24 08:00:00
+inline const kit::Date kNewYear0715(1'767'225'600.0 + 7 * 3600 + 15 * 60 + 30);   // 2026-01-01 07:15:30
 
 class ClientVCTest : public ::testing::Test {
  protected:

@@ -17,8 +17,7 @@
 
 namespace {
 
-const nlohmann::json kReasons = {
-    {"status", "OK"}, {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Absent"}}}}};
+using clienttest::kRejectReasons;
 
 class RejectFromOrderDetailTest : public ::testing::Test, protected ordertest::OrderScreens {};
 
@@ -62,7 +61,7 @@ TEST_F(RejectFromClientScreenTest, AllThePatientsOrdersAreRejectedAndTheListIsAs
   ASSERT_TRUE(popup);
   EXPECT_EQ(popup->lblName->text(), "Reject Patient's Order  \n(Ana Lopez) (ORD-502) \n(CBC,Lipid)")
       << "the code of the row's order, found among the patient's orders";
-  app.nextRequest("reject_reasons").reply(kReasons);
+  app.nextRequest("reject_reasons").reply(kRejectReasons);
   popup->txtFieldReason->becomeFirstResponder();
   app.turnPicker(*popup->pickerReason, 1);
   popup->PickerDonePicker();

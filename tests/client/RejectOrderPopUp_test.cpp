@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientVCFixture.h"
 #include "app/AppDelegate.h"
 #include "client/RejectOrderPopUp+Texts.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -28,13 +29,8 @@ using testsupport::AlertSeen;
 using testsupport::AppHarness;
 using testsupport::ToastSeen;
 using Fields = kit::FormFields;
-
-const nlohmann::json kOrders = {{{"orderid", 501}, {"ordercode", "ORD-501"}, {"labtestcode", "CBC"}},
-                                {{"orderid", 502}, {"ordercode", "ORD-502"}, {"labtestcode", "LIP"}}};
-
-const nlohmann::json kReasons = {
-    {"status", "OK"},
-    {"reasonlist", {{{"id", 4}, {"reason", "Patient refused"}}, {{"id", 5}, {"reason", "Patient absent"}}}}};
+using clienttest::kRejectReasons;
+using clienttest::kTwoOrders;
 
 enum class Opener { orderDetail, clientScreen, collectionButton };
 
@@ -79,7 +75,7 @@ class RejectOrderPopUpTest : public ::testing::Test {
         popup->rejectedPatientName = "Ana Lopez";
         popup->rjectedIDS = "31";
         popup->patientIDSS = "P-9";
-        popup->OrderListArrayyy = kOrders;
+        popup->OrderListArrayyy = kTwoOrders;
         popup->LabTestCode = "CBC,Lipid";
         break;
       case Opener::collectionButton:
@@ -100,7 +96,7 @@ class RejectOrderPopUpTest : public ::testing::Test {
     return *popup;
   }
 
-  RejectOrderPopUp& openWithReasons(Opener opener, const nlohmann::json& reasons = kReasons) {
+  RejectOrderPopUp& openWithReasons(Opener opener, const nlohmann::json& reasons = kRejectReasons) {
     auto& popup = open(opener);
     app.nextRequest("reject_reasons").reply(reasons);
     app.checkLayout();
@@ -156,7 +152,7 @@ TEST_F(RejectOrderPopUpTest, ShowsTheTitleAndAsksForReasonsByItsOpener) {
     EXPECT_EQ(popup.btnOrderStatus->text(), c.statusLine);
     EXPECT_EQ(popup.txtFieldReason->isHidden(), !c.reasons);
     EXPECT_EQ(app.requests("reject_reasons").size() - asked, c.reasons ? 1u : 0u);
-    if (c.reasons) app.nextRequest("reject_reasons").reply(kReasons);
+    if (c.reasons) app.nextRequest("reject_reasons").reply(kRejectReasons);
     EXPECT_EQ(popup.txtView->text(), "Notes");
     EXPECT_EQ(popup.txtView->textColor(), kit::Color::lightGray());
     EXPECT_EQ(popup.view()->superview(), host->view());
@@ -179,9 +175,9 @@ TEST_F(RejectOrderPopUpTest, TheClientScreensTitleShowsTheCodeOfItsRowsOrder) {
     const char* code;
   };
   const Case cases[] = {
-      {501, kOrders, "ORD-501"},
-      {999, kOrders, ""},
-      {std::nullopt, kOrders, ""},
+      {501, kTwoOrders, "ORD-501"},
+      {999, kTwoOrders, ""},
+      {std::nullopt, kTwoOrders, ""},
       {502, nlohmann::json::array({{{"orderid", 502}}, {{"orderid", 502}, {"ordercode", "second"}}}), ""},
       {502,
        nlohmann::json::array(
@@ -198,7 +194,7 @@ TEST_F(RejectOrderPopUpTest, TheClientScreensTitleShowsTheCodeOfItsRowsOrder) {
     popup->OrderListArrayyy = c.orders;
     popup->LabTestCode = "CBC";
     addPopUpAsChild(*host, popup);
-    app.nextRequest("reject_reasons").reply(kReasons);
+    app.nextRequest("reject_reasons").reply(kRejectReasons);
     EXPECT_EQ(popup->rejectOrderCode, c.code);
     EXPECT_EQ(popup->lblName->text(), std::string("Reject Patient's Order  \n(Ana Lopez) (") + c.code + ") \n(CBC)");
   }

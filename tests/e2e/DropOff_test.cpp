@@ -15,7 +15,7 @@ using namespace e2e;
 namespace {
 
 // Linden Park of the demo day: collected, its one order not yet delivered.
-constexpr const char* kStopName = "Linden Park Community Clinic";
+constexpr const char* kDropOffStop = "Linden Park Community Clinic";
 
 class DropOffEndToEnd : public EndToEnd {};
 
@@ -32,10 +32,10 @@ TEST_F(DropOffEndToEnd, ADropOffFromTheDashboardMarksTheStopsOrdersDeliveredAndT
   auto& home = signInToDashboard(technicians.front());
   int row = -1;
   for (size_t i = 0; i < home.dataArray.size(); ++i) {
-    if (home.dataArray[i]["client_name"].text() == kStopName) row = static_cast<int>(i);
+    if (home.dataArray[i]["client_name"].text() == kDropOffStop) row = static_cast<int>(i);
   }
   ASSERT_GE(row, 0);
-  EXPECT_NE(statusOf(home, kStopName), "Delivered");
+  EXPECT_NE(statusOf(home, kDropOffStop), "Delivered");
   const size_t listsBefore = serverLog("dashboardorders").size();
 
   home.tblListOrders->scrollToRowAtIndexPath(kit::IndexPath::forRow(row, 0), kit::TableViewScrollPosition::middle,
@@ -57,7 +57,7 @@ TEST_F(DropOffEndToEnd, ADropOffFromTheDashboardMarksTheStopsOrdersDeliveredAndT
   EXPECT_EQ(delivered.field("client_id"), "2009");
   EXPECT_EQ(delivered.field("visit_client_id"), "7009");
   ASSERT_TRUE(waitFor([&] { return serverLog("dashboardorders").size() > listsBefore; }, "the dashboard's reload"));
-  EXPECT_TRUE(waitFor([&] { return statusOf(home, kStopName) == "Delivered"; }, "the stop shown delivered"));
+  EXPECT_TRUE(waitFor([&] { return statusOf(home, kDropOffStop) == "Delivered"; }, "the stop shown delivered"));
   EXPECT_TRUE(waitFor([&] { return home.children().empty(); }, "the pop-up gone"));
 }
 

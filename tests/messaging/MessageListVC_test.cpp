@@ -12,8 +12,8 @@ using namespace messagetest;
 
 namespace {
 
-constexpr double W = 390;
-constexpr double H = 844;
+constexpr double kScreenW = 390;
+constexpr double kScreenH = 844;
 const std::string kLongAnswer =
     "Yes &amp; no: the courier leaves the <b>Downtown</b> hub at noon, so bring the cooler back before then "
     "and sign the sheet at the desk.";
@@ -46,18 +46,18 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
                        {"message", kLongAnswer},
                        {"filelink", "https://lab.example.test/files/1"}}),
         generalRecord("12", "Supplies", {{"message", ""}, {"filelink", "null"}})},
-       {{"SentMessageTableViewCell", "Hello Dana", false, W / 3},
-        {"RecievedMessageTableViewCell", kLongAnswerText, true, W / 2},
-        {"SentMessageTableViewCell", "", false, W / 3}}},
+       {{"SentMessageTableViewCell", "Hello Dana", false, kScreenW / 3},
+        {"RecievedMessageTableViewCell", kLongAnswerText, true, kScreenW / 2},
+        {"SentMessageTableViewCell", "", false, kScreenW / 3}}},
       {"order conversation",
        kFromOrderList,
        {orderRecord("90", "Tube"),
         orderRecord("90", "Tube",
                     {{"sender_id", 7}, {"sender_name", "Someone else"}, {"conversation_message", kLongAnswer}}),
         orderRecord("90", "Tube")},
-       {{"RecievedMessageTableViewCell", "About the order", false, W / 3},
-        {"SentMessageTableViewCell", kLongAnswerText, false, 3 * W / 4 - 10},
-        {"RecievedMessageTableViewCell", "About the order", true, W / 3}}},
+       {{"RecievedMessageTableViewCell", "About the order", false, kScreenW / 3},
+        {"SentMessageTableViewCell", kLongAnswerText, false, 3 * kScreenW / 4 - 10},
+        {"RecievedMessageTableViewCell", "About the order", true, kScreenW / 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,11 +79,11 @@ TEST_F(MessageListVCTest, EachFamilysThreadShowsItsBubblesOnTheirSidesSizedToThe
       EXPECT_DOUBLE_EQ(bubble.messageLabel->frame().width(), expected.labelWidth);
       EXPECT_DOUBLE_EQ(bubble.messageLabel->frame().height(), t);
       const kit::Rect rowRect = screen.messagesTableView->rectForRow(kit::IndexPath::forRow(row, 0));
-      EXPECT_DOUBLE_EQ(rowRect.height(), t + H / 26 + H / 30 + 22);
+      EXPECT_DOUBLE_EQ(rowRect.height(), t + kScreenH / 26 + kScreenH / 30 + 22);
       const kit::Rect bubbleFrame = bubble.cellView->frame();
       EXPECT_DOUBLE_EQ(bubbleFrame.height(), rowRect.height() - 10);
       if (sent) {
-        EXPECT_DOUBLE_EQ(bubbleFrame.maxX(), W - 10);
+        EXPECT_DOUBLE_EQ(bubbleFrame.maxX(), kScreenW - 10);
         EXPECT_EQ(bubble.cellView->backgroundColor(), themeCyanColor());
       } else {
         EXPECT_DOUBLE_EQ(bubbleFrame.x(), 10);
@@ -118,9 +118,9 @@ TEST_F(MessageListVCTest, AnEmptyThreadOpensWithoutScrollingAndLaysOutItsStrip) 
   auto& screen = openThread(kSideMenu, json::array({"not a conversation"}));
   EXPECT_EQ(screen.messagesTableView->numberOfRowsInSection(0), 0);
   EXPECT_FALSE(app.consoleContains("invalid index path"));
-  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 44, W, 44}));
-  EXPECT_EQ(screen.messageTextField->frame(), (kit::Rect{0, 0, W, 44}));
-  EXPECT_EQ(screen.filenameButton->frame(), (kit::Rect{10, H - 84, W * 3 / 4, 35}));
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, kScreenH - 44, kScreenW, 44}));
+  EXPECT_EQ(screen.messageTextField->frame(), (kit::Rect{0, 0, kScreenW, 44}));
+  EXPECT_EQ(screen.filenameButton->frame(), (kit::Rect{10, kScreenH - 84, kScreenW * 3 / 4, 35}));
   EXPECT_EQ(screen.filenameButton->alpha(), 0);
   EXPECT_EQ(screen.progessBackView->alpha(), 0);
   EXPECT_EQ(screen.messageTextField->textView()->placeholder(), "Type here..");
@@ -132,22 +132,22 @@ TEST_F(MessageListVCTest, TheStripRidesOnTheKeyboardAndReturnClosesIt) {
   typeReply(screen, "On my way");
   // The keyboard with the bar's room on top of it.
   const double keyboard = kit::Responder::keyboardHeight + 44;
-  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - keyboard, W, 44}));
-  EXPECT_EQ(screen.filenameButton->frame().y(), H - keyboard - 40);
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, kScreenH - keyboard, kScreenW, 44}));
+  EXPECT_EQ(screen.filenameButton->frame().y(), kScreenH - keyboard - 40);
   EXPECT_TRUE(app.consoleContains("keyboard height: 380"));
 
   // A text that wraps makes the bar taller; the strip keeps it whole on the keyboard.
   typeReply(screen, std::string(80, 'x'));
   const double bar = screen.messageTextField->frame().height();
   EXPECT_GT(bar, 44);
-  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - kit::Responder::keyboardHeight - bar, W, bar}));
-  EXPECT_EQ(screen.messageTextField->frame(), (kit::Rect{0, 0, W, bar}));
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, kScreenH - kit::Responder::keyboardHeight - bar, kScreenW, bar}));
+  EXPECT_EQ(screen.messageTextField->frame(), (kit::Rect{0, 0, kScreenW, bar}));
   for (int i = 0; i < 80; ++i) screen.messageTextField->textView()->deleteBackward();
 
   app.type(*screen.messageTextField->textView(), "\n");
   EXPECT_EQ(kit::Responder::current(), nullptr);
   EXPECT_EQ(screen.messageTextField->text(), "On my way");
-  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 44, W, 44}));
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, kScreenH - 44, kScreenW, 44}));
 
   // Only a replacement of exactly a line break is refused.
   screen.messageTextField->textView()->paste("\nsoon\n");
@@ -160,14 +160,14 @@ TEST_F(MessageListVCTest, AKeyboardOf250OrLessLeavesTheStripWhereItIs) {
   auto show = [&](double height) {
     kit::NotificationCenter::defaultCenter().post(
         kit::Responder::keyboardWillShowNotification, {},
-        {{kit::Responder::keyboardFrameEndKey, kit::Rect{0, H - height, W, height}}});
+        {{kit::Responder::keyboardFrameEndKey, kit::Rect{0, kScreenH - height, kScreenW, height}}});
   };
   const double content = screen.messagesTableView->contentSize().height;
   show(250);
-  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 44, W, 44}));
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, kScreenH - 44, kScreenW, 44}));
   show(251);
-  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, H - 251, W, 44}));
-  EXPECT_EQ(screen.filenameButton->frame().y(), H - 251 - 40);
+  EXPECT_EQ(screen.scrollView->frame(), (kit::Rect{0, kScreenH - 251, kScreenW, 44}));
+  EXPECT_EQ(screen.filenameButton->frame().y(), kScreenH - 251 - 40);
   EXPECT_EQ(screen.messagesTableView->contentSize().height, content + 251 + 20);
 
   // Leaving the screen leaves nobody observing the keyboard.

@@ -57,7 +57,7 @@ struct RoadRun {
   bool uploadSucceeded = false;
 };
 
-struct Road {
+struct BoundedRoad {
   const char* name;
   int64_t bound;
   const char* hostileTarget;  // requests to targets starting so get the hostile body
@@ -121,7 +121,7 @@ void appearAgain(RoadRun& run) {
   kit::MainQueue::main().runUntil([] { return false; }, 0.5);
 }
 
-const Road kRoads[] = {
+const BoundedRoad kRoads[] = {
     {"laboratory_reply", kMaxServerReplyBytes, "/api/tavu/dashboardorders",
      [](RoadRun& run) { run.app.launchSignedIn(); }, overlayOverAfterRequest,
      [](RoadRun& run) {
@@ -247,10 +247,10 @@ std::string ordinaryReply(const std::string& target, const std::string& origin) 
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class ReplyBounds : public ::testing::TestWithParam<std::tuple<Road, HostileCase>> {};
+class ReplyBounds : public ::testing::TestWithParam<std::tuple<BoundedRoad, HostileCase>> {};
 
 TEST_P(ReplyBounds, ABodyPastTheRoadsBoundFailsHoldsNoMoreThanTheBoundAndShowsAsAFailedReply) {
-  const Road& road = std::get<0>(GetParam());
+  const BoundedRoad& road = std::get<0>(GetParam());
   const HostileCase& body = std::get<1>(GetParam());
   std::atomic<int> hostileSent{0};
   std::atomic<int> hostileEnded{0};

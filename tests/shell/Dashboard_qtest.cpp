@@ -16,11 +16,6 @@
 namespace shell::testing {
 namespace {
 
-// Colour distance in 8-bit steps, the largest of the three channels.
-int distance(const QColor& a, const QColor& b) {
-  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
 class DashboardTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -27,10 +27,6 @@
 namespace shell::testing {
 namespace {
 
-int distance(const QColor& a, const QColor& b) {
-  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
 std::shared_ptr<kit::View> box(kit::View& parent, kit::Rect frame, kit::Color colour) {
   auto v = kit::View::make(frame);
   v->setBackgroundColor(colour);

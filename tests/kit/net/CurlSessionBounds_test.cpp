@@ -20,16 +20,9 @@
 namespace {
 
 using kit::URLError;
+using nettest::head;
+using nettest::pause;
 using testsupport::StreamingServer;
-
-void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// A head announcing `length` bytes (none: the body runs until the connection closes).
-std::string head(std::optional<int64_t> length) {
-  std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
-  if (length) h += "Content-Length: " + std::to_string(*length) + "\r\n";
-  return h + "\r\n";
-}
 
 class CurlSessionBounds : public nettest::RealThreadsTest {};
 

@@ -22,6 +22,8 @@
 namespace {
 
 using kit::URLError;
+using nettest::head;
+using nettest::pause;
 using ::testing::ElementsAre;
 using testsupport::CannedResponse;
 using testsupport::CapturedRequest;
@@ -267,15 +269,6 @@ TEST_F(CurlSessionDownloads, FollowedRedirectReportsOnlyTheFinalBody) {
   EXPECT_EQ(log->fileContents, "the file");
   EXPECT_EQ(log->lastTotal, 8);
 }
-
-// A head announcing `length` bytes (none: the body runs until the connection closes).
-std::string head(std::optional<int64_t> length) {
-  std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
-  if (length) h += "Content-Length: " + std::to_string(*length) + "\r\n";
-  return h + "\r\n";
-}
-
-void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/foundation/Clock.h"
@@ -61,6 +65,17 @@ inline std::optional<DataResult> runDataTask(kit::URLSession& session, kit::URLR
   kit::MainQueue::main().runUntil([&] { return result->has_value(); }, waitSeconds);
   return *result;
 }
+
+// A head announcing `length` bytes (none: the body runs until the connection closes), for the
+// replies a test server writes by hand.
+inline std::string head(std::optional<int64_t> length) {
+  std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+  if (length) h += "Content-Length: " + std::to_string(*length) + "\r\n";
+  return h + "\r\n";
+}
+
+// Holds a test server's writing thread back between pieces.
+inline void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 struct UploadRun {
   std::optional<kit::UploadResult> result;

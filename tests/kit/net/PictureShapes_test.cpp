@@ -16,7 +16,7 @@ namespace {
 constexpr int kShown = 180;
 constexpr size_t kMB = 1024 * 1024;
 
-struct Kind {
+struct PictureKind {
   const char* name;
   std::function<kit::Data(int, int)> make;
   bool jpeg;
@@ -27,18 +27,18 @@ kit::Data progressive(int width, int height, fixtures::Chroma chroma) {
   return fixtures::jpegOf(width, height, {.progressive = true, .chroma = chroma});
 }
 
-const Kind kBaseline{"baseline JPEG, 4:2:0", [](int w, int h) { return fixtures::jpegOf(w, h); }, true};
-const Kind kProgressive444{"progressive JPEG, 4:4:4",
-                           [](int w, int h) { return progressive(w, h, fixtures::Chroma::full); }, true};
-const Kind kProgressive422{"progressive JPEG, 4:2:2",
-                           [](int w, int h) { return progressive(w, h, fixtures::Chroma::halvedAcross); }, true};
-const Kind kProgressive420{"progressive JPEG, 4:2:0",
-                           [](int w, int h) { return progressive(w, h, fixtures::Chroma::halved); }, true};
-const Kind kProgressiveGrey{"progressive JPEG, grey",
-                            [](int w, int h) { return progressive(w, h, fixtures::Chroma::none); }, true, true};
-const Kind kPNG{"PNG", [](int w, int h) { return fixtures::pngOf(w, h); }, false};
-const Kind kInterlacedPNG{"interlaced PNG", [](int w, int h) { return fixtures::pngOf(w, h, {.interlaced = true}); },
-                          false};
+const PictureKind kBaseline{"baseline JPEG, 4:2:0", [](int w, int h) { return fixtures::jpegOf(w, h); }, true};
+const PictureKind kProgressive444{"progressive JPEG, 4:4:4",
+                                  [](int w, int h) { return progressive(w, h, fixtures::Chroma::full); }, true};
+const PictureKind kProgressive422{"progressive JPEG, 4:2:2",
+                                  [](int w, int h) { return progressive(w, h, fixtures::Chroma::halvedAcross); }, true};
+const PictureKind kProgressive420{"progressive JPEG, 4:2:0",
+                                  [](int w, int h) { return progressive(w, h, fixtures::Chroma::halved); }, true};
+const PictureKind kProgressiveGrey{"progressive JPEG, grey",
+                                   [](int w, int h) { return progressive(w, h, fixtures::Chroma::none); }, true, true};
+const PictureKind kPNG{"PNG", [](int w, int h) { return fixtures::pngOf(w, h); }, false};
+const PictureKind kInterlacedPNG{"interlaced PNG",
+                                 [](int w, int h) { return fixtures::pngOf(w, h, {.interlaced = true}); }, false};
 
 // Every kind on the widest and the tallest picture whose eighth still covers the circle (a
 // progressive JPEG of them held 70 MB of coefficients), the progressive ones also on wide strips
@@ -48,7 +48,7 @@ const Kind kInterlacedPNG{"interlaced PNG", [](int w, int h) { return fixtures::
 TEST(PictureShapes, EveryShapeAndKindComesAtItsShownSizeInAFewMegabytes) {
   const struct {
     int width, height;
-    std::vector<const Kind*> kinds;
+    std::vector<const PictureKind*> kinds;
     kit::PixelSize shownJPEG, shownPNG;  // a JPEG at an eighth is 1024 wide, not 1025
     double mean = 1.0;                   // the most the mean difference from the drawn picture may be
     int largest = 8;
@@ -67,7 +67,7 @@ TEST(PictureShapes, EveryShapeAndKindComesAtItsShownSizeInAFewMegabytes) {
   for (const auto& shape : shapes) {
     const std::string size = std::to_string(shape.width) + " x " + std::to_string(shape.height);
     std::vector<uint8_t> drawn[3];  // grainy (the JPEGs), smooth (the PNGs), grainy in grey
-    for (const Kind* kind : shape.kinds) {
+    for (const PictureKind* kind : shape.kinds) {
       SCOPED_TRACE(std::string(kind->name) + ", " + size);
       const kit::Data bytes = kind->make(shape.width, shape.height);
       ASSERT_FALSE(bytes.empty());

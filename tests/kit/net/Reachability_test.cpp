@@ -72,7 +72,7 @@ Interface eth(bool ipv4Address = true) { return Interface{"eth0", true, true, fa
 Interface wlan(bool routableV6) { return Interface{"wlan0", true, true, false, false, routableV6}; }
 Interface lo() { return Interface{"lo", true, true, true, true, false}; }
 
-struct Case {
+struct RouteCase {
   const char* name;
   std::vector<Interface> interfaces;
   std::string routes;
@@ -85,7 +85,7 @@ TEST(LinuxReachability, ConnectedOnlyWithAnUpInterfaceThatHasAnAddressAndADefaul
   down.up = false;
   Interface notRunning = eth();
   notRunning.running = false;
-  const Case cases[] = {
+  const RouteCase cases[] = {
       {"wired default route", {lo(), eth()}, ipv4({kSubnetV4OnEth, kDefaultV4OnEth}), kLoopbackRejectV6, true},
       {"only a subnet route", {lo(), eth()}, ipv4({kSubnetV4OnEth}), kLoopbackRejectV6, false},
       {"default route not up", {lo(), eth()}, ipv4({kDownDefaultV4OnEth}), kLoopbackRejectV6, false},

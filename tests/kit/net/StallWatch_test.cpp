@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 constexpr double kTick = 0.25;  // how often a transfer's progress callback asks, at most
 
-struct Case {
+struct StallCase {
   const char* name;
   // The bytes that arrive in the tick starting at `seconds`.
   std::function<int64_t(double seconds)> arriving;
@@ -32,7 +32,7 @@ bool startsTick(double seconds, double period) {
 }
 
 TEST(StallWatch, UnderOneKilobyteASecondOverAnyThirtySecondsStallsWhateverTheBursts) {
-  const Case cases[] = {
+  const StallCase cases[] = {
       // The measurement: 330 B/s in bursts, which a check of the recent rate never stops.
       {"8 KB every 25 s", [](double t) { return startsTick(t, 25) ? 8 * 1024 : 0; }, std::pair{30.0, 31.5}},
       {"a steady 2 KB a second", [](double) { return int64_t(2048 * kTick); }, std::nullopt},

@@ -8,15 +8,14 @@
 
 namespace {
 
-using Kind = kit::URLError::Kind;
-
-struct Case {
+struct URLCase {
   const char* url;
-  std::optional<Kind> refusal;
+  std::optional<kit::URLError::Kind> refusal;
 };
 
 TEST(URLPolicy, HttpsAnywherePlainHttpOnlyOnThisMachineNothingElse) {
-  const Case cases[] = {
+  using Kind = kit::URLError::Kind;
+  const URLCase cases[] = {
       {"https://lab.example.com/api/tavu/checklogin", std::nullopt},
       {"HTTPS://LAB.EXAMPLE.COM/x", std::nullopt},
       {"https://203.0.113.7:8443/x", std::nullopt},

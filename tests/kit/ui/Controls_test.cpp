@@ -16,12 +16,12 @@ namespace {
 
 // Control targets
 
-struct Screen {
+struct TargetOwner {
   int taps = 0;
 };
 
 TEST(ControlTargets, SameOwnerAndKeyAddedAgainSendsOneActionWithTheNewestClosure) {
-  auto owner = std::make_shared<Screen>();
+  auto owner = std::make_shared<TargetOwner>();
   auto button = View::make<Button>();
   std::vector<int> rows;
   // A reused cell wires its button on every configure.
@@ -35,8 +35,8 @@ TEST(ControlTargets, SameOwnerAndKeyAddedAgainSendsOneActionWithTheNewestClosure
 }
 
 TEST(ControlTargets, DifferentKeysOwnersOrEventsAreSeparateTargetsInOrder) {
-  auto first = std::make_shared<Screen>();
-  auto second = std::make_shared<Screen>();
+  auto first = std::make_shared<TargetOwner>();
+  auto second = std::make_shared<TargetOwner>();
   auto button = View::make<Button>();
   std::vector<std::string> sent;
   button->addTarget(
@@ -54,7 +54,7 @@ TEST(ControlTargets, DifferentKeysOwnersOrEventsAreSeparateTargetsInOrder) {
 }
 
 TEST(ControlTargets, ADeadOwnerIsSkippedAndForgotten) {
-  auto owner = std::make_shared<Screen>();
+  auto owner = std::make_shared<TargetOwner>();
   auto button = View::make<Button>();
   int calls = 0;
   button->addTarget(
@@ -64,7 +64,7 @@ TEST(ControlTargets, ADeadOwnerIsSkippedAndForgotten) {
   button->sendActions(ControlEvent::touchUpInside);
   EXPECT_EQ(calls, 0);
   // A new owner (perhaps at the same address) with the same key is a new target.
-  auto next = std::make_shared<Screen>();
+  auto next = std::make_shared<TargetOwner>();
   button->addTarget(
       next, "a", [&] { ++calls; }, ControlEvent::touchUpInside);
   button->sendActions(ControlEvent::touchUpInside);
@@ -72,7 +72,7 @@ TEST(ControlTargets, ADeadOwnerIsSkippedAndForgotten) {
 }
 
 TEST(ControlTargets, RemoveTarget) {
-  auto owner = std::make_shared<Screen>();
+  auto owner = std::make_shared<TargetOwner>();
   auto button = View::make<Button>();
   button->addTarget(
       owner, "a", [] {}, ControlEvent::touchUpInside);

@@ -7,7 +7,7 @@
 namespace kit {
 namespace {
 
-struct Rows : PickerViewDataSource, PickerViewDelegate {
+struct PickerRows : PickerViewDataSource, PickerViewDelegate {
   std::vector<std::string> names;
   std::vector<int> selected;
   int asked = 0;
@@ -27,7 +27,7 @@ class Picker : public ::testing::Test {
     picker->setDelegate(rows);
   }
   std::shared_ptr<PickerView> picker = View::make<PickerView>();
-  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<PickerRows> rows = std::make_shared<PickerRows>();
 };
 
 TEST_F(Picker, SelectedRowIsZeroUntouchedAndMinusOneWithoutRows) {

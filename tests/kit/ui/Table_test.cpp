@@ -26,7 +26,7 @@ class TextCell : public TableViewCell {
 };
 
 // A screen-like data source and delegate: rows of text in sections, logging what it is asked.
-class Rows : public TableViewDataSource, public TableViewDelegate {
+class TableRows : public TableViewDataSource, public TableViewDelegate {
  public:
   std::vector<std::vector<std::string>> sections;
   std::map<IndexPath, double> heights;
@@ -105,7 +105,7 @@ class TableTest : public ::testing::Test {
   }
 
   std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 0, 320, 200});
-  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<TableRows> rows = std::make_shared<TableRows>();
 };
 
 TEST_F(TableTest, RowsLieTopToBottomWithTheirHeightsAndHeaders) {
@@ -393,7 +393,7 @@ TEST_F(TableTest, PullToRefreshSendsValueChangedOnceUntilRefreshingEnds) {
 }
 
 TEST_F(TableTest, FooterViewAndSectionHeaderViewsTakeTheirPlace) {
-  class Headed : public Rows {
+  class Headed : public TableRows {
    public:
     std::shared_ptr<View> viewForHeaderInSection(TableView&, int) override { return View::make(Rect{0, 0, 0, 30}); }
   };

@@ -48,7 +48,7 @@ std::vector<Input> inputs(const std::shared_ptr<Vetting>& delegate) {
 // "a", "é" as e and a combining accent (3 bytes), a thumbs-up with a skin tone (8 bytes), "b".
 const std::string kMixed = "ae\u0301\U0001F44D\U0001F3FDb";
 
-struct Case {
+struct EditCase {
   const char* what;
   std::string text;
   TextRange selection;
@@ -58,7 +58,7 @@ struct Case {
   std::optional<TextRange> offered;  // what the delegate was asked to replace
 };
 
-const std::vector<Case> kCases = {
+const std::vector<EditCase> kCases = {
     {"backward over a combined character",
      kMixed,
      {4, 0},
@@ -135,7 +135,7 @@ class TextSelection : public ::testing::Test {
 };
 
 TEST_F(TextSelection, EachChangeActsAtTheSelectionAndIsOfferedWithItsRange) {
-  for (const Case& c : kCases) {
+  for (const EditCase& c : kCases) {
     auto delegate = std::make_shared<Vetting>();
     for (const Input& input : inputs(delegate)) {
       SCOPED_TRACE(input.kind + ": " + c.what);

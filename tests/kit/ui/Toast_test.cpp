@@ -9,7 +9,7 @@
 namespace kit {
 namespace {
 
-class ClockTest : public ::testing::Test {
+class ToastClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     installed = Clock::install(clock);
@@ -26,10 +26,10 @@ class ClockTest : public ::testing::Test {
   ServiceInstall installed;
 };
 
-class Toasts : public ClockTest {
+class Toasts : public ToastClockTest {
  protected:
   void SetUp() override {
-    ClockTest::SetUp();
+    ToastClockTest::SetUp();
     window->addSubview(screen);
   }
   std::shared_ptr<View> window = View::make(Rect{0, 0, 390, 844});
@@ -144,7 +144,7 @@ TEST_F(Toasts, NothingWithoutAHost) {
   EXPECT_EQ(Toast::current(), nullptr);
 }
 
-using Overlay = ClockTest;
+using Overlay = ToastClockTest;
 
 TEST_F(Overlay, StopHidesItAtOnceWithNoCompletionMarkAndNothingLeftPending) {
   auto& overlay = ProgressOverlay::shared();

@@ -263,7 +263,7 @@ TEST(ViewLayout, LayoutIfNeededLaysOutOnlyWhenNeededAndReachesChildren) {
   EXPECT_EQ(child->layouts, 2);
 }
 
-class ClockTest : public ::testing::Test {
+class ViewClockTest : public ::testing::Test {
  protected:
   void SetUp() override { installed = Clock::install(clock); }
   void TearDown() override {
@@ -274,7 +274,7 @@ class ClockTest : public ::testing::Test {
   ServiceInstall installed;
 };
 
-using ViewAnimation = ClockTest;
+using ViewAnimation = ViewClockTest;
 
 TEST_F(ViewAnimation, EndStateAtOnceCompletionAfterTheDuration) {
   auto popUp = viewAt(0, 0, 390, 844);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -277,6 +278,10 @@ std::shared_ptr<kit::ViewController> ShellDriver::topController() const {
 
 QColor pixelAt(const QImage& frame, QPointF p, double scale) {
   return frame.pixelColor(int(p.x() * scale), int(p.y() * scale));
+}
+
+int distance(const QColor& a, const QColor& b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 std::string consoleUntilFirstFrame(const QProcessEnvironment& environment, const QStringList& arguments, int seconds) {

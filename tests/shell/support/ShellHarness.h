@@ -6,6 +6,7 @@
 // and drags with synthetic mouse events and types with key events, all through the widget, and
 // looks at rendered frames.
 
+#include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QProcess>
@@ -142,5 +143,8 @@ class KitScene : public ShellDriver {
 
 // The pixel at phone point `p` of a frame rendered at `scale`.
 QColor pixelAt(const QImage& frame, QPointF p, double scale = 1.0);
+
+// Colour distance in 8-bit steps, the largest of the three channels.
+int distance(const QColor& a, const QColor& b);
 
 }  // namespace shell::testing
