@@ -145,6 +145,9 @@ std::vector<MainQueue::Pending> MainQueue::pendingTasks() const {
   for (const Entry* entry : waiting) {
     std::string_view file = entry->postedAt.file_name();
     if (file.starts_with(sourceRoot())) file.remove_prefix(sourceRoot().size());
+    // A compiler cache that rewrites paths relative to the build folder names the file from
+    // there ("../../tests/…"): what follows the climb is the tree's own path.
+    while (file.starts_with("../") || file.starts_with("./")) file.remove_prefix(file.find('/') + 1);
     pending.push_back(Pending{entry->due, std::string(file) + ":" + std::to_string(entry->postedAt.line())});
   }
   return pending;
